@@ -1,0 +1,336 @@
+#include "lang/stdlib/linear_algebra.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <random>
+#include <vector>
+
+#include "lang/lang_fixture.h"
+
+namespace {
+
+using Matrix = std::vector<double>;
+
+class LinearAlgebra : public LangTest {};
+
+Matrix randomMatrix(int n, unsigned seed, double diagonalBoost = 0.0) {
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<double> dist(-1.0, 1.0);
+  Matrix a(static_cast<size_t>(n) * n);
+  for (double& v : a) v = dist(gen);
+  for (int i = 0; i < n; ++i) a[i * n + i] += diagonalBoost;
+  return a;
+}
+
+Matrix multiply(const Matrix& a, const Matrix& b, int n, int m = -1) {
+  if (m < 0) m = n;
+  Matrix c(static_cast<size_t>(n) * m, 0.0);
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < n; ++k)
+      for (int j = 0; j < m; ++j) c[i * m + j] += a[i * n + k] * b[k * m + j];
+  return c;
+}
+
+double invert(Matrix a, int n, Matrix* inverse) {
+  std::vector<int> pivots(n);
+  inverse->assign(static_cast<size_t>(n) * n, 0.0);
+  double det = 0;
+  EXPECT_EQ(DoInv(a.data(), pivots.data(), inverse->data(), n, n, &det), 1);
+  return det;
+}
+
+TEST_F(LinearAlgebra, InverseAndDeterminantOfSmallCases) {
+  Matrix inv;
+  EXPECT_DOUBLE_EQ(invert({2, 0, 0, 4}, 2, &inv), 8.0);
+  EXPECT_EQ(inv, (Matrix{0.5, 0, 0, 0.25}));
+  EXPECT_DOUBLE_EQ(invert({0, 1, 1, 0}, 2, &inv), -1.0);  // one row exchange
+  EXPECT_EQ(inv, (Matrix{0, 1, 1, 0}));
+  EXPECT_EQ(ResultString, "");
+}
+
+TEST_F(LinearAlgebra, InverseTimesMatrixIsIdentity) {
+  for (int n : {1, 3, 7, 40}) {
+    const Matrix a = randomMatrix(n, 17 + n);
+    Matrix inv;
+    invert(a, n, &inv);
+    const Matrix p = multiply(a, inv, n);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) EXPECT_NEAR(p[i * n + j], i == j ? 1.0 : 0.0, 1e-9) << n << ": " << i << "," << j;
+  }
+}
+
+TEST_F(LinearAlgebra, DeterminantOfAKnownFactorisation) {
+  // A = L U with unit lower L and upper U: det A is the product of U's diagonal, whatever
+  // row exchanges the elimination makes.
+  const int n = 6;
+  Matrix l(n * n, 0.0), u(n * n, 0.0);
+  std::mt19937 gen(5);
+  std::uniform_real_distribution<double> dist(-2.0, 2.0);
+  double expected = 1.0;
+  for (int i = 0; i < n; ++i) {
+    l[i * n + i] = 1.0;
+    for (int j = 0; j < i; ++j) l[i * n + j] = dist(gen);
+    for (int j = i + 1; j < n; ++j) u[i * n + j] = dist(gen);
+    u[i * n + i] = (i % 2 ? -1.0 : 1.0) * (0.5 + i);
+    expected *= u[i * n + i];
+  }
+  Matrix inv;
+  EXPECT_NEAR(invert(multiply(l, u, n), n, &inv), expected, 1e-9 * std::fabs(expected));
+}
+
+TEST_F(LinearAlgebra, InverseFailures) {
+  Matrix a = {1e-7, 0, 0, 1e-7};  // regular, but no pivot exceeds the threshold
+  Matrix out(4);
+  int piv[2];
+  double det = 0;
+  EXPECT_EQ(DoInv(a.data(), piv, out.data(), 2, 2, &det), 0);
+  EXPECT_EQ(ResultString, "...<Error>...pivot error\n");
+  ResultString.clear();
+  Matrix singular = {1, 2, 2, 4};
+  EXPECT_EQ(DoInv(singular.data(), piv, out.data(), 2, 2, &det), 0);
+  EXPECT_EQ(ResultString, "...<Error>...pivot error\n");
+  ResultString.clear();
+  Matrix wide(6, 1.0);
+  EXPECT_EQ(DoInv(wide.data(), piv, out.data(), 2, 3, &det), 0);
+  EXPECT_EQ(ResultString, "...<Error>...Invalid matrix size.\n");
+}
+
+double residualNorm(const Matrix& a, const std::vector<double>& x, const std::vector<double>& b, int n) {
+  double worst = 0;
+  for (int i = 0; i < n; ++i) {
+    double s = -b[i];
+    for (int j = 0; j < n; ++j) s += a[i * n + j] * x[j];
+    worst = std::max(worst, std::fabs(s));
+  }
+  return worst;
+}
+
+TEST_F(LinearAlgebra, LeqaccSolvesWithSmallResidual) {
+  for (int n : {1, 2, 10, 80}) {
+    const Matrix a = randomMatrix(n, 100 + n);
+    std::vector<double> b(n);
+    for (int i = 0; i < n; ++i) b[i] = std::sin(i + 1.0) * 10;
+    Matrix work = a;
+    std::vector<double> bw = b, x(n);
+    ASSERT_EQ(Leqacc(work.data(), x.data(), bw.data(), n, n), 1);
+    EXPECT_LT(residualNorm(a, x, b, n), 1e-11) << n;
+  }
+}
+
+TEST_F(LinearAlgebra, LeqaccOnBadlyScaledAndIllConditionedSystems) {
+  // Rows and columns of very different scales: equilibration makes them harmless.
+  const int n = 4;
+  Matrix a = {1e8, 2, 3, 4, 5e-6, 6e-6, 7e-3, 8e-6, 9, 10, 11, 1e5, 13, 14e-4, 15, 16};
+  const std::vector<double> truth = {1, -2, 3, -4};
+  std::vector<double> b(n, 0.0);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) b[i] += a[i * n + j] * truth[j];
+  std::vector<double> x(n);
+  ASSERT_EQ(Leqacc(a.data(), x.data(), b.data(), n, n), 1);
+  for (int i = 0; i < n; ++i) EXPECT_NEAR(x[i], truth[i], 1e-9 * std::fabs(truth[i]));
+
+  // The Hilbert matrix of order 7 (condition about 5e8) with the solution all ones.
+  const int h = 7;
+  Matrix hil(h * h);
+  std::vector<double> hb(h, 0.0), hx(h);
+  for (int i = 0; i < h; ++i)
+    for (int j = 0; j < h; ++j) {
+      hil[i * h + j] = 1.0 / (i + j + 1);
+      hb[i] += hil[i * h + j];
+    }
+  ASSERT_EQ(Leqacc(hil.data(), hx.data(), hb.data(), h, h), 1);
+  for (double v : hx) EXPECT_NEAR(v, 1.0, 1e-6);
+}
+
+TEST_F(LinearAlgebra, LeqaccHonoursTheRowStride) {
+  const int n = 3, stride = 5;
+  Matrix a(n * stride, 99.0);  // the padding must never be read
+  const double rows[3][3] = {{4, 1, 0}, {1, 3, 1}, {0, 1, 2}};
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) a[i * stride + j] = rows[i][j];
+  std::vector<double> b = {5, 5, 3}, x(3);
+  ASSERT_EQ(Leqacc(a.data(), x.data(), b.data(), n, stride), 1);
+  for (double v : x) EXPECT_NEAR(v, 1.0, 1e-13);
+}
+
+TEST_F(LinearAlgebra, RenritsuSolvesSeveralRightSides) {
+  const int n = 5, m = 2;
+  const Matrix a = randomMatrix(n, 3, 2.0);
+  Matrix b(n * m);
+  for (int i = 0; i < n * m; ++i) b[i] = i - 3.5;
+  Matrix aw = a, bw = b, x(n * m);
+  ASSERT_EQ(Renritsu(aw.data(), bw.data(), x.data(), n, m), 1);
+  const Matrix ax = multiply(a, x, n, m);
+  for (int i = 0; i < n * m; ++i) EXPECT_NEAR(ax[i], b[i], 1e-12);
+
+  Matrix singular = {1, 1, 1, 1}, rhs = {1, 2}, out(2);
+  EXPECT_EQ(Renritsu(singular.data(), rhs.data(), out.data(), 2, 1), 0);
+  EXPECT_EQ(ResultString, "...<Error>...Invalid data.\n");
+}
+
+TEST_F(LinearAlgebra, ResistorCircuits) {
+  // A 10-volt source from ground to node 1 and a 5-ohm resistor from node 1 to ground.
+  const double circuit[] = {1, 0, 1, 10, 2, 1, 0, 5};
+  std::vector<double> out(16);
+  int size = 0;
+  ASSERT_EQ(Do_R_Circuit(circuit, 2, out.data(), &size, 1), 1);
+  ASSERT_EQ(size, 2);
+  EXPECT_NEAR(out[0], 10.0, 1e-12);
+  EXPECT_NEAR(out[1], 2.0, 1e-12);
+  ASSERT_EQ(Do_R_Circuit(circuit, 2, out.data(), &size, 0), 1);
+  EXPECT_EQ(size, 2);
+  EXPECT_EQ(std::vector<double>(out.begin(), out.begin() + 6), (std::vector<double>{0.2, -1, 0, 1, 0, 10}));
+
+  // A current source of 1 A into node 1; 2 ohms from node 1 to node 2; 3 ohms from node 2 to
+  // ground: the potentials are 5 V and 3 V.
+  const double divider[] = {0, 0, 1, 1, 2, 1, 2, 2, 2, 2, 0, 3};
+  ASSERT_EQ(Do_R_Circuit(divider, 3, out.data(), &size, 1), 1);
+  ASSERT_EQ(size, 2);
+  EXPECT_NEAR(out[0], 5.0, 1e-12);
+  EXPECT_NEAR(out[1], 3.0, 1e-12);
+  EXPECT_EQ(get_circuit_node(divider, 3), 2);
+
+  const double bad[] = {3, 0, 1, 1};
+  EXPECT_EQ(Do_R_Circuit(bad, 1, out.data(), &size, 1), 0);
+  EXPECT_EQ(ResultString, "...<Error>...unknown device\n");
+  ResultString.clear();
+  const double huge[] = {2, 1, 5000, 1};  // 5000 x 5000 unknowns pass the element limit
+  EXPECT_EQ(Do_R_Circuit(huge, 1, out.data(), &size, 1), 0);
+  EXPECT_EQ(ResultString, "...<Error>...Too big circuit\n");
+}
+
+std::vector<std::complex<double>> eigenvalues(const Matrix& a, int n) {
+  std::vector<double> out(2 * n);
+  EXPECT_EQ(DQR_main(a.data(), n, out.data()), 1) << ResultString;
+  std::vector<std::complex<double>> ev;
+  for (int i = 0; i < n; ++i) ev.emplace_back(out[i], out[n + i]);
+  return ev;
+}
+
+TEST_F(LinearAlgebra, DqrOfARotationGivesAConjugatePairInPlace) {
+  std::vector<double> out(4);
+  const double a[] = {0, -1, 1, 0};
+  ASSERT_EQ(DQR_main(a, 2, out.data()), 1);
+  EXPECT_EQ(out, (std::vector<double>{0, 0, -1, 1}));
+}
+
+TEST_F(LinearAlgebra, DqrOfKnownSpectra) {
+  // Companion matrix of (x-1)(x-2)(x-3)(x-4)(x-5) = x^5 - 15x^4 + 85x^3 - 225x^2 + 274x - 120.
+  const Matrix companion = {15, -85, 225, -274, 120, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0,
+                            0,  0,   1,   0,    0,   0, 0, 0, 1, 0};
+  auto ev = eigenvalues(companion, 5);
+  std::vector<double> re;
+  for (auto& e : ev) {
+    EXPECT_NEAR(e.imag(), 0.0, 1e-9);
+    re.push_back(e.real());
+  }
+  std::sort(re.begin(), re.end());
+  // Blocks split once a subdiagonal element is below 1e-5 (absolute), which bounds the
+  // accuracy of eigenvalues that lie close together.
+  for (int i = 0; i < 5; ++i) EXPECT_NEAR(re[i], i + 1.0, 5e-5);
+
+  // Upper triangular and diagonal matrices: the diagonal, found in place.
+  const Matrix upper = {4, 1, 2, 3, 0, -2, 5, 1, 0, 0, 7, 1, 0, 0, 0, 0.5};
+  ev = eigenvalues(upper, 4);
+  const double diag[] = {4, -2, 7, 0.5};
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(ev[i].real(), diag[i], 1e-12);
+
+  // S diag(1, 2, 2 +- 3i) S^-1 with a random S: the block [[2, 3], [-3, 2]] gives 2 +- 3i.
+  const int n = 4;
+  const Matrix d = {1, 0, 0, 0, 0, -2, 0, 0, 0, 0, 2, 3, 0, 0, -3, 2};
+  const Matrix s = randomMatrix(n, 9, 3.0);
+  Matrix sinv;
+  invert(s, n, &sinv);
+  ev = eigenvalues(multiply(multiply(s, d, n), sinv, n), n);
+  std::sort(ev.begin(), ev.end(), [](auto x, auto y) { return x.real() != y.real() ? x.real() < y.real() : x.imag() < y.imag(); });
+  EXPECT_NEAR(ev[0].real(), -2, 1e-8);
+  EXPECT_NEAR(ev[1].real(), 1, 1e-8);
+  EXPECT_NEAR(ev[2].real(), 2, 1e-8);
+  EXPECT_NEAR(ev[2].imag(), -3, 1e-8);
+  EXPECT_NEAR(ev[3].imag(), 3, 1e-8);
+}
+
+TEST_F(LinearAlgebra, DqrOfRandomMatricesKeepsTraceInvariants) {
+  for (int n : {3, 10, 60, 100}) {
+    const Matrix a = randomMatrix(n, 1000 + n);
+    const auto ev = eigenvalues(a, n);
+    std::complex<double> sum = 0, sumSq = 0;
+    for (auto& e : ev) {
+      sum += e;
+      sumSq += e * e;
+    }
+    double trace = 0, traceSq = 0;
+    const Matrix a2 = multiply(a, a, n);
+    for (int i = 0; i < n; ++i) {
+      trace += a[i * n + i];
+      traceSq += a2[i * n + i];
+    }
+    EXPECT_NEAR(sum.real(), trace, 1e-6 * n) << n;
+    EXPECT_NEAR(sum.imag(), 0.0, 1e-6 * n) << n;
+    EXPECT_NEAR(sumSq.real(), traceSq, 1e-5 * n) << n;
+    // Conjugate pairs stand next to each other.
+    for (int i = 0; i < n; ++i)
+      if (ev[i].imag() < 0) {
+        ASSERT_LT(i + 1, n);
+        EXPECT_DOUBLE_EQ(ev[i + 1].imag(), -ev[i].imag());
+      }
+  }
+}
+
+TEST_F(LinearAlgebra, DqrRefusesBadOrdersAndNaN) {
+  std::vector<double> out(2 * 101);
+  Matrix big(101 * 101, 1.0);
+  EXPECT_EQ(DQR_main(big.data(), 101, out.data()), 0);
+  ResultString.clear();
+  Matrix nan = randomMatrix(5, 2);
+  nan[12] = std::nan("");
+  EXPECT_EQ(DQR_main(nan.data(), 5, out.data()), 0);
+  EXPECT_EQ(ResultString, "...<Error>...No result\n");
+}
+
+TEST_F(LinearAlgebra, JacobiEigenpairs) {
+  // A diagonal matrix stops at once: its diagonal and the identity.
+  const Matrix diag = {3, 0, 0, 0, -1, 0, 0, 0, 2};
+  Matrix vec(9), val(3);
+  ASSERT_EQ(jacobi(3, diag.data(), vec.data(), val.data()), 1);
+  EXPECT_EQ(val, (Matrix{3, -1, 2}));
+  EXPECT_EQ(vec, (Matrix{1, 0, 0, 0, 1, 0, 0, 0, 1}));
+
+  for (int n : {2, 6, 25}) {
+    Matrix a = randomMatrix(n, 50 + n);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < i; ++j) a[i * n + j] = a[j * n + i];
+    Matrix v(n * n), lambda(n);
+    ASSERT_EQ(jacobi(n, a.data(), v.data(), lambda.data()), 1);
+    const Matrix av = multiply(a, v, n);
+    for (int i = 0; i < n; ++i)
+      for (int k = 0; k < n; ++k) {
+        EXPECT_NEAR(av[i * n + k], lambda[k] * v[i * n + k], 1e-9) << n;
+        double dot = 0;
+        for (int r = 0; r < n; ++r) dot += v[r * n + i] * v[r * n + k];
+        EXPECT_NEAR(dot, i == k ? 1.0 : 0.0, 1e-12);
+      }
+  }
+}
+
+TEST_F(LinearAlgebra, EpsilonAcceleratesTheAlternatingHarmonicSeries) {
+  const int n = 12;
+  std::vector<double> partial(n), out(n / 2), work(n * n);
+  double s = 0;
+  for (int i = 0; i < n; ++i) partial[i] = s += (i % 2 ? -1.0 : 1.0) / (i + 1);
+  ASSERT_EQ(epsiron(partial.data(), out.data(), n, work.data()), 1);
+  EXPECT_EQ(out[0], partial[0]);
+  double previous = 1.0;
+  for (double v : out) {
+    const double err = std::fabs(v - std::log(2.0));
+    EXPECT_LT(err, previous);
+    previous = err;
+  }
+  EXPECT_LT(previous, 1e-8);
+  EXPECT_GT(std::fabs(partial[n - 1] - std::log(2.0)), 1e-2);  // the plain sum is far off
+}
+
+}  // namespace
