@@ -1,0 +1,141 @@
+#include "imaging/acr_nema.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "lang/stdlib/file_access.h"
+#include "lang/values.h"
+#include "platform/cformat.h"
+#include "platform/console_log.h"
+
+namespace {
+
+struct RecordHeader {
+  std::uint16_t group = 0, element = 0;
+  std::uint32_t length = 0;
+};
+
+bool readRecordHeader(std::FILE* f, long long at, RecordHeader& h) {
+  unsigned char b[8];
+  if (fseeko(f, at, SEEK_SET) != 0 || std::fread(b, 1, 8, f) != 8) return false;
+  std::memcpy(&h.group, b, 2);
+  std::memcpy(&h.element, b + 2, 2);
+  std::memcpy(&h.length, b + 4, 4);
+  if (ByteOrderBigEndian) {
+    h.group = __builtin_bswap16(h.group);
+    h.element = __builtin_bswap16(h.element);
+    h.length = __builtin_bswap32(h.length);
+  }
+  return true;
+}
+
+// The longest value text that is read of an element.
+constexpr std::size_t kMaxValueText = 255;
+
+bool readValueText(std::FILE* f, const AcrElementPlace& place, std::string& text) {
+  const std::size_t n = std::min<std::size_t>(place.length, kMaxValueText);
+  char buf[kMaxValueText + 1];
+  if (fseeko(f, place.valuePosition, SEEK_SET) != 0) return false;
+  const std::size_t got = std::fread(buf, 1, n, f);
+  if (got < n && std::ferror(f)) return false;
+  text.assign(buf, got);
+  return true;
+}
+
+}  // namespace
+
+bool findAcrElement(std::FILE* file, long long start, std::uint16_t group, std::uint16_t element,
+                    AcrElementPlace& place) {
+  long long p = start;
+  RecordHeader h;
+  // Every step moves forward by at least 8 bytes, and a read past the end ends the walk.
+  while (readRecordHeader(file, p, h)) {
+    if (h.group == group) {
+      if (h.element == element) {
+        place.valuePosition = p + 8;
+        place.length = h.length;
+        return true;
+      }
+      p += 8 + static_cast<long long>(h.length);
+    } else if (h.element == 0 && h.length == 4) {
+      std::uint32_t skip = 0;
+      if (std::fread(&skip, 1, 4, file) != 4) return false;
+      if (ByteOrderBigEndian) skip = __builtin_bswap32(skip);
+      p += static_cast<long long>(skip) + 12;
+    } else {
+      p += 8 + static_cast<long long>(h.length);
+    }
+  }
+  return false;
+}
+
+long long acrRecordsStart(std::FILE* file) {
+  char mark[4];
+  if (fseeko(file, 128, SEEK_SET) == 0 && std::fread(mark, 1, 4, file) == 4 &&
+      std::memcmp(mark, "DICM", 4) == 0)
+    return 136;
+  return 0;
+}
+
+int DoACR_nema_paramList_vk(std::string_view path, double* out, int* count) {
+  *count = 0;
+  pravella::UniqueFile file = pravella::openLanguageFile(path, "rb");
+  if (!file) {
+    std::fill_n(out, 4, -1.0);
+    *count = 1;
+    return 1;
+  }
+  std::FILE* f = file.get();
+  long long size = -1;
+  if (fseeko(f, 0, SEEK_END) == 0) size = ftello(f);
+  const long long maxRows = TNumber / 4;
+  long long p = acrRecordsStart(f);
+  RecordHeader h;
+  int rows = 0;
+  while (readRecordHeader(f, p, h)) {
+    if (rows >= maxRows) {
+      showErrMessageToConsole(pravella::cformat("acr_nema_list: the listing stops at %d elements\n", rows));
+      break;
+    }
+    double* row = out + static_cast<std::size_t>(rows) * 4;
+    row[0] = static_cast<double>(p);
+    row[1] = static_cast<std::int16_t>(h.group);
+    row[2] = static_cast<std::int16_t>(h.element);
+    row[3] = static_cast<std::int32_t>(h.length);
+    ++rows;
+    p += 8 + static_cast<long long>(h.length);
+    if (p > size) break;  // the value runs past the end: nothing follows it
+  }
+  *count = rows;
+  return 1;
+}
+
+int DoACR_nema_param_vk(std::string_view path, std::uint16_t group, std::uint16_t element, double out[2]) {
+  out[0] = out[1] = -1;
+  pravella::UniqueFile file = pravella::openLanguageFile(path, "rb");
+  if (!file) return 1;
+  AcrElementPlace place;
+  if (findAcrElement(file.get(), acrRecordsStart(file.get()), group, element, place)) {
+    out[0] = static_cast<double>(place.valuePosition);
+    out[1] = static_cast<std::int32_t>(place.length);
+  }
+  return 1;
+}
+
+int getVoxelSize(const std::string& path, float* x, float* y, float* z) {
+  *x = *y = *z = 0;
+  pravella::UniqueFile file(std::fopen(path.c_str(), "rb"));
+  if (!file) return 0;
+  std::FILE* f = file.get();
+  const long long start = acrRecordsStart(f);
+  AcrElementPlace place;
+  std::string text;
+  if (!findAcrElement(f, start, 0x0029, 0x0100, place) || !readValueText(f, place, text)) return 0;
+  *z = static_cast<float>(std::atof(text.c_str()));
+  if (!findAcrElement(f, start, 0x0028, 0x0030, place) || !readValueText(f, place, text)) return 0;
+  // The standard separates the row and column spacing with a backslash.
+  std::replace(text.begin(), text.end(), '\\', ' ');
+  std::sscanf(text.c_str(), "%f%f", x, y);
+  return 1;
+}
