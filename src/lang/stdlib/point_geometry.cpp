@@ -1,9 +1,13 @@
 #include "lang/stdlib/point_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
+#include <vector>
 
 #include "lang/report.h"
+#include "lang/run_state.h"
 #include "lang/values.h"
 
 namespace {
@@ -46,6 +50,8 @@ int wrap(const double* points, int n, double* work, double* out, int* outCount, 
     }
     if (current == start && steps > 0) break;
     if (++steps > n) return fail("Bad Point Number");
+    // Each step turns every point: many points take many seconds.
+    if (vkBreakHeld()) return fail(kVkBreakMessage);
     int next = -1;
     for (int i = 0; i < n; ++i) {
       if (i == current || (X(i) == 0 && Y(i) == 0)) continue;
@@ -66,6 +72,77 @@ int wrap(const double* points, int n, double* work, double* out, int* outCount, 
   }
   *outCount = rows;
   return 1;
+}
+
+// The nearest of the valued points (x, y, value rows) to a place: a 2-d tree, so that a raster
+// over many points costs a few comparisons a cell instead of one per point. The answer is the
+// one the plain scan gives: least squared distance, the earlier point on equal distances.
+class NearestPoint {
+ public:
+  NearestPoint(const double* points, int n) : points_(points), order_(static_cast<std::size_t>(n)) {
+    for (int i = 0; i < n; ++i) order_[static_cast<std::size_t>(i)] = i;
+    // Of points at one place only the first can ever win; many at one place would otherwise
+    // make every search visit them all.
+    std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
+      return coord(a, 0) < coord(b, 0) || (coord(a, 0) == coord(b, 0) && coord(a, 1) < coord(b, 1));
+    });
+    order_.erase(std::unique(order_.begin(), order_.end(),
+                             [&](int a, int b) { return coord(a, 0) == coord(b, 0) && coord(a, 1) == coord(b, 1); }),
+                 order_.end());
+    build(0, static_cast<int>(order_.size()), 0);
+  }
+
+  int nearest(double x, double y) const {
+    Best best;
+    search(0, static_cast<int>(order_.size()), 0, x, y, best);
+    return best.index;
+  }
+
+ private:
+  struct Best {
+    int index = -1;
+    double distance = 0;
+  };
+
+  double coord(int point, int axis) const { return points_[3 * static_cast<std::size_t>(point) + axis]; }
+
+  // The middle point of [lo, hi) splits it on the axis: those before lie at or below it, those
+  // after at or above.
+  void build(int lo, int hi, int axis) {
+    if (hi - lo < 2) return;
+    const int mid = lo + (hi - lo) / 2;
+    std::nth_element(order_.begin() + lo, order_.begin() + mid, order_.begin() + hi,
+                     [&](int a, int b) { return coord(a, axis) < coord(b, axis); });
+    build(lo, mid, 1 - axis);
+    build(mid + 1, hi, 1 - axis);
+  }
+
+  void search(int lo, int hi, int axis, double x, double y, Best& best) const {
+    if (lo >= hi) return;
+    const int mid = lo + (hi - lo) / 2;
+    const int k = order_[static_cast<std::size_t>(mid)];
+    const double d = squared(coord(k, 0) - x, coord(k, 1) - y);
+    if (best.index < 0 || d < best.distance || (d == best.distance && k < best.index)) best = {k, d};
+    const double split = coord(k, axis), at = axis == 0 ? x : y;
+    const bool lowFirst = at < split;
+    search(lowFirst ? lo : mid + 1, lowFirst ? mid : hi, 1 - axis, x, y, best);
+    // Every point on the far side is at least this far off along the axis; a point exactly
+    // as far as the best may still win by its earlier index, so only a greater bound prunes.
+    const double gap = split - at;
+    if (gap * gap > best.distance) return;
+    search(lowFirst ? mid + 1 : lo, lowFirst ? hi : mid, 1 - axis, x, y, best);
+  }
+
+  const double* points_;
+  std::vector<int> order_;
+};
+
+bool allFinite(const double* points, int n, const double* region) {
+  for (int i = 0; i < 4; ++i)
+    if (!std::isfinite(region[i])) return false;
+  for (long long i = 0; i < 3LL * n; ++i)
+    if (i % 3 != 2 && !std::isfinite(points[i])) return false;
+  return true;
 }
 
 }  // namespace
@@ -111,11 +188,20 @@ int DoVoronoi(const double* points, int n, const double* region, double* sizeAnd
   const int width = static_cast<int>(w), height = static_cast<int>(h);
   if (width < 1 || height < 1) return fail("invalid data structure");
   const double sx = width / (xmax - xmin), sy = height / (ymax - ymin);
+  std::optional<NearestPoint> tree;
+  if (allFinite(points, n, region)) tree.emplace(points, n);
   for (int r = 0; r < height; ++r) {
+    if (vkBreakHeld()) return fail(kVkBreakMessage);
     const double y = ymin + r / sy;
     double* row = sizeAndOut + static_cast<std::size_t>(height - 1 - r) * width;
     for (int c = 0; c < width; ++c) {
       const double x = xmin + c / sx;
+      if (tree) {
+        const int k = tree->nearest(x, y);
+        row[c] = k < 0 ? 0 : points[3 * static_cast<std::size_t>(k) + 2];
+        continue;
+      }
+      // Not-a-number or infinite places: every point is compared, as the rule reads.
       double value = 0, best = 0;
       for (int k = 0; k < n; ++k) {
         const double* p = points + 3 * static_cast<std::size_t>(k);
