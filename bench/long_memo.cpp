@@ -9,7 +9,10 @@
 // - find: "MARK" found from the top with the search sheet (until it is selected);
 // - drag: the scroll bar's handle dragged to the bottom of its groove, and two seconds after;
 // - pagedown: Page Down held (40 repeats) from the top;
-// - resize: Ctrl+End, then the window made 200 pixels wider.
+// - resize: Ctrl+End, then the window made 200 pixels wider;
+// - signal: the end by SIGTERM right after the start, nothing typed (the time until the process
+//   ended and its status; with lines enough for a memo too tall to show, what such a memo's
+//   start and end hold the window for).
 // Target: no step above about a second.
 //
 // Usage: build/bench/bench_long_memo [lines [pairs per line [case]]]   (defaults: 300 50000, all)
@@ -197,6 +200,16 @@ int resizeCase(pravella::Application& application) {
   return 0;
 }
 
+int signalCase(pravella::Application& application) {
+  QElapsedTimer clock;
+  clock.start();
+  ::raise(SIGTERM);
+  const int status = application.exec();
+  std::fprintf(stderr, "  SIGTERM: the process ends %lld ms after the signal, status %d\n",
+               static_cast<long long>(clock.elapsed()), status);
+  return status;
+}
+
 [[noreturn]] void runCase(const std::string& home, int lines, int pairs, const std::string& name) {
   useChildHome(home);
   if (vkStartUp() != 1) std::_Exit(2);
@@ -236,6 +249,7 @@ int resizeCase(pravella::Application& application) {
   if (name == "drag") std::_Exit(dragCase(application));
   if (name == "pagedown") std::_Exit(pageDownCase(application));
   if (name == "resize") std::_Exit(resizeCase(application));
+  if (name == "signal") std::_Exit(signalCase(application));
   std::_Exit(9);
 }
 
@@ -246,7 +260,7 @@ int main(int argc, char** argv) {
   const int pairs = argc > 2 ? std::atoi(argv[2]) : 50000;
   const std::vector<std::string> cases =
       argc > 3 ? std::vector<std::string>{argv[3]}
-               : std::vector<std::string>{"end", "find", "drag", "pagedown", "resize"};
+               : std::vector<std::string>{"end", "find", "drag", "pagedown", "resize", "signal"};
   for (const std::string& name : cases) {
     char home[] = "/tmp/pravella-long-memo-XXXXXX";
     if (!::mkdtemp(home)) return 1;
