@@ -18,15 +18,15 @@
 //
 //   timed N:     case 6 only, N (third argument, default 2,000,000) lines printed into an empty
 //                memo, the time until the run ended, how many lines came in and how it ended.
-// Measured (AMD EPYC family 26 model 2, offscreen, a machine loaded ~8 beside it): 500,000 lines
-// 23.1 s, 1,000,000 lines 32.7 s (run side by side). 2,000,000 lines used to stall for good:
+// Measured (AMD EPYC family 26 model 2, offscreen, no busy processes beside it but other
+// developers' builds and tests, load average 19 to 23; two runs of each): 500,000 lines 11.9 and
+// 14.5 s, 1,000,000 lines 27.9 and 29.8 s. 2,000,000 lines used to stall for good:
 // past 33,554,431 pixels of height (the largest 26.6 fixed-point position) Qt's layout of each
 // batch laid the whole document out again, never reaching its goal (a small Qt reproduction
 // stalls at exactly that height, whatever the font); and past 21,474,836 pixels the memo's
 // scroll bar had no range left (the case prints it). The memo now stops a program's text at
 // 95 % of the lower: 2,000,000 lines end .NO. with "Output too tall: ..." after 1,073,738
-// lines (19 pixels a line, the scroll bar reaching 20,400,521 pixels) in 20.7 s, no busy
-// processes beside it but other builds and tests on the machine.
+// lines (19 pixels a line, the scroll bar reaching 20,400,521 pixels) in 27.4 and 29.9 s.
 //
 // Usage: xvfb-run -a build/bench/bench_memo_flood [busy processes [case [lines]]]   (defaults: 0, all)
 // Busy processes spin at full speed beside the cases, to measure a loaded machine (the machine's
