@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "day_documents_fixture.h"
+#include "diary/ui/month_diary_drawer.h"
 #include "diary/ui/pravella.h"
 #include "lang/builtins/startup.h"
 #include "tools/finder/ui/cal_finder.h"
@@ -76,6 +77,16 @@ class SharedDocuments : public DayDocuments {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
                       view->visualRect(model->index(row)).center());
     ASSERT_EQ(finder->nowDisplayedDocumentPath(), folder + "/" + name);
+  }
+  // `path` found by a memo search, and its row under the month list clicked: the row memo
+  // view shows it.
+  void showInRowMemoView(const QString& path) {
+    pravella::NotificationCenter::defaultCenter().post("resultFromTextViewSearch", QString(),
+                                                       QStringList{"x", path});
+    auto* rows = list->drawer()->monthDiaryField();
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      rows->visualItemRect(rows->item(0, 1)).center());
+    ASSERT_EQ(list->nowDisplayedDocPath(), path);
   }
   void typeInFinder(const QString& text) {
     finder->finderTextView()->setFocus();

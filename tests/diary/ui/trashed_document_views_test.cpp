@@ -18,14 +18,6 @@ using pravella::test::FolderSnapshot;
 
 class TrashedDocumentViews : public SharedDocuments {
  protected:
-  void showInRowMemoView(const QString& path) {
-    pravella::NotificationCenter::defaultCenter().post("resultFromTextViewSearch", QString(),
-                                                       QStringList{"x", path});
-    auto* rows = list->drawer()->monthDiaryField();
-    QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      rows->visualItemRect(rows->item(0, 1)).center());
-    ASSERT_EQ(list->nowDisplayedDocPath(), path);
-  }
   void typeInto(QTextEdit* view, const QString& text) {
     view->setFocus();
     QTest::keyClicks(view, text);
