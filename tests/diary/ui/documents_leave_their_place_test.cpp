@@ -233,6 +233,12 @@ class DocumentLeavesItsPlace : public SharedDocuments,
     window->activateWindow();
     (void)QTest::qWaitForWindowActive(window.get(), 2000);
   }
+  void clickMonthListRow() {
+    backInTheWindow();
+    auto* rows = list->drawer()->monthDiaryField();
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      rows->visualItemRect(rows->item(0, 1)).center());
+  }
   void pressSave() {
     backInTheWindow();
     memo()->setFocus();
@@ -382,6 +388,19 @@ TEST_P(DocumentLeavesItsPlace, TheViewFollowsAMoveAndNothingWritesATrashedDocume
     EXPECT_FALSE(QFileInfo::exists(day() + "/A.rtfd"));
     EXPECT_FALSE(QFileInfo::exists(day() + "/A.tbld"));
 
+    // The row under the month list names the document where it is now: clicked again, it shows
+    // it there, and what is typed is saved there.
+    if (view() == View::RowMemo) {
+      const FolderSnapshot again = FolderSnapshot::of(pravella::paths::diary());
+      clickMonthListRow();
+      EXPECT_EQ(list->nowDisplayedDocPath(), moved);
+      EXPECT_EQ(shownText(), "two " + one() + "first <prices>");
+      typeIntoTheView("three ");
+      pressSave();
+      EXPECT_TRUE(again.changedOnly({relative + written}));
+      EXPECT_EQ(storedText(folder + "/" + stem + written), "three two " + one() + "first <prices>");
+    }
+
     // Quit writes nothing more into the diary.
     const FolderSnapshot saved = FolderSnapshot::of(pravella::paths::diary());
     window->quitAction()->trigger();
@@ -411,8 +430,16 @@ TEST_P(DocumentLeavesItsPlace, TheViewFollowsAMoveAndNothingWritesATrashedDocume
       EXPECT_TRUE(calendar->nowDisplayedDocument().isEmpty());
       break;
   }
-  // Nothing under the old name, nothing the end writes back into the diary.
+  // Nothing under the old name, nothing the end writes back into the diary; the row under the
+  // month list, clicked again, opens no empty document there.
   const FolderSnapshot before = FolderSnapshot::of(pravella::paths::diary());
+  if (view() == View::RowMemo) {
+    showTheViewAgain();
+    clickMonthListRow();
+    EXPECT_NE(list->nowDisplayedDocPath(), doc());
+    typeIntoTheView("two ");
+    pressSave();
+  }
   window->quitAction()->trigger();
   EXPECT_TRUE(before.changedOnly({"Preferences"}));
   EXPECT_FALSE(QFileInfo::exists(doc()));
