@@ -174,11 +174,11 @@ TEST_F(FinderMovesShownMemo, AnEditHeldWhenTheMemoWasDeletedIsKeptInTheRecoveryF
 }
 
 // Typed into after its document went to the Trash, the memo's text is saved only where the user
-// chooses in the save panel (Ctrl+S, Quit); with no one to ask, an automatic save writes
-// nothing and the end by a signal keeps it in the recovery folder.
+// chooses in the save panel (Ctrl+S, Quit, another day clicked); with no one to ask, an
+// automatic save writes nothing and the end by a signal keeps it in the recovery folder.
 struct TypedAfterTrash {
   const char* name;
-  enum Then { Save, Quit, AutoSave, Signal } then;
+  enum Then { Save, Quit, AnotherDay, AutoSave, Signal } then;
   const char* answer;  // the save panel's: a name, or "" for Cancel
 };
 
@@ -212,6 +212,9 @@ TEST_P(TypedIntoATrashedMemo, IsSavedOnlyWhereTheUserChooses) {
     case TypedAfterTrash::Quit:
       window->quitAction()->trigger();
       break;
+    case TypedAfterTrash::AnotherDay:
+      QTest::mouseClick(window->dayCell(29 + calendar->startOffset() - 1), Qt::LeftButton);
+      break;
     case TypedAfterTrash::AutoSave:
       timer->fire();
       break;
@@ -220,12 +223,14 @@ TEST_P(TypedIntoATrashedMemo, IsSavedOnlyWhereTheUserChooses) {
       ASSERT_TRUE(pravella::test::becomesTrue([&ended] { return ended; }, 20000));
       break;
   }
-  const bool asked = c.then == TypedAfterTrash::Save || c.then == TypedAfterTrash::Quit;
+  const bool asked = c.then == TypedAfterTrash::Save || c.then == TypedAfterTrash::Quit ||
+                     c.then == TypedAfterTrash::AnotherDay;
   EXPECT_EQ(panels, asked ? QStringList{"Diary New Document Save:Doc A"} : QStringList{});
   const QString chosen = QString::fromLatin1(c.answer);
   if (!chosen.isEmpty()) {
     // Where the user said, and nowhere else: the memo shows that document from now on.
-    EXPECT_TRUE(before.changedOnly({"Preferences", "2008/02/28/" + chosen + ".rtfd"}));
+    // (The day clicked gets its folder, as any day shown does.)
+    EXPECT_TRUE(before.changedOnly({"Preferences", "2008/02/28/" + chosen + ".rtfd", "2008/02/29"}));
     EXPECT_EQ(textOf(day() + "/" + chosen + ".rtfd"), "more first");
     EXPECT_FALSE(window->isWindowModified());
     if (c.then == TypedAfterTrash::Save) {
@@ -234,11 +239,13 @@ TEST_P(TypedIntoATrashedMemo, IsSavedOnlyWhereTheUserChooses) {
     }
   } else {
     EXPECT_TRUE(before.changedOnly({"Preferences"}));
-    // Not asked, or the panel cancelled: the text is still there, unsaved, and Quit was refused.
+    // Not asked, or the panel cancelled: the text is still there, unsaved; Quit was refused,
+    // and the day stays.
     if (c.then != TypedAfterTrash::Signal) {
       EXPECT_TRUE(window->isWindowModified());
       EXPECT_EQ(memo()->toPlainText(), "more first");
       EXPECT_FALSE(ended);
+      EXPECT_EQ(header(), "2008/02/28 (1)");
     }
   }
   const QList<pravella::RecoveredEdit> kept = pravella::recoveredEdits();
@@ -251,16 +258,17 @@ TEST_P(TypedIntoATrashedMemo, IsSavedOnlyWhereTheUserChooses) {
   EXPECT_EQ(textOf(trashed("Doc A.rtfd")), "first");
 }
 
-INSTANTIATE_TEST_SUITE_P(Saves, TypedIntoATrashedMemo,
-                         testing::Values(TypedAfterTrash{"SaveChosen", TypedAfterTrash::Save, "Kept"},
-                                         TypedAfterTrash{"SaveCancelled", TypedAfterTrash::Save, ""},
-                                         TypedAfterTrash{"QuitChosen", TypedAfterTrash::Quit, "Kept"},
-                                         TypedAfterTrash{"QuitCancelled", TypedAfterTrash::Quit, ""},
-                                         TypedAfterTrash{"AutoSave", TypedAfterTrash::AutoSave, ""},
-                                         TypedAfterTrash{"Signal", TypedAfterTrash::Signal, ""}),
-                         [](const testing::TestParamInfo<TypedAfterTrash>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Saves, TypedIntoATrashedMemo,
+    testing::Values(TypedAfterTrash{"SaveChosen", TypedAfterTrash::Save, "Kept"},
+                    TypedAfterTrash{"SaveCancelled", TypedAfterTrash::Save, ""},
+                    TypedAfterTrash{"QuitChosen", TypedAfterTrash::Quit, "Kept"},
+                    TypedAfterTrash{"QuitCancelled", TypedAfterTrash::Quit, ""},
+                    TypedAfterTrash{"AnotherDayChosen", TypedAfterTrash::AnotherDay, "Kept"},
+                    TypedAfterTrash{"AnotherDayCancelled", TypedAfterTrash::AnotherDay, ""},
+                    TypedAfterTrash{"AutoSave", TypedAfterTrash::AutoSave, ""},
+                    TypedAfterTrash{"Signal", TypedAfterTrash::Signal, ""}),
+    [](const testing::TestParamInfo<TypedAfterTrash>& info) { return std::string(info.param.name); });
 
 TEST_F(FinderMovesShownMemo, TheCalendarUnmarksADayWhoseLastMemoTheFinderDeleted) {
   writeRtfd(day(29) + "/Only.rtfd", "the one memo");
