@@ -28,9 +28,13 @@ namespace {
 using namespace day_documents_test;
 using pravella::test::FolderSnapshot;
 
+// What Quit writes besides the views' saves: the list of recent memos.
+const QString kRecentMemos = "diary/Preferences/recentMemo.dat";
+
 enum class View { Memo, MemoSheet, RowMemo, TableDrawer };
 enum class Way {
   FinderMoveMarked,
+  FinderMoveMarkedAway,  // out of the diary
   FinderRename,
   DayListRename,
   NameFieldRename,
@@ -60,6 +64,8 @@ const char* nameOf(Way w) {
   switch (w) {
     case Way::FinderMoveMarked:
       return "FinderMoveMarked";
+    case Way::FinderMoveMarkedAway:
+      return "FinderMoveMarkedAway";
     case Way::FinderRename:
       return "FinderRename";
     case Way::DayListRename:
@@ -80,8 +86,8 @@ bool trashes(Way w) {
   return w == Way::FinderDelete || w == Way::FinderDeleteMarked || w == Way::DayListDelete;
 }
 bool usesFinder(Way w) {
-  return w == Way::FinderMoveMarked || w == Way::FinderRename || w == Way::FinderDelete ||
-         w == Way::FinderDeleteMarked;
+  return w == Way::FinderMoveMarked || w == Way::FinderMoveMarkedAway || w == Way::FinderRename ||
+         w == Way::FinderDelete || w == Way::FinderDeleteMarked;
 }
 
 class DocumentLeavesItsPlace : public SharedDocuments,
@@ -96,6 +102,9 @@ class DocumentLeavesItsPlace : public SharedDocuments,
   Way way() const { return std::get<1>(GetParam()); }
   QString month() { return QFileInfo(day()).absolutePath(); }
   QString doc() { return day() + "/A.rtf"; }
+  // The diary's folder and, beside it, a folder of the user's outside the diary.
+  QString documents() { return QFileInfo(pravella::paths::diary()).absolutePath(); }
+  QString elsewhere() { return documents() + "/Elsewhere"; }
 
   // A.rtf ("first <prices>", a plain RTF file) with its table "prices", and Other.rtfd; the
   // main window with the month list, the finder and the table drawer, as the application wires
@@ -110,6 +119,7 @@ class DocumentLeavesItsPlace : public SharedDocuments,
     ASSERT_TRUE(table.save(day() + "/A.tbld", "prices").ok);
     writeRtfd(day() + "/Other.rtfd", "other");
     QDir().mkpath(day(29));
+    QDir().mkpath(elsewhere());
     open();
     CalSheetTable::Host host;
     Calcndar* c = calendar.get();
@@ -268,10 +278,13 @@ class DocumentLeavesItsPlace : public SharedDocuments,
     if (usesFinder(way())) clickInFinder(day(), "A.rtf");
     switch (way()) {
       case Way::FinderMoveMarked:
+      case Way::FinderMoveMarkedAway: {
+        const QString target = way() == Way::FinderMoveMarked ? day(29) : elsewhere();
         markInFinder();
-        pravella::test::chooseFolderInPanels(watchdog, day(29));
+        pravella::test::chooseFolderInPanels(watchdog, target);
         QTest::mouseClick(finderButton("Move Marked"), Qt::LeftButton);
-        return day(29) + "/A.rtf";
+        return target + "/A.rtf";
+      }
       case Way::FinderRename:
         typeNewName(finder->fileNameField());
         return day() + "/B.rtf";
@@ -365,10 +378,10 @@ TEST_P(DocumentLeavesItsPlace, TheViewFollowsAMoveAndNothingWritesATrashedDocume
 
     // Typed there and saved with Ctrl+S: only the document's new place changes; a plain RTF
     // file shown in the memo is saved as a package beside it, as ever.
-    const FolderSnapshot before = FolderSnapshot::of(pravella::paths::diary());
+    const FolderSnapshot before = FolderSnapshot::of(documents());
     typeIntoTheView("two ");
     pressSave();
-    const QString relative = QDir(pravella::paths::diary()).relativeFilePath(folder) + "/" + stem;
+    const QString relative = QDir(documents()).relativeFilePath(folder) + "/" + stem;
     QString written;
     switch (view()) {
       case View::Memo:
@@ -391,7 +404,7 @@ TEST_P(DocumentLeavesItsPlace, TheViewFollowsAMoveAndNothingWritesATrashedDocume
     // The row under the month list names the document where it is now: clicked again, it shows
     // it there, and what is typed is saved there.
     if (view() == View::RowMemo) {
-      const FolderSnapshot again = FolderSnapshot::of(pravella::paths::diary());
+      const FolderSnapshot again = FolderSnapshot::of(documents());
       clickMonthListRow();
       EXPECT_EQ(list->nowDisplayedDocPath(), moved);
       EXPECT_EQ(shownText(), "two " + one() + "first <prices>");
@@ -402,9 +415,9 @@ TEST_P(DocumentLeavesItsPlace, TheViewFollowsAMoveAndNothingWritesATrashedDocume
     }
 
     // Quit writes nothing more into the diary.
-    const FolderSnapshot saved = FolderSnapshot::of(pravella::paths::diary());
+    const FolderSnapshot saved = FolderSnapshot::of(documents());
     window->quitAction()->trigger();
-    EXPECT_TRUE(saved.changedOnly({"Preferences"}));
+    EXPECT_TRUE(saved.changedOnly({kRecentMemos}));
     EXPECT_TRUE(pravella::recoveredEdits().isEmpty());
     return;
   }
@@ -432,7 +445,7 @@ TEST_P(DocumentLeavesItsPlace, TheViewFollowsAMoveAndNothingWritesATrashedDocume
   }
   // Nothing under the old name, nothing the end writes back into the diary; the row under the
   // month list, clicked again, opens no empty document there.
-  const FolderSnapshot before = FolderSnapshot::of(pravella::paths::diary());
+  const FolderSnapshot before = FolderSnapshot::of(documents());
   if (view() == View::RowMemo) {
     showTheViewAgain();
     clickMonthListRow();
@@ -441,7 +454,7 @@ TEST_P(DocumentLeavesItsPlace, TheViewFollowsAMoveAndNothingWritesATrashedDocume
     pressSave();
   }
   window->quitAction()->trigger();
-  EXPECT_TRUE(before.changedOnly({"Preferences"}));
+  EXPECT_TRUE(before.changedOnly({kRecentMemos}));
   EXPECT_FALSE(QFileInfo::exists(doc()));
   EXPECT_FALSE(QFileInfo::exists(day() + "/A.rtfd"));
   EXPECT_FALSE(QFileInfo::exists(day() + "/A.tbld"));
@@ -450,9 +463,9 @@ TEST_P(DocumentLeavesItsPlace, TheViewFollowsAMoveAndNothingWritesATrashedDocume
 INSTANTIATE_TEST_SUITE_P(
     WaysAndViews, DocumentLeavesItsPlace,
     testing::Combine(testing::Values(View::Memo, View::MemoSheet, View::RowMemo, View::TableDrawer),
-                     testing::Values(Way::FinderMoveMarked, Way::FinderRename, Way::DayListRename,
-                                     Way::NameFieldRename, Way::FinderDelete, Way::FinderDeleteMarked,
-                                     Way::DayListDelete)),
+                     testing::Values(Way::FinderMoveMarked, Way::FinderMoveMarkedAway, Way::FinderRename,
+                                     Way::DayListRename, Way::NameFieldRename, Way::FinderDelete,
+                                     Way::FinderDeleteMarked, Way::DayListDelete)),
     [](const testing::TestParamInfo<std::tuple<View, Way>>& info) {
       return std::string(nameOf(std::get<1>(info.param))) + "_" + nameOf(std::get<0>(info.param));
     });

@@ -143,7 +143,7 @@ TEST_F(FinderMovesShownMemo, ADeletedMemoIsWrittenBackByNothing) {
   pressSave();
   timer->fire();
   window->quitAction()->trigger();
-  EXPECT_TRUE(before.changedOnly({"Preferences"}));
+  EXPECT_TRUE(before.changedOnly({"Preferences/recentMemo.dat"}));
   EXPECT_TRUE(panels.isEmpty());
   EXPECT_TRUE(pravella::recoveredEdits().isEmpty());
   EXPECT_EQ(textOf(trashed("Doc A.rtfd")), "first");
@@ -167,7 +167,7 @@ TEST_F(FinderMovesShownMemo, AnEditHeldWhenTheMemoWasDeletedIsKeptInTheRecoveryF
 
   const FolderSnapshot before = FolderSnapshot::of(pravella::paths::diary());
   window->quitAction()->trigger();
-  EXPECT_TRUE(before.changedOnly({"Preferences"}));
+  EXPECT_TRUE(before.changedOnly({"Preferences/recentMemo.dat"}));
   EXPECT_TRUE(panels.isEmpty());
   EXPECT_EQ(pravella::recoveredEdits().size(), 1);
   EXPECT_EQ(textOf(trashed("Doc A.rtfd")), "first");
@@ -230,7 +230,8 @@ TEST_P(TypedIntoATrashedMemo, IsSavedOnlyWhereTheUserChooses) {
   if (!chosen.isEmpty()) {
     // Where the user said, and nowhere else: the memo shows that document from now on.
     // (The day clicked gets its folder, as any day shown does.)
-    EXPECT_TRUE(before.changedOnly({"Preferences", "2008/02/28/" + chosen + ".rtfd", "2008/02/29"}));
+    EXPECT_TRUE(
+        before.changedOnly({"Preferences/recentMemo.dat", "2008/02/28/" + chosen + ".rtfd", "2008/02/29"}));
     EXPECT_EQ(textOf(day() + "/" + chosen + ".rtfd"), "more first");
     EXPECT_FALSE(window->isWindowModified());
     if (c.then == TypedAfterTrash::Save) {
@@ -238,7 +239,7 @@ TEST_P(TypedIntoATrashedMemo, IsSavedOnlyWhereTheUserChooses) {
       EXPECT_EQ(window->statusBar()->currentMessage(), "");
     }
   } else {
-    EXPECT_TRUE(before.changedOnly({"Preferences"}));
+    EXPECT_TRUE(before.changedOnly({"Preferences/recentMemo.dat"}));
     // Not asked, or the panel cancelled: the text is still there, unsaved; Quit was refused,
     // and the day stays.
     if (c.then != TypedAfterTrash::Signal) {
