@@ -255,12 +255,6 @@ class DocumentLeavesItsPlace : public SharedDocuments,
     QTest::keyClick(memo(), Qt::Key_S, Qt::ControlModifier);
   }
 
-  QPushButton* finderButton(const QString& text) {
-    for (QPushButton* b : finder->finderDrawer()->findChildren<QPushButton*>())
-      if (b->text() == text) return b;
-    ADD_FAILURE() << "no button " << s(text);
-    return nullptr;
-  }
   void markInFinder() {
     QTest::mouseClick(finder->markSwitch(), Qt::LeftButton);
     ASSERT_TRUE(finder->markSwitch()->isChecked());

@@ -44,12 +44,6 @@ class FinderMovesShownMemo : public SharedDocuments {
     QTest::keyClicks(field, name);
     QTest::keyClick(field, Qt::Key_Return);
   }
-  QPushButton* finderButton(const QString& text) {
-    for (QPushButton* b : finder->finderDrawer()->findChildren<QPushButton*>())
-      if (b->text() == text) return b;
-    ADD_FAILURE() << "no button " << s(text);
-    return nullptr;
-  }
   // Back in the main window after a finder panel, as a click on the memo brings it back.
   void backInTheMemo() {
     window->activateWindow();

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QDockWidget>
 #include <QListView>
+#include <QPushButton>
 
 #include <memory>
 
@@ -87,6 +88,13 @@ class SharedDocuments : public DayDocuments {
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier,
                       rows->visualItemRect(rows->item(0, 1)).center());
     ASSERT_EQ(list->nowDisplayedDocPath(), path);
+  }
+  // The finder's button of that title ("Move Marked", "Delete" ...).
+  QPushButton* finderButton(const QString& text) {
+    for (QPushButton* b : finder->finderDrawer()->findChildren<QPushButton*>())
+      if (b->text() == text) return b;
+    ADD_FAILURE() << "no button " << s(text);
+    return nullptr;
   }
   void typeInFinder(const QString& text) {
     finder->finderTextView()->setFocus();

@@ -137,12 +137,8 @@ TEST_F(TrashedDocumentViews, TheFindersDeleteMarkedKeepsTheEditOfItsShownDocumen
   typeInto(finder->finderTextView(), "edit ");
   QTest::mouseClick(finder->markSwitch(), Qt::LeftButton);
   ASSERT_TRUE(finder->markSwitch()->isChecked());
-  QPushButton* deleteMarked = nullptr;
-  for (QPushButton* b : finder->finderDrawer()->findChildren<QPushButton*>())
-    if (b->text() == "Delete Marked") deleteMarked = b;
-  ASSERT_NE(deleteMarked, nullptr);
   watchdog.answer(QStringLiteral("Delete"));
-  QTest::mouseClick(deleteMarked, Qt::LeftButton);
+  QTest::mouseClick(finderButton("Delete Marked"), Qt::LeftButton);
   ASSERT_EQ(watchdog.pending(), 0u);
   ASSERT_TRUE(QFileInfo(trashed("Doc A.rtfd")).isDir());
 
