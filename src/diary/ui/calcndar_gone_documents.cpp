@@ -2,13 +2,11 @@
 // day list, Delete Marked): the memo follows it to its new place, or, once it went to the Trash,
 // keeps its text to be read and copied and writes it nowhere unasked.
 
-#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QStatusBar>
 
 #include "diary/day_documents.h"
-#include "diary/day_folders.h"
 #include "diary/ui/calcndar.h"
 #include "diary/ui/main_window.h"
 #include "editors/edit_journal.h"

@@ -19,7 +19,6 @@
 #include "shared_documents_fixture.h"
 #include "support/folder_panel.h"
 #include "support/folder_snapshot.h"
-#include "support/wait_for.h"
 #include "tools/text/sheet_table.h"
 #include "tools/text/ui/cal_sheet_table.h"
 
@@ -100,7 +99,6 @@ class DocumentLeavesItsPlace : public SharedDocuments,
 
   View view() const { return std::get<0>(GetParam()); }
   Way way() const { return std::get<1>(GetParam()); }
-  QString month() { return QFileInfo(day()).absolutePath(); }
   QString doc() { return day() + "/A.rtf"; }
   // The diary's folder and, beside it, a folder of the user's outside the diary.
   QString documents() { return QFileInfo(pravella::paths::diary()).absolutePath(); }
@@ -367,7 +365,9 @@ TEST_P(DocumentLeavesItsPlace, TheViewFollowsAMoveAndNothingWritesATrashedDocume
     EXPECT_TRUE(QFileInfo(folder + "/" + stem + ".tbld").isDir());  // the tables went along
     showTheViewAgain();
     // The view shows the document at its new place, as it was.
-    if (view() != View::TableDrawer) EXPECT_EQ(shownPath(), moved);
+    if (view() != View::TableDrawer) {
+      EXPECT_EQ(shownPath(), moved);
+    }
     EXPECT_EQ(shownText(), view() == View::TableDrawer ? "one " : one() + "first <prices>");
 
     // Typed there and saved with Ctrl+S: only the document's new place changes; a plain RTF
