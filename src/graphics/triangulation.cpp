@@ -110,12 +110,13 @@ int mergePoints(double* points, int n) {
   return static_cast<int>(sums.size());
 }
 
-// Fewer than three points, or all of them on one line: no triangle can be made.
-bool noTriangle(int n) {
-  if (n < 3) return true;
+// Fewer than three points, or all of them on one line: no triangle can be made (0 with the
+// reason), else 1.
+int someTriangle(int n) {
+  if (n < 3) return refuse("Can not create triangles: fewer than three distinct points.");
   for (int k = 2; k < n; ++k)
-    if (orient(0, 1, k) != 0) return false;  // points 0 and 1 differ after merging
-  return true;
+    if (orient(0, 1, k) != 0) return 1;  // points 0 and 1 differ after merging
+  return refuse("Can not create triangles: all points lie on one line.");
 }
 
 // Step 3: gift wrapping, clockwise from the leftmost point (the first of equals) upwards. From
@@ -332,14 +333,13 @@ int taikakusenKoukan(int e) {
   return 0;
 }
 
-// Steps 2 to 8 over the n merged points; 0 with the reason kept, or none for fewer than three
-// points or all of them on one line.
+// Steps 2 to 8 over the n merged points; 0 with the reason kept.
 int triangulate(const double* points, int n) {
   for (int i = 0; i < n; ++i)
     pData[static_cast<std::size_t>(i)] = SankakuPoint{points[3 * i], points[3 * i + 1]};
   pointNum = n;
   sankakuNum = lineNum = 0;
-  if (noTriangle(n)) return 0;
+  if (!someTriangle(n)) return 0;
   std::vector<int32_t> hull;
   int hullCount = 0;
   if (!wrap(n, hull, &hullCount)) return 0;

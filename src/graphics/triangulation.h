@@ -50,8 +50,9 @@ int getSankakuFromPoints_X(double* points, int n, double* out, int* count, bool 
 int DoSankakuHokan(const double* triangles, int n, double* out, int* count);
 
 // Reports why the last triangulation or refinement returned 0: the limit, the memory or the
-// input that stopped it, else "Can not create triangles." (fewer than three distinct points,
-// all on one line). Returns 0, for the built-ins to return.
+// input that stopped it, "Can not create triangles: " with the reason (fewer than three distinct
+// points, all on one line), else "Can not create triangles.". Returns 0, for the built-ins to
+// return.
 int reportSankakuFailure();
 
 // The angle at p0 between the directions to p1 and p2 (0 when either has no length).
