@@ -16,6 +16,19 @@ namespace {
 
 using namespace app_test;
 
+// Counts the status tips that reach the main window (a menu entry under the pointer sends its
+// own, empty or not).
+class TipsSeen : public QObject {
+ public:
+  int seen = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::StatusTip) ++seen;
+    return false;
+  }
+};
+
 class StatusLines : public App {
  protected:
   pravella::StatusLine* line() { return qobject_cast<pravella::StatusLine*>(window().statusBar()); }
@@ -63,7 +76,11 @@ TEST_F(StatusLines, ASlowExportKeepsItsLineAndBarWhileTheMenusAreUsed) {
   EXPECT_TRUE(busy->isVisible());
   EXPECT_EQ(busy->maximum(), 0);
 
-  // Tools opened from the menu bar, the pointer over its entries, then the Finder clicked.
+  // Tools opened from the menu bar, the pointer over its entries (each clears the line or shows
+  // its tip), then the Finder clicked.
+  TipsSeen tips;
+  window().installEventFilter(&tips);
+  QTest::mouseMove(&window(), window().rect().center());
   QMenuBar* bar = window().menuBar();
   QAction* tools = menuEntry({"&Tools"});
   ASSERT_NE(tools, nullptr);
@@ -75,6 +92,7 @@ TEST_F(StatusLines, ASlowExportKeepsItsLineAndBarWhileTheMenusAreUsed) {
     QTest::mouseMove(menu, menu->actionGeometry(entry).center());
     QApplication::processEvents();
   }
+  EXPECT_GT(tips.seen, 0);  // the entries' tips reached the window
   QAction* finder = menuEntry({"&Tools", "&Finder"});
   ASSERT_NE(finder, nullptr);
   QTest::mouseMove(menu, menu->actionGeometry(finder).center());

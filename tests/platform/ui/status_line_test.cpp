@@ -146,7 +146,8 @@ TEST(StatusLine, LongWorkKeepsItsLineWhileMenusPassOverIt) {
   EXPECT_TRUE(line->workIndicator()->isVisible());
   EXPECT_EQ(line->workIndicator()->maximum(), 0);  // busy
 
-  // Opened from the menu bar, as the user opens it.
+  // Opened from the menu bar, as the user opens it, the pointer coming from the window.
+  QTest::mouseMove(&window, QPoint(300, 200));
   QTest::mouseClick(window.menuBar(), Qt::LeftButton, {},
                     window.menuBar()->actionGeometry(menu->menuAction()).center());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
