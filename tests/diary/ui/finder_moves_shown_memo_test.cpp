@@ -156,8 +156,8 @@ TEST_F(FinderMovesShownMemo, AnEditHeldWhenTheMemoWasDeletedIsKeptInTheRecoveryF
   EXPECT_EQ(memo()->toPlainText(), "edit first");
   EXPECT_FALSE(window->isWindowModified());
   EXPECT_EQ(window->statusBar()->currentMessage(),
-            "\"Doc A\" went to the Trash; your unsaved changes to it are kept in " + kept.first().path +
-                ". Its text stays here; what you type into it is saved only where you choose.");
+            "\"Doc A\" went to the Trash; your unsaved changes to it are kept in \"" + kept.first().path +
+                "\". Its text stays here; what you type into it is saved only where you choose.");
 
   const FolderSnapshot before = FolderSnapshot::of(pravella::paths::diary());
   window->quitAction()->trigger();
