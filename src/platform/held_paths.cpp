@@ -93,4 +93,27 @@ int sweepLeftovers(const QString& records, const QStringList& prefixes) {
   return removed;
 }
 
+QStringList heldByTheLiving(const QString& records) {
+  QStringList held;
+  const QStringList names =
+      QDir(records).entryList({kRecordPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+  for (const QString& name : names) {
+    const QByteArray record = QFile::encodeName(records + QLatin1Char('/') + name);
+    const int fd = ::open(record.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    // A lock of its own: refused while the owner (this process too, through its own
+    // descriptor) holds the record.
+    const bool alive = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    if (alive) {
+      QByteArray bytes(4096, '\0');
+      const ssize_t n = ::read(fd, bytes.data(), size_t(bytes.size()));
+      if (n > 0) held << QFile::decodeName(bytes.left(n));
+    } else {
+      ::unlink(record.constData());
+    }
+    ::close(fd);
+  }
+  return held;
+}
+
 }  // namespace pravella
