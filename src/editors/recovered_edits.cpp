@@ -151,10 +151,14 @@ bool readyFolder(const QString& folder, QString* why) {
 }
 
 // The note says where the copy belonged, when it was written and why.
-void writeNote(const QString& copy, const QString& intended, const QDateTime& now, RecoveryReason reason) {
+QByteArray noteText(const QString& intended, const QDateTime& now, RecoveryReason reason) {
   QByteArray note = intended.toUtf8() + '\n' + now.toString(Qt::ISODate).toUtf8() + '\n';
   if (reason != RecoveryReason::Unknown) note += (kReasonKey + reasonWord(reason)).toUtf8() + '\n';
-  writeFileAtomically(noteOf(copy), note);
+  return note;
+}
+
+void writeNote(const QString& copy, const QString& intended, const QDateTime& now, RecoveryReason reason) {
+  writeFileAtomically(noteOf(copy), noteText(intended, now, reason));
 }
 
 struct Note {
@@ -285,8 +289,9 @@ void forgetRecovery(const QString& intended) {
 }
 
 Recovery writeRecoveryCopy(const QString& intended, const QString& copy,
-                           const std::function<WriteResult(const QString&)>& write, const QDateTime& now,
-                           RecoveryReason reason) {
+                           const std::function<WriteResult(const QString&)>& write, const QDateTime& now) {
+  // Found at a start, a view's copy tells of an end that came before the save.
+  constexpr RecoveryReason reason = RecoveryReason::Unsaved;
   if (copy.isEmpty() || !entryThere(copy)) return keepIn(paths::recovered(), intended, write, now, reason);
   hold(copy);
   writeNote(copy, intended, now, reason);

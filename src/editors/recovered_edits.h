@@ -65,8 +65,7 @@ void forgetRecovery(const QString& intended);
 // name otherwise. Any thread.
 Recovery writeRecoveryCopy(const QString& intended, const QString& copy,
                            const std::function<WriteResult(const QString&)>& write,
-                           const QDateTime& now = QDateTime::currentDateTime(),
-                           RecoveryReason reason = RecoveryReason::Unsaved);
+                           const QDateTime& now = QDateTime::currentDateTime());
 // Removes such a copy and its note.
 void removeRecoveryCopy(const QString& copy);
 

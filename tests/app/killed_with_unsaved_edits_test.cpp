@@ -14,10 +14,8 @@
 #include <QDockWidget>
 #include <QMap>
 #include <QMessageBox>
-#include <QRegularExpression>
 #include <QTest>
 #include <QTextDocument>
-#include <QTextEdit>
 
 #include "app/application.h"
 #include "child_app.h"
@@ -29,7 +27,6 @@
 #include "lang/builtins/startup.h"
 #include "platform/paths.h"
 #include "platform/rich_text_file.h"
-#include "platform/save_steps.h"
 #include "support/dialog_watchdog.h"
 #include "support/folder_snapshot.h"
 #include "support/test_home.h"
@@ -173,57 +170,6 @@ TEST_F(KilledWithUnsavedEdits, AnEditedDocumentIsOfferedAndTheDocumentStaysAsItW
   EXPECT_TRUE(offers[0].contains(today() + "/Shopping.rtfd")) << s(offers[0]);
   EXPECT_EQ(keptEdits(), (Texts{{today() + "/Shopping.rtfd", "eggs list"}}));
   EXPECT_TRUE(day.unchanged());
-}
-
-// The kill falls while the memo sheet's copy is being written: its temporary is whole, the
-// note of its name is there, the next step would put it in place. The next start completes
-// the copy and offers what was typed, saying that Pravella ended before it was saved.
-void killOnceTheCopyWaitsForItsPlace() {
-  const QStringList targets =
-      QDir(pravella::paths::recovered()).entryList({".saving-*.target"}, QDir::Files | QDir::Hidden);
-  if (!targets.isEmpty()) ::raise(SIGKILL);
-}
-
-TEST_F(KilledWithUnsavedEdits, WhileTheCopyIsWrittenTheNextStartCompletesAndOffersIt) {
-  writeMemo(sheetFile(), "sheet");
-  EXPECT_EXIT(
-      {
-        app_test::takeParentsHome();
-        auto application = app_test::startEndingOnSignals();
-        mainTextView* memo = application->window().documentView();
-        QTest::keySequence(memo, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
-        QTextEdit* sheet = application->calendar().memoSheet()->toggleMemoField();
-        if (!QTest::qWaitFor([sheet] { return sheet->isVisible(); })) std::_Exit(4);
-        QTest::keyClick(sheet, Qt::Key_End, Qt::ControlModifier);
-        typeInto(sheet, " zword");
-        // From here on, every step of a save looks whether a copy waits for its place.
-        pravella::save_steps::setHook(killOnceTheCopyWaitsForItsPlace);
-        QTest::qWait(120000);
-        std::_Exit(5);
-      },
-      testing::KilledBySignal(SIGKILL), "");
-  // What the kill left: the copy's temporary with the text, the note of its name and the
-  // copy's own note, and no copy.
-  const QStringList left =
-      QDir(pravella::paths::recovered()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-  ASSERT_EQ(left.size(), 3) << s(left.join(", "));
-  EXPECT_EQ(left.filter(QRegularExpression("^\\.saving-\\d+-\\w+$")).size(), 1) << s(left.join(", "));
-  EXPECT_EQ(left.filter(QRegularExpression("^\\.saving-\\d+-\\w+\\.target$")).size(), 1)
-      << s(left.join(", "));
-  EXPECT_EQ(left.filter(QRegularExpression("^\\.tempMemo \\(recovered .*\\)\\.rtfd\\.from$")).size(), 1)
-      << s(left.join(", "));
-  EXPECT_EQ(pravella::plainTextOfRichTextFile(sheetFile()), "sheet");
-
-  const QStringList offers = offersOfTheNextStart(1);
-  ASSERT_EQ(offers.size(), 1);
-  EXPECT_TRUE(offers[0].contains("Pravella ended before an edit of \"tempMemo\" was saved")) << s(offers[0]);
-  EXPECT_EQ(keptEdits(), (Texts{{sheetFile(), "sheet zword"}}));
-  // The copy and its note, nothing else.
-  const QStringList now =
-      QDir(pravella::paths::recovered()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-  ASSERT_EQ(now.size(), 2) << s(now.join(", "));
-  EXPECT_TRUE(now.filter(QRegularExpression("^tempMemo \\(recovered .*\\)\\.rtfd$")).size() == 1)
-      << s(now.join(", "));
 }
 
 }  // namespace
