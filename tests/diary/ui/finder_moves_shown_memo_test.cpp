@@ -166,7 +166,7 @@ TEST_F(FinderMovesShownMemo, TheMemosTablesGoWithItOrNothingMoves) {
 
   typeNameInFinder("Doc C");
   EXPECT_EQ(boxes(),
-            QStringList{"Can't rename !: \"Doc B\" is not moved: its tables cannot follow it, because "
+            QStringList{"Can't rename !: \"Doc B.rtfd\" is not moved: its tables cannot follow it, because "
                         "\"Doc C.tbld\" already exists."});
   EXPECT_EQ(dayEntries(day()), (QStringList{"Doc B.rtfd", "Doc B.tbld", "Doc C.tbld", "Other.rtfd"}));
   EXPECT_EQ(calendar->nowDisplayedDocument(), day() + "/Doc B.rtfd");
@@ -180,9 +180,10 @@ TEST_F(FinderMovesShownMemo, TheMemosTablesGoWithItOrNothingMoves) {
   pravella::test::chooseFolderInPanels(watchdog, otherDay);
   QTest::mouseClick(finderButton(QStringLiteral("Move Marked")), Qt::LeftButton);
   ASSERT_EQ(boxes().size(), 2);
-  EXPECT_EQ(boxes()[1], "Move Marked: " + day() + "/Doc B.rtfd cannot be moved into " + otherDay +
-                            ". \"Doc B\" is not moved: its tables cannot follow it, because \"Doc B.tbld\" "
-                            "already exists.\nNothing was moved.");
+  EXPECT_EQ(boxes()[1],
+            "Move Marked: " + day() + "/Doc B.rtfd cannot be moved into " + otherDay +
+                ". \"Doc B.rtfd\" is not moved: its tables cannot follow it, because \"Doc B.tbld\" "
+                "already exists.\nNothing was moved.");
   EXPECT_EQ(dayEntries(day()), (QStringList{"Doc B.rtfd", "Doc B.tbld", "Doc C.tbld", "Other.rtfd"}));
   EXPECT_EQ(finder->operations().marks().entries(), QStringList{day() + "/Doc B.rtfd"});
 

@@ -95,7 +95,7 @@ TEST_P(TrashedDocumentView, ItsSaveAndQuitWriteNothingBackAndItsEditsAreKept) {
   EXPECT_EQ(edit.intended, doc);
   EXPECT_EQ(textOf(edit.path), "edit first");
   EXPECT_EQ(window->statusBar()->currentMessage(),
-            "\"Doc A\" went to the Trash; your unsaved changes to it are kept in " + edit.path + ".");
+            "\"Doc A\" went to the Trash; your unsaved changes to it are kept in \"" + edit.path + "\".");
 
   const FolderSnapshot before = FolderSnapshot::of(day());
   typeInto(view, "more ");
