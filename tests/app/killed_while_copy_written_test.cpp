@@ -7,76 +7,38 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <memory>
 
-#include <QAbstractButton>
 #include <QDir>
-#include <QMap>
-#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
 
-#include "app/application.h"
 #include "child_app.h"
 #include "diary/ui/calcndar.h"
 #include "diary/ui/main_window.h"
 #include "diary/ui/side_view_drawers.h"
 #include "editors/recovered_edits.h"
 #include "editors/ui/main_text_view.h"
-#include "lang/builtins/startup.h"
 #include "platform/paths.h"
 #include "platform/rich_text_file.h"
 #include "platform/save_steps.h"
-#include "support/dialog_watchdog.h"
 #include "support/test_home.h"
 #include "support/wait_for.h"
+#include "unsaved_edits.h"
 
 namespace {
 
-using Texts = QMap<QString, QString>;  // where an edit belongs -> its text
+using app_test::keptEdits;
+using app_test::offersOfTheNextStart;
+using app_test::sheetFile;
+using app_test::Texts;
 
 std::string s(const QString& q) { return q.toStdString(); }
-
-QString sheetFile() { return pravella::paths::preferences() + "/tempMemo.rtfd"; }
-
-// What the recovery folder holds, by where each edit belongs.
-Texts keptEdits() {
-  Texts kept;
-  for (const pravella::RecoveredEdit& edit : pravella::recoveredEdits())
-    kept[edit.intended] = pravella::plainTextOfRichTextFile(edit.path);
-  return kept;
-}
 
 // Everything the recovery folder holds, hidden entries too.
 QStringList recoveryFolder() {
   return QDir(pravella::paths::recovered()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-
-// A start of the application here: every recovered edit it offers is left for later by a click
-// on "Later". The texts of the questions, in turn.
-QStringList offersOfTheNextStart(int expected) {
-  pravella::test::DialogWatchdog watchdog;
-  QStringList offers;
-  watchdog.answerDialog("QMessageBox", [&offers](QDialog* dialog) {
-    auto* box = static_cast<QMessageBox*>(dialog);
-    if (box->windowTitle() != "Recovered Edit") return false;
-    for (QAbstractButton* button : box->buttons()) {
-      if (button->text() != "Later") continue;
-      offers << box->text();
-      QTest::mouseClick(button, Qt::LeftButton);
-      return true;
-    }
-    return false;
-  });
-  EXPECT_EQ(vkStartUp(), 1);
-  auto application = std::make_unique<pravella::Application>();
-  application->showAndFinishLaunching();
-  EXPECT_TRUE(pravella::test::becomesTrue([&offers, expected] { return offers.size() == expected; }, 20000))
-      << offers.size();
-  application.reset();
-  return offers;
 }
 
 class KilledWhileACopyIsWritten : public testing::Test {

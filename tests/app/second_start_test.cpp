@@ -6,15 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
 #include <QProcess>
 #include <QTest>
-#include <QTextDocument>
 
 #include <csignal>
 #include <cstdio>
@@ -33,29 +29,23 @@
 #include "support/folder_snapshot.h"
 #include "support/test_home.h"
 #include "support/wait_for.h"
+#include "unsaved_edits.h"
 
 namespace {
+
+using app_test::keptEdits;
+using app_test::offersOfTheNextStart;
+using app_test::Texts;
+using app_test::today;
 
 constexpr int kWait = 120000;  // a deadline for a loaded machine, never a measure
 
 std::string s(const QString& q) { return q.toStdString(); }
 
-QString today() {
-  const QDate date = QDate::currentDate();
-  return pravella::paths::dayFolder(date.year(), date.month(), date.day());
-}
 // In the home both instances share: the test's own, which the first instance takes as its home.
 QString readyMark() {
   const QString shared = qEnvironmentVariable(app_test::kParentsHome);
   return (shared.isEmpty() ? pravella::test::home() : shared) + "/first-instance-holds-its-copy";
-}
-
-// The first instance's copies, by where each belongs.
-QMap<QString, QString> keptEdits() {
-  QMap<QString, QString> kept;
-  for (const pravella::RecoveredEdit& edit : pravella::recoveredEdits())
-    kept[edit.intended] = pravella::plainTextOfRichTextFile(edit.path);
-  return kept;
 }
 
 // The first instance: a new memo typed, and once its copy is in the recovery folder, a mark in
@@ -73,7 +63,7 @@ TEST(SecondStart, DISABLED_FirstInstance) {
   QTest::keyClicks(memo, "Groceries");
   QTest::keyClick(memo, Qt::Key_Return);
   QTest::keyClicks(memo, "zword");
-  const QMap<QString, QString> typed{{today() + "/Groceries.rtfd", "Groceries\nzword"}};
+  const Texts typed{{today() + "/Groceries.rtfd", "Groceries\nzword"}};
   // The copy is there and its writing over (the temporary's note goes last).
   const auto written = [&typed] {
     return keptEdits() == typed && QDir(pravella::paths::recovered())
@@ -150,27 +140,11 @@ TEST(SecondStart, NeitherOffersNorMovesTheFirstInstancesCopies) {
   EXPECT_EQ(s(offered[0].path), s(copy));
   EXPECT_EQ(offered[0].reason, pravella::RecoveryReason::Unsaved);
 
-  pravella::test::DialogWatchdog watchdog;
-  QString asked;
-  watchdog.answerDialog("QMessageBox", [&asked](QDialog* dialog) {
-    auto* box = static_cast<QMessageBox*>(dialog);
-    if (box->windowTitle() != "Recovered Edit") return false;
-    for (QAbstractButton* button : box->buttons()) {
-      if (button->text() != "Later") continue;
-      asked = box->text();
-      QTest::mouseClick(button, Qt::LeftButton);
-      return true;
-    }
-    return false;
-  });
-  ASSERT_EQ(vkStartUp(), 1);
-  auto next = std::make_unique<pravella::Application>();
-  next->showAndFinishLaunching();
-  ASSERT_TRUE(pravella::test::becomesTrue([&asked] { return !asked.isEmpty(); }, kWait));
-  EXPECT_TRUE(asked.contains("Pravella ended before an edit of \"Groceries\" was saved")) << s(asked);
-  EXPECT_TRUE(asked.contains(copy)) << s(asked);
-  next.reset();
-  EXPECT_EQ(keptEdits(), (QMap<QString, QString>{{today() + "/Groceries.rtfd", "Groceries\nzword"}}));
+  const QStringList offers = offersOfTheNextStart(1);
+  ASSERT_EQ(offers.size(), 1);
+  EXPECT_TRUE(offers[0].contains("Pravella ended before an edit of \"Groceries\" was saved")) << s(offers[0]);
+  EXPECT_TRUE(offers[0].contains(copy)) << s(offers[0]);
+  EXPECT_EQ(keptEdits(), (Texts{{today() + "/Groceries.rtfd", "Groceries\nzword"}}));
 }
 
 }  // namespace
