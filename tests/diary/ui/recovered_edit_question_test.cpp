@@ -191,7 +191,7 @@ class UnopenableCopy : public DayDocuments, public testing::WithParamInterface<U
 
 TEST_P(UnopenableCopy, OnlyLaterAndMoveAreOfferedAndEscapeChangesNothing) {
   const auto recovery = pravella::test::FolderSnapshot::of(paths::recovered());
-  const auto folder = pravella::test::FolderSnapshot::of(day());
+  const auto folder = pravella::test::FolderSnapshot::of(paths::diary());
   QStringList buttons;
   QString asked;
   watchdog.answerDialog("QMessageBox", [&](QDialog* dialog) {
@@ -210,7 +210,7 @@ TEST_P(UnopenableCopy, OnlyLaterAndMoveAreOfferedAndEscapeChangesNothing) {
   EXPECT_TRUE(asked.contains(QString("It cannot be opened here (") + GetParam().why + ")")) << s(asked);
   EXPECT_TRUE(asked.contains("went to the Trash")) << s(asked);
   EXPECT_TRUE(recovery.unchanged()) << s(recovery.changesSince().join(", "));
-  EXPECT_TRUE(folder.unchanged());
+  EXPECT_TRUE(folder.unchanged()) << s(folder.changesSince().join(", "));
   EXPECT_EQ(pravella::recoveredEditsToOffer().size(), 1);  // still there for later
 }
 
@@ -278,7 +278,7 @@ class WhatHappened : public DayDocuments, public testing::WithParamInterface<Kep
 
 TEST_P(WhatHappened, TheQuestionSaysItAndEscapeChangesNothing) {
   const auto recovery = pravella::test::FolderSnapshot::of(paths::recovered());
-  const auto folder = pravella::test::FolderSnapshot::of(day());
+  const auto folder = pravella::test::FolderSnapshot::of(paths::diary());
   watchdog.escape();
   calendar->applicationDidFinishLaunching();
   ASSERT_TRUE(becomesTrue([this] { return watchdog.answered().contains("Recovered Edit"); }));
@@ -290,7 +290,7 @@ TEST_P(WhatHappened, TheQuestionSaysItAndEscapeChangesNothing) {
   ASSERT_TRUE(pravella::test::queuedWorkDone());
   EXPECT_FALSE(calendar->memoSheet() && calendar->memoSheet()->isVisible());
   EXPECT_TRUE(recovery.unchanged()) << s(recovery.changesSince().join(", "));
-  EXPECT_TRUE(folder.unchanged());
+  EXPECT_TRUE(folder.unchanged()) << s(folder.changesSince().join(", "));
 }
 
 INSTANTIATE_TEST_SUITE_P(
