@@ -632,7 +632,6 @@ TEST_F(DayDocuments, RenamingMovesTheFileThenTheBookmarks) {
   EXPECT_EQ(alerts, QStringList({"Can't rename the document !", "Can't rename the document !"}));
   EXPECT_EQ(textOf(day() + "/c.rtfd"), "new alpha");
   EXPECT_EQ(rows(), QStringList({"c", "taken"}));
-  pravella::NotificationCenter::defaultCenter().removeObservers(nullptr, "renameBookMarkPathName");
 }
 
 TEST_F(DayDocuments, DeletingMovesExactlyTheChosenFileToTheTrash) {
