@@ -69,16 +69,6 @@ void addValue(std::int64_t* limbs, double v, const FixedPoint& point, int sign) 
   for (int j = 0; j < 3; ++j) limbs[p.at + j] += sign * p.pieces[j];
 }
 
-void addSquare(std::int64_t* limbs, double v, const FixedPoint& point, int sign) {
-  if (v == 0) return;
-  const Dyadic d = dyadicOf(v);
-  const int position = 2 * (d.q - point.unit);
-  std::array<std::uint64_t, 5> pieces;
-  shiftedPieces<5>(static_cast<unsigned __int128>(d.m) * d.m, position & 31, pieces);
-  std::int64_t* at = limbs + (position >> 5);
-  for (int j = 0; j < 5; ++j) at[j] += sign * static_cast<std::int64_t>(pieces[j]);
-}
-
 namespace {
 
 template <typename Limb>

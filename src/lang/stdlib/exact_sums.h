@@ -79,8 +79,35 @@ inline void subtractPieces(std::int64_t* limbs, const ValuePieces& v) {
 
 // limbs += sign x v (sign 1 or -1), v a finite value of the set `point` was made for.
 void addValue(std::int64_t* limbs, double v, const FixedPoint& point, int sign);
-// limbs += sign x v^2, in units of 2^(2 unit).
-void addSquare(std::int64_t* limbs, double v, const FixedPoint& point, int sign);
+// limbs += sign x v^2, in units of 2^(2 unit). Inline, as piecesOf.
+inline void addSquare(std::int64_t* limbs, double v, const FixedPoint& point, int sign) {
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  const int exponent = static_cast<int>((bits >> 52) & 0x7ff);
+  std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+  int q = -1074;
+  if (exponent != 0) {
+    m |= std::uint64_t{1} << 52;
+    q = exponent - 1075;
+  }
+  if (m == 0) return;
+  int position = q - point.unit;
+  if (position < 0) {
+    m >>= -position;
+    position = 0;
+  }
+  // m^2 < 2^106, moved up by at most 31 bits: four pieces below bit 128 and one above.
+  const unsigned __int128 square = static_cast<unsigned __int128>(m) * m;
+  const int shift = (2 * position) & 31;
+  const unsigned __int128 low = square << shift;
+  const std::uint64_t high = shift > 0 ? static_cast<std::uint64_t>(square >> (128 - shift)) : 0;
+  constexpr std::uint64_t kMask = 0xffffffffu;
+  std::int64_t* at = limbs + ((2 * position) >> 5);
+  at[0] += sign * static_cast<std::int64_t>(static_cast<std::uint64_t>(low) & kMask);
+  at[1] += sign * static_cast<std::int64_t>(static_cast<std::uint64_t>(low >> 32) & kMask);
+  at[2] += sign * static_cast<std::int64_t>(static_cast<std::uint64_t>(low >> 64) & kMask);
+  at[3] += sign * static_cast<std::int64_t>(static_cast<std::uint64_t>(low >> 96));
+  at[4] += sign * static_cast<std::int64_t>(high);
+}
 
 // An exact integer as large as those sums and their products reach (a square of a sum of 2^31
 // values spread over the whole range of doubles), as sign and magnitude in 32-bit digits.
