@@ -387,8 +387,12 @@ bool findInliers(const double* image, const Windows& w, const FixedPoint& point,
   }
   if (how == InlierSums::InValueOrder) return inliersInValueOrder(image, w, point, wanted, order, stats);
   std::vector<std::int64_t> limbs(point.sumLimbs());
+  VkBreakByWork breakTest;  // a window of 9 values or of 90,000
   for (std::size_t i = 0; i < wanted.size(); ++i) {
-    if (i % 64 == 0 && brokenOff()) return false;
+    if (breakTest.held(w.values())) {
+      error_disp(kVkBreakMessage);
+      return false;
+    }
     const int a = static_cast<int>(wanted[i] / static_cast<std::size_t>(w.across));
     const int b = static_cast<int>(wanted[i] % static_cast<std::size_t>(w.across));
     inliersOfWindow(image, w, point, a, b, limbs, stats[wanted[i]]);
