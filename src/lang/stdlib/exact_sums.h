@@ -38,13 +38,15 @@ struct FixedPoint {
   int squareLimbs() const { return ((2 * bits - 1) >> 5) + 5; }
 };
 
-// The signed 32-bit pieces a finite value of the set `point` was made for puts into lazy
-// limbs, from limb `at` up. Inline: it is taken for every value a window sum reads.
-struct ValuePieces {
-  int at = 0;
-  std::array<std::int64_t, 3> pieces{};
+// A finite value of the set `point` was made for as (-1)^negative x m x 2^(unit + position),
+// m below 2^53 and position 0 or more; false for a zero. Inline, as what uses it below: it is
+// taken for every value a window sum reads.
+struct OnPoint {
+  std::uint64_t m = 0;
+  int position = 0;
+  bool negative = false;
 };
-inline ValuePieces piecesOf(double v, const FixedPoint& point) {
+inline bool onPoint(double v, const FixedPoint& point, OnPoint& out) {
   const auto bits = std::bit_cast<std::uint64_t>(v);
   const int exponent = static_cast<int>((bits >> 52) & 0x7ff);
   std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
@@ -53,18 +55,30 @@ inline ValuePieces piecesOf(double v, const FixedPoint& point) {
     m |= std::uint64_t{1} << 52;
     q = exponent - 1075;
   }
-  ValuePieces out;
-  if (m == 0) return out;
+  if (m == 0) return false;
   int position = q - point.unit;
   // 2^unit divides v: the bits shifted out are zeros.
   if (position < 0) {
     m >>= -position;
     position = 0;
   }
-  const unsigned __int128 x = static_cast<unsigned __int128>(m) << (position & 31);
-  const std::int64_t sign = (bits >> 63) != 0 ? -1 : 1;
+  out = {m, position, (bits >> 63) != 0};
+  return true;
+}
+
+// The signed 32-bit pieces such a value puts into lazy limbs, from limb `at` up.
+struct ValuePieces {
+  int at = 0;
+  std::array<std::int64_t, 3> pieces{};
+};
+inline ValuePieces piecesOf(double v, const FixedPoint& point) {
+  ValuePieces out;
+  OnPoint p;
+  if (!onPoint(v, point, p)) return out;
+  const unsigned __int128 x = static_cast<unsigned __int128>(p.m) << (p.position & 31);
+  const std::int64_t sign = p.negative ? -1 : 1;
   constexpr std::uint64_t kMask = 0xffffffffu;
-  out.at = position >> 5;
+  out.at = p.position >> 5;
   out.pieces = {sign * static_cast<std::int64_t>(static_cast<std::uint64_t>(x) & kMask),
                 sign * static_cast<std::int64_t>(static_cast<std::uint64_t>(x >> 32) & kMask),
                 sign * static_cast<std::int64_t>(static_cast<std::uint64_t>(x >> 64))};
@@ -79,29 +93,17 @@ inline void subtractPieces(std::int64_t* limbs, const ValuePieces& v) {
 
 // limbs += sign x v (sign 1 or -1), v a finite value of the set `point` was made for.
 void addValue(std::int64_t* limbs, double v, const FixedPoint& point, int sign);
-// limbs += sign x v^2, in units of 2^(2 unit). Inline, as piecesOf.
+// limbs += sign x v^2, in units of 2^(2 unit).
 inline void addSquare(std::int64_t* limbs, double v, const FixedPoint& point, int sign) {
-  const auto bits = std::bit_cast<std::uint64_t>(v);
-  const int exponent = static_cast<int>((bits >> 52) & 0x7ff);
-  std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
-  int q = -1074;
-  if (exponent != 0) {
-    m |= std::uint64_t{1} << 52;
-    q = exponent - 1075;
-  }
-  if (m == 0) return;
-  int position = q - point.unit;
-  if (position < 0) {
-    m >>= -position;
-    position = 0;
-  }
+  OnPoint p;
+  if (!onPoint(v, point, p)) return;
   // m^2 < 2^106, moved up by at most 31 bits: four pieces below bit 128 and one above.
-  const unsigned __int128 square = static_cast<unsigned __int128>(m) * m;
-  const int shift = (2 * position) & 31;
+  const unsigned __int128 square = static_cast<unsigned __int128>(p.m) * p.m;
+  const int shift = (2 * p.position) & 31;
   const unsigned __int128 low = square << shift;
   const std::uint64_t high = shift > 0 ? static_cast<std::uint64_t>(square >> (128 - shift)) : 0;
   constexpr std::uint64_t kMask = 0xffffffffu;
-  std::int64_t* at = limbs + ((2 * position) >> 5);
+  std::int64_t* at = limbs + ((2 * p.position) >> 5);
   at[0] += sign * static_cast<std::int64_t>(static_cast<std::uint64_t>(low) & kMask);
   at[1] += sign * static_cast<std::int64_t>(static_cast<std::uint64_t>(low >> 32) & kMask);
   at[2] += sign * static_cast<std::int64_t>(static_cast<std::uint64_t>(low >> 64) & kMask);

@@ -17,7 +17,9 @@ int doImageCorrelationAB(const double* a, const double* b, int rows, int cols, i
 // window sums are exact, rounded once each, and their cost does not grow with the window.
 // `image` holds the result, `work` (rows x cols) is scratch. 0 without a message for rows or
 // cols below 3, f below 1 or 2^31 pixels and more; 0 with the break message when the break test
-// ends it. A half-width past the image's side covers the whole image.
+// ends it, and with "Can not allocate memory" (what it needs and what the system has, asked
+// before anything is taken) where the windows' figures, some 40 bytes a pixel, cannot be had.
+// A half-width past the image's side covers the whole image.
 int gazoHosei(double* image, int rows, int cols, double* work, double f, int k);
 
 // 0 on the border; inside, pixel - (up + down + left + right) / 4. Needs rows, cols > 2.

@@ -10,6 +10,7 @@
 #include <deque>
 #include <iterator>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "lang/report.h"
@@ -17,6 +18,8 @@
 #include "lang/stdlib/exact_sums.h"
 #include "lang/stdlib/image_stats.h"
 #include "lang/stdlib/spread.h"
+#include "platform/available_memory.h"
+#include "platform/cformat.h"
 #include "platform/progress_bar.h"
 
 // Each pass judges every pixel by the mean m and deviation s of its window, shifted to stay
@@ -63,13 +66,15 @@ struct Windows {
   std::uint32_t values() const { return static_cast<std::uint32_t>(hR) * static_cast<std::uint32_t>(hC); }
 };
 
+// What a pass keeps of each window (a large image has about as many windows as pixels).
 struct WindowStats {
-  bool judged = false;  // every value finite
-  double mean = 0, deviation = 0, bound = 0;
+  double mean = 0, bound = 0;  // m and t = f s
   // The inliers' mean where a pixel of the window was found an outlier (and the window has not
   // changed since); 0 with no inliers.
+  double inlierMean = 0;
+  std::uint32_t inliers = 0;
+  bool moves = false;  // every value finite and s above 1e-12: its outliers move
   bool inliersKnown = false;
-  double inliers = 0, inlierMean = 0;
 };
 
 bool inlier(double v, const WindowStats& w) { return std::fabs(v - w.mean) <= w.bound; }
@@ -124,9 +129,9 @@ void judge(WindowStats& s, const std::int64_t* sum, const std::int64_t* squares,
   const WideInteger spread =
       WideInteger::fromLimbs(squares, point.squareLimbs()).times(n).minus(total.squared());
   const double centred = spread.dividedToDouble(n, 2LL * (point.unit + shift));
-  s.deviation = std::sqrt(centred / count) / scale;
-  s.bound = f * s.deviation;
-  s.judged = true;
+  const double deviation = std::sqrt(centred / count) / scale;
+  s.bound = f * deviation;
+  s.moves = deviation > 1e-12;
 }
 
 // m, s and t of every window marked `changed`; false when the break ends the work.
@@ -206,7 +211,7 @@ void inliersOfWindow(const double* image, const Windows& w, const FixedPoint& po
       inliers -= in;
     }
   const double count = static_cast<double>(inliers);
-  s.inliers = count;
+  s.inliers = static_cast<std::uint32_t>(inliers);
   s.inlierMean =
       count > 0 ? WideInteger::fromLimbs(limbs.data(), point.sumLimbs()).toDouble(point.unit) / count : 0;
   s.inliersKnown = true;
@@ -286,9 +291,16 @@ class ValueOrder {
     return pixels_;
   }
 
+  // The order is made again when next asked for.
+  void forget() {
+    ready_ = false;
+    pixels_ = {};
+  }
+
   // The pixels `moved` (each once) now hold the values in `image`.
   void update(const double* image, std::size_t n, const std::vector<std::uint32_t>& moved) {
     if (!ready_) return;
+    ready_ = false;  // until it is whole again
     movedMark_.resize(n);
     for (const std::uint32_t i : moved) movedMark_[i] = 1;
     std::vector<Pixel> stayed, now;
@@ -302,6 +314,7 @@ class ValueOrder {
     std::sort(now.begin(), now.end(), byValue);
     pixels_.clear();
     std::merge(stayed.begin(), stayed.end(), now.begin(), now.end(), std::back_inserter(pixels_), byValue);
+    ready_ = true;
   }
 
  private:
@@ -362,7 +375,7 @@ bool inliersInValueOrder(const double* image, const Windows& w, const FixedPoint
   for (std::size_t i = 0; i < wanted.size(); ++i) {
     WindowStats& s = stats[wanted[i]];
     const double count = static_cast<double>(sums[i * stride]);
-    s.inliers = count;
+    s.inliers = static_cast<std::uint32_t>(sums[i * stride]);
     s.inlierMean =
         count > 0 ? WideInteger::fromLimbs(&sums[i * stride + 1], limbs).toDouble(point.unit) / count : 0;
     s.inliersKnown = true;
@@ -385,7 +398,21 @@ bool findInliers(const double* image, const Windows& w, const FixedPoint& point,
     const double inOrder = pixels * (nodes + std::log2(pixels + 1)) + 8.0 * nodes * wanted.size();
     how = byWindow <= inOrder ? InlierSums::WindowByWindow : InlierSums::InValueOrder;
   }
-  if (how == InlierSums::InValueOrder) return inliersInValueOrder(image, w, point, wanted, order, stats);
+  // The tree and the pixels in order take memory of their own for every pixel; where the
+  // system has not that much, the windows are read instead.
+  const long long treeNeed =
+      static_cast<long long>(at(w.rows, 0, w.cols)) *
+      static_cast<long long>((point.sumLimbs() + 1) * sizeof(std::int64_t) + 2 * sizeof(ValueOrder::Pixel));
+  const long long available = availableMemoryBytes();
+  if (how == InlierSums::InValueOrder && available >= 0 && treeNeed > available)
+    how = InlierSums::WindowByWindow;
+  if (how == InlierSums::InValueOrder) {
+    try {
+      return inliersInValueOrder(image, w, point, wanted, order, stats);
+    } catch (const std::bad_alloc&) {
+      order.forget();
+    }
+  }
   std::vector<std::int64_t> limbs(point.sumLimbs());
   VkBreakByWork breakTest;  // a window of 9 values or of 90,000
   for (std::size_t i = 0; i < wanted.size(); ++i) {
@@ -415,13 +442,24 @@ void markChanged(const std::vector<std::uint32_t>& moved, const Windows& w, std:
 
 }  // namespace
 
-int correctOutliers(double* image, int rows, int cols, double* work, double f, int k, InlierSums how) {
-  if (rows <= 2 || cols <= 2 || !(f >= 1)) return 0;
+namespace {
+
+int correct(double* image, int rows, int cols, double* work, double f, int k, InlierSums how) {
   const std::size_t pixels = at(rows, 0, cols);
   // The sums' limbs hold fewer than 2^31 values (exact_sums.h).
   if (pixels >= (std::size_t{1} << 31) - 1) return 0;
   // A half-width past the image's longer side reaches no further than that side does.
   const Windows w(rows, cols, std::clamp(k, 0, std::max(rows, cols)));
+  // What a pass keeps of each window and of the pixels it moved, asked for before any of it is.
+  const long long need =
+      static_cast<long long>(w.count() * (sizeof(WindowStats) + 2) + pixels * sizeof(std::uint32_t));
+  const long long available = availableMemoryBytes();
+  if (available >= 0 && need > available) {
+    error_disp(cformat(
+        "Can not allocate memory. The correction needs %s beside the image; the system has %s available.",
+        memoryAmount(need).c_str(), memoryAmount(available).c_str()));
+    return 0;
+  }
   std::vector<WindowStats> stats(w.count());
   std::vector<char> changed(w.count(), 1);
   std::vector<std::size_t> wanted;
@@ -441,8 +479,8 @@ int correctOutliers(double* image, int rows, int cols, double* work, double f, i
       for (int c = 0; c < cols; ++c) {
         const std::size_t id = w.of(w.firstRow(r), w.firstCol(c));
         const WindowStats& s = stats[id];
-        if (!s.judged || s.inliersKnown || listed[id] ||
-            !(std::fabs(image[at(r, c, cols)] - s.mean) > s.bound) || !(s.deviation > 1e-12))
+        if (!s.moves || s.inliersKnown || listed[id] ||
+            !(std::fabs(image[at(r, c, cols)] - s.mean) > s.bound))
           continue;
         listed[id] = 1;
         wanted.push_back(id);
@@ -455,7 +493,7 @@ int correctOutliers(double* image, int rows, int cols, double* work, double f, i
       for (int c = 0; c < cols; ++c) {
         const std::size_t i = at(r, c, cols);
         const WindowStats& s = stats[w.of(w.firstRow(r), w.firstCol(c))];
-        const bool outlier = s.judged && std::fabs(image[i] - s.mean) > s.bound && s.deviation > 1e-12;
+        const bool outlier = s.moves && std::fabs(image[i] - s.mean) > s.bound;
         if (outlier) ++corrected;
         work[i] = outlier && s.inliers > 0 ? s.inlierMean : image[i];
         if (std::bit_cast<std::uint64_t>(work[i]) != std::bit_cast<std::uint64_t>(image[i]))
@@ -471,6 +509,18 @@ int correctOutliers(double* image, int rows, int cols, double* work, double f, i
   }
   setProgressBar(0, 1, 0);
   return 1;
+}
+
+}  // namespace
+
+int correctOutliers(double* image, int rows, int cols, double* work, double f, int k, InlierSums how) {
+  if (rows <= 2 || cols <= 2 || !(f >= 1)) return 0;
+  try {
+    return correct(image, rows, cols, work, f, k, how);
+  } catch (const std::bad_alloc&) {
+    error_disp("Can not allocate memory");
+    return 0;
+  }
 }
 
 }  // namespace pravella::numerics

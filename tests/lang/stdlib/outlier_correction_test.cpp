@@ -20,6 +20,7 @@
 #include "lang/stdlib/image_stats.h"
 #include "lang/stdlib/spread.h"
 #include "lang/values.h"
+#include "platform/available_memory.h"
 #include "support/held_button.h"
 
 namespace {
@@ -252,6 +253,31 @@ TEST(OutlierCorrection, AWindowWithAValueThatIsNotFiniteKeepsAllItsPixels) {
     ASSERT_EQ(correctOutliers(got.data(), rows, cols, work.data(), 1.0, 1, how), 1);
     for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(bitsOf(got[i]), bitsOf(expected[i])) << i;
   }
+}
+
+// Where the system has not the memory for the windows' figures, the correction says so before
+// it asks for any, and leaves the image; a smaller image beside it works, reading its windows
+// where the tree would not fit, to the same bits.
+TEST(OutlierCorrection, WithoutTheMemoryItRefusesBeforeAskingAndTheSmallerImageWorks) {
+  struct Restore {
+    ~Restore() { pravella::setAvailableMemoryForTests(-1); }
+  } restore;
+  pravella::setAvailableMemoryForTests(20000);
+  ResultString.clear();
+  const std::vector<double> large = imageOf(Kind::Grid, 60, 50, 5);
+  std::vector<double> image = large, work(large.size());
+  EXPECT_EQ(correctOutliers(image.data(), 60, 50, work.data(), 1.0, 2, InlierSums::Cheaper), 0);
+  EXPECT_EQ(ResultString.rfind("...<Error>...Can not allocate memory. The correction needs ", 0), 0u)
+      << ResultString;
+  EXPECT_EQ(image, large);
+  ResultString.clear();
+  const std::vector<double> small = imageOf(Kind::Grid, 20, 20, 5);
+  std::vector<double> byWindow = small, inOrder = small, scratch(small.size());
+  ASSERT_EQ(correctOutliers(byWindow.data(), 20, 20, scratch.data(), 1.0, 6, InlierSums::WindowByWindow), 1);
+  ASSERT_EQ(correctOutliers(inOrder.data(), 20, 20, scratch.data(), 1.0, 6, InlierSums::InValueOrder), 1);
+  EXPECT_EQ(ResultString, "");
+  EXPECT_NE(byWindow, small);
+  EXPECT_EQ(byWindow, inOrder);
 }
 
 // The held button ends the correction whichever way it sums, with the break message, and
