@@ -20,6 +20,24 @@ double levelSteps(double max, double min, double step) {
   return std::isfinite(max - min) ? steps : (max / 2 - min / 2) / (step / 2);
 }
 
+double partOfRange(double v, double min, double max, double scale) {
+  const double part = (v - min) * scale / (max - min);
+  if (std::isfinite(v - min) && std::isfinite(max - min) && std::isfinite(part)) return part;
+  // The same part of the values brought near 1 by a power of two, which is exact for them.
+  int exponent = 0;
+  std::frexp(std::max({std::fabs(v), std::fabs(min), std::fabs(max)}), &exponent);
+  const double u = std::ldexp(v, -exponent), lo = std::ldexp(min, -exponent), hi = std::ldexp(max, -exponent);
+  return (u - lo) * scale / (hi - lo);
+}
+
+double rangeStep(double max, double min, double parts) {
+  return std::isfinite(max - min) ? (max - min) / parts : max / parts - min / parts;
+}
+
+double rangeMiddle(double max, double min) {
+  return std::isfinite(min + max) ? (min + max) / 2 : min / 2 + max / 2;
+}
+
 std::string tooManyLevels(double max, double min, double step, double maxSteps) {
   const double steps = levelSteps(max, min, step);
   if (steps <= maxSteps) return {};

@@ -4,6 +4,7 @@
 // widened to one step beyond a multiple of it. Also the walk along such a range that every
 // tick and level loop takes.
 
+#include <cmath>
 #include <string>
 
 // *upper and *lower (upper above lower) are widened in place and *step set. A step the doubles
@@ -23,17 +24,29 @@ bool stepsApart(double lo, double hi, double step, double maxSteps);
 // halves where the span passes the largest double.
 double levelSteps(double max, double min, double step);
 
+// (v - min) * scale / (max - min), taken on the values brought near 1 where a difference or
+// the product passes the largest double (values of either sign near it): the colour of a
+// value in a range of values.
+double partOfRange(double v, double min, double max, double scale);
+
+// (max - min) / parts and (min + max) / 2, taken in halves where the sum or difference passes
+// the largest double: the automatic level step and reference of a range of values.
+double rangeStep(double max, double min, double parts);
+double rangeMiddle(double max, double min);
+
 // Why a level walk from min by step up to max cannot be drawn for its length: "too many levels
 // (1e+12 steps of 1e-12 from 0 to 1; at most 10000)"; empty when it has at most maxSteps steps.
 std::string tooManyLevels(double max, double min, double step, double maxSteps);
 
 // f(v) for v = lo + i step, i = 0, 1, ..., while v <= hi, at most maxCount times. Counted by
 // index: a step added to a value it is below the spacing of would leave the value where it
-// was, and a loop on `v <= hi` would never end.
+// was, and a loop on `v <= hi` would never end. Where i step passes the largest double (a walk
+// from -1.7e+308 to 1.7e+308) the value is taken in halves.
 template <typename F>
 void forEachStep(double lo, double hi, double step, long long maxCount, F&& f) {
   for (long long i = 0; i < maxCount; ++i) {
-    const double v = lo + static_cast<double>(i) * step;
+    const double offset = static_cast<double>(i) * step;
+    const double v = std::isfinite(offset) ? lo + offset : 2 * (lo / 2 + static_cast<double>(i) * (step / 2));
     if (!(v <= hi)) return;
     f(v);
   }
