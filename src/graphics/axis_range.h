@@ -7,13 +7,22 @@
 #include <cmath>
 #include <string>
 
-// *upper and *lower (upper above lower) are widened in place and *step set. A step the doubles
-// cannot show at the range's ends (5 for a span of 32 at 1e+17, where they are 16 apart) gives
-// way to the next coarser step of the same kind that they can (20). Returns 1, or 0 after
-// "Axis range overflow" when a value passes 1e300 in size, or after "Axis range too fine for
-// the numbers" when no step can be had at all (a span of 5e-324, whose step underflows to 0);
-// the values are still set.
+// *upper and *lower (upper above lower) are widened in place and *step set. Where the doubles
+// at the range's ends are coarse beside the step (16 apart at 1e+17, for a step of 5 or 20),
+// the step is the smallest whole number of their spacings at least as large, that number a 1,
+// 2, 2.5 or 5 times a power of ten (16 for a span of 32 at 1e+17, 32 for 128), so that the
+// ticks lo + i step are exact doubles evenly apart. Returns 1, or 0 after "Axis range
+// overflow" when a value passes 1e300 in size, or after "Axis range too fine for the numbers"
+// when no step can be had at all (a span of 5e-324, whose power of ten underflows to 0); the
+// values are still set.
 int AxisGet(double* upper, double* lower, double* step);
+
+// The "%.*G" precision for the labels of the ticks lo, lo + step, ... up to hi (at most
+// maxCount): 6 (the plots' "%G") where that tells the ticks apart, else as many digits as make
+// every label read back within a thousandth of a step of its tick (1.00000000000000016E+17
+// beside 1.00000000000000032E+17, where "%G" writes 1E+17 for both).
+int tickPrecision(double lo, double hi, double step, long long maxCount);
+std::string tickLabel(double v, int precision);
 
 // Whether lo, lo + step, ... up to hi are numbers told apart: finite bounds, lo below hi, a
 // step not below the spacing of the doubles at the larger end (a step of that spacing moves
