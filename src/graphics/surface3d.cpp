@@ -423,6 +423,12 @@ int CalcBehind(int rows, int cols, SurfaceQuad* out, const double* heights, cons
                    w = static_cast<double>(i) / (rows - 1) - 0.5;
       const double d = r.C[0] * u + r.C[1] * heights[k[0]] - r.C[2] * w - eye;
       q.key = d * d;
+      // Where the sum passes the largest double, the sum of the quarters, which rounds as it would.
+      if (!std::isfinite(mean)) {
+        mean = 0;
+        for (int c = 0; c < 4; ++c) mean += values[k[c]] / 4;
+        mean *= 4;
+      }
       q.mean = mean / 4;
     }
   *count = n;
