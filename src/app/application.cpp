@@ -129,7 +129,9 @@ int Application::exec() {
   EditJournal::settleAll();
   // An edit that no folder took is lost: whoever ended the application hears it.
   if (status == 0 && editsWereLost()) status = 1;
-  if (calendar_->runLeftGoing()) {
+  // A run that does not stop, or a copy called off that is still being written (it will put
+  // nothing in place), does not hold the end.
+  if (calendar_->runLeftGoing() || EditJournal::writesGoing()) {
     std::fflush(nullptr);
     std::_Exit(status);
   }

@@ -1,10 +1,14 @@
 #include "editors/recovered_edits.h"
 #include "platform/end_saves.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -106,8 +110,83 @@ bool readyFolder(const QString& folder, QString* why) {
 }
 
 // The note says where the copy belonged and when it was written.
+QByteArray noteText(const QString& intended, const QDateTime& now) {
+  return intended.toUtf8() + '\n' + now.toString(Qt::ISODate).toUtf8() + '\n';
+}
+
 void writeNote(const QString& copy, const QString& intended, const QDateTime& now) {
-  writeFileAtomically(noteOf(copy), intended.toUtf8() + '\n' + now.toString(Qt::ISODate).toUtf8() + '\n');
+  writeFileAtomically(noteOf(copy), noteText(intended, now));
+}
+
+// Views keep their copies from threads of their own: one name is never given twice.
+std::mutex& naming() {
+  static std::mutex m;
+  return m;
+}
+
+// Makes the renames and removals in `folder` durable.
+void syncFolder(const QString& folder) {
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+const QString kStagingPrefix = QStringLiteral(".writing-");
+
+// The copies being written aside: the folder goes when the last of them is done.
+std::mutex& stagingMutex() {
+  static std::mutex m;
+  return m;
+}
+int stagingUsers = 0;  // under stagingMutex()
+
+// Where this process writes the copies of its views before they take their names: a hidden
+// folder of its own in the recovery folder (the same file system, so that one rename puts a
+// copy in place), there while copies are being written. What processes that ended left in
+// theirs goes the first time. Each successful call is paired with leaveStaging.
+bool readyStaging(const QString& folder, QString* staging, QString* why) {
+  const std::lock_guard lock(stagingMutex());
+  *staging = folder + QLatin1Char('/') + kStagingPrefix + QString::number(::getpid());
+  static std::once_flag swept;
+  std::call_once(swept, [&folder, own = *staging] {
+    const QStringList names = QDir(folder).entryList({kStagingPrefix + QLatin1Char('*')},
+                                                     QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+      bool numeric = false;
+      const qint64 pid = name.mid(kStagingPrefix.size()).toLongLong(&numeric);
+      if (!numeric || pid <= 0 || pid > 0x7fffffff) continue;
+      const QString path = folder + QLatin1Char('/') + name;
+      // A folder of this number is an ended process's whose number this one took.
+      const bool alive = path != own && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+      if (!alive && !QFileInfo(path).isSymLink()) QDir(path).removeRecursively();
+    }
+  });
+  const QByteArray name = QFile::encodeName(*staging);
+  if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
+    *why = QStringLiteral("%1 could not be made: %2").arg(*staging, systemError(errno));
+    return false;
+  }
+  struct stat info {};
+  if (::lstat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+    *why = QStringLiteral("%1 is not a folder of this user's.").arg(*staging);
+    return false;
+  }
+  ++stagingUsers;
+  return true;
+}
+
+void leaveStaging(const QString& staging) {
+  const std::lock_guard lock(stagingMutex());
+  if (--stagingUsers == 0) ::rmdir(QFile::encodeName(staging).constData());
+}
+
+// Puts `staged` in place of the copy `target` (of the same kind) in one step. A package
+// (a folder) is exchanged with the old one, which is left at `staged` to be removed.
+bool replaceCopy(const QString& staged, const QString& target) {
+  const QByteArray from = QFile::encodeName(staged), to = QFile::encodeName(target);
+  if (!QFileInfo(staged).isDir()) return std::rename(from.constData(), to.constData()) == 0;
+  return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0;
 }
 
 // Writes the copy and its note into one folder.
@@ -115,9 +194,7 @@ Recovery keepIn(const QString& folder, const QString& intended,
                 const std::function<WriteResult(const QString&)>& write, const QDateTime& now) {
   Recovery result;
   if (!readyFolder(folder, &result.error)) return result;
-  // Views keep their copies from threads of their own: one name is never given twice.
-  static std::mutex naming;
-  std::lock_guard lock(naming);
+  std::lock_guard lock(naming());
   QString copy;
   for (int n = 1; copy.isEmpty() || entryThere(copy); ++n)
     copy = folder + QLatin1Char('/') + recoveryName(intended, now, n);
@@ -137,9 +214,9 @@ Recovery keepIn(const QString& folder, const QString& intended,
 
 }  // namespace
 
-QString recoveryName(const QString& intended, const QDateTime& now, int number) {
+QString recoveryName(const QString& intended, const QDateTime& now, int number, const QString& extension) {
   const QString name = QFileInfo(intended).fileName();
-  const QString ext = fileExtension(name);
+  const QString ext = extension.isEmpty() ? fileExtension(name) : extension;
   QString stem = ext.isEmpty() ? name : withoutExtension(name);
   if (stem.isEmpty()) stem = QStringLiteral("Untitled");
   QString tail = QStringLiteral(" (recovered ") + now.toString(kTimeFormat);
@@ -188,15 +265,95 @@ void forgetRecovery(const QString& intended) {
   copies.erase(it);
 }
 
-Recovery writeRecoveryCopy(const QString& intended, const QString& copy,
-                           const std::function<WriteResult(const QString&)>& write, const QDateTime& now) {
-  if (copy.isEmpty() || !entryThere(copy)) return keepIn(paths::recovered(), intended, write, now);
-  writeNote(copy, intended, now);
+QString CopyInProgress::callOff() {
+  const std::lock_guard lock(mutex_);
+  off_.store(true);
+  return placed_;
+}
+
+Recovery writeRecoveryCopy(const QString& intended, const QString& copy, const QString& extension,
+                           const std::function<WriteResult(const QString&)>& write, CopyInProgress* progress,
+                           const QDateTime& now) {
   Recovery result;
-  const WriteResult written = write(copy);
-  result.ok = written.ok;
-  result.error = written.error;
-  if (written) result.path = copy;
+  const QString folder = paths::recovered();
+  QString staging;
+  if (!readyFolder(folder, &result.error) || !readyStaging(folder, &staging, &result.error)) return result;
+  const struct Leave {
+    const QString& staging;
+    ~Leave() { leaveStaging(staging); }
+  } leave{staging};
+  static std::atomic<quint64> counter{0};
+  const QString stem = staging + QLatin1Char('/') + QString::number(++counter);
+  const QString staged = stem + QLatin1Char('.') + extension;
+  const QString stagedNote = stem + kNoteSuffix;
+  const auto dropStaged = [&] {
+    removeEntry(staged);
+    QFile::remove(stagedNote);
+  };
+  const QString calledOff = QStringLiteral("The copy was called off.");
+  if (progress && progress->calledOff()) {
+    result.error = calledOff;
+    return result;
+  }
+  if (const WriteResult written = write(staged); !written) {
+    dropStaged();
+    result.error = written.error;
+    return result;
+  }
+  if (const WriteResult noted = writeFileAtomically(stagedNote, noteText(intended, now)); !noted) {
+    dropStaged();
+    result.error = noted.error;
+    return result;
+  }
+  {
+    // The names are taken under the gate: once the copy is called off, nothing takes one.
+    std::unique_lock<std::mutex> gate;
+    if (progress) gate = std::unique_lock(progress->mutex_);
+    if (progress && progress->off_.load()) {
+      if (gate.owns_lock()) gate.unlock();
+      dropStaged();
+      result.error = calledOff;
+      return result;
+    }
+    const std::lock_guard lock(naming());
+    // The earlier copy is replaced whole when it is of the same kind; the note goes first, so
+    // that a kill between the two renames never leaves a copy that does not say where it belongs.
+    if (!copy.isEmpty() && QFileInfo(copy).absolutePath() == folder && entryThere(copy) &&
+        fileExtension(QFileInfo(copy).fileName()) == extension &&
+        QFileInfo(copy).isDir() == QFileInfo(staged).isDir()) {
+      const QByteArray note = QFile::encodeName(noteOf(copy));
+      if (std::rename(QFile::encodeName(stagedNote).constData(), note.constData()) == 0 &&
+          replaceCopy(staged, copy))
+        result.path = copy;
+    }
+    for (int n = 1; result.path.isEmpty() && n < 1000; ++n) {
+      const QString candidate = folder + QLatin1Char('/') + recoveryName(intended, now, n, extension);
+      if (entryThere(candidate) || entryThere(noteOf(candidate))) continue;
+      const QByteArray note = QFile::encodeName(noteOf(candidate));
+      if (!QFileInfo::exists(stagedNote)) writeFileAtomically(stagedNote, noteText(intended, now));
+      if (std::rename(QFile::encodeName(stagedNote).constData(), note.constData()) != 0) break;
+      // Another instance may write into the same folder: a name taken meanwhile is left to it.
+      const QByteArray from = QFile::encodeName(staged), to = QFile::encodeName(candidate);
+      int renamed = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+      if (renamed != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+        renamed = std::rename(from.constData(), to.constData());  // a file system without it
+      if (renamed == 0) {
+        result.path = candidate;
+        break;
+      }
+      const int error = errno;
+      QFile::remove(noteOf(candidate));
+      if (error != EEXIST) break;
+    }
+    if (progress) progress->placed_ = result.path;
+  }
+  dropStaged();  // nothing, or the old package set aside by the exchange
+  if (result.path.isEmpty()) {
+    result.error = QStringLiteral("The copy could not take its name in %1.").arg(folder);
+    return result;
+  }
+  syncFolder(folder);
+  result.ok = true;
   return result;
 }
 

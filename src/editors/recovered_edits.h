@@ -10,7 +10,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
+#include <mutex>
 
 #include "platform/atomic_file.h"
 
@@ -38,18 +40,44 @@ Recovery keepInRecovery(const QString& intended, const std::function<WriteResult
 // `intended` was saved where it belongs: this process's copy of it is no longer needed.
 void forgetRecovery(const QString& intended);
 
-// A copy a view keeps of its own (editors/edit_journal.h), apart from the copies above: into
-// the recovery folder alone, `copy` replaced whole when given (the view's earlier one), a new
-// name otherwise. Any thread.
-Recovery writeRecoveryCopy(const QString& intended, const QString& copy,
+// A copy a view keeps of its own (editors/edit_journal.h), being written on a thread of its
+// own; the view may call it off at any moment (a save covered the text, or a newer copy took
+// its place) without waiting for it. The copy is written aside, in a hidden folder of this
+// process inside the recovery folder, and takes its name there only in its last step, note
+// first: one called off before that step never appears, and a kill at any moment leaves at
+// most something hidden, never a copy the next start would offer.
+class CopyInProgress {
+ public:
+  // From the moment this returns the copy takes no name. The path it took before, if it did
+  // (the caller removes it when it is not wanted). Any thread; waits for no more than a rename.
+  QString callOff();
+  // For a long write to stop early. Any thread.
+  bool calledOff() const { return off_.load(); }
+
+ private:
+  friend Recovery writeRecoveryCopy(const QString&, const QString&, const QString&,
+                                    const std::function<WriteResult(const QString&)>&, CopyInProgress*,
+                                    const QDateTime&);
+  std::mutex mutex_;  // held while the copy and its note take their names
+  std::atomic<bool> off_{false};
+  QString placed_;
+};
+
+// Writes such a copy of `intended`'s text with `write` into the recovery folder alone, as a
+// file or package with the extension `extension`: `copy` (the view's earlier one) replaced
+// whole when given and of that kind, a new name otherwise. Any thread.
+Recovery writeRecoveryCopy(const QString& intended, const QString& copy, const QString& extension,
                            const std::function<WriteResult(const QString&)>& write,
+                           CopyInProgress* progress = nullptr,
                            const QDateTime& now = QDateTime::currentDateTime());
 // Removes such a copy and its note.
 void removeRecoveryCopy(const QString& copy);
 
 // The name of the copy: "name (recovered yyyy-MM-dd hh.mm.ss).ext", shortened to fit with its
-// note's name, with a number when that name is taken.
-QString recoveryName(const QString& intended, const QDateTime& now, int number = 1);
+// note's name, with a number when that name is taken. The extension is `intended`'s unless
+// `extension` is given.
+QString recoveryName(const QString& intended, const QDateTime& now, int number = 1,
+                     const QString& extension = {});
 
 // What the recovery folders hold, oldest first.
 QList<RecoveredEdit> recoveredEdits();

@@ -154,6 +154,78 @@ std::optional<Embedding> embedding(const QByteArray& data, QImage image) {
   return e;
 }
 
+// "\\u" and the number RTF gives a UTF-16 unit (signed 16-bit above 0x7FFF; a control
+// character as it is), then the "?" older readers show instead. Written by hand: a memo of
+// CJK text has millions of them.
+void appendUnicode(QByteArray& o, int value) {
+  char digits[8];
+  int n = 0;
+  const bool negative = value < 0;
+  unsigned magnitude = negative ? static_cast<unsigned>(-value) : static_cast<unsigned>(value);
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude > 0);
+  o += "\\u";
+  if (negative) o += '-';
+  while (n > 0) o += digits[--n];
+  o += '?';
+}
+
+}  // namespace
+
+// Text escaped for RTF: ASCII as it stands, the rest as \uN with a "?" fallback.
+void appendEscaped(QByteArray& o, QStringView text) {
+  const auto plain = [](char16_t u) { return u >= 0x20 && u < 0x80 && u != u'\\' && u != u'{' && u != u'}'; };
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    // A run of plain ASCII goes in at once: a memo of megabytes is written in a moment.
+    qsizetype run = i;
+    while (run < text.size() && plain(text.at(run).unicode())) ++run;
+    if (run > i) {
+      const qsizetype at = o.size();
+      o.resize(at + (run - i));
+      char* out = o.data() + at;
+      for (qsizetype k = i; k < run; ++k) *out++ = static_cast<char>(text.at(k).unicode());
+      i = run - 1;
+      continue;
+    }
+    const char16_t u = text.at(i).unicode();
+    switch (u) {
+      case u'\\':
+        o += "\\\\";
+        continue;
+      case u'{':
+        o += "\\{";
+        continue;
+      case u'}':
+        o += "\\}";
+        continue;
+      case u'\t':
+        o += "\\tab ";
+        continue;
+      case 0x2028:
+        o += "\\line ";
+        continue;
+      case 0x00A0:
+        o += "\\~";
+        continue;
+      case 0x00AD:
+        o += "\\-";
+        continue;
+      case 0x2011:
+        o += "\\_";
+        continue;
+      default:
+        break;
+    }
+    if (u == 0xFFFC) continue;  // the place of an attachment, written as the attachment
+    // Other control characters are text too: \uN keeps them where a raw byte would not.
+    appendUnicode(o, u < 0x20 ? static_cast<int>(u) : static_cast<int>(static_cast<int16_t>(u)));
+  }
+}
+
+namespace {
+
 class Writer {
  public:
   Writer(const QTextDocument& doc, AttachmentMode mode) : doc_(doc), mode_(mode) {}
@@ -203,59 +275,10 @@ class Writer {
     return static_cast<int>(colors_.size());
   }
 
-  // Text escaped for RTF: ASCII as it stands, the rest as \uN with a "?" fallback.
   static QByteArray escaped(const QString& text) {
     QByteArray o;
     o.reserve(text.size());
-    const auto plain = [](char16_t u) {
-      return u >= 0x20 && u < 0x80 && u != u'\\' && u != u'{' && u != u'}';
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-      // A run of plain ASCII goes in at once: a memo of megabytes is written in a moment.
-      qsizetype run = i;
-      while (run < text.size() && plain(text.at(run).unicode())) ++run;
-      if (run > i) {
-        o += QStringView(text).mid(i, run - i).toLatin1();
-        i = run - 1;
-        continue;
-      }
-      const char16_t u = text.at(i).unicode();
-      switch (u) {
-        case u'\\':
-          o += "\\\\";
-          continue;
-        case u'{':
-          o += "\\{";
-          continue;
-        case u'}':
-          o += "\\}";
-          continue;
-        case u'\t':
-          o += "\\tab ";
-          continue;
-        case 0x2028:
-          o += "\\line ";
-          continue;
-        case 0x00A0:
-          o += "\\~";
-          continue;
-        case 0x00AD:
-          o += "\\-";
-          continue;
-        case 0x2011:
-          o += "\\_";
-          continue;
-        default:
-          break;
-      }
-      if (u == 0xFFFC) continue;  // the place of an attachment, written as the attachment
-      // Other control characters are text too: \uN keeps them where a raw byte would not.
-      if (u < 0x20) {
-        o += cformat("\\u%d?", static_cast<int>(u)).c_str();
-        continue;
-      }
-      o += cformat("\\u%d?", static_cast<int>(static_cast<int16_t>(u))).c_str();
-    }
+    appendEscaped(o, text);
     return o;
   }
 
@@ -644,6 +667,30 @@ class Writer {
 QUrl attachmentDataUrl(const QString& imageName) { return QUrl(imageName + QStringLiteral("#original")); }
 
 WriteOutput write(const QTextDocument& doc, AttachmentMode mode) { return Writer(doc, mode).run(); }
+
+QByteArray writePlainText(QStringView text, const QString& family, qreal pointSize) {
+  QByteArray o = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl\\f0\\fnil\\fcharset0 ";
+  QByteArray name;
+  appendEscaped(name, family);
+  o += name.replace(";", "\\'3b");
+  o += ";}\n{\\colortbl;}\n\\pard\\f0";
+  if (pointSize > 0) o += cformat("\\fs%d", static_cast<int>(std::lround(pointSize * 2))).c_str();
+  o += ' ';
+  o.reserve(o.size() + text.size() + text.size() / 8 + 16);
+  // Paragraphs, and the marks of a frame (a table's cells) that end one, become \par.
+  const auto endsParagraph = [](char16_t u) {
+    return u == QChar::ParagraphSeparator || u == u'\n' || u == 0xFDD0 || u == 0xFDD1;
+  };
+  qsizetype from = 0;
+  for (qsizetype at = 0; at <= text.size(); ++at) {
+    if (at < text.size() && !endsParagraph(text.at(at).unicode())) continue;
+    appendEscaped(o, text.mid(from, at - from));
+    if (at < text.size()) o += "\\par\n";
+    from = at + 1;
+  }
+  o += "}\n";
+  return o;
+}
 
 bool keptInPlainRtf(const QTextDocument& doc, const QTextImageFormat& f) {
   if (!f.property(kAttachmentSourceFolder).toString().isEmpty()) return false;

@@ -10,10 +10,7 @@
 #include <cstdio>
 #include <memory>
 
-#include <QAbstractButton>
 #include <QDockWidget>
-#include <QMap>
-#include <QMessageBox>
 #include <QTest>
 #include <QTextDocument>
 
@@ -27,45 +24,26 @@
 #include "lang/builtins/startup.h"
 #include "platform/paths.h"
 #include "platform/rich_text_file.h"
-#include "support/dialog_watchdog.h"
 #include "support/folder_snapshot.h"
 #include "support/test_home.h"
 #include "support/wait_for.h"
+#include "unsaved_edits.h"
 
 namespace {
 
-using Texts = QMap<QString, QString>;  // where an edit belongs -> its text
+using app_test::keptEdits;
+using app_test::offersOfTheNextStart;
+using app_test::sheetFile;
+using app_test::Texts;
+using app_test::today;
+using app_test::typeInto;
 
 std::string s(const QString& q) { return q.toStdString(); }
-
-QString today() {
-  const QDate date = QDate::currentDate();
-  return pravella::paths::dayFolder(date.year(), date.month(), date.day());
-}
-QString sheetFile() { return pravella::paths::preferences() + "/tempMemo.rtfd"; }
-
-// What the recovery folder holds, by where each edit belongs.
-Texts keptEdits() {
-  Texts kept;
-  for (const pravella::RecoveredEdit& edit : pravella::recoveredEdits())
-    kept[edit.intended] = pravella::plainTextOfRichTextFile(edit.path);
-  return kept;
-}
 
 void writeMemo(const QString& path, const QString& text) {
   QTextDocument doc;
   doc.setPlainText(text);
   ASSERT_TRUE(pravella::writeRtfdFile(path, doc).ok);
-}
-
-// The child's typing: keys to the focused view, as the user gives them.
-void typeInto(QWidget* view, const QString& text) {
-  view->setFocus();
-  const QStringList lines = text.split('\n');
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    if (i > 0) QTest::keyClick(view, Qt::Key_Return);
-    QTest::keyClicks(view, lines[i]);
-  }
 }
 
 // The child's part: the application started, the edits typed, and once they reached the
@@ -85,31 +63,6 @@ void typeInto(QWidget* view, const QString& text) {
   }
   ::raise(SIGKILL);
   std::_Exit(6);
-}
-
-// A start of the application here: every recovered edit it offers is left for later by a click
-// on "Later". The texts of the questions, in turn.
-QStringList offersOfTheNextStart(int expected) {
-  pravella::test::DialogWatchdog watchdog;
-  QStringList offers;
-  watchdog.answerDialog("QMessageBox", [&offers](QDialog* dialog) {
-    auto* box = static_cast<QMessageBox*>(dialog);
-    if (box->windowTitle() != "Recovered Edit") return false;
-    for (QAbstractButton* button : box->buttons()) {
-      if (button->text() != "Later") continue;
-      offers << box->text();
-      QTest::mouseClick(button, Qt::LeftButton);
-      return true;
-    }
-    return false;
-  });
-  EXPECT_EQ(vkStartUp(), 1);
-  auto application = std::make_unique<pravella::Application>();
-  application->showAndFinishLaunching();
-  EXPECT_TRUE(pravella::test::becomesTrue([&offers, expected] { return offers.size() == expected; }, 20000))
-      << offers.size();
-  application.reset();
-  return offers;
 }
 
 class KilledWithUnsavedEdits : public testing::Test {

@@ -431,6 +431,10 @@ bool Calcndar::saveEverything(bool ask) {
     moves->finishNow(true);
     if (!wasParked) parked.docs.push_back(view->document());
   }
+  // Before any save, which may take long or hang: every view's unsaved text goes into the
+  // recovery folder in its cheapest form, so that what the end's last limit cuts off is still
+  // offered at the next start. Each save that follows takes its view's copy away.
+  if (pravella::EditJournal::secureAll()) pravella::noteEditsSecured();
   const QString memo = memoNameAtEnd();
   if (!save() && ask) return false;
   pravella::endSaveDone(memo);

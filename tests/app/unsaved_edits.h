@@ -1,0 +1,77 @@
+#pragma once
+// Unsaved edits a child process types and leaves behind (killed, or its end cut off): where
+// they belong, the typing itself, the edits the recovery folder holds, and a start of the
+// application in the test's own process that leaves every recovered edit it offers for later
+// (a click on "Later"), telling the questions it asked.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QAbstractButton>
+#include <QDate>
+#include <QMap>
+#include <QMessageBox>
+#include <QTest>
+
+#include "app/application.h"
+#include "editors/recovered_edits.h"
+#include "lang/builtins/startup.h"
+#include "platform/paths.h"
+#include "platform/rich_text_file.h"
+#include "support/dialog_watchdog.h"
+#include "support/wait_for.h"
+
+namespace app_test {
+
+using Texts = QMap<QString, QString>;  // where an edit belongs -> its text
+
+inline QString today() {
+  const QDate date = QDate::currentDate();
+  return pravella::paths::dayFolder(date.year(), date.month(), date.day());
+}
+inline QString sheetFile() { return pravella::paths::preferences() + "/tempMemo.rtfd"; }
+
+// Keys to the view, as the user gives them: the lines of `text` with Return between them.
+inline void typeInto(QWidget* view, const QString& text) {
+  view->setFocus();
+  const QStringList lines = text.split('\n');
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (i > 0) QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, lines[i]);
+  }
+}
+
+// What the recovery folder holds, by where each edit belongs.
+inline Texts keptEdits() {
+  Texts kept;
+  for (const pravella::RecoveredEdit& edit : pravella::recoveredEdits())
+    kept[edit.intended] = pravella::plainTextOfRichTextFile(edit.path);
+  return kept;
+}
+
+// The texts of the questions of a start here, in turn, once `expected` were asked.
+inline QStringList offersOfTheNextStart(int expected) {
+  pravella::test::DialogWatchdog watchdog;
+  QStringList offers;
+  watchdog.answerDialog("QMessageBox", [&offers](QDialog* dialog) {
+    auto* box = static_cast<QMessageBox*>(dialog);
+    if (box->windowTitle() != "Recovered Edit") return false;
+    for (QAbstractButton* button : box->buttons()) {
+      if (button->text() != "Later") continue;
+      offers << box->text();
+      QTest::mouseClick(button, Qt::LeftButton);
+      return true;
+    }
+    return false;
+  });
+  EXPECT_EQ(vkStartUp(), 1);
+  auto application = std::make_unique<pravella::Application>();
+  application->showAndFinishLaunching();
+  EXPECT_TRUE(pravella::test::becomesTrue([&offers, expected] { return offers.size() == expected; }, 20000))
+      << offers.size();
+  application.reset();
+  return offers;
+}
+
+}  // namespace app_test
