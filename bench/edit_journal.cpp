@@ -76,8 +76,11 @@ void BM_Keystroke(benchmark::State& state) {
     m.watch(QDir::homePath() + QStringLiteral("/Big.rtfd"));
   else
     m.journal.reset();
+  // Lines of 60 characters, as a diary is typed: a line that only grows would make each key
+  // dearer for its layout, whatever watches the text.
+  int column = 0;
   for (auto _ : state) {
-    QTest::keyClick(&m.view, Qt::Key_A);
+    QTest::keyClick(&m.view, ++column % 60 ? Qt::Key_A : Qt::Key_Return);
     QApplication::processEvents();
   }
   m.journal.reset();

@@ -92,15 +92,33 @@ Snapshot plainSnapshot(const QTextDocument& document, TextMirror& mirror) {
 
 WriteResult writeSnapshot(const Snapshot& taken, const QString& path, const CopyInProgress* progress) {
   if (taken.plainOnly) {
-    QString text;
-    qsizetype length = 0;
-    for (const QString& piece : taken.plain) length += piece.size();
-    text.reserve(length);
-    for (const QString& piece : taken.plain) text += piece;
-    const QByteArray rtf = rtf::writePlainText(text, taken.family, taken.pointSize);
-    if (progress && progress->calledOff())
-      return WriteResult(false, QStringLiteral("The copy was called off."));
-    return writeFileAtomically(path, rtf);
+    // Written piece by piece through one buffer: megabytes of fresh memory would cost more than
+    // the writing itself. A copy called off ends early (it is never used).
+    QByteArray buffer;
+    std::size_t next = 0;
+    enum class Part { Head, Text, Tail, Done } part = Part::Head;
+    return writeFileAtomicallyInPieces(path, [&]() -> QByteArrayView {
+      if (progress && progress->calledOff()) return {};
+      switch (part) {
+        case Part::Head:
+          part = Part::Text;
+          buffer = rtf::plainTextHead(taken.family, taken.pointSize);
+          return buffer;
+        case Part::Text:
+          buffer.truncate(0);
+          while (buffer.isEmpty() && next < taken.plain.size())
+            rtf::appendPlainText(buffer, taken.plain[next++]);
+          if (!buffer.isEmpty()) return buffer;
+          part = Part::Tail;
+          [[fallthrough]];
+        case Part::Tail:
+          part = Part::Done;
+          return QByteArrayView(rtf::kPlainTextTail);
+        case Part::Done:
+          break;
+      }
+      return {};
+    });
   }
   return taken.richExtension == QLatin1String("rtf") ? writeRtfFile(path, *taken.rich)
                                                      : writeRtfdFile(path, *taken.rich);

@@ -17,6 +17,7 @@ TextMirror::TextMirror(QTextDocument* document, int longerThan, QObject* parent)
     if (!told_) valid_ = false;
     told_ = false;
   });
+  if (documentLength() > longerThan_) readWhole();
   connect(document_, &QObject::destroyed, this, [this] {
     document_ = nullptr;
     valid_ = false;
@@ -57,6 +58,9 @@ void TextMirror::change(int position, int removed, int added) {
     readWhole();
     return;
   }
+  // A new layout tells of the whole text anew, which did not change: a real insertion of all
+  // of it would have found the document empty.
+  if (position == 0 && removed == 0 && added >= now && length_ == now) return;
   // The counts may take in the document's last separator, which the text does not hold.
   if (position < 0 || position > length_) {
     valid_ = false;

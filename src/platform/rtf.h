@@ -91,6 +91,11 @@ WriteOutput write(const QTextDocument& doc, AttachmentMode mode);
 // the formats, and without attachments (their places are left out). No document is built: a
 // text of megabytes is written in a moment (the cheap copy of a long memo).
 QByteArray writePlainText(QStringView text, const QString& family, qreal pointSize);
+// The same in parts, for a text that comes in pieces and goes to a file in pieces: the head,
+// each piece of the text in turn (a piece may end anywhere), then the tail.
+QByteArray plainTextHead(const QString& family, qreal pointSize);
+void appendPlainText(QByteArray& out, QStringView text);
+inline constexpr char kPlainTextTail[] = "}\n";
 
 // Appends `text` escaped as the writers escape it: ASCII as it stands, the rest as \uN.
 void appendEscaped(QByteArray& out, QStringView text);

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 
 #include "platform/cformat.h"
 #include "platform/console_log.h"
@@ -236,6 +237,10 @@ class Writer {
     for (QTextBlock block = doc_.begin(); block.isValid(); block = block.next())
       if (QTextList* list = block.textList(); list && !lists_.contains(list)) lists_.append(list);
     QByteArray body;
+    // Room for the text and a paragraph mark a line: a memo of a million lines is not copied
+    // again and again as it grows.
+    body.reserve(static_cast<qsizetype>(doc_.characterCount()) +
+                 8 * static_cast<qsizetype>(doc_.blockCount()) + 1024);
     out_ = &body;
     writeFrame(doc_.rootFrame(), false);
     QByteArray head = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1";
@@ -254,7 +259,10 @@ class Writer {
     head += "}\n";
     head += listTables();
     WriteOutput result;
-    result.rtf = head + body + "}\n";
+    result.rtf.reserve(head.size() + body.size() + 2);
+    result.rtf += head;
+    result.rtf += body;
+    result.rtf += "}\n";
     result.attachments = std::move(attachments_);
     return result;
   }
@@ -415,9 +423,17 @@ class Writer {
   }
 
   void writeParagraph(const QTextBlock& block, bool inTable, bool freshPard) {
-    ParaState pa = paraState(block.blockFormat());
+    // A paragraph's state and list come from its format: a memo of a million short lines has
+    // a handful of formats, each taken once.
+    auto known = blockFormats_.find(block.blockFormatIndex());
+    if (known == blockFormats_.end())
+      known = blockFormats_
+                  .emplace(block.blockFormatIndex(),
+                           BlockFormatInfo{paraState(block.blockFormat()), block.textList()})
+                  .first;
+    ParaState pa = known->second.para;
     pa.inTable = inTable;
-    QTextList* list = block.textList();
+    QTextList* list = known->second.list;
     if (list) {
       pa.listId = static_cast<int>(lists_.indexOf(list)) + 1;
       pa.listLevel = std::clamp(list->format().indent() - 1, 0, 8);
@@ -525,8 +541,18 @@ class Writer {
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment frag = it.fragment();
       if (!frag.isValid()) continue;
-      const QTextCharFormat f = frag.charFormat();
-      const QString href = f.isAnchor() ? f.anchorHref() : QString();
+      // What a character format gives is worked out once for each format.
+      auto known = charFormats_.find(frag.charFormatIndex());
+      if (known == charFormats_.end()) {
+        const QTextCharFormat f = frag.charFormat();
+        known = charFormats_
+                    .emplace(frag.charFormatIndex(),
+                             CharFormatInfo{charState(f), f.isAnchor() ? f.anchorHref() : QString(),
+                                            f.isImageFormat()})
+                    .first;
+      }
+      const CharFormatInfo& format = known->second;
+      const QString& href = format.href;
       if (href != openHref) {
         if (!openHref.isEmpty()) {
           *out_ += "}}";
@@ -540,21 +566,22 @@ class Writer {
         }
         openHref = href;
       }
-      changeTo(charState(f));
-      if (f.isImageFormat()) {
+      changeTo(format.state);
+      if (format.image) {
         // Only the object characters are pictures: text that inherited the picture's format
         // (typed or pasted behind it) is written as text.
+        const QTextImageFormat image = frag.charFormat().toImageFormat();
         const QString text = frag.text();
         qsizetype from = 0;
         for (qsizetype at = 0; at <= text.size(); ++at) {
           if (at < text.size() && text.at(at) != QChar::ObjectReplacementCharacter) continue;
-          if (at > from) *out_ += escaped(text.mid(from, at - from));
-          if (at < text.size()) writeAttachment(f.toImageFormat());
+          if (at > from) appendEscaped(*out_, QStringView(text).mid(from, at - from));
+          if (at < text.size()) writeAttachment(image);
           from = at + 1;
         }
         continue;
       }
-      *out_ += escaped(frag.text());
+      appendEscaped(*out_, frag.text());
     }
     if (!openHref.isEmpty()) {
       *out_ += "}}";
@@ -649,8 +676,20 @@ class Writer {
              cformat(" \\width%d \\height%d\n}\\'ac}", twips(size.width()), twips(size.height())).c_str();
   }
 
+  struct BlockFormatInfo {
+    ParaState para;
+    QTextList* list = nullptr;
+  };
+  struct CharFormatInfo {
+    CharState state;
+    QString href;
+    bool image = false;
+  };
+
   const QTextDocument& doc_;
   AttachmentMode mode_;
+  std::unordered_map<int, BlockFormatInfo> blockFormats_;  // by the format's index in the document
+  std::unordered_map<int, CharFormatInfo> charFormats_;
   QByteArray* out_ = nullptr;
   CharState state_;
   ParaState previous_;
@@ -668,7 +707,7 @@ QUrl attachmentDataUrl(const QString& imageName) { return QUrl(imageName + QStri
 
 WriteOutput write(const QTextDocument& doc, AttachmentMode mode) { return Writer(doc, mode).run(); }
 
-QByteArray writePlainText(QStringView text, const QString& family, qreal pointSize) {
+QByteArray plainTextHead(const QString& family, qreal pointSize) {
   QByteArray o = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl\\f0\\fnil\\fcharset0 ";
   QByteArray name;
   appendEscaped(name, family);
@@ -676,7 +715,10 @@ QByteArray writePlainText(QStringView text, const QString& family, qreal pointSi
   o += ";}\n{\\colortbl;}\n\\pard\\f0";
   if (pointSize > 0) o += cformat("\\fs%d", static_cast<int>(std::lround(pointSize * 2))).c_str();
   o += ' ';
-  o.reserve(o.size() + text.size() + text.size() / 8 + 16);
+  return o;
+}
+
+void appendPlainText(QByteArray& out, QStringView text) {
   // Paragraphs, and the marks of a frame (a table's cells) that end one, become \par.
   const auto endsParagraph = [](char16_t u) {
     return u == QChar::ParagraphSeparator || u == u'\n' || u == 0xFDD0 || u == 0xFDD1;
@@ -684,11 +726,17 @@ QByteArray writePlainText(QStringView text, const QString& family, qreal pointSi
   qsizetype from = 0;
   for (qsizetype at = 0; at <= text.size(); ++at) {
     if (at < text.size() && !endsParagraph(text.at(at).unicode())) continue;
-    appendEscaped(o, text.mid(from, at - from));
-    if (at < text.size()) o += "\\par\n";
+    appendEscaped(out, text.mid(from, at - from));
+    if (at < text.size()) out += "\\par\n";
     from = at + 1;
   }
-  o += "}\n";
+}
+
+QByteArray writePlainText(QStringView text, const QString& family, qreal pointSize) {
+  QByteArray o = plainTextHead(family, pointSize);
+  o.reserve(o.size() + text.size() + text.size() / 8 + 16);
+  appendPlainText(o, text);
+  o += kPlainTextTail;
   return o;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QRandomGenerator>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -87,6 +88,11 @@ const Step kSteps[] = {
            c.removeSelectedText();
          }
        }
+     }},
+    {"laid out anew",
+     [](QTextDocument& d) {
+       d.setDocumentLayout(nullptr);
+       d.documentLayout();
      }},
     {"replaced whole", [](QTextDocument& d) { d.setPlainText(longText() + "new"); }},
     {"emptied and short", [](QTextDocument& d) { d.setPlainText("short"); }},

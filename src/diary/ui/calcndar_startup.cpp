@@ -410,9 +410,9 @@ QString Calcndar::memoNameAtEnd() const {
 }
 
 bool Calcndar::saveEverything(bool ask) {
-  // The end never waits on the memo's layout (a long memo's takes many seconds): it is parked
-  // for good, and keys still waiting for it go in at once. An end that does not happen gives
-  // it back.
+  // The end never waits on the memo's layout (a long memo's takes many seconds): one not laid
+  // out to the end is parked for good, and keys still waiting for it go in at once. An end
+  // that does not happen gives it back.
   // The memo sheet's the same.
   mainTextView* shown = window_->documentView();
   QTextEdit* sheet = memoSheetField();

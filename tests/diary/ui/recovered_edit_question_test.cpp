@@ -62,7 +62,8 @@ class TwoCopiesOfOneDocument : public DayDocuments, public testing::WithParamInt
     const bool viewsNewer = GetParam() == Newer::ViewsCopy;
     // The view's copy of its unsaved edits, as its journal writes it.
     const pravella::Recovery views = pravella::writeRecoveryCopy(
-        intended(), QString(), writing(viewsNewer ? "new text" : "old text"), viewsNewer ? later : earlier);
+        intended(), QString(), "rtfd", writing(viewsNewer ? "new text" : "old text"), nullptr,
+        viewsNewer ? later : earlier);
     ASSERT_TRUE(views.ok) << s(views.error);
     // A save that failed with no one there, in another session.
     const pravella::Recovery failed = pravella::keepInRecovery(
