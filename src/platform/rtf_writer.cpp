@@ -228,14 +228,32 @@ void appendEscaped(QByteArray& o, QStringView text) {
 namespace {
 
 class Writer {
+  // What a paragraph or character format gives, worked out once for each.
+  struct BlockFormatInfo {
+    ParaState para;
+    QTextList* list = nullptr;
+  };
+  struct CharFormatInfo {
+    CharState state;
+    QString href;
+    bool image = false;
+  };
+
  public:
   Writer(const QTextDocument& doc, AttachmentMode mode) : doc_(doc), mode_(mode) {}
 
   WriteOutput run() {
     // The font table's entry 0 is the document's default family.
     fontIndex(doc_.defaultFont().family());
-    for (QTextBlock block = doc_.begin(); block.isValid(); block = block.next())
+    // A block's list is its format's: each format is looked at once.
+    std::unordered_map<int, bool> formatsSeen;
+    int lastFormat = -1;
+    for (QTextBlock block = doc_.begin(); block.isValid(); block = block.next()) {
+      const int format = block.blockFormatIndex();
+      if (format == lastFormat || !formatsSeen.emplace(format, true).second) continue;
+      lastFormat = format;
       if (QTextList* list = block.textList(); list && !lists_.contains(list)) lists_.append(list);
+    }
     QByteArray body;
     // Room for the text and a paragraph mark a line: a memo of a million lines is not copied
     // again and again as it grows.
@@ -425,22 +443,21 @@ class Writer {
   void writeParagraph(const QTextBlock& block, bool inTable, bool freshPard) {
     // A paragraph's state and list come from its format: a memo of a million short lines has
     // a handful of formats, each taken once.
-    auto known = blockFormats_.find(block.blockFormatIndex());
-    if (known == blockFormats_.end())
-      known = blockFormats_
-                  .emplace(block.blockFormatIndex(),
-                           BlockFormatInfo{paraState(block.blockFormat()), block.textList()})
-                  .first;
-    ParaState pa = known->second.para;
-    pa.inTable = inTable;
-    QTextList* list = known->second.list;
-    if (list) {
-      pa.listId = static_cast<int>(lists_.indexOf(list)) + 1;
-      pa.listLevel = std::clamp(list->format().indent() - 1, 0, 8);
+    const int index = block.blockFormatIndex();
+    QTextList* list = nullptr;
+    if (index == lastBlockFormat_ && !inTable && !freshPard && previousValid_ && !previous_.inTable &&
+        !previous_.listId) {
+      // As the paragraph before: nothing to say of it.
+    } else {
+      auto known = blockFormats_.find(index);
+      if (known == blockFormats_.end())
+        known =
+            blockFormats_.emplace(index, BlockFormatInfo{paraState(block.blockFormat()), block.textList()})
+                .first;
+      lastBlockFormat_ = index;
+      writeParagraphState(known->second, inTable, freshPard);
+      list = known->second.list;
     }
-    if (freshPard || !previousValid_ || !(pa == previous_)) writePara(pa);
-    previous_ = pa;
-    previousValid_ = true;
     if (list) {
       // The marker as text, for readers that draw no lists.
       const QTextListFormat::Style style = list->format().style();
@@ -448,6 +465,19 @@ class Writer {
       *out_ += "{\\listtext " + escaped(marker) + "\\tab }";
     }
     writeBlock(block);
+  }
+
+  void writeParagraphState(const BlockFormatInfo& format, bool inTable, bool freshPard) {
+    ParaState pa = format.para;
+    pa.inTable = inTable;
+    QTextList* list = format.list;
+    if (list) {
+      pa.listId = static_cast<int>(lists_.indexOf(list)) + 1;
+      pa.listLevel = std::clamp(list->format().indent() - 1, 0, 8);
+    }
+    if (freshPard || !previousValid_ || !(pa == previous_)) writePara(pa);
+    previous_ = pa;
+    previousValid_ = true;
   }
 
   void writeTable(QTextTable* table) {
@@ -542,16 +572,20 @@ class Writer {
       const QTextFragment frag = it.fragment();
       if (!frag.isValid()) continue;
       // What a character format gives is worked out once for each format.
-      auto known = charFormats_.find(frag.charFormatIndex());
-      if (known == charFormats_.end()) {
-        const QTextCharFormat f = frag.charFormat();
-        known = charFormats_
-                    .emplace(frag.charFormatIndex(),
-                             CharFormatInfo{charState(f), f.isAnchor() ? f.anchorHref() : QString(),
-                                            f.isImageFormat()})
-                    .first;
+      const int index = frag.charFormatIndex();
+      if (index != lastCharFormat_) {
+        auto known = charFormats_.find(index);
+        if (known == charFormats_.end()) {
+          const QTextCharFormat f = frag.charFormat();
+          known = charFormats_
+                      .emplace(index, CharFormatInfo{charState(f), f.isAnchor() ? f.anchorHref() : QString(),
+                                                     f.isImageFormat()})
+                      .first;
+        }
+        lastCharFormat_ = index;
+        lastCharFormatInfo_ = &known->second;
       }
-      const CharFormatInfo& format = known->second;
+      const CharFormatInfo& format = *lastCharFormatInfo_;
       const QString& href = format.href;
       if (href != openHref) {
         if (!openHref.isEmpty()) {
@@ -676,20 +710,13 @@ class Writer {
              cformat(" \\width%d \\height%d\n}\\'ac}", twips(size.width()), twips(size.height())).c_str();
   }
 
-  struct BlockFormatInfo {
-    ParaState para;
-    QTextList* list = nullptr;
-  };
-  struct CharFormatInfo {
-    CharState state;
-    QString href;
-    bool image = false;
-  };
-
   const QTextDocument& doc_;
   AttachmentMode mode_;
   std::unordered_map<int, BlockFormatInfo> blockFormats_;  // by the format's index in the document
   std::unordered_map<int, CharFormatInfo> charFormats_;
+  int lastBlockFormat_ = -1;
+  int lastCharFormat_ = -1;
+  const CharFormatInfo* lastCharFormatInfo_ = nullptr;
   QByteArray* out_ = nullptr;
   CharState state_;
   ParaState previous_;
