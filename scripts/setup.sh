@@ -31,6 +31,8 @@ packages=(
   # tests and benchmarks (txt2pdbdoc reads the handheld files back)
   txt2pdbdoc
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # exact whole numbers that check the triangulation's meshes apart from its own arithmetic
+  libgmp-dev
   # the Lua twins of the language benchmarks (bench/run_programs.sh)
   lua5.4 python3-numpy
   # the FFTW comparison of the Fourier benchmark (never linked by the application)

@@ -27,7 +27,18 @@ constexpr Companion kCompanions[] = {{"htmld", "HTML pages"}, {"tbld", "tables"}
 
 bool entryExists(const QString& path) { return QFileInfo(path).exists() || QFileInfo(path).isSymLink(); }
 
-QString shownName(const QString& path) { return documentDisplayName(QFileInfo(path).fileName()); }
+// A document as the messages name it: its file name with the extension, which tells "A.rtf"
+// from the package "A.rtfd" beside it.
+QString shownName(const QString& path) { return QFileInfo(path).fileName(); }
+
+// Where a document was to go: "to" its new name within its folder, "into" the folder when only
+// that changes (a move to another day keeps the name), else "to" the whole path.
+QString shownDestination(const QString& from, const QString& to) {
+  const QFileInfo a(from), b(to);
+  if (a.absolutePath() == b.absolutePath()) return QStringLiteral("to \"%1\"").arg(b.fileName());
+  if (a.fileName() == b.fileName()) return QStringLiteral("into \"%1\"").arg(b.absolutePath());
+  return QStringLiteral("to \"%1\"").arg(b.absoluteFilePath());
+}
 
 // The system's reason, when the mover left one.
 QString because(int error) {
@@ -156,9 +167,9 @@ DocumentMove carryWithCompanions(const QString& from, const QString& to, const C
   errno = 0;
   if (!how.act(from, to)) {
     const int error = errno;
-    result.error =
-        QStringLiteral("\"%1\" could not be %2 to \"%3\"").arg(shownName(from), how.done, shownName(to)) +
-        because(error);
+    result.error = QStringLiteral("\"%1\" could not be %2 %3")
+                       .arg(shownName(from), how.done, shownDestination(from, to)) +
+                   because(error);
     return result;
   }
   for (std::size_t step = 0; step < steps.size(); ++step) {
@@ -193,7 +204,8 @@ DocumentMove carryWithCompanions(const QString& from, const QString& to, const C
                        .arg(shownName(from), how.done, QLatin1String(s.kind), QFileInfo(s.from).fileName()) +
                    reason;
     if (!restored)
-      result.error += QStringLiteral(" The document itself is at \"%1\".").arg(QFileInfo(to).fileName());
+      result.error +=
+          QStringLiteral(" The document itself is at \"%1\".").arg(QFileInfo(to).absoluteFilePath());
     return result;
   }
   for (const Step& s : steps) {

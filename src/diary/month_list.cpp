@@ -79,6 +79,27 @@ std::optional<MonthListEntry> entryForFoundPath(const QString& path) {
       monthListDayText(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day)), parts[n - 1]};
 }
 
+QString monthListEntryPath(const MonthListEntry& entry) {
+  const QStringList parts = entry.day.split(QLatin1Char('/'));
+  const auto part = [&](int i) { return static_cast<int>(leadingInteger(parts.value(i))); };
+  const int year = part(0), month = part(1), day = part(2);
+  if (year == 0 && month == 0 && day == 0) return entry.diaryFiles;
+  return paths::dayFolder(year, month, day) + QLatin1Char('/') + entry.diaryFiles;
+}
+
+void followMovedEntries(MonthList& rows, const QString& oldPath, const QString& newPath) {
+  if (oldPath.isEmpty() || newPath.isEmpty()) return;
+  for (MonthListEntry& row : rows) {
+    const QString path = monthListEntryPath(row);
+    if (path != oldPath && !path.startsWith(oldPath + QLatin1Char('/'))) continue;
+    const QString moved = newPath + path.mid(oldPath.size());
+    // Moved out of the day folders, it is listed by its whole path, as a manual document is.
+    std::optional<MonthListEntry> found;
+    if (moved.startsWith(paths::diary() + QLatin1Char('/'))) found = entryForFoundPath(moved);
+    row = found.value_or(MonthListEntry{kManualDay, moved});
+  }
+}
+
 QString manualFolder() { return paths::diary() + QStringLiteral("/Manual"); }
 
 QStringList allMemoScopes(bool withManual) {

@@ -39,6 +39,15 @@ MonthList walkMonthFolders(int year, int month, const QString& searchText);
 // and month are above 0 and day at least 1; otherwise none.
 std::optional<MonthListEntry> entryForFoundPath(const QString& path);
 
+// The path of a row's document: the day's folder and its file for a diary row, the file itself
+// for a manual row.
+QString monthListEntryPath(const MonthListEntry& entry);
+
+// The rows of documents at `oldPath` or inside it (a folder moved) name them under `newPath`:
+// the list follows a move or a rename, so that a row never opens a new, empty document where
+// one was.
+void followMovedEntries(MonthList& rows, const QString& oldPath, const QString& newPath);
+
 // The scopes of an all-memo search: every entry of the diary folder whose integer value is
 // above 1899 (the year folders), in name order, and the Manual folder when asked.
 QStringList allMemoScopes(bool withManual);

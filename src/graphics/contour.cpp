@@ -39,8 +39,12 @@ int invalidParameters() {
 int chooseLevels(const double* heights, long long n, long long stride, double max, double min, double step,
                  double reference, Levels* out) {
   if (max != min && max > min && step != 0) {
-    if (!(step > 0) || !std::isfinite(max) || !std::isfinite(min) || (max - min) / step > kMaxLevels)
-      return invalidParameters();
+    if (!(step > 0) || !std::isfinite(max) || !std::isfinite(min)) return invalidParameters();
+    const std::string tooMany = tooManyLevels(max, min, step, kMaxLevels);
+    if (!tooMany.empty()) {
+      error_disp("Invalid contourPlot parameters: " + tooMany + ".");
+      return 0;
+    }
     *out = Levels{max, min, step, reference};
     return 1;
   }

@@ -17,9 +17,10 @@ void resetTopoWindowSize();
 // Sizes below 100 become 100. Returns 1.
 int DoSetTopoWindowSize(int32_t width, int32_t height);
 
-// Levels max, min, step, reference: used when max > min and step > 0; a negative step, or
-// more than 10,000 levels, fails with "Invalid contourPlot parameters."; otherwise (max not
-// above min, or step 0) the levels come from the data in 15 steps. Flat data fails with
+// Levels max, min, step, reference: used when max > min and step > 0; a negative step fails
+// with "Invalid contourPlot parameters.", more than 10,000 steps with that and the reason
+// (": too many levels (1e+12 steps of 1e-12 from 0 to 1; at most 10000)."); otherwise (max
+// not above min, or step 0) the levels come from the data in 15 steps. Flat data fails with
 // "Invalid contourPlot parameters.". Each returns 1 with the picture in `out`, or 0.
 int DoGraphTopo(const double* z, int rows, int cols, double max, double min, double step, double reference,
                 pravella::Picture& out);

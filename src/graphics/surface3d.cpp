@@ -141,7 +141,7 @@ void minMaxOf(const double* c, long long n, double* max, double* min) {
 
 // The contour segments of one cell: the first and second triangle cut at every level.
 void contourCell(OffScreenWorld& w, const double* c, int cols, const SurfaceQuad& q, const ValueRange& vr) {
-  if (!(vr.step > 0) || (vr.max - vr.min) / vr.step > kMaxLevels) return;
+  if (!(vr.step > 0) || !(levelSteps(vr.max, vr.min, vr.step) <= kMaxLevels)) return;
   auto point = [&](int k, double out[3]) {
     const QPoint p = corner(q, k);
     out[0] = p.x();
@@ -259,6 +259,16 @@ ValueRange rangeOf(const double* c, long long n, double p0, double p1, double st
     }
   }
   return vr;
+}
+
+// Contours of more levels than can be told apart are refused with their count, rather than
+// left out of a picture that passes for a whole one.
+bool levelsDrawable(const ValueRange& vr) {
+  if (!(vr.step > 0)) return true;  // no contours asked for
+  const std::string tooMany = tooManyLevels(vr.max, vr.min, vr.step, kMaxLevels);
+  if (tooMany.empty()) return true;
+  error_disp("Invalid parametricPlot3DColor parameters: " + tooMany + ".");
+  return false;
 }
 
 }  // namespace
@@ -505,6 +515,7 @@ int DoParametricPlot3DSPTopo(int rows, int cols, const double* x, const double* 
                              const double* c, double p0, double p1, double step, double threshold,
                              double frame, Picture& out) {
   const ValueRange vr = rangeOf(c, static_cast<long long>(rows) * cols, p0, p1, step, threshold, true);
+  if (!levelsDrawable(vr)) return 0;
   return surfacePicture(Surface{rows, cols, x, y, z, c}, Paint::ValueTopo, vr, true, frame > 0, out);
 }
 
@@ -517,6 +528,7 @@ int DoParametricPlot3DStereo(int rows, int cols, const double* x, const double* 
     vr = ValueRange{p0, p1, step, threshold};
   else
     minMaxOf(c, n, &vr.max, &vr.min);
+  if (!levelsDrawable(vr)) return 0;
   std::vector<double> across, depth, up;
   try {
     across.assign(static_cast<std::size_t>(n), 0.0);

@@ -71,7 +71,8 @@ int SortBehind(SurfaceQuad* quads, int count);
 // The shade index (64 .. 164) of a triangle under the light (1, 1, 1).
 int lightingIndex(const double q0[3], const double q1[3], const double q2[3]);
 
-// The surface pictures; each returns 1 with the picture in `out`, or 0 without a message.
+// The surface pictures; each returns 1 with the picture in `out`, or 0 (without a message but
+// where said).
 int DoParametricPlot3D(int rows, int cols, const double* x, const double* y, const double* z,
                        pravella::Picture& out);
 int DoParametricPlot3DColor(int rows, int cols, const double* x, const double* y, const double* z,
@@ -80,7 +81,8 @@ int DoParametricPlot3DColor(int rows, int cols, const double* x, const double* y
 int DoParametricPlot3DSP(int rows, int cols, const double* x, const double* y, const double* z,
                          const double* c, double p0, double p1, pravella::Picture& out);
 // As SP with contour lines every `step` from the minimum (blue below `threshold`, red at or
-// above), the cell outlines only when `frame` > 0.
+// above), the cell outlines only when `frame` > 0. More than 10,000 steps fail with "Invalid
+// parametricPlot3DColor parameters: too many levels (...)." (so does the stereo pair).
 int DoParametricPlot3DSPTopo(int rows, int cols, const double* x, const double* y, const double* z,
                              const double* c, double p0, double p1, double step, double threshold,
                              double frame, pravella::Picture& out);

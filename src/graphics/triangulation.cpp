@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <cstring>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
+#include "graphics/exact_predicates.h"
 #include "lang/report.h"
 #include "lang/run_state.h"
 #include "lang/values.h"
@@ -21,12 +23,12 @@ namespace {
 
 using pravella::cformat;
 
-// The diagonal swap's crossing test uses this absolute tolerance on the determinant and the
-// intersection parameters; the tests that build the mesh are exact (see the grid below).
-constexpr double kEps = 1e-10;
-// Each swap makes the smallest angle strictly larger, so the passes end; the cap only guards
-// against a cycle that rounding might make.
-constexpr int kMaxSwapPasses = 100000;
+// Every test of the triangulation is made on the points as given: a double is an exact number,
+// and the signs of orientations, in-circle tests and dot products of doubles are decided exactly
+// (graphics/exact_predicates.h). So no point is moved or merged with a neighbour, no triangle of
+// no area is kept, the triangles tile the hull exactly, and the diagonal swaps end in a Delaunay
+// mesh. Only points exactly equal in x and y are one point.
+
 // Edges tested for a swap between two looks at the break.
 constexpr int kEdgesBetweenBreakTests = 4096;
 
@@ -38,141 +40,83 @@ int refuse(std::string why) {
   return 0;
 }
 
+// The size limit in one statement, said by each refusal of a list too large.
+int refuseTooMany(const std::string& what) {
+  return refuse(
+      cformat("Too many points: %s; the triangulation takes at most %d points and makes at most %d "
+              "triangles (2n - h - 2 of n distinct points with h on the hull).",
+              what.c_str(), kSankakuCapacity, kSankakuCapacity));
+}
+
 bool tablesReady() { return !pData.empty() && !sData.empty() && !lData.empty(); }
 
-double round3(double v) { return std::nearbyint(v * 1000) / 1000; }
+const SankakuPoint& at(int i) { return pData[static_cast<std::size_t>(i)]; }
 
-// The merged points lie on a grid of 0.001, and every orientation and area test is made on
-// their grid coordinates as exact integers: the tolerance of 1e-10 on doubled areas then means
-// "not zero", since the smallest area that is not zero is 1e-6. That holds while the corners
-// returned, the doubles nearest the grid points, stand for them; once a double's own steps come
-// near 0.001 (from 2^42) they no longer do: three corners on one line as returned could make a
-// triangle on the grid. A set whose largest coordinate is past 2^42 is therefore put on a
-// coarser grid, the step of a double at that coordinate (a power of two, 1/1024 at 2^42, 1/8 at
-// 1e+15): every coordinate a whole number of steps, exactly a double, so that the corners
-// returned are the very points tested (the largest ones as they were given). In floating point, a hull walk
-// past nearly collinear points can miss its start and go round twice, and an absolute
-// tolerance drops points once coordinates are large. Up to 1e+15 (1e+18 grid steps, below
-// 2^60) a doubled area and a sum of three of them stay below 2^126, so 128-bit integers hold
-// every test exactly; larger coordinates are refused rather than triangulated by rounding.
-constexpr double kLargestCoordinate = 1e15;
-
-using Wide = __int128;
-
-// Below 2^42 a coordinate times 1000 is below 2^52, where the product in doubles and its
-// rounding to three decimals are the grid step and the coordinate as they always were. From
-// there a double's own steps come near 0.001 and the product in doubles rounds by more than a
-// grid step (by up to 64 steps near 1e+15): the grid step is then taken from the exact value
-// of the double, and the coordinate kept is the double nearest its grid point.
-constexpr double kExactGridFrom = 4398046511104.0;  // 2^42
-
-// round(v x 1000), ties to even, of the exact v; |v| below 2^53.
-long long gridStep(double v) {
-  if (std::fabs(v) < kExactGridFrom) return std::llround(std::nearbyint(v * 1000));
-  int exponent = 0;
-  const double fraction = std::frexp(v, &exponent);
-  // v = mantissa / 2^shift with a 53-bit integer mantissa; from 2^42 to 2^53 the shift is 0 to
-  // 10 bits, and mantissa x 1000 stays below 2^63.
-  const auto mantissa = static_cast<long long>(std::ldexp(fraction, 53));
-  const Wide scaled = static_cast<Wide>(mantissa) * 1000;
-  const int shift = 53 - exponent;
-  if (shift == 0) return static_cast<long long>(scaled);
-  const Wide unit = Wide(1) << shift, half = unit >> 1;
-  const Wide magnitude = scaled < 0 ? -scaled : scaled;
-  Wide whole = magnitude >> shift;
-  const Wide rest = magnitude & (unit - 1);
-  if (rest > half || (rest == half && (whole & 1))) whole += 1;
-  return static_cast<long long>(scaled < 0 ? -whole : whole);
+// Sign of twice the signed area of (a, b, c): 1 counter-clockwise, 0 on one line.
+int orient(int a, int b, int c) {
+  const SankakuPoint &p = at(a), &q = at(b), &r = at(c);
+  return pravella::orientation(p.x, p.y, q.x, q.y, r.x, r.y);
 }
 
-// The coordinate a point keeps: rounded to three decimals, the double nearest to its grid
-// point. From 2^42 that is the quotient in extended precision (a grid step is exact in its 64
-// bits, and no such quotient lies near enough to a midpoint between two doubles for its second
-// rounding to go astray); from 2^43 it is the double itself.
-double onGrid(double v, long long step) {
-  if (std::fabs(v) < kExactGridFrom) return round3(v);
-  return static_cast<double>(static_cast<long double>(step) / 1000.0L);
+// Sign of (b - a) x (d - c) and of (b - a) . (d - c).
+int crossOf(const SankakuPoint& a, const SankakuPoint& b, const SankakuPoint& c, const SankakuPoint& d) {
+  return pravella::crossSign(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y);
+}
+int dotOf(const SankakuPoint& a, const SankakuPoint& b, const SankakuPoint& c, const SankakuPoint& d) {
+  return pravella::dotSign(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y);
 }
 
-// A point's value rounded to three decimals as its coordinates are; from 2^53 on a double is a
-// whole number already (and times 1000 it could pass the largest double: 1e+306 became inf).
-double valueRounded(double v) {
-  if (std::fabs(v) < kExactGridFrom) return round3(v);
-  if (std::fabs(v) >= 9007199254740992.0) return v;  // 2^53
-  return onGrid(v, gridStep(v));
-}
+int compare(double a, double b) { return (a > b) - (a < b); }
 
-std::vector<long long> gridX, gridY;
-
-// The grid step of a set whose largest coordinate is `largest`: 0 for the grid of 0.001, else
-// the step of a double at that coordinate.
-double coarseStepFor(double largest) {
-  if (largest < kExactGridFrom) return 0;
-  int exponent = 0;
-  std::frexp(largest, &exponent);
-  return std::ldexp(1.0, exponent - 53);
-}
-
-// Step 1: coincident points (on one grid point) merged, their values averaged; the kept points
-// written back over the first rows in order of first appearance, their grid points kept. With
-// a coarse step the grid is that step's (see coarseStepFor).
-int mergePoints(double* points, int n, double coarseStep) {
-  struct Kept {
-    double x, y, sum, count;
-    long long gx, gy;
+// Step 1: points equal in x and y are one point (0 and -0 alike), its value the mean of theirs;
+// the kept points written back over the first rows in order of first appearance.
+int mergePoints(double* points, int n) {
+  struct Key {
+    std::uint64_t x, y;
+    bool operator==(const Key&) const = default;
   };
-  std::vector<Kept> kept;
-  std::map<std::pair<long long, long long>, std::size_t> index;
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      return std::hash<std::uint64_t>()(k.x * 0x9E3779B97F4A7C15ull ^ k.y);
+    }
+  };
+  auto bits = [](double v) {
+    v += 0.0;  // -0 becomes 0
+    std::uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  };
+  std::unordered_map<Key, int, KeyHash> index;
+  index.reserve(static_cast<std::size_t>(n));
+  // Sums in long double: the values of two points at 1.7e+308 add up to a finite sum there.
+  std::vector<long double> sums;
+  std::vector<int> counts;
   for (int i = 0; i < n; ++i) {
-    const double x = points[3 * i], y = points[3 * i + 1], v = valueRounded(points[3 * i + 2]);
-    // Dividing by a power of two and rounding to a whole number are exact: x / step is below 2^53.
-    const long long gx = coarseStep > 0 ? std::llround(std::nearbyint(x / coarseStep)) : gridStep(x);
-    const long long gy = coarseStep > 0 ? std::llround(std::nearbyint(y / coarseStep)) : gridStep(y);
-    // "Within 1e-10" of multiples of 0.001 is equality of them: one grid point.
-    const auto [it, fresh] = index.try_emplace({gx, gy}, kept.size());
-    if (fresh && coarseStep > 0)
-      kept.push_back(
-          {static_cast<double>(gx) * coarseStep, static_cast<double>(gy) * coarseStep, v, 1, gx, gy});
-    else if (fresh)
-      kept.push_back({onGrid(x, gx), onGrid(y, gy), v, 1, gx, gy});
-    else {
-      kept[it->second].sum += v;
-      kept[it->second].count += 1;
+    const double x = points[3 * i], y = points[3 * i + 1], v = points[3 * i + 2];
+    const auto [it, fresh] = index.try_emplace(Key{bits(x), bits(y)}, static_cast<int>(sums.size()));
+    if (fresh) {
+      // Row `kept` (at most i) was read at its own turn.
+      const int kept = it->second;
+      points[3 * kept] = x;
+      points[3 * kept + 1] = y;
+      sums.push_back(v);
+      counts.push_back(1);
+    } else {
+      sums[static_cast<std::size_t>(it->second)] += v;
+      counts[static_cast<std::size_t>(it->second)] += 1;
     }
   }
-  gridX.resize(kept.size());
-  gridY.resize(kept.size());
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    points[3 * i] = kept[i].x;
-    points[3 * i + 1] = kept[i].y;
-    points[3 * i + 2] = kept[i].sum / kept[i].count;
-    gridX[i] = kept[i].gx;
-    gridY[i] = kept[i].gy;
-  }
-  return static_cast<int>(kept.size());
+  for (std::size_t k = 0; k < sums.size(); ++k) points[3 * k + 2] = static_cast<double>(sums[k] / counts[k]);
+  return static_cast<int>(sums.size());
 }
 
-Wide gx(int i) { return gridX[static_cast<std::size_t>(i)]; }
-Wide gy(int i) { return gridY[static_cast<std::size_t>(i)]; }
-
-Wide magnitude(Wide v) { return v < 0 ? -v : v; }
-
-// Twice the signed area of (a, b, c), in grid steps squared.
-Wide cross(int a, int b, int c) {
-  return (gx(b) - gx(a)) * (gy(c) - gy(a)) - (gy(b) - gy(a)) * (gx(c) - gx(a));
-}
-
-// p inside or on (a, b, c): the three areas p makes with the edges add up to the triangle's.
-bool pointInSankaku(int p, int a, int b, int c) {
-  return magnitude(cross(p, a, b)) + magnitude(cross(p, b, c)) + magnitude(cross(p, c, a)) ==
-         magnitude(cross(a, b, c));
-}
-
-// a-b and c-d cross at a point inside both: c and d strictly either side of a-b, a and b of c-d.
-bool crossStrictly(int a, int b, int c, int d) {
-  const Wide ab_c = cross(a, b, c), ab_d = cross(a, b, d), cd_a = cross(c, d, a), cd_b = cross(c, d, b);
-  return ((ab_c > 0 && ab_d < 0) || (ab_c < 0 && ab_d > 0)) &&
-         ((cd_a > 0 && cd_b < 0) || (cd_a < 0 && cd_b > 0));
+// Fewer than three points, or all of them on one line: no triangle can be made (0 with the
+// reason), else 1.
+int someTriangle(int n) {
+  if (n < 3) return refuse("Can not create triangles: fewer than three distinct points.");
+  for (int k = 2; k < n; ++k)
+    if (orient(0, 1, k) != 0) return 1;  // points 0 and 1 differ after merging
+  return refuse("Can not create triangles: all points lie on one line.");
 }
 
 // Step 3: gift wrapping, clockwise from the leftmost point (the first of equals) upwards. From
@@ -180,10 +124,9 @@ bool crossStrictly(int a, int b, int c, int d) {
 // points equally far left the nearest, so that collinear points on the hull are all visited.
 // The walk ends when it comes back to the start point by its index.
 int wrap(int n, std::vector<int32_t>& hull, int* hullCount) {
-  if (n < 3) return 0;
   int start = 0;
   for (int i = 1; i < n; ++i)
-    if (gx(i) < gx(start)) start = i;
+    if (at(i).x < at(start).x) start = i;
   hull.clear();
   int current = start, previous = -1, steps = 0;
   while (true) {
@@ -195,33 +138,35 @@ int wrap(int n, std::vector<int32_t>& hull, int* hullCount) {
     }
     if (++steps > n) return 0;
     if (vkBreakHeld()) return refuse(kVkBreakMessage);
-    // The way the walk came; upwards at the start.
-    const Wide hx = previous < 0 ? Wide(0) : gx(current) - gx(previous);
-    const Wide hy = previous < 0 ? Wide(1) : gy(current) - gy(previous);
-    const Wide cx = gx(current), cy = gy(current);
+    const SankakuPoint& c = at(current);
+    // Signs of the way the walk came (upwards at the start) x and . the step from c to u.
+    auto leftOfWay = [&](const SankakuPoint& u) {
+      return previous < 0 ? compare(c.x, u.x) : crossOf(at(previous), c, c, u);
+    };
+    auto alongWay = [&](const SankakuPoint& u) {
+      return previous < 0 ? compare(u.y, c.y) : dotOf(at(previous), c, c, u);
+    };
     int next = -1;
-    Wide bx = 0, by = 0;
     for (int i = 0; i < n; ++i) {
       if (i == current) continue;
-      const Wide ux = gx(i) - cx, uy = gy(i) - cy;
-      if (ux == 0 && uy == 0) continue;
+      const SankakuPoint& u = at(i);
       // Straight left of the way is outside the range of directions taken.
-      if (hx * uy - hy * ux > 0 && hx * ux + hy * uy == 0) continue;
+      if (leftOfWay(u) > 0 && alongWay(u) == 0) continue;
       bool better = next < 0;
       if (!better) {
-        const Wide turn = bx * uy - by * ux;
-        if (turn != 0)
+        const SankakuPoint& b = at(next);
+        const int turn = crossOf(c, b, c, u);
+        if (turn != 0) {
           better = turn > 0;
-        else if (bx * ux + by * uy > 0)
-          better = ux * ux + uy * uy < bx * bx + by * by;
-        else
-          better = hx * ux + hy * uy > 0;  // straight on beats straight back
+        } else if (compare(b.x, c.x) == compare(u.x, c.x) && compare(b.y, c.y) == compare(u.y, c.y)) {
+          // The same way from c: the nearer one lies between c and the other.
+          better =
+              b.x != c.x ? compare(b.x, u.x) == compare(b.x, c.x) : compare(b.y, u.y) == compare(b.y, c.y);
+        } else {
+          better = alongWay(u) > 0;  // straight on beats straight back
+        }
       }
-      if (better) {
-        next = i;
-        bx = ux;
-        by = uy;
-      }
+      if (better) next = i;
     }
     if (next < 0) return 0;
     previous = current;
@@ -229,112 +174,117 @@ int wrap(int n, std::vector<int32_t>& hull, int* hullCount) {
   }
 }
 
+// Steps 4 to 6 work in a table of their own: the triangles of no area that a point on an edge
+// makes while it is inserted are dropped in step 6, and only the mesh, whose size the limit
+// states, goes into the triangle table.
+using Triangle = std::array<int32_t, 3>;
+
+// p inside or on the triangle (a, b, c) of orientation s (not 0): on no edge's outer side.
+bool pointInSankaku(int p, int a, int b, int c, int s) {
+  return orient(a, b, p) != -s && orient(b, c, p) != -s && orient(c, a, p) != -s;
+}
+
 // Step 5: the points inside or on each triangle that are not its corners, in point order. A
 // triangle split at its first point hands the rest of its points on to its three parts; as the
 // parts lie within it, each part's list is every point inside or on it.
 using PointLists = std::vector<std::vector<int32_t>>;
 
-void listPoints(int t, const std::vector<int32_t>& from, PointLists& lists) {
-  const auto [a, b, c] = sData[static_cast<std::size_t>(t)];
+void listPoints(const std::vector<Triangle>& work, int t, const std::vector<int32_t>& from,
+                PointLists& lists) {
+  const auto [a, b, c] = work[static_cast<std::size_t>(t)];
   std::vector<int32_t>& list = lists[static_cast<std::size_t>(t)];
   list.clear();
-  if (cross(a, b, c) == 0) return;  // never split
+  const int s = orient(a, b, c);
+  if (s == 0) return;  // never split
   for (int32_t p : from)
-    if (p != a && p != b && p != c && pointInSankaku(p, a, b, c)) list.push_back(p);
+    if (p != a && p != b && p != c && pointInSankaku(p, a, b, c, s)) list.push_back(p);
 }
 
-// Steps 4 to 6 over the hull; 0 when the triangle table would overflow.
+// Steps 4 to 6 over the hull.
 int fanAndInsert(const std::vector<int32_t>& hull, int hullCount) {
+  std::vector<Triangle> work;
   for (int i = 1; i + 1 < hullCount; ++i) {
     const int a = hull[0], b = hull[static_cast<std::size_t>(i)], c = hull[static_cast<std::size_t>(i + 1)];
-    if (cross(a, b, c) == 0) continue;
-    sData[static_cast<std::size_t>(sankakuNum++)] = {a, b, c};
+    if (orient(a, b, c) != 0) work.push_back({a, b, c});
   }
-  PointLists lists(static_cast<std::size_t>(sankakuNum));
+  PointLists lists(work.size());
   std::vector<int32_t> all(static_cast<std::size_t>(pointNum));
   for (int p = 0; p < pointNum; ++p) all[static_cast<std::size_t>(p)] = p;
-  for (int t = 0; t < sankakuNum; ++t) {
+  for (std::size_t t = 0; t < work.size(); ++t) {
     if (vkBreakHeld()) return refuse(kVkBreakMessage);
-    listPoints(t, all, lists);
+    listPoints(work, static_cast<int>(t), all, lists);
   }
-  for (int t = 0; t < sankakuNum;) {
+  for (std::size_t t = 0; t < work.size();) {
     if (vkBreakHeld()) return refuse(kVkBreakMessage);
-    std::vector<int32_t> inside = std::move(lists[static_cast<std::size_t>(t)]);
+    std::vector<int32_t> inside = std::move(lists[t]);
     if (inside.empty()) {
       ++t;
       continue;
     }
-    if (sankakuNum + 2 > kSankakuCapacity)
-      return refuse(cformat("Too many points: the triangulation holds at most %d triangles, about %d points.",
-                            kSankakuCapacity, kSankakuCapacity / 2));
-    const auto [a, b, c] = sData[static_cast<std::size_t>(t)];
+    const auto [a, b, c] = work[t];
     const int32_t p = inside.front();
-    const int t1 = sankakuNum++, t2 = sankakuNum++;
-    sData[static_cast<std::size_t>(t)] = {a, b, p};
-    sData[static_cast<std::size_t>(t1)] = {b, c, p};
-    sData[static_cast<std::size_t>(t2)] = {c, a, p};
-    lists.resize(static_cast<std::size_t>(sankakuNum));
-    for (int part : {t, t1, t2}) listPoints(part, inside, lists);
+    const auto t1 = static_cast<int>(work.size()), t2 = t1 + 1;
+    work[t] = {a, b, p};
+    work.push_back({b, c, p});
+    work.push_back({c, a, p});
+    lists.resize(work.size());
+    for (int part : {static_cast<int>(t), t1, t2}) listPoints(work, part, inside, lists);
   }
-  int kept = 0;
-  for (int t = 0; t < sankakuNum; ++t) {
-    const auto& s = sData[static_cast<std::size_t>(t)];
-    if (cross(s[0], s[1], s[2]) != 0) sData[static_cast<std::size_t>(kept++)] = s;
+  sankakuNum = 0;
+  for (const Triangle& s : work) {
+    if (orient(s[0], s[1], s[2]) == 0) continue;
+    // The limit was checked against the count the mesh must have; this guards the table.
+    if (sankakuNum >= kSankakuCapacity) return 0;
+    sData[static_cast<std::size_t>(sankakuNum++)] = s;
   }
-  sankakuNum = kept;
   return 1;
 }
 
-std::pair<int32_t, int32_t> key(int32_t a, int32_t b) { return a < b ? std::pair{a, b} : std::pair{b, a}; }
+std::uint64_t key(int32_t a, int32_t b) {
+  const auto [low, high] = std::minmax(a, b);
+  return static_cast<std::uint64_t>(low) << 32 | static_cast<std::uint32_t>(high);
+}
 
 // The edge record of each pair of points (either order). A pair has one record at most: a
 // swap turns the diagonal of a convex quadrilateral into the other, which no edge crosses.
-std::map<std::pair<int32_t, int32_t>, int> lineIndex;
+std::unordered_map<std::uint64_t, int> lineIndex;
 
-// Step 7: the interior edges with the triangles on both sides; the neighbour is the first
-// other triangle with an edge of the same midpoint. Midpoints are compared as sums of grid
-// coordinates, exactly: in doubles, two midpoints a grid step apart round together at large
-// coordinates. False when the table would overflow (it has room for every interior edge the
-// triangle table can make; the test keeps it that way).
+// Step 7: the interior edges with the triangles on both sides. Of two edges of a mesh whose
+// triangles meet only at their edges, the midpoints are equal exactly when the edges are the
+// same pair of points, so the neighbour across an edge is the first other triangle with that
+// pair. False when the table would overflow (it has room for every interior edge the triangle
+// table can make; the test keeps it that way).
 bool makeLine() {
   lineNum = 0;
-  std::map<std::pair<int32_t, int32_t>, int>& seen = lineIndex;
-  seen.clear();
-  std::map<std::pair<long long, long long>, std::vector<int>> byMidpoint;
-  auto midpoint = [](int32_t a, int32_t b) {
-    const std::size_t p = static_cast<std::size_t>(a), q = static_cast<std::size_t>(b);
-    return std::pair{gridX[p] + gridX[q], gridY[p] + gridY[q]};
-  };
+  lineIndex.clear();
+  // Each triangle's pairs, by pair and then in table order.
+  std::vector<std::pair<std::uint64_t, int>> sides;
+  sides.reserve(static_cast<std::size_t>(sankakuNum) * 3);
   for (int t = 0; t < sankakuNum; ++t)
     for (int e = 0; e < 3; ++e) {
       const auto& s = sData[static_cast<std::size_t>(t)];
-      byMidpoint[midpoint(s[static_cast<std::size_t>(e)], s[static_cast<std::size_t>((e + 1) % 3)])]
-          .push_back(t);
+      sides.emplace_back(key(s[static_cast<std::size_t>(e)], s[static_cast<std::size_t>((e + 1) % 3)]), t);
     }
+  std::sort(sides.begin(), sides.end());
   for (int t = 0; t < sankakuNum; ++t)
     for (int e = 0; e < 3; ++e) {
       const auto& s = sData[static_cast<std::size_t>(t)];
       const int32_t a = s[static_cast<std::size_t>(e)], b = s[static_cast<std::size_t>((e + 1) % 3)];
-      if (seen.count(key(a, b))) continue;
+      const std::uint64_t pair = key(a, b);
+      if (lineIndex.count(pair)) continue;
       int neighbour = -1;
-      for (int other : byMidpoint[midpoint(a, b)])
-        if (other != t) {
-          neighbour = other;  // the list is in table order
+      for (auto it = std::lower_bound(sides.begin(), sides.end(), std::pair{pair, 0});
+           it != sides.end() && it->first == pair; ++it)
+        if (it->second != t) {
+          neighbour = it->second;
           break;
         }
       if (neighbour < 0) continue;
       if (static_cast<std::size_t>(lineNum) >= lData.size()) return false;
-      seen[key(a, b)] = lineNum;
+      lineIndex[pair] = lineNum;
       lData[static_cast<std::size_t>(lineNum++)] = SankakuLine{a, b, t, neighbour};
     }
   return true;
-}
-
-double smallestAngle(int a, int b, int c) {
-  const SankakuPoint &p = pData[static_cast<std::size_t>(a)], &q = pData[static_cast<std::size_t>(b)],
-                     &r = pData[static_cast<std::size_t>(c)];
-  return std::min({sankakuKakudo(p.x, p.y, q.x, q.y, r.x, r.y), sankakuKakudo(q.x, q.y, r.x, r.y, p.x, p.y),
-                   sankakuKakudo(r.x, r.y, p.x, p.y, q.x, q.y)});
 }
 
 int otherCorner(int t, int a, int b) {
@@ -349,22 +299,18 @@ int findLine(int32_t a, int32_t b) {
   return it == lineIndex.end() ? -1 : it->second;
 }
 
-// Step 8, one edge: 0 when it swapped the diagonal, 1 when not.
+// Step 8, one edge: 0 when it swapped the diagonal, 1 when not. Across a convex quadrilateral
+// a c b d the swap makes the smaller of the six angles larger exactly when d lies inside the
+// circle through a, b and c; the in-circle test decides that exactly, where angles in doubles
+// cannot (and would leave edges of a circle holding another point).
 int taikakusenKoukan(int e) {
   SankakuLine& l = lData[static_cast<std::size_t>(e)];
   const int a = l.a, b = l.b, t1 = l.t1, t2 = l.t2;
   const int c = otherCorner(t1, a, b), d = otherCorner(t2, a, b);
   if (c < 0 || d < 0) return 1;
-  const SankakuPoint &A = pData[static_cast<std::size_t>(a)], &B = pData[static_cast<std::size_t>(b)],
-                     &C = pData[static_cast<std::size_t>(c)], &D = pData[static_cast<std::size_t>(d)];
-  // The test in doubles keeps its tolerance; the exact one on the grid makes sure the
-  // quadrilateral is convex where doubles no longer tell (far from 0), so that a swap never
-  // folds a triangle over its neighbour.
-  if (!crossStrictly(a, b, c, d) || !cross2LinesUseInTaikakuKoukan(A.x, A.y, B.x, B.y, C.x, C.y, D.x, D.y))
-    return 1;
-  const double now = std::min(smallestAngle(a, b, c), smallestAngle(a, b, d));
-  const double swapped = std::min(smallestAngle(a, c, d), smallestAngle(c, b, d));
-  if (!(swapped > now)) return 1;
+  const SankakuPoint &A = at(a), &B = at(b), &C = at(c), &D = at(d);
+  if (!cross2LinesUseInTaikakuKoukan(A.x, A.y, B.x, B.y, C.x, C.y, D.x, D.y)) return 1;
+  if (pravella::inCircle(A.x, A.y, B.x, B.y, C.x, C.y, D.x, D.y) * orient(a, b, c) <= 0) return 1;
   sData[static_cast<std::size_t>(t1)] = {a, c, d};
   sData[static_cast<std::size_t>(t2)] = {b, d, c};
   lineIndex.erase(key(a, b));
@@ -385,6 +331,36 @@ int taikakusenKoukan(int e) {
       r.t2 = t1;
   }
   return 0;
+}
+
+// Steps 2 to 8 over the n merged points; 0 with the reason kept.
+int triangulate(const double* points, int n) {
+  for (int i = 0; i < n; ++i)
+    pData[static_cast<std::size_t>(i)] = SankakuPoint{points[3 * i], points[3 * i + 1]};
+  pointNum = n;
+  sankakuNum = lineNum = 0;
+  if (!someTriangle(n)) return 0;
+  std::vector<int32_t> hull;
+  int hullCount = 0;
+  if (!wrap(n, hull, &hullCount)) return 0;
+  // Every point is a corner of the mesh, which has as many triangles as this.
+  const long long triangles = 2LL * n - hullCount - 2;
+  if (triangles > kSankakuCapacity)
+    return refuseTooMany(
+        cformat("%d distinct points with %d on the hull make %lld triangles", n, hullCount, triangles));
+  if (!fanAndInsert(hull, hullCount)) return 0;
+  if (sankakuNum == 0) return 0;
+  if (!makeLine()) return 0;
+  // Each swap puts a point that was inside a triangle's circle outside it, so the passes end (in
+  // exact tests they cannot cycle); the break stops a long run of them.
+  for (bool swapped = true; swapped;) {
+    swapped = false;
+    for (int e = 0; e < lineNum; ++e) {
+      if (e % kEdgesBetweenBreakTests == 0 && vkBreakHeld()) return refuse(kVkBreakMessage);
+      if (taikakusenKoukan(e) == 0) swapped = true;
+    }
+  }
+  return 1;
 }
 
 }  // namespace
@@ -413,13 +389,13 @@ double sankakuKakudo(double x0, double y0, double x1, double y1, double x2, doub
 
 int cross2LinesUseInTaikakuKoukan(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                                   double y4) {
-  const double dx1 = x2 - x1, dy1 = y2 - y1, dx2 = x4 - x3, dy2 = y4 - y3;
-  const double det = dx1 * dy2 - dy1 * dx2;
-  if (std::fabs(det) < kEps) return 0;
-  const double s = ((x3 - x1) * dy2 - (y3 - y1) * dx2) / det;
-  const double t = ((x3 - x1) * dy1 - (y3 - y1) * dx1) / det;
-  auto inside = [](double p) { return p >= kEps && p <= 1 - kEps; };
-  return inside(s) && inside(t) ? 1 : 0;
+  // Each segment's ends strictly on either side of the other's line, decided exactly.
+  const int o3 = pravella::orientation(x1, y1, x2, y2, x3, y3),
+            o4 = pravella::orientation(x1, y1, x2, y2, x4, y4);
+  if (o3 * o4 >= 0) return 0;
+  const int o1 = pravella::orientation(x3, y3, x4, y4, x1, y1),
+            o2 = pravella::orientation(x3, y3, x4, y4, x2, y2);
+  return o1 * o2 < 0 ? 1 : 0;
 }
 
 int reportSankakuFailure() {
@@ -430,38 +406,18 @@ int reportSankakuFailure() {
 int getSankakuFromPoints_X(double* points, int n, double* out, int* count, bool coordinates) {
   failureReason.clear();
   if (n < 0) return 0;
-  if (n > kSankakuCapacity)
-    return refuse(cformat("Too many points: the triangulation holds at most %d.", kSankakuCapacity));
+  if (n > kSankakuCapacity) return refuseTooMany(cformat("%d rows", n));
   if (!tablesReady() && !initSankakuData()) return refuse("Can not allocate memory for the triangulation.");
   for (int i = 0; i < n; ++i) {
     const double* row = points + 3 * i;
     if (!std::isfinite(row[0]) || !std::isfinite(row[1]) || !std::isfinite(row[2]))
       return refuse("Points must be finite numbers.");
-    if (std::fabs(row[0]) > kLargestCoordinate || std::fabs(row[1]) > kLargestCoordinate)
-      return refuse("Coordinates too large: the triangulation takes x and y up to 1e+15.");
   }
-  double largest = 0;
-  for (int i = 0; i < n; ++i)
-    largest = std::max({largest, std::fabs(points[3 * i]), std::fabs(points[3 * i + 1])});
-  n = mergePoints(points, n, coarseStepFor(largest));
-  for (int i = 0; i < n; ++i)
-    pData[static_cast<std::size_t>(i)] = SankakuPoint{points[3 * i], points[3 * i + 1]};
-  pointNum = n;
-  sankakuNum = lineNum = 0;
-
-  std::vector<int32_t> hull;
-  int hullCount = 0;
-  if (!wrap(n, hull, &hullCount) || !fanAndInsert(hull, hullCount)) return 0;
-  // Points all on one line: the walk came back along it and no triangle has an area.
-  if (sankakuNum == 0) return 0;
-  if (!makeLine()) return 0;
-  for (int pass = 0; pass < kMaxSwapPasses; ++pass) {
-    bool swapped = false;
-    for (int e = 0; e < lineNum; ++e) {
-      if (e % kEdgesBetweenBreakTests == 0 && vkBreakHeld()) return refuse(kVkBreakMessage);
-      if (taikakusenKoukan(e) == 0) swapped = true;
-    }
-    if (!swapped) break;
+  try {
+    n = mergePoints(points, n);
+    if (!triangulate(points, n)) return 0;
+  } catch (const std::bad_alloc&) {
+    return refuse("Can not allocate memory for the triangulation.");
   }
   const int width = coordinates ? 9 : 3;
   if (static_cast<long long>(sankakuNum) * width > TNumber)
@@ -506,7 +462,13 @@ int DoSankakuHokan(const double* triangles, int n, double* out, int* count) {
     const double* tri = triangles + static_cast<std::size_t>(t) * 9;
     double* p = points.data() + static_cast<std::size_t>(t) * 12;
     std::copy(tri, tri + 9, p);
-    for (int k = 0; k < 3; ++k) p[9 + k] = (tri[k] + tri[3 + k] + tri[6 + k]) / 3;
+    for (int k = 0; k < 3; ++k) {
+      const double sum = tri[k] + tri[3 + k] + tri[6 + k];
+      // Corners near the largest double: summed in long double, whose range holds the sum.
+      p[9 + k] = std::isfinite(sum)
+                     ? sum / 3
+                     : static_cast<double>((static_cast<long double>(tri[k]) + tri[3 + k] + tri[6 + k]) / 3);
+    }
   }
   return getSankakuFromPoints_X(points.data(), n * 4, out, count, true);
 }

@@ -1,8 +1,8 @@
 #pragma once
-// Planar triangulation of scattered points carrying values: merge coincident points, walk the
+// Planar triangulation of scattered points carrying values: merge equal points, walk the
 // convex hull, fan it into triangles, insert the remaining points one by one, then swap
-// diagonals while that makes the smallest angle larger. Serves "pointsToSankaku",
-// "sankakuHokan" and the point digitiser. The working tables are process-wide (one
+// diagonals while that makes the smallest angle larger (the in-circle test, exactly). Serves
+// "pointsToSankaku", "sankakuHokan" and the point digitiser. The working tables are process-wide (one
 // triangulation at a time, on the language's thread) and keep the last mesh.
 
 #include <array>
@@ -31,12 +31,16 @@ extern int32_t pointNum, sankakuNum, lineNum;
 // memory cannot be had. Every triangulation fails while the tables are absent.
 int initSankakuData();
 
-// Triangulates the n rows of (x, y, value), which step 1 rewrites in place (merged points
-// first). Coordinate form: 9 values a triangle (x, y, value of each corner); index form: 3
-// point indices a triangle. Returns 1 with the triangle count in *count, or 0 without a
-// message (too many points, fewer than three distinct ones, all on one line, too many
-// triangles, values that are not finite, coordinates beyond 1e+15, or a result above the
-// element capacity); reportSankakuFailure() then says why.
+// Triangulates the n rows of (x, y, value), which step 1 rewrites in place (distinct points
+// first). The points are taken as given: every test is exact on their doubles, the corners
+// returned are points of the list, and only points equal in x and y (0 and -0 alike) become one
+// point, whose value is the mean of theirs. The mesh is the Delaunay one (where four points lie
+// on one circle, either diagonal). Coordinate form: 9 values a triangle (x, y, value of each
+// corner); index form: 3 point indices a triangle. Returns 1 with the triangle count in *count,
+// or 0 without a message (more than kSankakuCapacity rows, a mesh of more than kSankakuCapacity
+// triangles: 2n - h - 2 of n distinct points with h on the hull, fewer than three distinct
+// points, all on one line, values that are not finite, or a result above the element
+// capacity); reportSankakuFailure() then says why.
 int getSankakuFromPoints(double* points, int n, double* out, int* count);
 int getSankakuFromPoints2(double* points, int n, double* out, int* count);
 int getSankakuFromPoints_X(double* points, int n, double* out, int* count, bool coordinates);
@@ -46,8 +50,9 @@ int getSankakuFromPoints_X(double* points, int n, double* out, int* count, bool 
 int DoSankakuHokan(const double* triangles, int n, double* out, int* count);
 
 // Reports why the last triangulation or refinement returned 0: the limit, the memory or the
-// input that stopped it, else "Can not create triangles." (fewer than three distinct points,
-// all on one line). Returns 0, for the built-ins to return.
+// input that stopped it, "Can not create triangles: " with the reason (fewer than three distinct
+// points, all on one line), else "Can not create triangles.". Returns 0, for the built-ins to
+// return.
 int reportSankakuFailure();
 
 // The angle at p0 between the directions to p1 and p2 (0 when either has no length).

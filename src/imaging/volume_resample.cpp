@@ -58,6 +58,17 @@ bool voxelInRange(double value, std::int16_t& voxel) {
   return true;
 }
 
+// Both forms refuse a value past the 16-bit range with one reason, naming the value and where
+// it fell: whether the data swing (a spline overshoots between large steps) or the slices lie a
+// hair apart (it overshoots by the ratio of the spacings), the cause is the same.
+int passesVoxelRange(double value, int newSlice, int slices) {
+  setProcessIndicatorValue(0);
+  error_disp(
+      pravella::cformat("The interpolation passes the 16-bit range of a voxel: %.6g in new slice %d of %d.",
+                        value, newSlice + 1, slices));
+  return 0;
+}
+
 // A new array of the volume's rows and columns and `slices` slices, which sliceCountFits
 // has let through.
 bool allocResized(std::vector<std::int16_t>& out, const VolumeSlot& v, int slices) {
@@ -162,11 +173,8 @@ int DozHokanVolumeData(int slices) {
     for (std::size_t x = 0; x < C; ++x)
       for (std::size_t z = 0; z < N; ++z) {
         const std::size_t at = (z * static_cast<std::size_t>(v.rows) + static_cast<std::size_t>(y)) * C + x;
-        if (!voxelInRange(result[x * N + z], out[at])) {
-          setProcessIndicatorValue(0);
-          error_disp("The interpolation passes the 16-bit range of a voxel.");
-          return 0;
-        }
+        if (!voxelInRange(result[x * N + z], out[at]))
+          return passesVoxelRange(result[x * N + z], static_cast<int>(z), slices);
       }
   }
   v.voxels.swap(out);
@@ -217,11 +225,8 @@ int DozHokanVolumeData2(int slices, const double* spacings, int count) {
         if (!voxelInRange(
                 result[static_cast<std::size_t>(z)],
                 out[(static_cast<std::size_t>(z) * v.rows + static_cast<std::size_t>(y)) * v.columns +
-                    static_cast<std::size_t>(x)])) {
-          setProcessIndicatorValue(0);
-          error_disp("Slices too close together for the spline: it passes the 16-bit range of a voxel.");
-          return 0;
-        }
+                    static_cast<std::size_t>(x)]))
+          return passesVoxelRange(result[static_cast<std::size_t>(z)], z, slices);
     }
   }
   v.voxels.swap(out);

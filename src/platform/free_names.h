@@ -19,4 +19,16 @@ QString freePathIn(const QString& folder, const QString& name,
 // Whether nothing at all is at `path`: no file, folder or link, dangling or not.
 bool nothingAt(const QString& path);
 
+// A rename that never replaces what is there (a dangling link included); false with errno
+// EEXIST when something is, or the system's errno.
+bool moveWithoutReplacing(const QString& from, const QString& to);
+
+// Moves `from` into `folder` as `name`, or under the first free name beside it when that is
+// taken ("name-2.ext" ...), looking again when another takes the name meanwhile. The path it
+// took; "" with errno set when the system refused.
+QString moveUnderFreeName(const QString& from, const QString& folder, const QString& name);
+
+// Whether the two plain files hold the same bytes.
+bool sameContents(const QString& a, const QString& b);
+
 }  // namespace pravella

@@ -56,6 +56,23 @@ HeldPath::~HeldPath() {
   ::close(fd_);
 }
 
+HeldFolder::HeldFolder(const QString& parent, const QString& prefix, const QString& records) {
+  QByteArray pattern = QFile::encodeName(parent + QLatin1Char('/') + prefix + QStringLiteral("XXXXXX"));
+  if (::mkdtemp(pattern.data()) == nullptr) return;
+  const QString path = QFile::decodeName(pattern);
+  held_ = std::make_unique<HeldPath>(records, path);
+  // A folder nobody would clean up after a crash is not made.
+  if (!held_->ok()) {
+    QDir(path).removeRecursively();
+    return;
+  }
+  path_ = path;
+}
+
+HeldFolder::~HeldFolder() {
+  if (!path_.isEmpty()) QDir(path_).removeRecursively();
+}
+
 QString heldRecordsFolder(const QString& kind) {
   return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
          QStringLiteral("/Pravella/held/") + kind;

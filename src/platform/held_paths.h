@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace pravella {
 
 class HeldPath {
@@ -22,6 +24,23 @@ class HeldPath {
  private:
   int fd_ = -1;
   QString record_;
+};
+
+// A hidden folder of work made in `parent`, named `prefix` and six random characters, held in
+// `records` for as long as this object lives and removed with all it holds when it goes; one
+// a crash left goes at the next sweep. `ok()` false when it could not be made or held.
+class HeldFolder {
+ public:
+  HeldFolder(const QString& parent, const QString& prefix, const QString& records);
+  ~HeldFolder();
+  HeldFolder(const HeldFolder&) = delete;
+  HeldFolder& operator=(const HeldFolder&) = delete;
+  bool ok() const { return !path_.isEmpty(); }
+  const QString& path() const { return path_; }
+
+ private:
+  QString path_;
+  std::unique_ptr<HeldPath> held_;
 };
 
 // The records folder of one kind of work ("ftp", "downloads") in the application's cache.

@@ -63,8 +63,9 @@ TEST(DocumentCompanions, MoveWithTheDocumentOrNothingMoves) {
   const auto refused = test::FolderSnapshot::of(dir());
   moved = moveDocumentWithCompanions(dir() + "/Tables2.rtfd", dir() + "/Other.rtfd");
   EXPECT_FALSE(moved.ok);
-  EXPECT_EQ(moved.error,
-            "\"Tables2\" is not moved: its tables cannot follow it, because \"Other.tbld\" already exists.");
+  EXPECT_EQ(
+      moved.error,
+      "\"Tables2.rtfd\" is not moved: its tables cannot follow it, because \"Other.tbld\" already exists.");
   EXPECT_EQ(entries(),
             QStringList({"Other.tbld", "Tables2.htmld", "Tables2.rtfd", "Tables2.tbld", "Tablesque.tbld"}));
   EXPECT_EQ(contentOf("Other.tbld"), "someone else's");
@@ -86,8 +87,9 @@ TEST(DocumentCompanions, ACompanionThatCannotFollowBringsTheRestBack) {
   const DocumentMove moved =
       moveDocumentWithCompanions(dir() + "/Tables.rtfd", dir() + "/B.rtfd", refuseTables);
   EXPECT_FALSE(moved.ok);
-  EXPECT_EQ(moved.error,
-            "\"Tables\" is not moved: its tables (\"Tables.tbld\") could not follow it: Permission denied.");
+  EXPECT_EQ(
+      moved.error,
+      "\"Tables.rtfd\" is not moved: its tables (\"Tables.tbld\") could not follow it: Permission denied.");
   EXPECT_EQ(entries(), QStringList({"Tables.htmld", "Tables.rtfd", "Tables.tbld"}));
   EXPECT_EQ(contentOf("Tables.htmld"), "page");
 }

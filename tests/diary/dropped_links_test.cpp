@@ -68,8 +68,10 @@ TEST(DroppedLinks, AMemosTablesAreLinkedWithItOrItIsNotLinked) {
   EXPECT_EQ(links.made, 1);
   EXPECT_EQ(QFileInfo(day + "/Tables.rtfd").symLinkTarget(), from + "/Tables.rtfd");
   EXPECT_EQ(QFileInfo(day + "/Tables.tbld").symLinkTarget(), from + "/Tables.tbld");
-  EXPECT_EQ(links.refused,
-            QStringList{"\"Two\" is not linked: its tables cannot follow it, because \"Two.tbld\" already exists."});
+  EXPECT_EQ(
+      links.refused,
+      QStringList{
+          "\"Two.rtfd\" is not linked: its tables cannot follow it, because \"Two.tbld\" already exists."});
   EXPECT_FALSE(QFileInfo(day + "/Two.rtfd").isSymLink());
   EXPECT_FALSE(QFileInfo(day + "/Two.tbld").isSymLink());
 }

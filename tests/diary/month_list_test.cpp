@@ -101,6 +101,48 @@ TEST(MonthList, RowsOfFoundPaths) {
   for (const Case& c : cases) EXPECT_EQ(entryForFoundPath(QString::fromUtf8(c.path)), c.row) << c.path;
 }
 
+// The rows follow a document moved or renamed, or a folder it lies in; the others stay.
+TEST(MonthList, RowsFollowAMove) {
+  const QString diary = paths::diary();
+  const QString manual = diary + "/Manual/cal/page.rtfd";
+  const MonthList rows = {{"2009/03/04", "memo.rtfd"},
+                          {"2009/03/04", "memo.rtfd.old"},
+                          {"2009/03/05", "memo.rtfd"},
+                          {"0/0/0", manual}};
+  struct Case {
+    const char* name;
+    QString from, to;
+    MonthList after;
+  } cases[] = {
+      {"renamed",
+       diary + "/2009/03/04/memo.rtfd",
+       diary + "/2009/03/04/plan.rtfd",
+       {{"2009/03/04", "plan.rtfd"}, rows[1], rows[2], rows[3]}},
+      {"to another day",
+       diary + "/2009/03/05/memo.rtfd",
+       diary + "/2009/03/09/memo.001.rtfd",
+       {rows[0], rows[1], {"2009/03/09", "memo.001.rtfd"}, rows[3]}},
+      {"its day folder moved",
+       diary + "/2009/03/04",
+       diary + "/2010/01/02",
+       {{"2010/01/02", "memo.rtfd"}, {"2010/01/02", "memo.rtfd.old"}, rows[2], rows[3]}},
+      {"out of the diary",
+       diary + "/2009/03/04/memo.rtfd",
+       "/elsewhere/2009/03/04/memo.rtfd",
+       {{"0/0/0", "/elsewhere/2009/03/04/memo.rtfd"}, rows[1], rows[2], rows[3]}},
+      {"a manual document",
+       manual,
+       diary + "/2009/03/06/page.rtfd",
+       {rows[0], rows[1], rows[2], {"2009/03/06", "page.rtfd"}}},
+      {"another document", diary + "/2009/03/04/memo", diary + "/2009/03/04/x", rows},
+  };
+  for (const Case& c : cases) {
+    MonthList moved = rows;
+    followMovedEntries(moved, c.from, c.to);
+    EXPECT_EQ(moved, c.after) << c.name;
+  }
+}
+
 TEST(MonthList, ScopesOfAllMemos) {
   for (const char* name : {"1899", "1900", "2009", "vkData", "Manual"}) QDir().mkpath(paths::diary() + "/" + name);
   const QString d = paths::diary() + "/";

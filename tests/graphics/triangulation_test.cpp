@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "exact_mesh_check.h"
 #include "lang/lang_fixture.h"
 
 namespace {
@@ -80,67 +81,15 @@ TEST_F(Triangulation, RandomPointsTileTheirHullWithoutOverlap) {
   EXPECT_EQ(count, 2 * n - onHull - 2);
 }
 
-// What a triangulation of a point list must come to, computed here on its own: the points as
-// the triangulation merges them (equal to three decimals), in exact grid steps of 0.001; the
-// hull by a monotone chain that keeps collinear boundary points; its area by the shoelace.
-struct Expected {
-  int points = 0, onHull = 0;
-  double hullArea = 0;
-};
-
-Expected expectedOf(const Vec& list) {
-  using Grid = std::pair<long long, long long>;
-  std::vector<Grid> xy;
-  for (std::size_t i = 0; i + 2 < list.size(); i += 3)
-    xy.emplace_back(static_cast<long long>(std::nearbyint(list[i] * 1000)),
-                    static_cast<long long>(std::nearbyint(list[i + 1] * 1000)));
-  std::sort(xy.begin(), xy.end());
-  xy.erase(std::unique(xy.begin(), xy.end()), xy.end());
-  auto turn = [](const Grid& o, const Grid& a, const Grid& b) {
-    return static_cast<__int128>(a.first - o.first) * (b.second - o.second) -
-           static_cast<__int128>(a.second - o.second) * (b.first - o.first);
-  };
-  std::vector<Grid> hull(2 * xy.size());
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < xy.size(); ++i) {
-    while (k >= 2 && turn(hull[k - 2], hull[k - 1], xy[i]) < 0) --k;
-    hull[k++] = xy[i];
-  }
-  for (std::size_t i = xy.size() - 1, t = k + 1; i > 0; --i) {
-    while (k >= t && turn(hull[k - 2], hull[k - 1], xy[i - 1]) < 0) --k;
-    hull[k++] = xy[i - 1];
-  }
-  __int128 twice = 0;
-  for (std::size_t i = 0; i + 1 < k; ++i)
-    twice += static_cast<__int128>(hull[i].first) * hull[i + 1].second -
-             static_cast<__int128>(hull[i + 1].first) * hull[i].second;
-  return {static_cast<int>(xy.size()), static_cast<int>(k) - 1,
-          std::fabs(static_cast<double>(twice)) / 2 / 1e6};
-}
-
-// The triangles (9 values a row) tile the hull: their count is 2n - h - 2 for n points with h on
-// the hull, their areas add up to the hull's, and none is a sliver of no area.
-void expectTiling(const Vec& list, const Vec& out, int count) {
-  const Expected e = expectedOf(list);
-  EXPECT_EQ(count, 2 * e.points - e.onHull - 2);
-  double total = 0;
-  for (int t = 0; t < count; ++t) {
-    const double area = triangleArea(&out[static_cast<std::size_t>(9 * t)]);
-    EXPECT_GT(area, 0) << "triangle " << t;
-    total += area;
-  }
-  EXPECT_NEAR(total, e.hullArea, 1e-9 * e.hullArea);
-}
-
 TEST_F(Triangulation, LargeRandomSetsTileTheirHull) {
   struct Case {
     int n;
     unsigned seed;
     double span;
   };
-  // Random points in a unit square (on its grid of 0.001 many hull points are collinear) and in
-  // larger squares, up to the 49,000 points whose triangles nearly fill the triangle table (their
-  // interior edges, about 3n, once ran past the edge table from about 34,000 points).
+  // Random points in a unit square and in larger squares, up to the 49,000 points whose
+  // triangles nearly fill the triangle table (their interior edges, about 3n, once ran past the
+  // edge table from about 34,000 points).
   const Case cases[] = {{100, 1, 1},     {1000, 2, 1},    {3000, 3, 1},  {10000, 4, 1},    {20000, 5, 1},
                         {5000, 7, 1000}, {20000, 8, 100}, {40000, 9, 1}, {49000, 10, 1000}};
   for (const Case& c : cases) {
@@ -153,7 +102,7 @@ TEST_F(Triangulation, LargeRandomSetsTileTheirHull) {
     Vec out(static_cast<std::size_t>(9) * 2 * c.n);
     int count = 0;
     ASSERT_EQ(getSankakuFromPoints(points.data(), c.n, out.data(), &count), 1);
-    expectTiling(given, out, count);
+    expectExactDelaunayTiling(given, out, count, false);
     // The index form (the digitiser's) makes the same mesh.
     if (c.n > 3000) continue;
     points = given;
@@ -179,7 +128,7 @@ TEST_F(Triangulation, LatticesWithCollinearRowsTileTheirHull) {
     Vec out(static_cast<std::size_t>(9) * 2 * cells.size());
     int count = 0;
     ASSERT_EQ(getSankakuFromPoints(points.data(), static_cast<int>(cells.size()), out.data(), &count), 1);
-    expectTiling(given, out, count);
+    expectExactDelaunayTiling(given, out, count, false);
   }
 }
 
@@ -203,7 +152,7 @@ void refineRandomMesh(int n) {
   Vec refined(static_cast<std::size_t>(9) * 8 * count);
   int refinedCount = 0;
   ASSERT_EQ(DoSankakuHokan(mesh.data(), count, refined.data(), &refinedCount), 1);
-  expectTiling(refinedPoints, refined, refinedCount);
+  expectExactDelaunayTiling(refinedPoints, refined, refinedCount, false);
 }
 
 TEST_F(Triangulation, RefiningALargeMeshTilesTheSameHull) {
@@ -232,95 +181,23 @@ TEST_F(Triangulation, DiagonalSwapPicksTheFatterPair) {
   EXPECT_NEAR(std::min(minAngle(&out[0]), minAngle(&out[9])), best, 1e-12);
 }
 
-// A coordinate of the points below (multiples of 2^-10 up to 1e+15) as a whole number of 2^-10.
-long long exactSteps(double v) { return static_cast<long long>(std::ldexp(v, 10)); }
-
-// Checks a mesh exactly in the coordinates it returns, in 128-bit integers: every triangle has
-// an area, no edge is a side of more than two triangles, the edges of one triangle only lie on
-// the hull, the areas add up to the hull's, every point is a corner and there are 2n - h - 2
-// triangles.
-void expectExactTiling(const Vec& given, const Vec& out, int count) {
-  using Grid = std::pair<long long, long long>;
-  using Wide = __int128;
-  auto turn = [](const Grid& o, const Grid& a, const Grid& b) {
-    return static_cast<Wide>(a.first - o.first) * (b.second - o.second) -
-           static_cast<Wide>(a.second - o.second) * (b.first - o.first);
-  };
-  std::vector<Grid> xy;
-  for (std::size_t i = 0; i + 2 < given.size(); i += 3)
-    xy.emplace_back(exactSteps(given[i]), exactSteps(given[i + 1]));
-  std::sort(xy.begin(), xy.end());
-  xy.erase(std::unique(xy.begin(), xy.end()), xy.end());
-  std::vector<Grid> hull(2 * xy.size());
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < xy.size(); ++i) {
-    while (k >= 2 && turn(hull[k - 2], hull[k - 1], xy[i]) < 0) --k;
-    hull[k++] = xy[i];
-  }
-  for (std::size_t i = xy.size() - 1, t = k + 1; i > 0; --i) {
-    while (k >= t && turn(hull[k - 2], hull[k - 1], xy[i - 1]) < 0) --k;
-    hull[k++] = xy[i - 1];
-  }
-  Wide hullTwice = 0;
-  std::set<std::pair<Grid, Grid>> hullEdges;
-  for (std::size_t i = 0; i + 1 < k; ++i) {
-    // A fan from the first corner: every partial sum is an area inside the hull.
-    hullTwice += turn(hull[0], hull[i], hull[i + 1]);
-    hullEdges.insert(std::minmax(hull[i], hull[i + 1]));
-  }
-  const int points = static_cast<int>(xy.size()), onHull = static_cast<int>(k) - 1;
-  EXPECT_EQ(count, 2 * points - onHull - 2);
-  Wide total = 0;
-  std::map<std::pair<Grid, Grid>, int> sides;
-  std::set<Grid> corners;
-  for (int t = 0; t < count; ++t) {
-    Grid c[3];
-    for (int j = 0; j < 3; ++j) {
-      c[j] = {exactSteps(out[static_cast<std::size_t>(9 * t + 3 * j)]),
-              exactSteps(out[static_cast<std::size_t>(9 * t + 3 * j + 1)])};
-      corners.insert(c[j]);
-    }
-    const Wide twice = turn(c[0], c[1], c[2]);
-    EXPECT_NE(twice, 0) << "triangle " << t << " has no area";
-    total += twice < 0 ? -twice : twice;
-    for (int j = 0; j < 3; ++j) ++sides[std::minmax(c[j], c[(j + 1) % 3])];
-  }
-  EXPECT_TRUE(total == (hullTwice < 0 ? -hullTwice : hullTwice)) << "the triangles do not tile the hull";
-  EXPECT_EQ(corners.size(), xy.size());
-  int inner = 0;
-  for (const auto& [edge, n] : sides) {
-    EXPECT_LE(n, 2) << "an edge of " << n << " triangles";
-    if (n == 1)
-      EXPECT_TRUE(hullEdges.count(edge)) << "an inner edge of one triangle";
-    else
-      ++inner;
-  }
-  EXPECT_GT(inner, 0);
-}
-
-TEST_F(Triangulation, PointsNearTheCoordinateLimitAreTriangulatedExactly) {
-  // Far from 0 a double's own steps come near the grid's 0.001 (from 2^43) or pass it (from
-  // 2^49 they are 1/8): there the grid step is taken from the exact double, not from its
-  // product with 1000 in doubles, which is rounded by up to 128 steps near 1e+15.
+TEST_F(Triangulation, PointsOnTheStepsOfLargeDoublesAreTriangulatedExactly) {
+  // Near 1e+15 the doubles lie 1/8 apart: six points a unit apart, nearly on one line.
   const Vec six{999000000000001, -999000000000000, 1, 999000000000001, -999000000000001, 1,
                 999000000000002, -999000000000001, 1, 999000000000002, -999000000000002, 1,
                 999000000000002, -999000000000003, 1, 999000000000003, -999000000000002, 1};
   Vec points = six, out(9 * 12);
   int count = 0;
   ASSERT_EQ(getSankakuFromPoints(points.data(), 6, out.data(), &count), 1);
-  expectExactTiling(six, out, count);
-  // The corners come back as they were given: each is the double nearest its grid point.
-  for (int t = 0; t < count; ++t)
-    for (int j = 0; j < 3; ++j)
-      EXPECT_NE(std::find(six.begin(), six.end(), out[static_cast<std::size_t>(9 * t + 3 * j)]), six.end());
+  expectExactDelaunayTiling(six, out, count);
 
   struct Case {
     double low, span, step;  // coordinates low + [0, span), in multiples of step
     int n;
   };
-  // Spread up to the limit; clustered near it (many points nearly in line); near 1e+13 and
-  // 1e+14, where a double's steps pass the grid's 0.001 (many returned corners on one line that
-  // their grid points are not); and from 2^42, where the two steps are nearly equal.
+  // Spread over 1e+15; clustered near it (many points nearly in line); near 1e+13 and 1e+14,
+  // where a double's steps pass 0.001 (a grid of 0.001 once put many corners on one line); and
+  // from 2^42, where the two steps are nearly equal.
   const Case cases[] = {
       {0, 9e14, 0.125, 300},          {-1e15, 2e15, 0.125, 300},      {999999999999000, 1000, 0.125, 300},
       {999999999000000, 1e6, 1, 300}, {1e13, 1000, 0.001953125, 300}, {1e13, 10, 0.001953125, 200},
@@ -337,13 +214,10 @@ TEST_F(Triangulation, PointsNearTheCoordinateLimitAreTriangulatedExactly) {
       const double y = -c.low - std::round(dist(gen) / c.step) * c.step;
       list.insert(list.end(), {x, y, 0.0});
     }
-    std::set<std::pair<double, double>> distinct;
-    for (int i = 0; i < c.n; ++i) distinct.emplace(list[3 * i], list[3 * i + 1]);
+    const Vec given = list;
     Vec mesh(static_cast<std::size_t>(9) * 2 * c.n);
     ASSERT_EQ(getSankakuFromPoints(list.data(), c.n, mesh.data(), &count), 1);
-    // Checked in the coordinates the points keep (the first rows of the list now), which are
-    // those of the triangles' corners.
-    expectExactTiling(Vec(list.begin(), list.begin() + 3 * static_cast<long>(distinct.size())), mesh, count);
+    expectExactDelaunayTiling(given, mesh, count);
   }
 }
 

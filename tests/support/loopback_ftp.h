@@ -1,8 +1,9 @@
 #pragma once
 // A loopback FTP server over a folder for the life of the object: tests/net/ftp/ftp_server.py
 // run by /usr/bin/python3 (pyftpdlib), on a port the system chooses, for one user and password,
-// optionally sending downloads at a limited number of bytes a second, and in a mode of that
-// script ("stock": NLST takes no options; "nonames": "NLST -a" is refused); stopped by its pid.
+// optionally sending downloads at a limited number of bytes a second, and in modes of that
+// script, blank apart ("stock": NLST takes no options; "nonames": "NLST -a" is refused;
+// "short=PATH" sends half of PATH and says 226 ...); stopped by its pid.
 
 #include <QProcess>
 #include <QString>
@@ -18,7 +19,7 @@ class LoopbackFtp {
               const QString& mode = {}) {
     QStringList arguments{QStringLiteral(PRAVELLA_TEST_DATA_DIR "/net/ftp/ftp_server.py"), root, user,
                           password, QString::number(bytesPerSecond)};
-    if (!mode.isEmpty()) arguments << mode;
+    if (!mode.isEmpty()) arguments << mode.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     server_.start(QStringLiteral("/usr/bin/python3"), arguments);
     if (!server_.waitForStarted(5000)) return;
     if (!server_.waitForReadyRead(10000)) {

@@ -355,6 +355,12 @@ class Calcndar : public QObject, public DiaryFileTableDelegate {
   // The saves of applicationShouldTerminate; `ask` false asks nothing and goes on past failures.
   bool saveEverything(bool ask);
   QString dayFolder() const;
+  // The folder of the shown document: another view may have moved it out of the shown day.
+  QString shownDocumentFolder() const;
+  // `path` lies in the shown day's folder.
+  bool inShownDay(const QString& path) const;
+  // The shown document's row selected, when it lies in the shown day.
+  void selectShownDocumentRow();
   int selectedRow() const;
   void sound(const char* name);
   void openWithDesktop(const QString& folder, const QString& fileName);
@@ -367,10 +373,15 @@ class Calcndar : public QObject, public DiaryFileTableDelegate {
   std::optional<QString> claimRowName(int row) const;
   // The shown document was moved or renamed elsewhere (the finder): the memo is saved there.
   void followMovedDocument(const QString& path);
-  // The shown document went to the Trash elsewhere: the memo keeps its text, unsaved.
-  void keepTrashedDocumentAsMemo();
-  // Takes back the status line keepTrashedDocumentAsMemo wrote, while it still shows it.
+  // The shown document went to the Trash elsewhere: the memo keeps its text under no file, its
+  // unsaved edits kept in the recovery folder, and says so.
+  void letGoOfTrashedDocument();
+  // Takes back the status line letGoOfTrashedDocument wrote, while it still shows it, and
+  // ends the rule of the trashed document's text (the memo was saved or replaced).
   void clearTrashedNotice();
+  // The save of the text typed into a memo whose document went to the Trash: only where the
+  // user chooses in the save panel; at an unattended end into the recovery folder.
+  bool saveTextOfTrashedDocument(bool withPanel);
   // Another view moved or trashed documents: the day's list shows what is there now.
   void refreshDiaryFilesAfterMove();
   QTextEdit* memoSheetField() const;
@@ -442,6 +453,9 @@ class Calcndar : public QObject, public DiaryFileTableDelegate {
   std::array<QString, 20> menuScriptFileName_{};
   int toggleStatus_ = 0;
   QString trashedNotice_;  // the status line of a shown document gone to the Trash
+  // Where the memo's document was before it went to the Trash, while the memo shows its text.
+  QString trashedDocument_;
+  bool autoSaving_ = false;  // the save under way is the automatic one: no one asked for it
   int beforeSheet_ = 0;
   int saveButtonNumber_ = 2;
   int mihensyuButtonNumber_ = 8;

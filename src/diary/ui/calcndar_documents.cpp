@@ -74,6 +74,19 @@ QString Calcndar::dayFolder() const {
   return pravella::paths::dayFolder(selectedDay_.year(), selectedDay_.month(), selectedDay_.day());
 }
 
+QString Calcndar::shownDocumentFolder() const {
+  return QDir::cleanPath(QFileInfo(nowDisplayedDocument_).absolutePath());
+}
+
+bool Calcndar::inShownDay(const QString& path) const {
+  return !path.isEmpty() && QDir::cleanPath(QFileInfo(path).absolutePath()) == QDir::cleanPath(dayFolder());
+}
+
+void Calcndar::selectShownDocumentRow() {
+  // A row of the same name in the shown day is another document: the memo's lies elsewhere.
+  if (inShownDay(nowDisplayedDocument_)) selectDiaryFileNameFromNameAction(fileNameOf(nowDisplayedDocument_));
+}
+
 int Calcndar::selectedRow() const {
   const QModelIndexList rows = window_->diaryFileField()->selectionModel()->selectedRows();
   return rows.isEmpty() ? -1 : rows.first().row();
@@ -363,9 +376,7 @@ void Calcndar::leaveOtherDaysDocument() {
   // A picture or any other kind opened beside the memo leaves the memo as it is, as long as
   // it is a document of the shown day: typing must never go into an earlier day's document
   // under this day's date. The memo was saved before the opening.
-  if (nowDisplayedDocument_.isEmpty()) return;
-  if (QDir::cleanPath(QFileInfo(nowDisplayedDocument_).absolutePath()) == QDir::cleanPath(dayFolder()))
-    return;
+  if (nowDisplayedDocument_.isEmpty() || inShownDay(nowDisplayedDocument_)) return;
   openTemplate();
 }
 
@@ -433,7 +444,7 @@ void Calcndar::selectDiaryFileAction() {
       openWithDesktop(dayFolder(), name);
     }
     // The shown document stays shown.
-    selectDiaryFileNameFromNameAction(fileNameOf(nowDisplayedDocument_));
+    selectShownDocumentRow();
     if (QTableWidgetItem* item = window_->diaryFileField()->item(row, 0))
       window_->diaryFileField()->scrollToItem(item);
     return;
@@ -633,6 +644,7 @@ bool Calcndar::saveDocument(bool withPanel) {
   firstLine.replace(QChar::Nbsp, QLatin1Char(' '));
   if (autoSaveTimer_) autoSaveTimer_->stop();
   if (!window_->isWindowModified()) return true;
+  if (!trashedDocument_.isEmpty()) return saveTextOfTrashedDocument(withPanel);
   // A typed "/" would reach into another folder, a leading "." hide the document for good.
   checkFileName();
   QString name = field->text();
@@ -651,13 +663,16 @@ bool Calcndar::saveDocument(bool withPanel) {
 
   if (!nowDisplayedDocument_.isEmpty()) {
     const QString ext = pravella::fileExtension(fileNameOf(nowDisplayedDocument_));
+    // The package made from another kind of document goes beside it, wherever another view
+    // moved it: in the shown day it would split the document across two days.
+    const QString beside = shownDocumentFolder() + QLatin1Char('/');
     QString target;
     if (ext == QLatin1String("rtfd"))
       target = nowDisplayedDocument_;
     else if (ext == QLatin1String("rtf"))
-      target = folder + QLatin1Char('/') + pravella::withoutExtension(name) + QStringLiteral(".rtfd");
+      target = beside + pravella::withoutExtension(name) + QStringLiteral(".rtfd");
     else
-      target = rtfdPath;
+      target = beside + name + QStringLiteral(".rtfd");
     // A package made from another kind of document never replaces a document already there.
     if (target != nowDisplayedDocument_) target = freeDocumentPath(target);
     const pravella::DocumentSave saved = writeMemo(target);
@@ -765,13 +780,13 @@ bool Calcndar::finishSave(const QString& savedPath, bool fromPanel) {
   QLineEdit* field = window_->editingDiaryFileName();
   field->setText(pravella::withoutExtension(fileNameOf(savedPath)));
   field->setReadOnly(false);
-  selectDiaryFileNameFromNameAction(fileNameOf(savedPath));
+  selectShownDocumentRow();
   sound("Tink");
   if (!fromPanel) adjustSaveDurtyButton();
   addDocumentToRireki(savedPath);
   if (fromPanel) {
     showDiaryFiles();
-    selectDiaryFileNameFromNameAction(fileNameOf(savedPath));
+    selectShownDocumentRow();
     adjustSaveDurtyButton();
   }
   return true;
@@ -823,46 +838,10 @@ bool Calcndar::moveDocument(const QString& oldPath, const QString& newPath) {
   deleteDocumentToRireki(oldPath);
   addDocumentToRireki(newPath);
   showDiaryFiles();
-  selectDiaryFileFromNameAction(fileNameOf(newPath));
+  // Opened from the list only when it lies in the shown day: a row of its name there is
+  // another document.
+  if (inShownDay(newPath)) selectDiaryFileFromNameAction(fileNameOf(newPath));
   return true;
-}
-
-void Calcndar::followMovedDocument(const QString& path) {
-  nowDisplayedDocument_ = path;
-  // The field names what a save writes; the old name there would make the document again.
-  window_->editingDiaryFileName()->setText(pravella::withoutExtension(fileNameOf(path)));
-  refreshDiaryFilesAfterMove();
-}
-
-void Calcndar::keepTrashedDocumentAsMemo() {
-  const QString name = pravella::documentDisplayName(fileNameOf(nowDisplayedDocument_));
-  nowDisplayedDocument_.clear();
-  QLineEdit* field = window_->editingDiaryFileName();
-  field->clear();
-  field->setReadOnly(false);
-  window_->documentView()->setReadOnly(false);
-  window_->setWindowModified(true);
-  adjustSaveDurtyButton();
-  refreshDiaryFilesAfterMove();
-  trashedNotice_ =
-      QStringLiteral("\"%1\" went to the Trash; its text stays here as a new memo, not saved.").arg(name);
-  window_->statusBar()->showMessage(trashedNotice_);
-}
-
-void Calcndar::clearTrashedNotice() {
-  // Once the memo is saved or replaced, the line no longer holds.
-  if (!trashedNotice_.isEmpty() && window_->statusBar()->currentMessage() == trashedNotice_)
-    window_->statusBar()->clearMessage();
-  trashedNotice_.clear();
-}
-
-void Calcndar::refreshDiaryFilesAfterMove() {
-  // A day whose last memo went elsewhere loses its mark.
-  refreshCalendar();
-  // A day without a folder has nothing to show again, and must not get one from this.
-  if (!QFileInfo(dayFolder()).isDir()) return;
-  showDiaryFiles();
-  if (!nowDisplayedDocument_.isEmpty()) selectDiaryFileNameFromNameAction(fileNameOf(nowDisplayedDocument_));
 }
 
 void Calcndar::saveTitleAction() {
@@ -881,13 +860,13 @@ void Calcndar::saveTitleAction() {
   }
   if (window_->isWindowModified()) {
     if (!save()) return;
-    selectDiaryFileFromNameAction(fileNameOf(nowDisplayedDocument_));
+    if (inShownDay(nowDisplayedDocument_)) selectDiaryFileFromNameAction(fileNameOf(nowDisplayedDocument_));
   }
-  // The document renamed is the one now shown (a saved .rtf is shown as its new .rtfd), and
-  // it keeps its kind.
-  const QString oldPath = dayFolder() + QLatin1Char('/') + fileNameOf(nowDisplayedDocument_);
+  // The document renamed is the one now shown (a saved .rtf is shown as its new .rtfd), where
+  // it lies (another view may have moved it out of the shown day), and it keeps its kind.
+  const QString oldPath = shownDocumentFolder() + QLatin1Char('/') + fileNameOf(nowDisplayedDocument_);
   const QString newName = pravella::fieldRenameTarget(fileNameOf(oldPath), name);
-  const QString newPath = dayFolder() + QLatin1Char('/') + newName;
+  const QString newPath = shownDocumentFolder() + QLatin1Char('/') + newName;
   field->setText(pravella::withoutExtension(newName));
   // A refused rename leaves the field showing the name the document still has.
   if (newPath != oldPath && !moveDocument(oldPath, newPath))
@@ -929,7 +908,9 @@ void Calcndar::textDidChange() {
       // timer again.
       if (const auto* moves = pravella::LongMemoMoves::of(window_->documentView()); moves && moves->walking())
         return;
+      autoSaving_ = true;
       save();
+      autoSaving_ = false;
     });
   // Search marks go at the first edit after them.
   if (tmpBackGroundColorStatus_) pravella::clearTemporaryHighlights(window_->documentView());
@@ -1003,7 +984,7 @@ void Calcndar::alertSheetDidDismissForDelete(int answer, const QString& path) {
   } else {
     // Another document went: the memo, saved or not, stays as it is.
     showDiaryFiles();
-    selectDiaryFileNameFromNameAction(fileNameOf(nowDisplayedDocument_));
+    selectShownDocumentRow();
   }
   adjustRirekiButton();
   sound("Basso");

@@ -79,11 +79,13 @@ Calcndar::Calcndar(pravella::MainWindow* window, QObject* parent)
   };
   hooks.follow = [this](const QString& path) { nowDisplayedDocument_ = path; };
   hooks.moved = [this](const QString& path) { followMovedDocument(path); };
-  hooks.trashed = [this] { keepTrashedDocumentAsMemo(); };
+  hooks.trashed = [this] { letGoOfTrashedDocument(); };
   memoSlot_ = std::make_unique<pravella::DocumentSlot>(std::move(hooks));
-  // A new memo's edits are kept under the name its save would give it.
+  // A new memo's edits are kept under the name its save would give it; the text of a document
+  // that went to the Trash under that document's.
   memoJournal_ = std::make_unique<pravella::EditJournal>(
       window_->documentView()->document(), *memoSlot_, nullptr, [this] {
+        if (!trashedDocument_.isEmpty()) return trashedDocument_;
         QString name = window_->editingDiaryFileName()->text();
         if (name.isEmpty()) {
           QString firstLine = window_->documentView()->document()->firstBlock().text();

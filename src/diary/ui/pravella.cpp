@@ -41,6 +41,7 @@
 #include "platform/notification_center.h"
 #include "platform/progress_bar.h"
 #include "platform/ui/sound_player.h"
+#include "tools/bookmarks/document_moves.h"
 
 Pravella* Pravella_X = nullptr;
 
@@ -587,4 +588,11 @@ void Pravella::registerObservers() {
   on("cal_toggleMonthTableForeColor", [this](Notification&) { toggleTableFontForeColor(); });
   on("selectMonthDiaryAction", [this](Notification&) { selectMonthDiaryAction(); });
   on("selectDocumentListOnMonthTable", [this](Notification& n) { selectDocumentListOnMonthTable(n.text); });
+  // A document moved or renamed in another view: its row names it where it is now.
+  on(pravella::kDocumentMovedNotification, [this](Notification& n) {
+    if (n.strings.size() < 2) return;
+    for (pravella::MonthList* rows : {&tableArray_, &tmpRows_})
+      pravella::followMovedEntries(*rows, n.strings.at(0), n.strings.at(1));
+    reloadTable();
+  });
 }

@@ -179,6 +179,9 @@ class Pravella : public QObject, public MonthTableDelegate {
   // True, with "Basso" and the reason in the status line, while the row memo view shows no
   // document it could write to (no row yet, or the search document).
   bool refuseTypingWithoutDocument();
+  // True, with "Basso" and the reason in the status line, when a row's document is not there
+  // any more (moved or deleted by another program, or sent to the Trash).
+  bool refuseGoneDocument(const QString& path);
   // The shown document went to the Trash by another view: nothing writes it again, and its
   // unsaved edits go to the recovery folder.
   void letGoOfTrashedDocument();

@@ -174,10 +174,12 @@ void Pravella::selectMonthDiaryAction() {
       showInMainMemo(entry, year, month, day);
       return;
     }
+    if (refuseGoneDocument(path)) return;
     if (!saveDocAction()) return;  // the shown changes are kept rather than replaced
     nowDisplayedDocPath_ = path;
     readIntoSubTextView(path);
   } else {
+    if (refuseGoneDocument(entry.diaryFiles)) return;
     if (!saveDocAction()) return;
     if (!drawer_->subViewSW()->isChecked()) {
       drawer_->subViewSW()->setChecked(true);
@@ -315,6 +317,17 @@ void Pravella::letGoOfTrashedDocument() {
   nowDisplayedDocPath_ = QString();
   drawer_->durtyButton()->setChecked(false);
   drawer_->subTextView()->setReadOnly(true);
+}
+
+bool Pravella::refuseGoneDocument(const QString& path) {
+  const QFileInfo info(path);
+  if (info.exists() || info.isSymLink()) return false;
+  // Shown empty, the view would write the document anew at its old place.
+  sound("Basso");
+  window_->statusBar()->showMessage(
+      tr("\"%1\" is no longer there: it was moved or deleted. Nothing was opened.")
+          .arg(pravella::documentDisplayName(info.fileName())));
+  return true;
 }
 
 bool Pravella::refuseTypingWithoutDocument() {

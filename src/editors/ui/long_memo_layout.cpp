@@ -19,6 +19,7 @@
 #include <iterator>
 
 #include "editors/ui/memo_height.h"
+#include "platform/ui/status_line.h"
 
 namespace pravella {
 
@@ -349,13 +350,13 @@ void LongMemoMoves::finishNow(bool forEnd) {
 }
 
 void LongMemoMoves::showStatus(const QString& message) {
-  QStatusBar* bar = statusBarOf(edit_);
-  if (!bar) return;
-  if (!message.isEmpty())
-    bar->showMessage(message);
-  else if (bar->currentMessage() == status_)
-    bar->clearMessage();
-  status_ = message;
+  // The walk's line stays while it goes on, whatever menu passes over the status line.
+  if (message.isEmpty())
+    work_.reset();
+  else if (work_)
+    work_->setText(message);
+  else
+    work_ = std::make_unique<WorkLine>(edit_, message);
 }
 
 }  // namespace pravella

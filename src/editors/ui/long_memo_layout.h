@@ -39,6 +39,8 @@ class QTextEdit;
 
 namespace pravella {
 
+class WorkLine;
+
 // The document's layout is replaced by one that lays nothing out; `unparkLayout` gives it
 // Qt's own layout again, which lays the document out anew, lazily from the top, unless the
 // document is too tall for it: then it stays parked (`parkedForHeight`).
@@ -125,7 +127,7 @@ class LongMemoMoves : public QObject {
   int nextBlock_ = 0;
   int targetBlock_ = 0;
   bool replaying_ = false;
-  QString status_;
+  std::unique_ptr<WorkLine> work_;  // the status line's while a walk goes on
   // The move the walk is for, then the keys and clicks that came while the layout was walked.
   std::function<void()> pending_;
   std::vector<std::unique_ptr<QEvent>> held_;

@@ -18,8 +18,10 @@ TrashedDocumentEdits keepEditsOfTrashedDocument(QWidget* view, const QString& pa
   // Nothing held: nothing to say, and the line stays with what the view that showed it says.
   if (!edited) return result;
   if (const Recovery kept = keepInRecovery(path, write); kept.ok) {
-    result.message = QStringLiteral("\"%1\" went to the Trash; your unsaved changes to it are kept in %2.")
-                         .arg(name, kept.path);
+    // The path quoted: where the line is short, its folders go first, never the name.
+    result.message =
+        QStringLiteral("\"%1\" went to the Trash; your unsaved changes to it are kept in \"%2\".")
+            .arg(name, kept.path);
     showErrMessageToConsole(
         QStringLiteral("Pravella: \"%1\" went to the Trash; the edit shown of it was kept in %2\n")
             .arg(path, kept.path)

@@ -291,15 +291,13 @@ void PointDigitiser::triangulate() {
   std::vector<double> out(static_cast<std::size_t>(3) * kSankakuCapacity);
   int count = 0;
   if (!getSankakuFromPoints2(list.data(), n, out.data(), &count)) return;
-  // The triangulation numbers its merged points (equal to three decimals become one); each
-  // stands for the first of our points that merged into it.
-  auto round3 = [](double v) { return std::nearbyint(v * 1000) / 1000; };
+  // The triangulation numbers its distinct points (equal points become one); each stands for
+  // the first of our points equal to it.
   std::vector<int> first(static_cast<std::size_t>(pointNum), -1);
   for (int m = 0; m < pointNum; ++m) {
     for (int k = 0; k < n; ++k) {
       const QPointF& q = pointsData[static_cast<std::size_t>(k)];
-      if (std::fabs(round3(q.x()) - pData[static_cast<std::size_t>(m)].x) < 1e-10 &&
-          std::fabs(round3(q.y()) - pData[static_cast<std::size_t>(m)].y) < 1e-10) {
+      if (q.x() == pData[static_cast<std::size_t>(m)].x && q.y() == pData[static_cast<std::size_t>(m)].y) {
         first[static_cast<std::size_t>(m)] = k;
         break;
       }

@@ -53,15 +53,18 @@ void fillColours(const double* c, int k, const double range[2], std::vector<floa
 
 // Mean and population deviation of one axis; an axis whose values are all equal gets the
 // deviation 1 so that its coordinates are 0, not the non-finite quotient of a zero division.
+// The scores are taken on the scaled values (no overflow near the largest double, full bits
+// below the normal ones).
 void standardise(const double* v, int n, int axis, std::vector<float>& pos) {
   const pravella::numerics::Spread spread =
       pravella::numerics::spreadOf(n, [v](long long i) { return v[i]; });
-  const double mean = spread.mean;
-  double sd = spread.deviation(n);
-  if (!(sd > 0) || !std::isfinite(sd)) sd = 1.0;
+  const bool hasSpread = spread.squares > 0 && std::isfinite(spread.squares);
   bool constant = true;
   for (int i = 1; i < n && constant; ++i) constant = v[i] == v[0];
-  for (int i = 0; i < n; ++i) pos[i * 3 + axis] = constant ? 0.0f : static_cast<float>((v[i] - mean) / sd);
+  for (int i = 0; i < n; ++i) {
+    const double score = hasSpread ? spread.standardScore(v[i], n) : v[i] - spread.mean;
+    pos[i * 3 + axis] = constant ? 0.0f : static_cast<float>(score);
+  }
 }
 
 }  // namespace

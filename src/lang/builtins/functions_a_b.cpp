@@ -17,6 +17,7 @@
 #include "lang/builtins/builtin_table.h"
 #include "lang/builtins/volume_builtins.h"
 #include "lang/builtins/volume_process_builtins.h"
+#include "lang/stdlib/low_bits.h"
 #include "lang/stdlib/numeric_kernels.h"
 #include "lang/stdlib/random_dist.h"
 #include "lang/stdlib/spline.h"
@@ -62,7 +63,11 @@ int ascBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
     error_disp("memory allocation");
     return 0;
   }
-  for (long long i = 0; i < a.elements(); ++i) text[i] = static_cast<char>(vkTruncToInt(vk_ta[i]));
+  // Each code's low byte, however large the code (4294967361 is 65, "A").
+  for (long long i = 0; i < a.elements(); ++i) {
+    const double v = vk_ta[i];
+    text[i] = static_cast<char>(std::isfinite(v) ? pravella::integerLowByte(v) : vkTruncToInt(v));
+  }
   // An element 0 ends the string.
   const int length = static_cast<int>(std::strlen(text.c_str()));
   return vkPushString(stack, sp, text.c_str(), length);

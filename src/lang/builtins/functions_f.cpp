@@ -17,6 +17,7 @@
 #include "lang/stdlib/calculus.h"
 #include "lang/stdlib/fft.h"
 #include "lang/stdlib/kanji_code.h"
+#include "lang/stdlib/low_bits.h"
 #include "lang/stdlib/random_dist.h"
 
 namespace {
@@ -62,7 +63,11 @@ int frameLineDrawBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg m;
   if (!popReal(stack, sp, vk_ta, &m)) return 0;
   if (m.rows < 1 || m.cols < 1) return vkInvalidArguments();
-  return FrameLineDraw(static_cast<uint8_t>(vkTruncToInt(vk_ta[0]) & 0xff));
+  // The low 8 bits of the integer part however large (4294967296 is 0: off); a value with no
+  // integer part keeps the byte it always had.
+  const double v = vk_ta[0];
+  return FrameLineDraw(std::isfinite(v) ? pravella::integerLowByte(v)
+                                        : static_cast<uint8_t>(vkTruncToInt(v) & 0xff));
 }
 
 // Every line of the text that holds the search text, compared with ASCII letters folded to

@@ -30,11 +30,11 @@ int view3DWith(CalcStackEntry* stack, int* sp,
   for (long long i = 1; i < n && constant; ++i) constant = vk_ta[i] == vk_ta[0];
   const pravella::numerics::Spread spread =
       pravella::numerics::spreadOf(n, [](long long i) { return vk_ta[i]; });
-  const double mean = spread.mean;
-  const double sd = spread.deviation(static_cast<double>(n));
-  // A constant matrix has no shape to show.
-  if (constant || !(sd > 0) || !std::isfinite(sd)) return vkInvalidArguments();
-  for (long long i = 0; i < n; ++i) vk_tc[i] = (vk_ta[i] - mean) / sd;
+  // A constant matrix has no shape to show (judged on the scaled values: a spread below the
+  // smallest double is still a shape). The scores are taken on the scaled values too: no
+  // overflow near the largest double, all their bits below the normal ones.
+  if (constant || !(spread.squares > 0) || !std::isfinite(spread.squares)) return vkInvalidArguments();
+  for (long long i = 0; i < n; ++i) vk_tc[i] = spread.standardScore(vk_ta[i], static_cast<double>(n));
   pravella::Picture picture;
   if (!draw(0, 0, vk_tc, m.rows, m.cols, picture)) return 0;
   return PushToStack(stack, sp, picture.bytes().constData(), kValuePicture, static_cast<int>(picture.size()),

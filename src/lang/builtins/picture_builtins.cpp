@@ -19,6 +19,7 @@
 #include "lang/builtins/work_folders.h"
 #include "lang/report.h"
 #include "lang/stack.h"
+#include "lang/stdlib/low_bits.h"
 #include "lang/values.h"
 #include "platform/atomic_file.h"
 #include "platform/cformat.h"
@@ -90,7 +91,11 @@ int graphTitleBuiltin(int argc, CalcStackEntry* stack, int* sp) {
     if (!isString(arg(stack, *sp, argc, 4)) || !isNumber(arg(stack, *sp, argc, 5)))
       return fail(sp, argc, "Invalid arguments.");
     font = textOf(arg(stack, *sp, argc, 4));
-    size = static_cast<std::int16_t>(vkTruncToInt(number(arg(stack, *sp, argc, 5))) & 0xFFFF);
+    const double given = number(arg(stack, *sp, argc, 5));
+    // The low 16 bits of the integer part, however large.
+    size = static_cast<std::int16_t>(std::isfinite(given)
+                                         ? pravella::integerLowBits(given)
+                                         : static_cast<std::uint32_t>(vkTruncToInt(given)) & 0xFFFF);
   }
   // Compared as unsigned: a negative slot is refused like one past the end.
   const auto index = static_cast<std::uint32_t>(vkTruncToInt(number(slot)));
@@ -204,8 +209,9 @@ int vkLoadPictureFile(const std::string& path, QByteArray& out) {
   if (canImportPicture(path)) return DoLoadPicture(path, out);
   // A readable file that no reader knows (text, an empty file, garbage under a picture's
   // name) is a failure, not the no-image picture passed off as what was loaded. One that is
-  // missing or unreadable fails with the system's reason (canImportPicture hands it on).
-  error_disp("not a picture file");
+  // missing or unreadable fails with the system's reason (canImportPicture hands it on). The
+  // file is named as the program named it, as the decoder's reasons name it.
+  error_disp("Cannot load \"" + path + "\": not a picture file");
   return 0;
 }
 

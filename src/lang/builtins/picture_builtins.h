@@ -21,7 +21,7 @@ int vkPictureOperands(char op, const CalcStackEntry& a, const CalcStackEntry& b,
 int vkPictureTransposed(const CalcStackEntry& a, CalcStackEntry* stack, int* sp);
 
 // What loadPicture reads: the picture of an image or picture file. 1, or 0 after the loader's
-// message ("not a picture file" when no reader knows a readable file).
+// message ("Cannot load "name": not a picture file" when no reader knows a readable file).
 int vkLoadPictureFile(const std::string& path, QByteArray& out);
 
 // The built-ins that take or make pictures: changeCopyBitsMode, copyPicture,

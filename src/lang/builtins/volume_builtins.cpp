@@ -10,6 +10,7 @@
 #include "imaging/volume_projection.h"
 #include "lang/builtins/builtin_args.h"
 #include "lang/builtins/builtin_table.h"
+#include "lang/stdlib/low_bits.h"
 
 namespace pravella::builtins::volume {
 
@@ -24,7 +25,9 @@ long long truncToLong(double v) {
 }
 
 // A 16-bit element number, as the files store it.
-std::uint16_t truncToWord(double v) { return static_cast<std::uint16_t>(truncToLong(v) & 0xFFFF); }
+std::uint16_t truncToWord(double v) {
+  return static_cast<std::uint16_t>(std::isfinite(v) ? pravella::integerLowBits(v) : truncToLong(v) & 0xFFFF);
+}
 
 char* textBuffer() { return reinterpret_cast<char*>(vk_ta); }
 

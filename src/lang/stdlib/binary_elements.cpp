@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "lang/stdlib/low_bits.h"
+
 namespace {
 
 template <typename T>
@@ -118,12 +120,13 @@ std::size_t elementSize(ElementKind kind) {
 namespace {
 
 // A double truncated toward zero. The low bytes of this are written, so the whole unsigned
-// 32-bit range (3e9 as "ULong") survives, which truncation to a signed 32-bit integer loses.
+// 32-bit range (3e9 as "ULong") survives, which truncation to a signed 32-bit integer loses,
+// and so do the low bytes of larger integers (1e+19 as "UChar" is 0).
 int64_t truncated(double v) {
   if (std::isnan(v)) return 0;
-  if (v >= 9.2e18) return INT64_MAX;
-  if (v <= -9.2e18) return INT64_MIN;
-  return static_cast<int64_t>(v);
+  if (v == INFINITY) return INT64_MAX;
+  if (v == -INFINITY) return INT64_MIN;
+  return static_cast<int64_t>(pravella::integerLowBits(v));
 }
 
 // The low bytes of an integer; signed and unsigned kinds write the same bytes.

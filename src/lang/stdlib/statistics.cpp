@@ -58,10 +58,31 @@ int eachGroup(const double* in, int rows, int cols, Over over, int* outRows, int
   return 1;
 }
 
-double sumOf(const Group& g) {
+double plainSum(const Group& g, double scale) {
   double s = 0;
-  for (long long i = 0; i < g.count; ++i) s += g[i];
+  for (long long i = 0; i < g.count; ++i) s += g[i] * scale;
   return s;
+}
+
+// The sum in index order. One that passes the largest double on the way (1.7e+308 + 1.7e+308
+// - 1.7e+308) is taken again on the values brought near 1 by a power of two, which is exact;
+// only a sum that is itself past the largest double is infinite.
+double sumOf(const Group& g) {
+  const double s = plainSum(g, 1);
+  if (std::isfinite(s)) return s;
+  const double scale = pravella::numerics::spreadScaleOf(g.count, [&g](long long i) { return g[i]; });
+  if (scale == 1) return s;  // an infinite value among them, or a sum too large
+  return plainSum(g, scale) / scale;
+}
+
+// The mean: the sum over the count, taken on the brought-near-1 values where the sum passes the
+// largest double though the mean does not.
+double meanOf(const Group& g) {
+  const double count = static_cast<double>(g.count), s = plainSum(g, 1);
+  if (std::isfinite(s)) return s / count;
+  const double scale = pravella::numerics::spreadScaleOf(g.count, [&g](long long i) { return g[i]; });
+  if (scale == 1) return s / count;
+  return plainSum(g, scale) / count / scale;
 }
 
 // Population deviation, in two passes (a one-pass sum of squares loses the spread of values
@@ -100,16 +121,14 @@ int reduce(const double* in, double* out, int rows, int cols, Over over, int* ou
   return eachGroup(in, rows, cols, over, outRows, outCols, [out](const Group& g, int k) { out[k] = F(g); });
 }
 
-double meanOf(const Group& g) { return sumOf(g) / static_cast<double>(g.count); }
-
 // Z-scores keep the input's shape: each value of a group is written where it was read.
 int zScore(const double* in, double* out, int rows, int cols, Over over, int* outRows, int* outCols) {
   int r = 0, c = 0;
   const int ok = eachGroup(in, rows, cols, over, &r, &c, [in, out](const Group& g, int) {
     const pravella::numerics::Spread s = spreadOf(g);
-    const double mean = s.mean, sd = s.deviation(static_cast<double>(g.count));
+    const double n = static_cast<double>(g.count);
     const long long offset = g.start - in;
-    for (long long i = 0; i < g.count; ++i) out[offset + i * g.stride] = (g[i] - mean) / sd;
+    for (long long i = 0; i < g.count; ++i) out[offset + i * g.stride] = s.standardScore(g[i], n);
   });
   if (!ok) return 0;
   *outRows = rows;
@@ -315,9 +334,7 @@ int DoSmoothN(const double* in, double* out, int rows, int cols, int w, int* out
         error_disp(kVkBreakMessage);
         return 0;
       }
-      double s = 0;
-      for (int j = 0; j < w; ++j) s += in[at(i + j, cols, c)];
-      out[at(i, cols, c)] = s / w;
+      out[at(i, cols, c)] = meanOf(Group{in + at(i, cols, c), w, cols});
     }
   *outRows = n;
   *outCols = cols;
@@ -347,7 +364,7 @@ int DoHendouKeisu(const double* in, double* out, int rows, int cols, int* outRow
       return 0;
     }
     const pravella::numerics::Spread spread = spreadOf(g);
-    out[c] = 100.0 * (spread.deviation(rows) / spread.mean);
+    out[c] = 100.0 * spread.variation(rows);
   }
   *outRows = 1;
   *outCols = cols;

@@ -42,20 +42,9 @@ QString join(const QString& folder, const QString& name) {
   return folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
 }
 
-bool sameFile(const QString& a, const QString& b) {
-  QFile fa(a), fb(b);
-  if (fa.size() != fb.size()) return false;
-  if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
-  constexpr qint64 kChunk = 1 << 16;
-  while (!fa.atEnd()) {
-    if (fa.read(kChunk) != fb.read(kChunk)) return false;
-  }
-  return fb.atEnd();
-}
-
 bool sameEntry(const QString& staged, Kind stagedKind, const QString& local, Kind localKind) {
   if (stagedKind != localKind) return false;
-  if (stagedKind == Kind::File) return sameFile(staged, local);
+  if (stagedKind == Kind::File) return sameContents(staged, local);
   if (stagedKind == Kind::Link) {
     std::error_code a, b;
     const auto target = [](const QString& p, std::error_code& ec) {
@@ -97,20 +86,6 @@ void plan(const QString& from, const QString& into, const QString& rel, MergePla
 
 QString reason() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-// A rename that never replaces what is there; false with errno EEXIST when something is.
-bool moveWithoutReplacing(const QString& from, const QString& to) {
-  const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
-  if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
-  // A file system that cannot refuse a taken name by itself.
-  struct stat st;
-  if (::lstat(b.constData(), &st) == 0) {
-    errno = EEXIST;
-    return false;
-  }
-  return ::rename(a.constData(), b.constData()) == 0;
-}
-
 void merge(const QString& from, const QString& into, const QString& rel, const QStringList& agreed,
            MergeOutcome* out) {
   const auto failed = [out](const QString& what) {
@@ -151,21 +126,6 @@ void merge(const QString& from, const QString& into, const QString& rel, const Q
 
 }  // namespace
 
-StagingFolder::StagingFolder(const QString& parent, const QString& records) {
-  QByteArray pattern = QFile::encodeName(parent + QStringLiteral("/.ftp-dir-XXXXXX"));
-  if (::mkdtemp(pattern.data()) == nullptr) return;
-  path_ = QFile::decodeName(pattern);
-  held_ = std::make_unique<HeldPath>(records, path_);
-  if (!held_->ok()) {  // a staging folder nobody would clean up after a crash is not made
-    QDir(path_).removeRecursively();
-    path_.clear();
-  }
-}
-
-StagingFolder::~StagingFolder() {
-  if (!path_.isEmpty()) QDir(path_).removeRecursively();
-}
-
 MergePlan planMerge(const QString& from, const QString& into) {
   MergePlan p;
   plan(from, into, QString(), &p);
@@ -185,18 +145,11 @@ QString freeNameIn(const QString& into, const QString& name) {
 QStringList placeUnderFreeNames(const QString& from, const QString& into, QString* error) {
   QStringList names;
   for (const QString& e : entriesOf(from)) {
-    // Another entry may take the free name between the look and the move: look again.
-    for (int tries = 0;; ++tries) {
-      const QString name = freeNameIn(into, e);
-      if (moveWithoutReplacing(from + QLatin1Char('/') + e, into + QLatin1Char('/') + name)) {
-        names << name;
-        break;
-      }
-      if (errno != EEXIST || tries == 100) {
-        if (error && error->isEmpty()) *error = e + QStringLiteral(": ") + reason();
-        break;
-      }
-    }
+    const QString placed = moveUnderFreeName(from + QLatin1Char('/') + e, into, e);
+    if (!placed.isEmpty())
+      names << QFileInfo(placed).fileName();
+    else if (error && error->isEmpty())
+      *error = e + QStringLiteral(": ") + reason();
   }
   return names;
 }

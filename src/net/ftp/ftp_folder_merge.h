@@ -17,18 +17,10 @@ namespace pravella::ftp {
 // It lies beside the files it is to join, so that each of its entries goes into place by one
 // rename; the day list never shows a dotted name, and a record of it in `records` lets the next
 // start remove it should this process be killed before it could.
-class StagingFolder {
+class StagingFolder : public HeldFolder {
  public:
-  StagingFolder(const QString& parent, const QString& records);
-  ~StagingFolder();
-  StagingFolder(const StagingFolder&) = delete;
-  StagingFolder& operator=(const StagingFolder&) = delete;
-  bool ok() const { return !path_.isEmpty(); }
-  const QString& path() const { return path_; }
-
- private:
-  QString path_;
-  std::unique_ptr<HeldPath> held_;
+  StagingFolder(const QString& parent, const QString& records)
+      : HeldFolder(parent, QStringLiteral(".ftp-dir-"), records) {}
 };
 
 // What moving the tree `from` into `into` would do. Paths are relative to `into`.

@@ -45,6 +45,13 @@ QVector<Entry> parseListing(const QString& text) {
   return entries;
 }
 
+qint64 listedSize(const QString& line) {
+  const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  bool ok = false;
+  const qint64 size = words.value(4).toLongLong(&ok);
+  return ok && size >= 0 ? size : -1;
+}
+
 QString resultText(const QByteArray& bytes) {
   const qsizetype nul = bytes.indexOf('\0');
   const QByteArray head = nul < 0 ? bytes : bytes.left(nul);

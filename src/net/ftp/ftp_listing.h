@@ -26,6 +26,9 @@ QStringList listingLines(const QString& output);
 // a name of blanks only (a link's before its arrow) is no entry.
 QVector<Entry> parseListing(const QString& text);
 
+// The size a long-listing line gives (its fifth word); -1 when that is no number.
+qint64 listedSize(const QString& line);
+
 // Output bytes up to the first NUL, as UTF-8; invalid UTF-8 gives no text.
 QString resultText(const QByteArray& bytes);
 

@@ -1,28 +1,41 @@
 #include "net/ftp/ftp_partial_gets.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
+#include <memory>
 #include <mutex>
+
+#include "platform/held_paths.h"
 
 namespace pravella::ftp {
 
 namespace {
 
 struct Partial {
+  QString path;  // the hidden file
   RemoteFile remote;
   qint64 size = 0;
   QDateTime modified;
+  std::shared_ptr<HeldPath> held;
 };
 
 std::mutex partialsLock;
+// Never destroyed: at an end that did not drop them, their records stay, and the next start
+// removes the files they name.
 QHash<QString, Partial>& partials() {
-  static QHash<QString, Partial> byPath;
-  return byPath;
+  static auto* byTarget = new QHash<QString, Partial>;
+  return *byTarget;
 }
 
-QString key(const QString& localPath) { return QFileInfo(localPath).absoluteFilePath(); }
+QString key(const QString& target) { return QFileInfo(target).absoluteFilePath(); }
+
+bool unchanged(const Partial& p) {
+  const QFileInfo info(p.path);
+  return info.isFile() && !info.isSymLink() && info.size() == p.size && info.lastModified() == p.modified;
+}
 
 }  // namespace
 
@@ -30,28 +43,50 @@ RemoteFile remoteFile(const Connection& c, const QString& name) {
   return {hostWord(c.host), c.user, c.directory, name};
 }
 
-void recordPartial(const QString& localPath, const RemoteFile& remote) {
-  const QFileInfo info(localPath);
-  const std::lock_guard lock(partialsLock);
-  if (!info.isFile() || info.isSymLink()) {
-    partials().remove(key(localPath));
-    return;
+void keepPartial(const QString& target, const QString& partialPath, const RemoteFile& remote,
+                 const QString& records) {
+  const QFileInfo info(partialPath);
+  Partial kept{partialPath, remote, info.size(), info.lastModified(), nullptr};
+  QString older;
+  {
+    const std::lock_guard lock(partialsLock);
+    auto it = partials().find(key(target));
+    if (it != partials().end() && it->path == partialPath)
+      kept.held = it->held;  // resumed: still held
+    else if (it != partials().end())
+      older = it->path;
+    if (!kept.held) kept.held = std::make_shared<HeldPath>(records, partialPath);
+    partials().insert(key(target), std::move(kept));
   }
-  partials().insert(key(localPath), {remote, info.size(), info.lastModified()});
+  if (!older.isEmpty()) QFile::remove(older);
 }
 
-void forgetPartial(const QString& localPath) {
+QString partialFor(const QString& target, const RemoteFile& remote) {
   const std::lock_guard lock(partialsLock);
-  partials().remove(key(localPath));
+  const auto it = partials().constFind(key(target));
+  if (it == partials().constEnd() || !(it->remote == remote) || !unchanged(*it)) return {};
+  return it->path;
 }
 
-bool isOwnPartial(const QString& localPath, const RemoteFile& remote) {
-  const QFileInfo info(localPath);
-  const std::lock_guard lock(partialsLock);
-  const auto it = partials().constFind(key(localPath));
-  if (it == partials().constEnd()) return false;
-  return it->remote == remote && info.isFile() && !info.isSymLink() && info.size() == it->size &&
-         info.lastModified() == it->modified;
+void forgetPartial(const QString& target, bool removeFile) {
+  Partial gone;
+  {
+    const std::lock_guard lock(partialsLock);
+    auto it = partials().find(key(target));
+    if (it == partials().end()) return;
+    gone = std::move(*it);
+    partials().erase(it);
+  }
+  if (removeFile) QFile::remove(gone.path);
+}
+
+void dropPartials() {
+  QHash<QString, Partial> all;
+  {
+    const std::lock_guard lock(partialsLock);
+    all.swap(partials());
+  }
+  for (const Partial& p : std::as_const(all)) QFile::remove(p.path);
 }
 
 }  // namespace pravella::ftp

@@ -1,8 +1,11 @@
 #pragma once
-// The partial files that this client's own unfinished gets left in a local folder. Only such a
-// file, unchanged since and for the same remote file, is resumed ("reget" appends to what the
-// local file holds); any other local file of that name is replaced whole when a get completes.
-// The record lives as long as the application.
+// The partial copies that this client's own unfinished gets left. Each is a hidden ".ftp-get-"
+// file beside the local file it is for, never that file itself: nothing short ever stands in
+// the local folder under the remote file's name, and no local file is replaced by it. A later
+// get of the same remote file into the same local file resumes it ("reget" appends to what it
+// holds) while it is unchanged since; any other get of that local file drops it. They live as
+// long as the application: `dropPartials` removes them at its end, and the next start removes
+// those of an application that was killed (each is held, see platform/held_paths.h).
 
 #include <QString>
 
@@ -21,11 +24,18 @@ struct RemoteFile {
 
 RemoteFile remoteFile(const Connection& c, const QString& name);
 
-// Records the file at `localPath`, as it is now (size and modification time), as the partial
-// copy of `remote`.
-void recordPartial(const QString& localPath, const RemoteFile& remote);
-void forgetPartial(const QString& localPath);
-// True when `localPath` is a recorded partial copy of `remote` and unchanged since.
-bool isOwnPartial(const QString& localPath, const RemoteFile& remote);
+// Keeps the hidden file `partialPath`, as it is now (size and modification time), as the partial
+// copy of `remote` for the local file `target`, recorded in `records` so that a crash's leftover
+// goes at the next start. A partial copy kept for `target` before, at another path, is removed.
+void keepPartial(const QString& target, const QString& partialPath, const RemoteFile& remote,
+                 const QString& records);
+// The hidden file of the partial copy of `remote` kept for `target`, unchanged since; "" when
+// there is none.
+QString partialFor(const QString& target, const RemoteFile& remote);
+// Forgets the partial copy kept for `target`: `removeFile` removes its hidden file too (false
+// once the caller has put it in place).
+void forgetPartial(const QString& target, bool removeFile = true);
+// Removes every partial copy kept: the application ends.
+void dropPartials();
 
 }  // namespace pravella::ftp

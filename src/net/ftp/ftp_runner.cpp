@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QUrl>
 
@@ -142,6 +143,7 @@ Listing listDirectory(const Connection& c, const QString& root, const StopAsk& s
       const QString status = QStringLiteral("Listing failed: no entries in ") + c.directory;
       listing.report.monitor = list.output + status + QLatin1Char('\n');
       listing.report.status = status;
+      listing.report.path = c.directory;
     }
     return listing;
   }
@@ -154,10 +156,10 @@ Listing listDirectory(const Connection& c, const QString& root, const StopAsk& s
     return listing;
   }
   listing.directory = currentDirectory(names.output);
+  const QString listed = listing.directory.value_or(c.directory);
   listing.report = {true, names.output, QStringLiteral("Tink"),
-                    QStringLiteral("Listed %1: %2 entries")
-                        .arg(listing.directory.value_or(c.directory))
-                        .arg(withoutHidden(entries).size())};
+                    QStringLiteral("Listed %1: %2 entries").arg(listed).arg(withoutHidden(entries).size()),
+                    listed};
   return listing;
 }
 
@@ -169,7 +171,64 @@ static QFileDevice::Permissions fetchedPermissions(const QString& target) {
   return QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 }
 
-Report getFile(const Connection& c, const QString& name, const QString& root, const StopAsk& shouldStop) {
+// The size the server announced for the transfer: "150 Opening ... (N bytes)."; -1 when it
+// gave none.
+static qint64 announcedSize(const QString& output) {
+  static const QRegularExpression kBytes(QStringLiteral(R"(^1\d\d[ -].*\((\d+) bytes\))"));
+  for (const QString& l : output.split(QLatin1Char('\n'))) {
+    const QRegularExpressionMatch m = kBytes.match(l);
+    if (m.hasMatch()) return m.captured(1).toLongLong();
+  }
+  return -1;
+}
+
+// What tnftp counted: "N bytes sent in ..." (or "received"); -1 when it did not say.
+static qint64 countedBytes(const QString& output, const char* verb) {
+  const QRegularExpression counted(QStringLiteral(R"(^(\d+) bytes %1 in )").arg(QLatin1String(verb)));
+  qint64 bytes = -1;
+  for (const QString& l : output.split(QLatin1Char('\n'))) {
+    const QRegularExpressionMatch m = counted.match(l);
+    if (m.hasMatch()) bytes = m.captured(1).toLongLong();
+  }
+  return bytes;
+}
+
+// The remote file's size by the server's SIZE; nothing when the server does not tell.
+static std::optional<qint64> sizeOnServer(const WorkFolder& folder, const Connection& c, const QString& name,
+                                          const StopAsk& shouldStop) {
+  const Run run = runScript(folder, sizeScript(c, name), shouldStop);
+  if (!run.ok) return std::nullopt;
+  // tnftp prints the name, a TAB and the size.
+  const QString head = name + QLatin1Char('\t');
+  for (QString l : run.output.split(QLatin1Char('\n'))) {
+    if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
+    if (!l.startsWith(head)) continue;
+    bool ok = false;
+    const qint64 size = l.mid(head.size()).toLongLong(&ok);
+    if (ok && size >= 0) return size;
+  }
+  return std::nullopt;
+}
+
+// "N of M bytes came" when `came` is not the remote file's size. The server's own word for
+// this transfer counts first; then the size listed; where what came differs from that, the
+// server's size now decides (the file may have changed since it was listed). Nothing known:
+// what came is taken as whole.
+static QString shortfall(const WorkFolder& folder, const Connection& c, const QString& name, qint64 came,
+                         qint64 listed, bool resumed, const QString& output, const StopAsk& shouldStop) {
+  qint64 expected = resumed ? -1 : announcedSize(output);
+  if (expected < 0) {
+    expected = listed;
+    if (expected < 0 || came != expected) {
+      if (const std::optional<qint64> now = sizeOnServer(folder, c, name, shouldStop)) expected = *now;
+    }
+  }
+  if (expected < 0 || came == expected) return {};
+  return QStringLiteral("%1 of %2 bytes came").arg(came).arg(expected);
+}
+
+Report getFile(const Connection& c, const QString& name, const QString& root, const StopAsk& shouldStop,
+               qint64 listedSize) {
   if (const QString check = checkFields(c); !check.isEmpty()) return fieldsRefused(check);
   if (const QString why = nameRefusal(name); !why.isEmpty()) return refusal(why);
   WorkFolder folder(root);
@@ -178,55 +237,65 @@ Report getFile(const Connection& c, const QString& name, const QString& root, co
   const QString target = QDir(localFolder).filePath(name);
   const RemoteFile remote = remoteFile(c, name);
   const QString what = QStringLiteral("Get of ") + name;
-  const Report got{true, {}, QStringLiteral("Tink"), QStringLiteral("Got ") + name};
 
-  // Only a partial copy this client's own get left is resumed in place.
-  if (isOwnPartial(target, remote)) {
-    const QString script = getScript(c, name, name, true);
-    const Run run = runScript(folder, script, shouldStop);
-    if (!run.ok) {
-      recordPartial(target, remote);  // still partial, perhaps longer
-      return failed(what, run, maskedScript(script, c));
-    }
+  // Everything is fetched into a hidden file beside the local file, which it replaces only once
+  // whole: a failed or short get leaves the local folder as it was. Only a partial copy this
+  // client's own get left for this very file is resumed; any other is of no more use.
+  QString part = partialFor(target, remote);
+  const bool resumed = !part.isEmpty();
+  std::unique_ptr<HeldPath> held;
+  if (!resumed) {
     forgetPartial(target);
-    Report r = got;
-    r.monitor = maskedScript(script, c) + run.output;
-    return r;
+    QTemporaryFile temp(QDir(localFolder).filePath(QStringLiteral(".ftp-get-XXXXXX")));
+    temp.setAutoRemove(false);
+    if (!temp.open()) return refusal(QStringLiteral("Can not create a file in the local folder !\n"));
+    part = temp.fileName();
+    temp.close();
+    held = std::make_unique<HeldPath>(heldRecords(), part);  // a crash's leftover goes at the next start
+    QFile::setPermissions(part, fetchedPermissions(target));
   }
-
-  // Anything else is fetched beside the local file and replaces it only once it is whole, so
-  // that a failed get leaves the old file as it was and nothing is spliced into it.
-  QTemporaryFile temp(QDir(localFolder).filePath(QStringLiteral(".ftp-get-XXXXXX")));
-  temp.setAutoRemove(false);
-  if (!temp.open()) return refusal(QStringLiteral("Can not create a file in the local folder !\n"));
-  const QString tempPath = temp.fileName();
-  temp.close();
-  const HeldPath held(heldRecords(), tempPath);  // a crash's leftover goes at the next start
-  QFile::setPermissions(tempPath, fetchedPermissions(target));
-  const QString script = getScript(c, name, QFileInfo(tempPath).fileName(), false);
+  const QString script = getScript(c, name, QFileInfo(part).fileName(), resumed);
   const Run run = runScript(folder, script, shouldStop);
-  if (!run.ok) {
-    // Where no local file was, what came stays as a partial copy that the next get resumes.
-    const QFileInfo there(target);
-    if (QFileInfo(tempPath).size() > 0 && !there.exists() && !there.isSymLink() &&
-        QFile::rename(tempPath, target)) {
-      recordPartial(target, remote);
+  const QString shown = maskedScript(script, c);
+  const qint64 came = QFileInfo(part).size();
+  // What came of a get that did not end whole is kept aside for the next get of the file.
+  const auto keepAside = [&](Report r) {
+    if (came > 0) {
+      keepPartial(target, part, remote, heldRecords());
+      const QString note = QStringLiteral("; nothing was put in the local folder, and Get again resumes it");
+      r.status += note;
+      r.monitor.insert(r.monitor.size() - 1, note);
     } else {
-      QFile::remove(tempPath);
+      forgetPartial(target);
+      QFile::remove(part);
     }
-    return failed(what, run, maskedScript(script, c));
+    return r;
+  };
+  if (!run.ok) {
+    Report r = failed(what, run, shown);
+    if (came > 0) {
+      const QString note = QStringLiteral("; %1 bytes came").arg(came);
+      r.status += note;
+      r.monitor.insert(r.monitor.size() - 1, note);
+    }
+    return keepAside(r);
   }
-  if (::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(target).constData()) != 0) {
+  if (const QString lack = shortfall(folder, c, name, came, listedSize, resumed, run.output, shouldStop);
+      !lack.isEmpty()) {
+    // tnftp takes a transfer the server ended early with 226 for a whole one.
+    const QString status = what + QStringLiteral(" failed: ") + lack;
+    return keepAside(
+        {false, shown + run.output + status + QLatin1Char('\n'), QStringLiteral("Basso"), status});
+  }
+  if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
     const QString why = QString::fromLocal8Bit(std::strerror(errno));
-    QFile::remove(tempPath);
+    forgetPartial(target);
+    QFile::remove(part);
     const QString status = what + QStringLiteral(" failed: ") + why;
-    return {false, maskedScript(script, c) + run.output + status + QLatin1Char('\n'), QStringLiteral("Basso"),
-            status};
+    return {false, shown + run.output + status + QLatin1Char('\n'), QStringLiteral("Basso"), status};
   }
-  forgetPartial(target);
-  Report r = got;
-  r.monitor = maskedScript(script, c) + run.output;
-  return r;
+  forgetPartial(target, false);
+  return {true, shown + run.output, QStringLiteral("Tink"), QStringLiteral("Got ") + name};
 }
 
 Report putFile(const Connection& c, const QString& localPath, const QString& root,
@@ -242,8 +311,22 @@ Report putFile(const Connection& c, const QString& localPath, const QString& roo
         QStringLiteral("The ftp program can not take a folder with a line break or control character !\n"));
   WorkFolder folder(root);
   if (!folder.ok()) return refusal(kTempError);
+  const QString what = QStringLiteral("Put of ") + name;
+  const qint64 size = QFileInfo(localPath).size();
   const Run run = runScript(folder, putScript(c, localPath), shouldStop);
-  if (!run.ok) return failed(QStringLiteral("Put of ") + name, run);
+  if (!run.ok) return failed(what, run);
+  // The server may end a put early and still say 226: what it holds now tells, else what
+  // tnftp counted.
+  QString lack;
+  if (const std::optional<qint64> held = sizeOnServer(folder, c, name, shouldStop)) {
+    if (*held != size) lack = QStringLiteral("the server holds %1 of %2 bytes").arg(*held).arg(size);
+  } else if (const qint64 sent = countedBytes(run.output, "sent"); sent >= 0 && sent != size) {
+    lack = QStringLiteral("%1 of %2 bytes were sent").arg(sent).arg(size);
+  }
+  if (!lack.isEmpty()) {
+    const QString status = what + QStringLiteral(" failed: ") + lack;
+    return {false, run.output + status + QLatin1Char('\n'), QStringLiteral("Basso"), status};
+  }
   return {true, run.output, QStringLiteral("Tink"), QStringLiteral("Put ") + name};
 }
 
@@ -321,19 +404,19 @@ FolderDownload fetchDirectory(const Connection& c, const QString& name, const QS
   request.environment = {QStringLiteral("WGETRC=") + folder.file(QStringLiteral("wgetrc")),
                          QStringLiteral("LC_ALL=C")};
   const ChildResult result = runChild(request, -1, shouldStop);
-  const auto failure = [&](const QString& why) {
+  const auto failure = [&](const QString& why, const QString& path = {}) {
     // A part of a tree, its last file perhaps cut short, is no download to put among the
     // user's files.
     d.staged.reset();
     const QString status = QStringLiteral("Download of ") + name + QStringLiteral(" failed: ") + why +
                            QStringLiteral("; nothing was put in the local folder");
-    d.report = {false, status + QLatin1Char('\n'), QStringLiteral("Basso"), status};
+    d.report = {false, status + QLatin1Char('\n'), QStringLiteral("Basso"), status, path};
     return d;
   };
   if (result.started && !result.stopped && result.exitCode == 0) {
     const FetchCheck check = checkFetchedFolder(d.staged->path(), name,
                                                 QString::fromLocal8Bit(result.output + result.errorOutput));
-    if (!check.whole()) return failure(check.path + QStringLiteral(": ") + check.why);
+    if (!check.whole()) return failure(check.path + QStringLiteral(": ") + check.why, check.path);
   }
   if (result.stopped) return failure(QStringLiteral("stopped"));
   if (!result.started) return failure(QStringLiteral("wget did not start: ") + result.error);

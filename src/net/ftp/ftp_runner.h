@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "net/ftp/ftp_folder_merge.h"
 #include "net/ftp/ftp_listing.h"
@@ -64,10 +65,18 @@ Run runScript(const WorkFolder& folder, const QString& script, const StopAsk& sh
 // What an operation reports: the monitor's text, the sound to play ("" for none) and one line
 // for the sheet's status ("" leaves it as it is).
 struct Report {
+  Report() = default;
+  Report(bool ok, QString monitor, QString sound, QString status, QString path = {})
+      : ok(ok),
+        monitor(std::move(monitor)),
+        sound(std::move(sound)),
+        status(std::move(status)),
+        path(std::move(path)) {}
   bool ok = false;
   QString monitor;
   QString sound;
   QString status;
+  QString path;  // a path within `status` whose folders may be shortened to fit its line
 };
 
 // An operation refused before it ran: `message` (its line feed included) in the monitor, the
@@ -89,11 +98,15 @@ struct Listing {
 // entries on a working session (servers that take no options to NLST refuse it).
 Listing listDirectory(const Connection& c, const QString& root = workRoot(), const StopAsk& shouldStop = {});
 // Fetches into a hidden ".ftp-get-" file beside the local file, which it replaces only once
-// whole; only a partial copy an earlier get of this client left is resumed in place (see
-// ftp_partial_gets.h). Where no local file was, a stopped or failed get leaves what came as
-// that partial copy.
+// whole: what came is checked against the size the server announced for the transfer, else
+// `listedSize` (the listing's, -1 when unknown), and where it differs against the size the
+// server gives now. A get that did not end whole leaves the local folder as it was; what came
+// is kept aside as a partial copy that the next get of that file resumes (see
+// ftp_partial_gets.h), and the status says how many bytes came.
 Report getFile(const Connection& c, const QString& name, const QString& root = workRoot(),
-               const StopAsk& shouldStop = {});
+               const StopAsk& shouldStop = {}, qint64 listedSize = -1);
+// Uploads the local file; a put counts as done only when the server then holds as many bytes
+// as the file has (by its SIZE, else by what tnftp counted as sent).
 Report putFile(const Connection& c, const QString& localPath, const QString& root = workRoot(),
                const StopAsk& shouldStop = {});
 Report deleteFile(const Connection& c, const QString& name, const QString& root = workRoot(),

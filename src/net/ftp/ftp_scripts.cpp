@@ -100,6 +100,10 @@ QString putScript(const Connection& c, const QString& localPath) {
          line("put", localName(info.fileName()), info.fileName()) + QStringLiteral("quit\n");
 }
 
+QString sizeScript(const Connection& c, const QString& name) {
+  return scriptHead(c) + line("cd", c.directory) + line("size", name) + QStringLiteral("quit\n");
+}
+
 QString deleteScript(const Connection& c, const QString& name) {
   return scriptHead(c) + line("cd", c.directory) + line("delete", name) + QStringLiteral("quit\n");
 }

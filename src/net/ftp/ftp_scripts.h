@@ -51,6 +51,8 @@ QString namesScript(const Connection& c, bool options = true);
 // which appends to what `localFile` holds.
 QString getScript(const Connection& c, const QString& name, const QString& localFile, bool resume);
 QString putScript(const Connection& c, const QString& localPath);
+// Asks the size of the remote `name` (tnftp prints the name, a TAB and the size).
+QString sizeScript(const Connection& c, const QString& name);
 QString deleteScript(const Connection& c, const QString& name);
 
 // The script as the monitor shows it: the password replaced by "********".

@@ -57,14 +57,6 @@ bool isFolder(const QString& path) {
   return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The size a long-listing line gives: its fifth word.
-qint64 listedSize(const QString& line) {
-  const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-  bool ok = false;
-  const qint64 size = words.value(4).toLongLong(&ok);
-  return ok ? size : -1;
-}
-
 // Every plain file of each listing arrived at its size, every folder was fetched in turn.
 FetchCheck checkTree(const QString& staged, const QString& rel) {
   const QString folder = staged + QLatin1Char('/') + rel;

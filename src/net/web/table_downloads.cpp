@@ -69,11 +69,6 @@ bool placedByUs(const QString& path) {
   return now.size >= 0 && readRecords().value(path) == now;
 }
 
-bool moveWithoutReplacing(const QString& from, const QString& to) {
-  return ::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
-                     QFile::encodeName(to).constData(), RENAME_NOREPLACE) == 0;
-}
-
 }  // namespace
 
 QString downloadRecords() {
@@ -81,17 +76,14 @@ QString downloadRecords() {
          QStringLiteral("/Pravella/downloads");
 }
 
-TableDownload::TableDownload(const QString& folder, const QString& url) : folder_(folder) {
-  QByteArray pattern = QFile::encodeName(folder + QStringLiteral("/.download-XXXXXX"));
-  if (::mkdtemp(pattern.data()) == nullptr) return;
-  const QString staging = QFile::decodeName(pattern);
-  held_ = std::make_unique<HeldPath>(heldRecordsFolder(QStringLiteral("downloads")), staging);
-  if (!held_->ok()) {
-    QDir(staging).removeRecursively();
-    return;
-  }
-  ::chmod(pattern.constData(), 0755);
-  staging_ = staging;
+QString stagingRecords() { return heldRecordsFolder(QStringLiteral("downloads")); }
+
+TableDownload::TableDownload(const QString& folder, const QString& url)
+    : folder_(folder),
+      held_(std::make_unique<HeldFolder>(folder, QStringLiteral(".download-"), stagingRecords())) {
+  if (!held_->ok()) return;
+  ::chmod(QFile::encodeName(held_->path()).constData(), 0755);
+  staging_ = held_->path();
   // The local file of that name goes along as a copy with its time, for -N to compare with.
   const QString local = downloadedFile(folder, url);
   if (local.isEmpty() || !QFileInfo(local).isFile() || QFileInfo(local).isSymLink()) return;
@@ -107,9 +99,7 @@ TableDownload::TableDownload(const QString& folder, const QString& url) : folder
   copyTime_ = s.mtimeNs;
 }
 
-TableDownload::~TableDownload() {
-  if (!staging_.isEmpty()) QDir(staging_).removeRecursively();
-}
+TableDownload::~TableDownload() = default;
 
 TableDownload::Outcome TableDownload::place() {
   Outcome out{true, {}, {}};
@@ -133,11 +123,8 @@ TableDownload::Outcome TableDownload::place() {
       moved = true;
     } else if (errno == EEXIST) {
       // A file the user changed (or put there): kept, and the download goes beside it.
-      for (int tries = 0; tries < 100 && !moved; ++tries) {
-        placed = freePathIn(folder_, name);
-        moved = moveWithoutReplacing(staged, placed);
-        if (!moved && errno != EEXIST) break;
-      }
+      placed = moveUnderFreeName(staged, folder_, name);
+      moved = !placed.isEmpty();
       if (moved)
         out.status = QStringLiteral("%1 was changed since it was downloaded: kept; the download is %2")
                          .arg(name, QFileInfo(placed).fileName());

@@ -15,6 +15,9 @@ namespace pravella::web {
 
 // The application's cache folder of the table downloads: the record of the files they placed.
 QString downloadRecords();
+// Where the downloads' staging folders are held (".download-" in the download folders), swept
+// at the start.
+QString stagingRecords();
 
 class TableDownload {
  public:
@@ -41,7 +44,7 @@ class TableDownload {
   QString staging_;
   qint64 copySize_ = -1;
   qint64 copyTime_ = -1;
-  std::unique_ptr<HeldPath> held_;
+  std::unique_ptr<HeldFolder> held_;
 };
 
 }  // namespace pravella::web

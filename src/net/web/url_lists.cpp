@@ -99,7 +99,9 @@ QString wgetProgram() {
 }
 
 QStringList pictureFormArguments(const QString& url) {
-  QStringList args{"-r", "-A", ".gif,.JPG,.jpg", "-nd"};
+  // With the site's folders kept (no "-nd"): pictures of one name from two places are both
+  // fetched, and none is saved as "name.1", which the accept list would delete.
+  QStringList args{"-r", "-A", kPictureSuffixes};
   if (QFileInfo::exists(paths::preferences() + QLatin1String("/xxx.txt")))
     args << "-U" << "Mozilla/4.03 [en] (X11; I; SunOS 5.5.1 sun4u)";
   return addressArguments(args, url);

@@ -48,6 +48,8 @@ inline constexpr const char* kDownloadFolderName = "download.pictd";
 // The wget to run: /usr/local/bin/wget when present, else "wget" from PATH.
 QString wgetProgram();
 inline constexpr const char* kCurlProgram = "curl";
+// The pictures the picture form takes: wget's accept list.
+inline constexpr const char* kPictureSuffixes = ".gif,.JPG,.jpg";
 // The picture form's arguments, then "--" and the URL; the agent pair only when the marker
 // file "xxx.txt" exists in the preferences folder.
 QStringList pictureFormArguments(const QString& url);

@@ -23,25 +23,42 @@ QString oneLine(const QString& text) {
   return line;
 }
 
+// Shrinks the folders of `path`, at `at` in `line`, to what `width` leaves them (down to "…/"),
+// keeping its last name whole; the line as it is then.
+QString withFoldersCut(const QString& line, qsizetype at, const QString& path, const QFontMetrics& metrics,
+                       int width) {
+  // A folder's path ("pub/deep/") keeps its own name too.
+  const qsizetype end = path.endsWith(QLatin1Char('/')) ? path.size() - 1 : path.size();
+  const qsizetype slash = end > 0 ? path.lastIndexOf(QLatin1Char('/'), end - 1) : -1;
+  if (slash <= 0) return line;  // a bare name, or only the root above it
+  const QString head = line.left(at), folders = path.left(slash);
+  const QString rest = path.mid(slash) + line.mid(at + path.size());
+  const int room = width - metrics.horizontalAdvance(head + rest);
+  QString shown = metrics.elidedText(folders, Qt::ElideMiddle, std::max(room, 0));
+  // Too little room for even a piece of them: "…" stands for them all.
+  if (shown.isEmpty()) shown = QString(QChar(0x2026));
+  return head + shown + rest;
+}
+
 }  // namespace
+
+QString elidedToWidth(const QString& text, const QFontMetrics& metrics, int width, const QStringList& paths,
+                      Qt::TextElideMode rest) {
+  QString line = oneLine(text);
+  for (const QString& path : paths) {
+    if (metrics.horizontalAdvance(line) <= width) return line;
+    const QString part = oneLine(path);
+    const qsizetype at = part.isEmpty() ? -1 : line.indexOf(part);
+    if (at >= 0) line = withFoldersCut(line, at, part, metrics, width);
+  }
+  if (metrics.horizontalAdvance(line) <= width) return line;
+  return metrics.elidedText(line, rest, width);
+}
 
 QString elidedToWidth(const QString& text, const QFontMetrics& metrics, int width, const QString& cutFirst,
                       Qt::TextElideMode rest) {
-  QString line = oneLine(text);
-  if (metrics.horizontalAdvance(line) <= width) return line;
-  const QString part = oneLine(cutFirst);
-  const qsizetype at = part.isEmpty() ? -1 : line.indexOf(part);
-  if (at >= 0) {
-    const QString head = line.left(at), tail = line.mid(at + part.size());
-    const QString ellipsis(QChar(0x2026));
-    const int room = width - metrics.horizontalAdvance(head + tail);
-    if (room >= metrics.horizontalAdvance(ellipsis)) {
-      const QString cut = head + metrics.elidedText(part, Qt::ElideMiddle, room) + tail;
-      if (metrics.horizontalAdvance(cut) <= width) return cut;
-    }
-    line = head + ellipsis + tail;
-  }
-  return metrics.elidedText(line, rest, width);
+  return elidedToWidth(text, metrics, width, cutFirst.isEmpty() ? QStringList() : QStringList{cutFirst},
+                       rest);
 }
 
 ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {

@@ -5,15 +5,20 @@
 // whole text stays its text() and shows as its tooltip.
 
 #include <QLabel>
+#include <QStringList>
 
 class QFontMetrics;
 
 namespace pravella {
 
-// `text` on one line, fitted into `width`. When it does not fit, `cutFirst` (a path or a name
-// within it) loses its middle first, so that the words around it, which say what happened,
-// stay whole; when even that is not enough, `cutFirst` shrinks to "…" and the line is cut by
-// `rest` (a message puts its point first and is cut at its end). A cut shows as "…".
+// `text` on one line, fitted into `width`. When it does not fit, the folders of each path of
+// `paths` (parts of the text, in turn) lose their middles first, down to "…/", so that the
+// path's last name and the words around it, which say what happened, stay whole; when even
+// that is not enough, the line is cut by `rest` (a message puts its point first and is cut at
+// its end). A part without a "/" is a name: never cut before the rest. A cut shows as "…".
+QString elidedToWidth(const QString& text, const QFontMetrics& metrics, int width, const QStringList& paths,
+                      Qt::TextElideMode rest = Qt::ElideMiddle);
+// The same with one path (or none, "").
 QString elidedToWidth(const QString& text, const QFontMetrics& metrics, int width,
                       const QString& cutFirst = {}, Qt::TextElideMode rest = Qt::ElideMiddle);
 
@@ -22,8 +27,8 @@ class ElidedLabel : public QLabel {
  public:
   explicit ElidedLabel(QWidget* parent = nullptr);
 
-  // Sets a message: where it must be cut, `cutFirst` within it is cut before the rest, and
-  // then the message's end.
+  // Sets a message: where it must be cut, the folders of the path `cutFirst` within it go
+  // first (see elidedToWidth), then the message's end.
   void showText(const QString& text, const QString& cutFirst);
 
   // The text as it is drawn in the label's present width.

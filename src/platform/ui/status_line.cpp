@@ -1,6 +1,8 @@
 #include "platform/ui/status_line.h"
 
+#include <QMainWindow>
 #include <QPainter>
+#include <QProgressBar>
 #include <QStyleOption>
 
 #include <algorithm>
@@ -11,18 +13,97 @@ namespace pravella {
 
 namespace {
 
-// The part between the first two double quotes, which messages use for paths and names.
-QString quotedPart(const QString& text) {
-  const qsizetype open = text.indexOf(QLatin1Char('"'));
-  if (open < 0) return {};
-  const qsizetype close = text.indexOf(QLatin1Char('"'), open + 1);
-  if (close < 0) return {};
-  return text.mid(open + 1, close - open - 1);
+// The quoted parts ("like this") that are paths: messages quote the paths and names they
+// speak of, and a path's folders are what can go.
+QStringList quotedPaths(const QString& text) {
+  QStringList paths;
+  for (qsizetype open = text.indexOf(QLatin1Char('"')); open >= 0;) {
+    const qsizetype close = text.indexOf(QLatin1Char('"'), open + 1);
+    if (close < 0) break;
+    const QString part = text.mid(open + 1, close - open - 1);
+    if (part.contains(QLatin1Char('/'))) paths << part;
+    open = text.indexOf(QLatin1Char('"'), close + 1);
+  }
+  return paths;
 }
 
 }  // namespace
 
-StatusLine::StatusLine(QWidget* parent) : QStatusBar(parent) {}
+StatusLine::StatusLine(QWidget* parent) : QStatusBar(parent) {
+  workIndicator_ = new QProgressBar(this);
+  workIndicator_->setObjectName(QStringLiteral("workIndicator"));
+  workIndicator_->setRange(0, 0);  // busy: the work tells no finer progress
+  workIndicator_->setTextVisible(false);
+  workIndicator_->setMaximumWidth(80);
+  addPermanentWidget(workIndicator_);
+  workIndicator_->hide();
+  // A passing message gone (a menu's tip, a timed note): the work's line is there again.
+  connect(this, &QStatusBar::messageChanged, this, [this](const QString& message) {
+    if (message.isEmpty()) showWork();
+  });
+}
+
+void StatusLine::showWork() {
+  if (!works_.empty() && currentMessage().isEmpty()) showMessage(works_.back().text);
+}
+
+int StatusLine::beginWork(const QString& text) {
+  const int id = nextWork_++;
+  works_.push_back({id, text});
+  workIndicator_->show();
+  showMessage(text);
+  return id;
+}
+
+void StatusLine::setWorkText(int id, const QString& text) {
+  for (Work& w : works_) {
+    if (w.id != id) continue;
+    const bool shown = currentMessage() == w.text;
+    w.text = text;
+    if (shown) showMessage(text);
+  }
+}
+
+void StatusLine::endWork(int id) {
+  for (auto it = works_.begin(); it != works_.end(); ++it) {
+    if (it->id != id) continue;
+    const QString text = it->text;
+    works_.erase(it);
+    if (currentMessage() == text) clearMessage();  // the next work's line, if one runs
+    break;
+  }
+  workIndicator_->setVisible(!works_.empty());
+}
+
+QString StatusLine::workText() const { return works_.empty() ? QString() : works_.back().text; }
+
+WorkLine::WorkLine(QWidget* widget, const QString& text) : text_(text) {
+  auto* window = widget ? qobject_cast<QMainWindow*>(widget->window()) : nullptr;
+  if (!window) return;
+  bar_ = window->statusBar();
+  if (auto* line = qobject_cast<StatusLine*>(bar_.data()))
+    id_ = line->beginWork(text);
+  else
+    bar_->showMessage(text);
+}
+
+WorkLine::~WorkLine() {
+  if (!bar_) return;
+  if (auto* line = qobject_cast<StatusLine*>(bar_.data()))
+    line->endWork(id_);
+  else if (bar_->currentMessage() == text_)
+    bar_->clearMessage();
+}
+
+void WorkLine::setText(const QString& text) {
+  if (!bar_) return;
+  if (auto* line = qobject_cast<StatusLine*>(bar_.data())) {
+    line->setWorkText(id_, text);
+  } else if (bar_->currentMessage() == text_ || bar_->currentMessage().isEmpty()) {
+    bar_->showMessage(text);
+  }
+  text_ = text;
+}
 
 // Where QStatusBar draws its message: left of the widgets that stay beside it (while a
 // message shows, only those are visible) and of the size grip.
@@ -42,7 +123,7 @@ QRect StatusLine::messageArea() const {
 QString StatusLine::shownMessage() const {
   const QString message = currentMessage();
   // Messages put their point first: what cannot be shown goes from the end.
-  return elidedToWidth(message, fontMetrics(), messageArea().width(), quotedPart(message), Qt::ElideRight);
+  return elidedToWidth(message, fontMetrics(), messageArea().width(), quotedPaths(message), Qt::ElideRight);
 }
 
 void StatusLine::paintEvent(QPaintEvent* event) {

@@ -241,13 +241,14 @@ TEST_F(DayDocuments, AFolderThatCannotBeSyncedAfterTheSaveIsAWarningNotAFailure)
                           QString::fromLocal8Bit(std::strerror(EIO)) + ").";
   EXPECT_EQ(window->statusBar()->currentMessage(),
             "The save may not survive a power cut: \"" + path + outcome);
-  // What the line draws keeps the point whole: a cut goes into the path first, then the end
-  // goes, with "…".
+  // What the line draws keeps the point whole: a cut goes into the path's folders first (its
+  // name stays), then the end goes, with "…".
   auto* line = qobject_cast<pravella::StatusLine*>(window->statusBar());
   ASSERT_TRUE(line);
   const QString shown = line->shownMessage();
   EXPECT_TRUE(shown.startsWith("The save may not survive a power cut: \"")) << s(shown);
-  EXPECT_TRUE(shown.endsWith(outcome) || (shown.contains("\"\u2026\"") && shown.endsWith(QChar(0x2026))))
+  EXPECT_TRUE(shown.endsWith(outcome) ||
+              (shown.contains("\"\u2026/a.rtfd\"") && shown.endsWith(QChar(0x2026))))
       << s(shown);
 }
 
@@ -631,7 +632,6 @@ TEST_F(DayDocuments, RenamingMovesTheFileThenTheBookmarks) {
   EXPECT_EQ(alerts, QStringList({"Can't rename the document !", "Can't rename the document !"}));
   EXPECT_EQ(textOf(day() + "/c.rtfd"), "new alpha");
   EXPECT_EQ(rows(), QStringList({"c", "taken"}));
-  pravella::NotificationCenter::defaultCenter().removeObservers(nullptr, "renameBookMarkPathName");
 }
 
 TEST_F(DayDocuments, DeletingMovesExactlyTheChosenFileToTheTrash) {

@@ -86,7 +86,7 @@ TEST_F(DayDrop, AMemoDroppedOnAnotherDayBringsItsTablesOrIsRefused) {
   EXPECT_TRUE(QFileInfo(day() + "/Tables.tbld/prices.dat").isFile());
   EXPECT_FALSE(QFileInfo(day() + "/Two.rtfd").exists());
   EXPECT_EQ(window->statusBar()->currentMessage(),
-            "\"Two\" is not linked: its tables cannot follow it, because \"Two.tbld\" already exists.");
+            "\"Two.rtfd\" is not linked: its tables cannot follow it, because \"Two.tbld\" already exists.");
   EXPECT_EQ(sounds, QStringList({"Tink", "Basso"}));
   EXPECT_TRUE(source.unchanged());
   EXPECT_TRUE(target.changedOnly({"Tables.rtfd", "Tables.tbld"}));

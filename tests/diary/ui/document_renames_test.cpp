@@ -88,8 +88,9 @@ TEST_F(DocumentRenames, TablesAndPagesGoAlongOrNothingMoves) {
   renameInField("Taken");
   EXPECT_TRUE(before.unchanged());
   EXPECT_EQ(alerts, QStringList{"Can't rename the document !"});
-  EXPECT_EQ(alertMessages.value(0),
-            "\"Tables2\" is not moved: its tables cannot follow it, because \"Taken.tbld\" already exists.");
+  EXPECT_EQ(
+      alertMessages.value(0),
+      "\"Tables2.rtfd\" is not moved: its tables cannot follow it, because \"Taken.tbld\" already exists.");
   EXPECT_EQ(entries(), QStringList({"Tables2.htmld", "Tables2.rtfd", "Tables2.tbld", "Taken.tbld"}));
   EXPECT_EQ(calendar->nowDisplayedDocument(), day() + "/Tables2.rtfd");
   EXPECT_EQ(nameField()->text(), "Tables2");

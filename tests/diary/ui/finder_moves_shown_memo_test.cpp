@@ -1,7 +1,8 @@
 // The memo's document renamed, moved, deleted or saved in the finder, through the finder's own
 // widgets: the memo follows it (its next save goes where the document is now), or, when it went
-// to the Trash, keeps its text as a new memo that says so; the day's list and the finder's
-// column show what is there, and the status line says only what still holds.
+// to the Trash, keeps its text under no file, writes it nowhere unasked and says so; the day's
+// list and the finder's column show what is there, and the status line says only what still
+// holds.
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -9,22 +10,29 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+#include <csignal>
+
+#include "editors/recovered_edits.h"
 #include "editors/ui/document_save.h"
+#include "platform/end_signals.h"
 #include "shared_documents_fixture.h"
 #include "support/folder_panel.h"
+#include "support/folder_snapshot.h"
 #include "support/wait_for.h"
 
 namespace {
 
 using namespace day_documents_test;
+using pravella::test::FolderSnapshot;
 
 class FinderMovesShownMemo : public SharedDocuments {
  protected:
-  // "Doc A" shown in the memo and clicked in the finder.
-  void showDocAInBoth() {
+  // "Doc A" shown in the memo and clicked in the finder; the memo's alerts and save panel are
+  // the real ones, or the test's.
+  void showDocAInBoth(bool withRealPanels = true) {
     writeRtfd(day() + "/Doc A.rtfd", "first");
     writeRtfd(day() + "/Other.rtfd", "other");
-    realPanels = true;  // the finder's own questions, answered by their buttons
+    realPanels = withRealPanels;
     open();
     showInMemo("Doc A.rtfd");
     clickInFinder(day(), "Doc A.rtfd");
@@ -35,12 +43,6 @@ class FinderMovesShownMemo : public SharedDocuments {
     field->selectAll();
     QTest::keyClicks(field, name);
     QTest::keyClick(field, Qt::Key_Return);
-  }
-  QPushButton* finderButton(const QString& text) {
-    for (QPushButton* b : finder->finderDrawer()->findChildren<QPushButton*>())
-      if (b->text() == text) return b;
-    ADD_FAILURE() << "no button " << s(text);
-    return nullptr;
   }
   // Back in the main window after a finder panel, as a click on the memo brings it back.
   void backInTheMemo() {
@@ -74,6 +76,13 @@ class FinderMovesShownMemo : public SharedDocuments {
     });
   }
   QStringList boxes() const { return said_ ? *said_ : QStringList(); }
+  // The finder's Delete on the document it shows, its question answered Delete.
+  void deleteInFinder() {
+    watchdog.answer(QStringLiteral("Delete"));
+    QTest::mouseClick(finderButton(QStringLiteral("Delete")), Qt::LeftButton);
+    EXPECT_EQ(watchdog.pending(), 0u);
+    ASSERT_TRUE(QFileInfo(trashed("Doc A.rtfd")).isDir());
+  }
   std::shared_ptr<QStringList> said_;
 };
 
@@ -110,33 +119,151 @@ TEST_F(FinderMovesShownMemo, AMoveToAnotherDayIsFollowedByTheMemo) {
   EXPECT_EQ(dayEntries(day()), QStringList{"Other.rtfd"});
 }
 
-TEST_F(FinderMovesShownMemo, ADeleteInTheFinderLeavesTheMemoAsAnUnsavedNewMemo) {
-  showDocAInBoth();
-  type("edit ");
-  watchdog.answer(QStringLiteral("Delete"));
-  QTest::mouseClick(finderButton(QStringLiteral("Delete")), Qt::LeftButton);
-  EXPECT_EQ(watchdog.pending(), 0u);
-  ASSERT_TRUE(QFileInfo(pravella::paths::trash() + "/files/Doc A.rtfd").isDir());
-  // The text is all there, counted as not saved, and the status line says why.
-  EXPECT_EQ(memo()->toPlainText(), "edit first");
-  EXPECT_TRUE(window->isWindowModified());
+// The memo's document deleted in the finder while nothing was typed: the memo keeps the text to
+// be read and copied, holds nothing unsaved, and no save, Quit or end writes it back.
+TEST_F(FinderMovesShownMemo, ADeletedMemoIsWrittenBackByNothing) {
+  showDocAInBoth(false);  // the memo's save panel answered by the test
+  deleteInFinder();
+  EXPECT_EQ(memo()->toPlainText(), "first");
+  EXPECT_FALSE(window->isWindowModified());
   EXPECT_TRUE(calendar->nowDisplayedDocument().isEmpty());
   EXPECT_EQ(nameField()->text(), "");
   EXPECT_EQ(window->statusBar()->currentMessage(),
-            "\"Doc A\" went to the Trash; its text stays here as a new memo, not saved.");
+            "\"Doc A\" went to the Trash. Its text stays here; what you type into it is saved only where "
+            "you choose.");
   EXPECT_EQ(rows(), QStringList{"Other"});
 
-  // Saved, it is a new memo: the document in the Trash stays there as it was.
+  const FolderSnapshot before = FolderSnapshot::of(pravella::paths::diary());
+  pressSave();
+  timer->fire();
+  window->quitAction()->trigger();
+  EXPECT_TRUE(before.changedOnly({"Preferences/recentMemo.dat"}));
+  EXPECT_TRUE(panels.isEmpty());
+  EXPECT_TRUE(pravella::recoveredEdits().isEmpty());
+  EXPECT_EQ(textOf(trashed("Doc A.rtfd")), "first");
+}
+
+// An edit held when the finder deleted the memo's document is kept in the recovery folder at
+// once, as every other view's: the memo holds nothing unsaved afterwards.
+TEST_F(FinderMovesShownMemo, AnEditHeldWhenTheMemoWasDeletedIsKeptInTheRecoveryFolder) {
+  showDocAInBoth(false);
+  type("edit ");
+  deleteInFinder();
+  const QList<pravella::RecoveredEdit> kept = pravella::recoveredEdits();
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(kept.first().intended, day() + "/Doc A.rtfd");
+  EXPECT_EQ(textOf(kept.first().path), "edit first");
+  EXPECT_EQ(memo()->toPlainText(), "edit first");
+  EXPECT_FALSE(window->isWindowModified());
+  EXPECT_EQ(window->statusBar()->currentMessage(),
+            "\"Doc A\" went to the Trash; your unsaved changes to it are kept in \"" + kept.first().path +
+                "\". Its text stays here; what you type into it is saved only where you choose.");
+
+  const FolderSnapshot before = FolderSnapshot::of(pravella::paths::diary());
+  window->quitAction()->trigger();
+  EXPECT_TRUE(before.changedOnly({"Preferences/recentMemo.dat"}));
+  EXPECT_TRUE(panels.isEmpty());
+  EXPECT_EQ(pravella::recoveredEdits().size(), 1);
+  EXPECT_EQ(textOf(trashed("Doc A.rtfd")), "first");
+}
+
+// Typed into after its document went to the Trash, the memo's text is saved only where the user
+// chooses in the save panel (Ctrl+S, Quit, another day clicked); with no one to ask, an
+// automatic save writes nothing and the end by a signal keeps it in the recovery folder.
+struct TypedAfterTrash {
+  const char* name;
+  enum Then { Save, Quit, AnotherDay, AutoSave, Signal } then;
+  const char* answer;  // the save panel's: a name, or "" for Cancel
+};
+
+class TypedIntoATrashedMemo : public FinderMovesShownMemo,
+                              public testing::WithParamInterface<TypedAfterTrash> {
+ protected:
+  void TearDown() override {
+    endSignals.reset();
+    FinderMovesShownMemo::TearDown();
+  }
+  std::unique_ptr<pravella::EndSignals> endSignals;
+};
+
+TEST_P(TypedIntoATrashedMemo, IsSavedOnlyWhereTheUserChooses) {
+  const TypedAfterTrash c = GetParam();
+  showDocAInBoth(false);
+  bool ended = false;
+  calendar->setTerminator([&ended] { ended = true; });
+  endSignals = std::make_unique<pravella::EndSignals>([this](int) { calendar->terminateUnattended(); });
+  deleteInFinder();
   backInTheMemo();
   type("more ");
-  pressSave();
-  EXPECT_FALSE(window->isWindowModified());
-  EXPECT_FALSE(QFileInfo::exists(day() + "/Doc A.rtfd"));
-  EXPECT_EQ(textOf(pravella::paths::trash() + "/files/Doc A.rtfd"), "first");
-  EXPECT_EQ(textOf(calendar->nowDisplayedDocument()), "edit more first");
-  // Saved under a name of its own, the memo is no longer the one that went.
-  EXPECT_EQ(window->statusBar()->currentMessage(), "");
+  ASSERT_TRUE(window->isWindowModified());
+
+  const FolderSnapshot before = FolderSnapshot::of(pravella::paths::diary());
+  panelAnswer = c.answer;
+  switch (c.then) {
+    case TypedAfterTrash::Save:
+      pressSave();
+      break;
+    case TypedAfterTrash::Quit:
+      window->quitAction()->trigger();
+      break;
+    case TypedAfterTrash::AnotherDay:
+      QTest::mouseClick(window->dayCell(29 + calendar->startOffset() - 1), Qt::LeftButton);
+      break;
+    case TypedAfterTrash::AutoSave:
+      timer->fire();
+      break;
+    case TypedAfterTrash::Signal:
+      ASSERT_EQ(::raise(SIGTERM), 0);
+      ASSERT_TRUE(pravella::test::becomesTrue([&ended] { return ended; }, 20000));
+      break;
+  }
+  const bool asked = c.then == TypedAfterTrash::Save || c.then == TypedAfterTrash::Quit ||
+                     c.then == TypedAfterTrash::AnotherDay;
+  EXPECT_EQ(panels, asked ? QStringList{"Diary New Document Save:Doc A"} : QStringList{});
+  const QString chosen = QString::fromLatin1(c.answer);
+  if (!chosen.isEmpty()) {
+    // Where the user said, and nowhere else: the memo shows that document from now on.
+    // (The day clicked gets its folder, as any day shown does.)
+    EXPECT_TRUE(
+        before.changedOnly({"Preferences/recentMemo.dat", "2008/02/28/" + chosen + ".rtfd", "2008/02/29"}));
+    EXPECT_EQ(textOf(day() + "/" + chosen + ".rtfd"), "more first");
+    EXPECT_FALSE(window->isWindowModified());
+    if (c.then == TypedAfterTrash::Save) {
+      EXPECT_EQ(calendar->nowDisplayedDocument(), day() + "/" + chosen + ".rtfd");
+      EXPECT_EQ(window->statusBar()->currentMessage(), "");
+    }
+  } else {
+    EXPECT_TRUE(before.changedOnly({"Preferences/recentMemo.dat"}));
+    // Not asked, or the panel cancelled: the text is still there, unsaved; Quit was refused,
+    // and the day stays.
+    if (c.then != TypedAfterTrash::Signal) {
+      EXPECT_TRUE(window->isWindowModified());
+      EXPECT_EQ(memo()->toPlainText(), "more first");
+      EXPECT_FALSE(ended);
+      EXPECT_EQ(header(), "2008/02/28 (1)");
+    }
+  }
+  const QList<pravella::RecoveredEdit> kept = pravella::recoveredEdits();
+  if (c.then == TypedAfterTrash::Signal) {
+    EXPECT_TRUE(ended);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.first().intended, day() + "/Doc A.rtfd");
+    EXPECT_EQ(textOf(kept.first().path), "more first");
+  }
+  EXPECT_EQ(textOf(trashed("Doc A.rtfd")), "first");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, TypedIntoATrashedMemo,
+    testing::Values(TypedAfterTrash{"SaveChosen", TypedAfterTrash::Save, "Kept"},
+                    TypedAfterTrash{"SaveCancelled", TypedAfterTrash::Save, ""},
+                    TypedAfterTrash{"QuitChosen", TypedAfterTrash::Quit, "Kept"},
+                    TypedAfterTrash{"QuitCancelled", TypedAfterTrash::Quit, ""},
+                    TypedAfterTrash{"AnotherDayChosen", TypedAfterTrash::AnotherDay, "Kept"},
+                    TypedAfterTrash{"AnotherDayCancelled", TypedAfterTrash::AnotherDay, ""},
+                    TypedAfterTrash{"AutoSave", TypedAfterTrash::AutoSave, ""},
+                    TypedAfterTrash{"Signal", TypedAfterTrash::Signal, ""}),
+    [](const testing::TestParamInfo<TypedAfterTrash>& info) { return std::string(info.param.name); });
 
 TEST_F(FinderMovesShownMemo, TheCalendarUnmarksADayWhoseLastMemoTheFinderDeleted) {
   writeRtfd(day(29) + "/Only.rtfd", "the one memo");
@@ -166,7 +293,7 @@ TEST_F(FinderMovesShownMemo, TheMemosTablesGoWithItOrNothingMoves) {
 
   typeNameInFinder("Doc C");
   EXPECT_EQ(boxes(),
-            QStringList{"Can't rename !: \"Doc B\" is not moved: its tables cannot follow it, because "
+            QStringList{"Can't rename !: \"Doc B.rtfd\" is not moved: its tables cannot follow it, because "
                         "\"Doc C.tbld\" already exists."});
   EXPECT_EQ(dayEntries(day()), (QStringList{"Doc B.rtfd", "Doc B.tbld", "Doc C.tbld", "Other.rtfd"}));
   EXPECT_EQ(calendar->nowDisplayedDocument(), day() + "/Doc B.rtfd");
@@ -180,9 +307,10 @@ TEST_F(FinderMovesShownMemo, TheMemosTablesGoWithItOrNothingMoves) {
   pravella::test::chooseFolderInPanels(watchdog, otherDay);
   QTest::mouseClick(finderButton(QStringLiteral("Move Marked")), Qt::LeftButton);
   ASSERT_EQ(boxes().size(), 2);
-  EXPECT_EQ(boxes()[1], "Move Marked: " + day() + "/Doc B.rtfd cannot be moved into " + otherDay +
-                            ". \"Doc B\" is not moved: its tables cannot follow it, because \"Doc B.tbld\" "
-                            "already exists.\nNothing was moved.");
+  EXPECT_EQ(boxes()[1],
+            "Move Marked: " + day() + "/Doc B.rtfd cannot be moved into " + otherDay +
+                ". \"Doc B.rtfd\" is not moved: its tables cannot follow it, because \"Doc B.tbld\" "
+                "already exists.\nNothing was moved.");
   EXPECT_EQ(dayEntries(day()), (QStringList{"Doc B.rtfd", "Doc B.tbld", "Doc C.tbld", "Other.rtfd"}));
   EXPECT_EQ(finder->operations().marks().entries(), QStringList{day() + "/Doc B.rtfd"});
 

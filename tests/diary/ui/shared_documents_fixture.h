@@ -5,10 +5,12 @@
 #include <QAbstractButton>
 #include <QDockWidget>
 #include <QListView>
+#include <QPushButton>
 
 #include <memory>
 
 #include "day_documents_fixture.h"
+#include "diary/ui/month_diary_drawer.h"
 #include "diary/ui/pravella.h"
 #include "lang/builtins/startup.h"
 #include "tools/finder/ui/cal_finder.h"
@@ -76,6 +78,23 @@ class SharedDocuments : public DayDocuments {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
                       view->visualRect(model->index(row)).center());
     ASSERT_EQ(finder->nowDisplayedDocumentPath(), folder + "/" + name);
+  }
+  // `path` found by a memo search, and its row under the month list clicked: the row memo
+  // view shows it.
+  void showInRowMemoView(const QString& path) {
+    pravella::NotificationCenter::defaultCenter().post("resultFromTextViewSearch", QString(),
+                                                       QStringList{"x", path});
+    auto* rows = list->drawer()->monthDiaryField();
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      rows->visualItemRect(rows->item(0, 1)).center());
+    ASSERT_EQ(list->nowDisplayedDocPath(), path);
+  }
+  // The finder's button of that title ("Move Marked", "Delete" ...).
+  QPushButton* finderButton(const QString& text) {
+    for (QPushButton* b : finder->finderDrawer()->findChildren<QPushButton*>())
+      if (b->text() == text) return b;
+    ADD_FAILURE() << "no button " << s(text);
+    return nullptr;
   }
   void typeInFinder(const QString& text) {
     finder->finderTextView()->setFocus();

@@ -101,9 +101,10 @@ TEST_F(SideViews, MemoMenuButtonsRunTheirFunctionsOrScripts) {
   Program p;
   auto& center = pravella::NotificationCenter::defaultCenter();
   QStringList posted;
+  QObject listening;  // ends the observers with the test: later tests post these too
   for (const char* name : {"cal_beforeMemo", "calculationOnEditModule"})
     center.addObserver(
-        name, nullptr, [&](pravella::Notification& n) { posted << n.name + ":" + n.text; },
+        name, &listening, [&](pravella::Notification& n) { posted << n.name + ":" + n.text; },
         pravella::Delivery::PostingThread);
 
   // The back button starts disabled with an empty history; a program may enable the row.
@@ -137,14 +138,14 @@ TEST_F(SideViews, MemoMenuButtonsRunTheirFunctionsOrScripts) {
   p.number(11);  // only buttons 1-10 answer a title
   ASSERT_EQ(p.call("cal_getDocMenuTitle", 1), 1);
   EXPECT_EQ(p.topString(), "");
-  for (const char* name : {"cal_beforeMemo", "calculationOnEditModule"}) center.removeObservers(nullptr, name);
 }
 
 TEST_F(SideViews, ATableSheetNameInAngleBracketsAroundTheCursor) {
   start();
   QStringList posted;
+  QObject listening;  // ends the observer with the test: later tests open tables too
   pravella::NotificationCenter::defaultCenter().addObserver(
-      "sheetTableOpenAction", nullptr, [&](pravella::Notification& n) { posted << n.text; },
+      "sheetTableOpenAction", &listening, [&](pravella::Notification& n) { posted << n.text; },
       pravella::Delivery::PostingThread);
   memo()->setPlainText("see <budget> here");
   QTextCursor c(memo()->document());
@@ -155,7 +156,6 @@ TEST_F(SideViews, ATableSheetNameInAngleBracketsAroundTheCursor) {
   memo()->setTextCursor(c);
   EXPECT_FALSE(calendar->checkSheetTable());
   EXPECT_EQ(posted, QStringList{"budget"});
-  pravella::NotificationCenter::defaultCenter().removeObservers(nullptr, "sheetTableOpenAction");
 }
 
 TEST_F(SideViews, TheViewOpenBeforeComesBack) {

@@ -18,14 +18,6 @@ using pravella::test::FolderSnapshot;
 
 class TrashedDocumentViews : public SharedDocuments {
  protected:
-  void showInRowMemoView(const QString& path) {
-    pravella::NotificationCenter::defaultCenter().post("resultFromTextViewSearch", QString(),
-                                                       QStringList{"x", path});
-    auto* rows = list->drawer()->monthDiaryField();
-    QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      rows->visualItemRect(rows->item(0, 1)).center());
-    ASSERT_EQ(list->nowDisplayedDocPath(), path);
-  }
   void typeInto(QTextEdit* view, const QString& text) {
     view->setFocus();
     QTest::keyClicks(view, text);
@@ -95,7 +87,7 @@ TEST_P(TrashedDocumentView, ItsSaveAndQuitWriteNothingBackAndItsEditsAreKept) {
   EXPECT_EQ(edit.intended, doc);
   EXPECT_EQ(textOf(edit.path), "edit first");
   EXPECT_EQ(window->statusBar()->currentMessage(),
-            "\"Doc A\" went to the Trash; your unsaved changes to it are kept in " + edit.path + ".");
+            "\"Doc A\" went to the Trash; your unsaved changes to it are kept in \"" + edit.path + "\".");
 
   const FolderSnapshot before = FolderSnapshot::of(day());
   typeInto(view, "more ");
@@ -145,12 +137,8 @@ TEST_F(TrashedDocumentViews, TheFindersDeleteMarkedKeepsTheEditOfItsShownDocumen
   typeInto(finder->finderTextView(), "edit ");
   QTest::mouseClick(finder->markSwitch(), Qt::LeftButton);
   ASSERT_TRUE(finder->markSwitch()->isChecked());
-  QPushButton* deleteMarked = nullptr;
-  for (QPushButton* b : finder->finderDrawer()->findChildren<QPushButton*>())
-    if (b->text() == "Delete Marked") deleteMarked = b;
-  ASSERT_NE(deleteMarked, nullptr);
   watchdog.answer(QStringLiteral("Delete"));
-  QTest::mouseClick(deleteMarked, Qt::LeftButton);
+  QTest::mouseClick(finderButton("Delete Marked"), Qt::LeftButton);
   ASSERT_EQ(watchdog.pending(), 0u);
   ASSERT_TRUE(QFileInfo(trashed("Doc A.rtfd")).isDir());
 

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 #include "graphics/editors/point_digitiser.h"
@@ -49,7 +50,8 @@ TEST_F(DigitiserTest, SelectionByModifiers) {
     SCOPED_TRACE(c.what);
     place({{10, 10}, {50, 10}, {90, 10}});
     d.selectedPoint = c.before;
-    const QPointF at = c.point < 0 ? QPointF(30, 60) : d.pointsData[static_cast<std::size_t>(c.point)] + QPointF(3, 3);
+    const QPointF at =
+        c.point < 0 ? QPointF(30, 60) : d.pointsData[static_cast<std::size_t>(c.point)] + QPointF(3, 3);
     d.mouseDown(at, false, c.command, c.option);
     EXPECT_EQ(d.selectedPoint, c.after);
     d.mouseUp();
@@ -72,7 +74,10 @@ TEST_F(DigitiserTest, DraggingClampsAtTheImageWhileOptionMovesFreely) {
   };
   const Case cases[] = {
       {"selected points stop at the edges", false, {40, 10}, {-40, 130}, {{0, 100}, {0, 100}, {70, 70}}},
-      {"Option without a selection moves all unclamped", true, {50, 50}, {0, 150},
+      {"Option without a selection moves all unclamped",
+       true,
+       {50, 50},
+       {0, 150},
        {{-40, 110}, {-10, 110}, {20, 170}}},
   };
   for (const Case& c : cases) {
@@ -199,10 +204,10 @@ TEST_F(DigitiserTest, DeleteFlipAndRubberBand) {
   EXPECT_EQ(sounds, QStringList{"Basso"});
 }
 
-TEST_F(DigitiserTest, TrianglesReferToTheFirstOfCoincidentPoints) {
-  // Point 1 repeats point 0 (equal to three decimals): the triangles must still join the
-  // square's corners and its centre.
-  place({{0, 0}, {0.0001, 0}, {10, 0}, {10, 10}, {0, 10}, {5, 5}});
+TEST_F(DigitiserTest, TrianglesReferToTheFirstOfEqualPoints) {
+  // Point 1 repeats point 0 exactly: the triangles must still join the square's corners and
+  // its centre.
+  place({{0, 0}, {0, 0}, {10, 0}, {10, 10}, {0, 10}, {5, 5}});
   d.makeTriangles();
   EXPECT_TRUE(d.triangleSwitch);
   ASSERT_EQ(d.triangles.size(), 4u);
@@ -214,6 +219,14 @@ TEST_F(DigitiserTest, TrianglesReferToTheFirstOfCoincidentPoints) {
     }
     EXPECT_EQ(centre, 1);
   }
+  // A point a little apart is a point of its own, on the square's lower edge: 2n - h - 2 = 5
+  // triangles for 6 points with 5 on the hull.
+  place({{0, 0}, {0.0001, 0}, {10, 0}, {10, 10}, {0, 10}, {5, 5}});
+  d.makeTriangles();
+  ASSERT_EQ(d.triangles.size(), 5u);
+  int cornersAtPoint1 = 0;
+  for (const auto& t : d.triangles) cornersAtPoint1 += static_cast<int>(std::count(t.begin(), t.end(), 1));
+  EXPECT_GT(cornersAtPoint1, 0);
 }
 
 TEST(DigitiserInput, SharedCornersBecomeOnePoint) {

@@ -129,7 +129,7 @@ TEST_F(LettersLMNO, PicturesAndRichTextDocuments) {
   write("empty.jpg", "");
   for (const char* name : {"plain.txt", "garbage.png", "empty.jpg"})
     EXPECT_EQ(run("p# = loadPicture(\"" + std::string(name) + "\"); \"not here\";"),
-              "...<Error>...not a picture file\n.NO.\n")
+              "...<Error>...Cannot load \"" + std::string(name) + "\": not a picture file\n.NO.\n")
         << name;
   // One that is not there, or cannot be read, is no stand-in case: the load fails and says why.
   EXPECT_EQ(run("p# = loadPicture(\"missing.png\"); getPictSize(p#);"),

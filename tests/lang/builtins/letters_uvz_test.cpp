@@ -114,6 +114,35 @@ TEST_F(LettersUVZ, UdpSendsTheLowBytesAndReturnsTheReply) {
   EXPECT_EQ(got.get(), (std::vector<uint8_t>{65, 65, 0, 255, 0xEE}));
 }
 
+TEST_F(LettersUVZ, UdpSendsTheLowByteOfIntegerPartsPastThirtyTwoBits) {
+  // A conversion that saturates at 32 bits first would send 255 255 255 0 for the first four.
+  UdpPeer peer;
+  ASSERT_TRUE(peer.bound());
+  auto got = peer.answer({3});
+  EXPECT_EQ(run(pravella::cformat(
+                "UDP(\"127.0.0.2\", %d, |1e+10, 2147483653, 4294967303, -2147483649, 1e+300, -1e+300, "
+                "9007199254740993, -0.9, 2147483647, -2147483648|);",
+                peer.port())),
+            "    3.0000\n.OK.\n");
+  EXPECT_EQ(got.get(), (std::vector<uint8_t>{0, 5, 7, 255, 0, 0, 0, 0, 255, 0, 0xEE}));
+}
+
+TEST_F(LettersUVZ, UdpRefusesANumberWithNoIntegerPartAndSendsNothing) {
+  UdpPeer peer;
+  ASSERT_TRUE(peer.bound());
+  auto got = peer.answer({4});
+  const int port = peer.port();
+  EXPECT_EQ(run(pravella::cformat("i = -log(0); UDP(\"127.0.0.2\", %d, |1, i|);", port)),
+            "...<Error>...Invalid UDP request: element 2 is inf, a number with no integer part.\n.NO.\n");
+  EXPECT_EQ(run(pravella::cformat("i = -log(0); UDP(\"127.0.0.2\", %d, |-i, 1|);", port)),
+            "...<Error>...Invalid UDP request: element 1 is -inf, a number with no integer part.\n.NO.\n");
+  EXPECT_EQ(run(pravella::cformat("i = -log(0); UDP(\"127.0.0.2\", %d, |2, 3, i - i|);", port)),
+            "...<Error>...Invalid UDP request: element 3 is nan, a number with no integer part.\n.NO.\n");
+  // The first datagram the peer sees is the valid request beside them.
+  EXPECT_EQ(run(pravella::cformat("UDP(\"127.0.0.2\", %d, |1, 2|);", port)), "    4.0000\n.OK.\n");
+  EXPECT_EQ(got.get(), (std::vector<uint8_t>{1, 2, 0xEE}));
+}
+
 TEST_F(LettersUVZ, UdpCutsALongReplyAndSendsAnEmptyRequest) {
   UdpPeer peer;
   ASSERT_TRUE(peer.bound());

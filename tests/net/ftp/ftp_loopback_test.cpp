@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "net/ftp/ftp_host_list.h"
+#include "net/ftp/ftp_partial_gets.h"
 #include "net/ftp/ftp_runner.h"
 #include "support/loopback_ftp.h"
 #include "support/test_home.h"
@@ -133,6 +134,16 @@ TEST_F(FtpLoopback, GetReplacesWholePutsAndDeletes) {
   ASSERT_TRUE(deleted.ok) << deleted.monitor.toStdString();
   EXPECT_FALSE(QFile::exists(root_ + "/pub/a.txt"));
   EXPECT_FALSE(deleteFile(conn(), "a.txt").ok);  // already gone: 550
+  expectWorkRootClean();
+}
+
+// A file that changed on the server after it was listed comes whole at its new size: the
+// server's size now decides, not the listing's.
+TEST_F(FtpLoopback, AFileChangedSinceItsListingComesWhole) {
+  const Report got = getFile(conn(), "a.txt", workRoot(), {}, 2);
+  ASSERT_TRUE(got.ok) << got.monitor.toStdString();
+  EXPECT_EQ(got.status, "Got a.txt");
+  EXPECT_EQ(readFile(local_ + "/a.txt"), "hello\n");
   expectWorkRootClean();
 }
 
@@ -300,43 +311,75 @@ TEST_F(FtpSlowLoopback, StopEndsARunningGet) {
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.sound, "Basso");
   EXPECT_LT(clock.elapsed(), 10000);
-  EXPECT_LT(QFileInfo(local_ + "/big.bin").size(), 400000);
+  // Nothing short stands under the file's name.
+  EXPECT_FALSE(QFileInfo::exists(local_ + "/big.bin"));
+  EXPECT_TRUE(r.status.startsWith("Get of big.bin failed: stopped")) << r.status.toStdString();
   expectWorkRootClean();
 }
 
-// The partial copy a stopped get leaves is resumed by the next get of the same remote file,
-// and by nothing else: not once the user changed it, not for a same-named file of another
-// folder.
+// The partial copy a stopped get leaves is kept aside, never under the file's name, and resumed
+// by the next get of the same remote file, and by nothing else: not once the user changed it,
+// not for a same-named file of another folder.
 TEST_F(FtpThrottledLoopback, OnlyItsOwnStoppedGetIsResumed) {
   const QByteArray whole = QByteArray(500000, 'p') + QByteArray(500000, 'q');
   writeFile(root_ + "/pub/part.bin", whole);
   writeFile(root_ + "/other/part.bin", "another server's file\n");
-  const auto arrived = [this] {
-    for (const QFileInfo& f : QDir(local_).entryInfoList({".ftp-get-*"}, QDir::Files | QDir::Hidden))
+  const auto partials = [this] {
+    return QDir(local_).entryInfoList({".ftp-get-*"}, QDir::Files | QDir::Hidden);
+  };
+  const auto arrived = [&] {
+    for (const QFileInfo& f : partials())
       if (f.size() > 0) return true;
     return false;
   };
   const Report stopped = getFile(conn(), "part.bin", workRoot(), arrived);
   ASSERT_FALSE(stopped.ok);
-  const qint64 kept = QFileInfo(local_ + "/part.bin").size();
-  ASSERT_GT(kept, 0);
-  ASSERT_LT(kept, whole.size());
-  EXPECT_EQ(readFile(local_ + "/part.bin"), whole.left(kept));
+  EXPECT_FALSE(QFileInfo::exists(local_ + "/part.bin"));
+  ASSERT_EQ(partials().size(), 1);
+  const QString kept = partials().value(0).absoluteFilePath();
+  const qint64 size = QFileInfo(kept).size();
+  ASSERT_GT(size, 0);
+  ASSERT_LT(size, whole.size());
+  EXPECT_EQ(readFile(kept), whole.left(size));
+  EXPECT_TRUE(stopped.status.endsWith(
+      QStringLiteral("; %1 bytes came; nothing was put in the local folder, and Get again resumes it")
+          .arg(size)))
+      << stopped.status.toStdString();
 
-  const Report resumed = getFile(conn(), "part.bin");
+  const Report resumed = getFile(conn(), "part.bin", workRoot(), {}, whole.size());
   ASSERT_TRUE(resumed.ok) << resumed.monitor.toStdString();
-  EXPECT_TRUE(resumed.monitor.contains("reget\tpart.bin\t./part.bin\n"));
+  EXPECT_TRUE(resumed.monitor.contains("reget\tpart.bin\t./" + QFileInfo(kept).fileName() + "\n"));
   EXPECT_EQ(readFile(local_ + "/part.bin"), whole);
+  EXPECT_TRUE(partials().isEmpty());
 
-  // Stopped again, then the same name from another folder: fetched whole, not appended.
+  // Stopped again, then the same name from another folder: fetched whole, not appended, and
+  // the partial copy of the other file goes.
   QFile::remove(local_ + "/part.bin");
   ASSERT_FALSE(getFile(conn(), "part.bin", workRoot(), arrived).ok);
-  ASSERT_GT(QFileInfo(local_ + "/part.bin").size(), 0);
+  ASSERT_EQ(partials().size(), 1);
   const Report other = getFile(conn("/other"), "part.bin");
   ASSERT_TRUE(other.ok) << other.monitor.toStdString();
   EXPECT_FALSE(other.monitor.contains("reget"));
   EXPECT_EQ(readFile(local_ + "/part.bin"), "another server's file\n");
-  EXPECT_TRUE(QDir(local_).entryList({".ftp-get-*"}, QDir::Files | QDir::Hidden).isEmpty());
+  EXPECT_TRUE(partials().isEmpty());
+
+  // A partial copy the user changed is not resumed either.
+  QFile::remove(local_ + "/part.bin");
+  ASSERT_FALSE(getFile(conn(), "part.bin", workRoot(), arrived).ok);
+  ASSERT_EQ(partials().size(), 1);
+  writeFile(partials().value(0).absoluteFilePath(), "changed");
+  const Report fresh = getFile(conn(), "part.bin");
+  ASSERT_TRUE(fresh.ok) << fresh.monitor.toStdString();
+  EXPECT_FALSE(fresh.monitor.contains("reget"));
+  EXPECT_EQ(readFile(local_ + "/part.bin"), whole);
+  EXPECT_TRUE(partials().isEmpty());
+
+  // What the application's end finds kept aside goes with it.
+  QFile::remove(local_ + "/part.bin");
+  ASSERT_FALSE(getFile(conn(), "part.bin", workRoot(), arrived).ok);
+  ASSERT_EQ(partials().size(), 1);
+  dropPartials();
+  EXPECT_TRUE(partials().isEmpty());
   expectWorkRootClean();
 }
 

@@ -4,7 +4,10 @@
 # "NLST -al" and "NLST -a" as pyftpdlib does (550: no such file), like servers that take no
 # options to NLST; "nonames" refuses "NLST -a" alone; "refuse=PATH" answers a download of
 # PATH (relative to ROOT) with 550; "die=PATH" ends the server without a word once 1 MiB of
-# PATH went out (what was sent before stays sent), as a server that is killed. Otherwise
+# PATH went out (what was sent before stays sent), as a server that is killed; "short=PATH" sends
+# the first half of PATH and then says 226 as for a whole file (its listing and SIZE give the
+# whole size), as a server or proxy that cuts a transfer short and reports success;
+# "storecap=N" keeps only the first N bytes of every upload and says 226. Otherwise
 # "NLST -al" is answered like LIST, as servers that pass options to ls do.
 import os
 import sys
@@ -39,8 +42,53 @@ class DyingFile:
         return self.f.closed
 
 
+class ShortFile(DyingFile):
+    """A file that reads as ended after its first half."""
+
+    def __init__(self, f):
+        super().__init__(f)
+        self.limit = os.fstat(f.fileno()).st_size // 2
+
+    def read(self, n=-1):
+        left = self.limit - self.sent
+        if left <= 0:
+            return b''
+        data = self.f.read(min(n, left) if n > 0 else left)
+        self.sent += len(data)
+        return data
+
+    def seek(self, offset, whence=0):
+        # A resumed download starts there: past the half, it ends at once.
+        self.sent = self.f.seek(offset, whence)
+        return self.sent
+
+
+class CappedFile:
+    """An upload that keeps only its first `cap` bytes, as a server whose disk is full."""
+    cap = 0
+
+    def __init__(self, f):
+        self.f = f
+        self.name = f.name
+        self.kept = 0
+
+    def write(self, data):
+        keep = data[:max(0, self.cap - self.kept)]
+        self.f.write(keep)
+        self.kept += len(keep)
+        return len(data)
+
+    def close(self):
+        self.f.close()
+
+    @property
+    def closed(self):
+        return self.f.closed
+
+
 class Files(AbstractedFS):
     dying = None
+    short = None
 
     def relative(self, path):
         return os.path.relpath(os.path.realpath(path), os.path.realpath(self.root))
@@ -49,6 +97,10 @@ class Files(AbstractedFS):
         f = super().open(filename, mode)
         if 'r' in mode and self.dying and self.relative(filename) == self.dying:
             return DyingFile(f)
+        if 'r' in mode and self.short and self.relative(filename) == self.short:
+            return ShortFile(f)
+        if 'w' in mode and CappedFile.cap > 0:
+            return CappedFile(f)
         return f
 
 
@@ -87,6 +139,10 @@ def main():
             Handler.refused = option[len('refuse='):]
         elif option.startswith('die='):
             Files.dying = option[len('die='):]
+        elif option.startswith('short='):
+            Files.short = option[len('short='):]
+        elif option.startswith('storecap='):
+            CappedFile.cap = int(option[len('storecap='):])
         elif int(option) > 0:  # bytes a second sent to the client, to make transfers slow
             ThrottledDTPHandler.write_limit = int(option)
             Handler.dtp_handler = ThrottledDTPHandler

@@ -77,15 +77,15 @@ TEST(UrlLists, DownloadsGoToTodaysFolder) {
 }
 
 TEST(UrlLists, PictureFormSendsTheAgentOnlyWithTheMarkerFile) {
-  const QStringList plain{"-r", "-A", ".gif,.JPG,.jpg", "-nd", "--", "http://h/"};
+  const QStringList plain{"-r", "-A", ".gif,.JPG,.jpg", "--", "http://h/"};
   EXPECT_EQ(web::pictureFormArguments("http://h/"), plain);
   QDir().mkpath(pravella::paths::preferences());
   QFile marker(pravella::paths::preferences() + "/xxx.txt");
   ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
   marker.close();
   EXPECT_EQ(web::pictureFormArguments("http://h/"),
-            (QStringList{"-r", "-A", ".gif,.JPG,.jpg", "-nd", "-U",
-                         "Mozilla/4.03 [en] (X11; I; SunOS 5.5.1 sun4u)", "--", "http://h/"}));
+            (QStringList{"-r", "-A", ".gif,.JPG,.jpg", "-U", "Mozilla/4.03 [en] (X11; I; SunOS 5.5.1 sun4u)",
+                         "--", "http://h/"}));
 }
 
 TEST(UrlLists, UnequalListsReadAsEmptyEntriesAndSavesWriteAllThree) {

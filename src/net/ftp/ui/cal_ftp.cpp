@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "diary/diary_globals.h"
+#include "net/ftp/ftp_partial_gets.h"
 #include "net/ftp/ui/ftp_file_table.h"
 #include "platform/child_processes.h"
 #include "platform/desktop_open.h"
@@ -52,6 +53,8 @@ CalFTP::~CalFTP() {
   ++stopGeneration_;
   pravella::terminateChildren(pravella::ChildKind::Ftp);
   for (std::thread& t : workers_) t.join();
+  // What unfinished gets kept aside to resume is of no use once the application ends.
+  ftp::dropPartials();
   delete drawer_;
 }
 
@@ -191,8 +194,14 @@ void CalFTP::insertMonitor(const QString& text) {
 
 void CalFTP::report(const ftp::Report& r) {
   insertMonitor(r.monitor);
-  if (!r.status.isEmpty()) status_->setText(r.status);
+  if (!r.status.isEmpty()) setStatus(r.status, r.path);
   sound(r.sound);
+}
+
+void CalFTP::setStatus(const QString& line, const QString& path) {
+  // Where the line is too long, the folders of the path it names go first, then its end: the
+  // file's name and what became of it stay.
+  status_->showText(line, path);
 }
 
 void CalFTP::onGui(std::function<void()> fn) {
@@ -239,7 +248,7 @@ void CalFTP::openFTPAction() {
   // Detached: the terminal outlives the sheet and is no transfer of ours to stop.
   QString why;
   if (pravella::openTerminalAt(folder, &why)) return sound(QStringLiteral("Tink"));
-  status_->setText(why);
+  setStatus(why);
   insertMonitor(why + QLatin1Char('\n'));
   sound(QStringLiteral("Basso"));
 }
@@ -316,7 +325,7 @@ void CalFTP::listFTP() {
   if (const QString check = ftp::checkFields(c); !check.isEmpty()) {
     return report(ftp::fieldsRefused(check));
   }
-  status_->setText(tr("Listing %1 ...").arg(c.directory));
+  setStatus(tr("Listing %1 ...").arg(c.directory));
   startWorker([this, c, stop = stopAsk()] {
     const ftp::Listing listing = ftp::listDirectory(c, ftp::workRoot(), stop);
     onGui([this, listing, c] { applyListing(listing, c); });
@@ -340,7 +349,7 @@ void CalFTP::applyListing(const ftp::Listing& listing, const ftp::Connection& c,
     return report(listing.report);
   }
   insertMonitor(listing.report.monitor);
-  if (!keepStatus) status_->setText(listing.report.status);
+  if (!keepStatus) setStatus(listing.report.status, listing.report.path);
   const QVector<ftp::Entry> shown = ftp::withoutHidden(listing.entries);
   QStringList lines;
   {

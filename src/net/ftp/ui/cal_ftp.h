@@ -20,6 +20,7 @@
 
 #include "net/ftp/ftp_host_list.h"
 #include "net/ftp/ftp_runner.h"
+#include "platform/ui/elided_label.h"
 
 class QComboBox;
 class QDockWidget;
@@ -102,7 +103,7 @@ class CalFTP : public QObject {
   QListWidget* localFilesView() const { return localFiles_; }
   QTextEdit* monitorField() const { return monitor_; }
   // One line: how the last operation ended, failures with their reason.
-  QLabel* statusField() const { return status_; }
+  pravella::ElidedLabel* statusField() const { return status_; }
 
  signals:
   // A worker's results have all been taken on the GUI thread.
@@ -113,6 +114,7 @@ class CalFTP : public QObject {
   void sound(const QString& name) const;
   void insertMonitor(const QString& text);
   void report(const pravella::ftp::Report& r);
+  void setStatus(const QString& line, const QString& path = {});
   void clearListing();
   void onGui(std::function<void()> fn);
   void startWorker(std::function<void()> work);
@@ -146,7 +148,7 @@ class CalFTP : public QObject {
   ftpFileTable* table_ = nullptr;
   QListWidget* localFiles_ = nullptr;
   QTextEdit* monitor_ = nullptr;
-  QLabel* status_ = nullptr;
+  pravella::ElidedLabel* status_ = nullptr;
 
   mutable std::mutex theLock;
   QStringList ftpList_;

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 
-#include "net/ftp/ftp_partial_gets.h"
 #include "net/ftp/ui/cal_ftp.h"
 #include "net/ftp/ui/ftp_file_table.h"
 #include "platform/child_processes.h"
@@ -38,8 +37,8 @@ void CalFTP::getFileAction() {
   getFileAction_X(rows, c);
 }
 
-// A get replaces a local file of the same name (all but a partial copy an earlier get of ours
-// left, which it resumes): the user agrees first, as the day list asks before replacing.
+// A get replaces a local file of the same name: the user agrees first, as the day list asks
+// before replacing.
 bool CalFTP::replacingAgreed(const QList<int>& rows, const ftp::Connection& c) {
   const QDir folder(ftp::localFolderPath(c.localFolder));
   QStringList taken;
@@ -47,10 +46,8 @@ bool CalFTP::replacingAgreed(const QList<int>& rows, const ftp::Connection& c) {
     QString line, name;
     if (!entryAt(row, &line, &name) || !line.startsWith(QLatin1Char('-')) || !ftp::isTransferableName(name))
       continue;
-    const QString target = folder.filePath(name);
-    const QFileInfo there(target);
-    if ((there.exists() || there.isSymLink()) && !ftp::isOwnPartial(target, ftp::remoteFile(c, name)))
-      taken << name;
+    const QFileInfo there(folder.filePath(name));
+    if (there.exists() || there.isSymLink()) taken << name;
   }
   if (taken.isEmpty()) return true;
   const bool one = taken.size() == 1;
@@ -90,7 +87,8 @@ void CalFTP::getFileAction_X(QList<int> rows, ftp::Connection c) {
       }
       // Directories and links among several rows are passed over, as is all after Stop.
       if (!lines[row].startsWith(QLatin1Char('-')) || !ftpRunning_ || stop()) continue;
-      const ftp::Report r = ftp::getFile(c, names[row], ftp::workRoot(), stop);
+      // What comes is checked against the size listed for it.
+      const ftp::Report r = ftp::getFile(c, names[row], ftp::workRoot(), stop, ftp::listedSize(lines[row]));
       onGui([this, r] {
         report(r);
         if (host_.showDiaryFiles) host_.showDiaryFiles();

@@ -26,6 +26,7 @@
 #include "diary/word_separation.h"
 #include "editors/web_launch.h"
 #include "imaging/picture_windows.h"
+#include "net/web/picture_downloads.h"
 #include "net/web/table_downloads.h"
 #include "net/web/ui/console_window.h"
 #include "platform/child_processes.h"
@@ -298,9 +299,7 @@ void CalNetwork::openURLSheetAction() {
 bool CalNetwork::launchBrowserText(const QString& text) {
   const std::string bytes = web::shiftJisCharactersOnly(text).toStdString();
   if (const std::string why = pravella::webLaunchRefusal(bytes); !why.empty()) {
-    const QString line = QString::fromStdString(why);
-    status_->setText(line);
-    status_->show();
+    showStatus(QString::fromStdString(why));
     showErrMessageToConsole(why + "\n");
     sound("Basso");
     return false;
@@ -347,7 +346,7 @@ bool CalNetwork::makeFolder(const QString& folder) {
 }
 
 bool CalNetwork::run(int kind, const QString& program, const QStringList& arguments, const QString& folder,
-                     std::function<void(bool)> done) {
+                     std::function<void(int)> done) {
   pravella::ChildRequest request;
   request.kind = static_cast<ChildKind>(kind);
   request.program = program;
@@ -361,7 +360,7 @@ bool CalNetwork::run(int kind, const QString& program, const QStringList& argume
         web::appendToConsole(QString::fromUtf8(result.errorOutput));
         web::appendToConsole(QString::fromUtf8(result.output));
         const bool ok = result.exitCode == 0;
-        if (done) done(ok);
+        if (done) done(result.exitCode);
         emit childFinished(program, ok);
       },
       &error);
@@ -401,10 +400,39 @@ void CalNetwork::wgetJPEGAction() {
   if (name.isEmpty() || refusedAddress(url)) return sound("Basso");
   const QString folder = web::todayFolder() + '/' + name;
   if (!makeFolder(folder)) return sound("Basso");
+  // wget fetches into a staging folder; the pictures go into the folder afterwards, a taken
+  // name never losing the new picture.
+  auto staged = std::make_shared<web::PictureDownload>(folder);
+  if (!staged->ok()) {
+    showStatus(
+        tr("The pictures of %1 were not fetched: no staging folder could be made in %2").arg(url, folder),
+        url);
+    return sound("Basso");
+  }
   sound("Ping");
-  if (!run(int(ChildKind::Wget), web::wgetProgram(), web::pictureFormArguments(url), folder,
-           [this](bool ok) { sound(ok ? "Tink" : "Basso"); }))
-    sound("Basso");
+  const bool started =
+      run(int(ChildKind::Wget), web::wgetProgram(), web::pictureFormArguments(url), staged->staging(),
+          [this, url, name, staged](int status) mutable {
+            std::shared_ptr<web::PictureDownload> download = std::exchange(staged, nullptr);
+            // Status 8: the server refused some address of the page; what came of the others came
+            // whole. Any other failure may have cut a picture short: nothing goes in.
+            if (status != 0 && status != 8) {
+              showStatus(
+                  tr("The pictures of %1 were not fetched (wget ended with status %2); nothing was put in %3")
+                      .arg(url)
+                      .arg(status)
+                      .arg(name),
+                  url);
+              return sound("Basso");
+            }
+            const web::PictureDownload::Outcome placed = download->place();
+            download.reset();
+            QString line = placed.status(name);
+            if (status != 0) line += tr("; the server refused some addresses of the page");
+            showStatus(line);
+            sound(status == 0 && placed.error.isEmpty() ? "Tink" : "Basso");
+          });
+  if (!started) sound("Basso");
 }
 
 void CalNetwork::cURLAction() {
@@ -427,8 +455,9 @@ void CalNetwork::cURLAction() {
   }
 }
 
-void CalNetwork::showStatus(const QString& line) {
-  status_->setText(line);
+void CalNetwork::showStatus(const QString& line, const QString& path) {
+  // Too long for the sheet: the folders of the address or path it names go first.
+  status_->showText(line, path);
   status_->setVisible(!line.isEmpty());
 }
 
@@ -438,16 +467,17 @@ void CalNetwork::downloadInto(const QString& url, const QString& folder) {
   // never over a file the user changed since it was downloaded.
   auto staged = std::make_shared<web::TableDownload>(folder, url);
   if (!staged->ok()) {
-    showStatus(tr("The download of %1 failed: no staging folder could be made in %2").arg(url, folder));
+    showStatus(tr("The download of %1 failed: no staging folder could be made in %2").arg(url, folder), url);
     return sound("Basso");
   }
   const bool started =
       run(int(ChildKind::Wget), web::wgetProgram(), web::tableDownloadArguments(url), staged->staging(),
-          [this, url, staged](bool ok) mutable {
+          [this, url, staged](int status) mutable {
+            const bool ok = status == 0;
             // The staging folder goes before anyone hears of the end.
             std::shared_ptr<web::TableDownload> download = std::exchange(staged, nullptr);
             if (!ok) {
-              showStatus(tr("The download of %1 failed; nothing was changed").arg(url));
+              showStatus(tr("The download of %1 failed; nothing was changed").arg(url), url);
               return sound("Basso");
             }
             web::TableDownload::Outcome placed = download->place();

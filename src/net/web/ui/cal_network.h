@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "net/web/url_lists.h"
+#include "platform/ui/elided_label.h"
 
 class QDockWidget;
 class QLabel;
@@ -73,7 +74,7 @@ class CalNetwork : public QObject {
   QDockWidget* urlSheetView() const { return drawer_; }
   QTableWidget* autoDownloadTableField() const { return table_; }
   QLineEdit* openURLField() const { return openURL_; }
-  QLabel* statusField() const { return status_; }
+  pravella::ElidedLabel* statusField() const { return status_; }
   QLineEdit* URLNameField() const { return name_; }
   QLineEdit* periodField() const { return period_; }
   QLineEdit* autoDownloadURLField() const { return url_; }
@@ -98,9 +99,9 @@ class CalNetwork : public QObject {
   void emptyFields();
   void sound(const char* name) const;
   bool makeFolder(const QString& folder);
-  // Runs a child; `done` runs on the GUI thread with whether it exited with status 0.
+  // Runs a child; `done` runs on the GUI thread with its exit status.
   bool run(int kind, const QString& program, const QStringList& arguments, const QString& folder,
-           std::function<void(bool)> done = {});
+           std::function<void(int)> done = {});
   void downloadInto(const QString& url, const QString& folder);
   // Opens the text in the browser; false, having said why in the status line, when it is not
   // a text to open.
@@ -111,10 +112,10 @@ class CalNetwork : public QObject {
   pravella::web::UrlTable data_;
   QString webBrowser_;
   int running_ = 0;
-  void showStatus(const QString& line);
+  void showStatus(const QString& line, const QString& path = {});
   QPointer<QDockWidget> drawer_;
   QTableWidget* table_ = nullptr;
-  QLabel* status_ = nullptr;
+  pravella::ElidedLabel* status_ = nullptr;
   QLineEdit* openURL_ = nullptr;
   QLineEdit* name_ = nullptr;
   QLineEdit* period_ = nullptr;

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QStyle>
@@ -299,6 +300,17 @@ void CalWebView::buildDrawer() {
   column->addLayout(statusRow);
 
   webNSDrawer_->setWidget(content);
+  // Alt+Left and Alt+Right, wherever the focus is in the drawer (the page, the address), do
+  // what the page menu's Back and Forward do: through the pages as they were shown.
+  const std::pair<QKeySequence, int> steps[] = {{QKeySequence(Qt::ALT | Qt::Key_Left), -1},
+                                                {QKeySequence(Qt::ALT | Qt::Key_Right), 1},
+                                                {QKeySequence(Qt::Key_Back), -1},
+                                                {QKeySequence(Qt::Key_Forward), 1}};
+  for (const auto& [keys, step] : steps) {
+    auto* shortcut = new QShortcut(keys, webNSDrawer_);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this, step = step] { goThroughHistory(step); });
+  }
   connect(webNSDrawer_, &QDockWidget::topLevelChanged, this, &CalWebView::changeWebViewScale);
   connect(webNSDrawer_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
     if (visible) ensureBrowser();

@@ -18,6 +18,7 @@
 #include "platform/notification_center.h"
 #include "platform/progress_bar.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/status_line.h"
 #include "tools/jpeg_file.h"
 #include "tools/system/html_export.h"
 #include "tools/text_converter.h"
@@ -109,11 +110,13 @@ void CalConvHTML::say(const QString& message) {
 void CalConvHTML::startExport(const QString& what, std::function<Outcome()> work,
                               std::function<void(const Outcome&)> done) {
   // Half way while the converter runs: it tells nothing finer. The indicator lives in the month
-  // list's drawer, often closed: the status line is where the user looks.
+  // list's drawer, often closed: the status line is where the user looks, and there the export
+  // keeps its line and a busy bar until it ends, whatever menu passes over the line meanwhile.
   showProcessIndicator(0, 2, 1);
-  say(tr("Exporting %1\u2026").arg(what));
+  workLine_ = std::make_unique<pravella::WorkLine>(host_.mainWindow, tr("Exporting %1\u2026").arg(what));
   busy_ = true;
   done = [this, what, done = std::move(done)](const Outcome& outcome) {
+    workLine_.reset();
     say(outcome.ok ? tr("Exported %1: %2").arg(what, outcome.page)
                    : tr("Export of %1 failed: %2").arg(what, outcome.reason));
     done(outcome);

@@ -17,8 +17,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <thread>
 
+#include "platform/ui/status_line.h"
 #include "tools/ui/desk_tool_host.h"
 
 class CalConvHTML : public QObject {
@@ -83,4 +85,5 @@ class CalConvHTML : public QObject {
   QPointer<QMenu> menu_;  // owned by the tools menu, which may go first
   std::thread worker_;
   bool busy_ = false;  // from the start of an export to the end of handling its result
+  std::unique_ptr<pravella::WorkLine> workLine_;  // the status line's while it runs
 };

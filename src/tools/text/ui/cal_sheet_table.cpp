@@ -241,6 +241,12 @@ bool CalSheetTable::saveTable() {
     drawer_->hide();
     return true;
   }
+  // A table its files hold already is not written again: a Quit would give them a newer
+  // time, which wins in a backup over a real edit made elsewhere. A new one is written.
+  if (pravella::sheet::SheetTable onDisk; onDisk.load(folder_, sheetName_) && onDisk == table_) {
+    saved_ = table_;
+    return true;
+  }
   if (const pravella::WriteResult r = table_.save(folder_, sheetName_); !r) {
     showErrMessageToConsole(("Table: " + r.error + u'\n').toStdString());
     sound("Basso");

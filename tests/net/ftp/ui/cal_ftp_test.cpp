@@ -837,6 +837,163 @@ TEST_F(FtpSheet, TheDeleteHostAlertShowsTheHostTextLiterally) {
   EXPECT_EQ(sounds_, QStringList{"Basso"});
 }
 
+// A server that sends half of data_short.bin and says 226, as for a whole file, and keeps only
+// the first 50,000 bytes of every upload.
+class ShortFtpSheet : public FtpSheet {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < whole.size(); ++i) whole[i] = char(i * 13 % 251);
+    writeFile(pravella::test::home() + "/server/pub/data_short.bin", whole);
+    FtpSheet::SetUp();
+  }
+  QString mode() const override { return "short=pub/data_short.bin storecap=50000"; }
+  QFileInfoList partials(const QString& folder) const {
+    return QDir(folder).entryInfoList({".ftp-get-*"}, QDir::Files | QDir::Hidden);
+  }
+  QByteArray whole = QByteArray(100000, '\0');
+};
+
+// A Get that came short is reported with the bytes that came and put nowhere: not under the
+// file's name, not over a local file of that name (the question answered Replace), not into a
+// folder chosen for it. What came is kept aside, and the next Get of it resumes it.
+TEST_F(ShortFtpSheet, AGetThatCameShortIsNeverPutInPlace) {
+  showDrawer();
+  fill();
+  pressAndWait("Connect");
+  const QString chosen = home_ + "/chosen";
+  QDir().mkpath(chosen);
+  const struct {
+    const char* what;
+    bool chooseFolder;
+    QByteArray local;  // a file of that name there before
+    bool resumes;
+  } cases[] = {
+      {"into the local folder", false, {}, false},
+      {"over a local file of that name, after the question", false, "my own copy\n", true},
+      {"into a folder chosen for it", true, {}, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    if (k.chooseFolder) {
+      answers_->paths = {chosen};
+      press("Folder...");
+      ASSERT_EQ(sheet_->downloadFolderField()->text(), chosen);
+    }
+    const QString folder = sheet_->downloadFolderField()->text();
+    if (!k.local.isEmpty()) writeFile(folder + "/data_short.bin", k.local);
+    const auto before = pravella::test::FolderSnapshot::of(local_);
+    const auto chosenBefore = pravella::test::FolderSnapshot::of(chosen);
+    answers_->alertAnswers = {dialogs::kOther};  // Replace, where it asks
+    answers_->asked.clear();
+    const qsizetype shown = monitor().size();
+    clickRow("data_short.bin");
+    sounds_.clear();
+    pressAndWait("Get");
+    EXPECT_EQ(answers_->asked.size(), k.local.isEmpty() ? 0 : 1);
+    EXPECT_EQ(
+        status(),
+        "Get of data_short.bin failed: 50000 of 100000 bytes came; nothing was put in the local folder, "
+        "and Get again resumes it");
+    EXPECT_EQ(sounds_, QStringList{"Basso"});
+    EXPECT_EQ(monitor().mid(shown).contains("\nreget\tdata_short.bin\t"), k.resumes);
+    EXPECT_EQ(readFile(folder + "/data_short.bin"), k.local.isEmpty() ? QByteArray("<missing>") : k.local);
+    EXPECT_TRUE(before.changedOnly({".ftp-get-*"}));
+    EXPECT_TRUE(chosenBefore.changedOnly({".ftp-get-*"}));
+    const QFileInfoList kept = partials(folder);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(readFile(kept.value(0).absoluteFilePath()), whole.left(50000));
+  }
+  // A whole file still comes, into the chosen folder.
+  clickRow("a.txt");
+  pressAndWait("Get");
+  EXPECT_EQ(status(), "Got a.txt");
+  EXPECT_EQ(readFile(chosen + "/a.txt"), "hello\n");
+  // What was kept aside goes with the sheet.
+  sheet_.reset();
+  EXPECT_TRUE(partials(local_).isEmpty());
+  EXPECT_TRUE(partials(chosen).isEmpty());
+}
+
+// A put the server kept short says so (the server's size against the file's), and the local
+// file is only read.
+TEST_F(ShortFtpSheet, APutTheServerKeptShortIsReportedWithItsBytes) {
+  showDrawer();
+  fill();
+  pressAndWait("Connect");
+  writeFile(home_ + "/out/up.bin", whole);
+  writeFile(home_ + "/out/small.txt", "small\n");
+  const auto out = pravella::test::FolderSnapshot::of(home_ + "/out");
+  answers_->paths = {home_ + "/out/up.bin"};
+  sounds_.clear();
+  pressAndWait("Put...");
+  EXPECT_EQ(status(), "Put of up.bin failed: the server holds 50000 of 100000 bytes");
+  EXPECT_TRUE(sounds_.contains("Basso"));
+  EXPECT_EQ(QFileInfo(root_ + "/pub/up.bin").size(), 50000);
+
+  answers_->paths = {home_ + "/out/small.txt"};
+  pressAndWait("Put...");
+  EXPECT_EQ(readFile(root_ + "/pub/small.txt"), "small\n");
+  EXPECT_TRUE(monitor().contains("small.txt"));
+  EXPECT_FALSE(status().contains("failed")) << status().toStdString();
+  EXPECT_TRUE(out.unchanged());
+}
+
+// A folder download that fails deep down names the failing file and why; where the status line
+// is too short for the whole sentence, the folders of the path go first, never the file's name
+// and the reason.
+class DeepRefusingFtpSheet : public FtpSheet {
+ protected:
+  static QString deep() {
+    QString path = "pub/deep";
+    for (int i = 1; i <= 12; ++i) path += QStringLiteral("/folder-level-%1-of-the-tree").arg(i);
+    return path + "/deep550b";
+  }
+  void SetUp() override {
+    writeFile(pravella::test::home() + "/server/" + deep() + "/failing.bin", "never sent\n");
+    FtpSheet::SetUp();
+  }
+  QString mode() const override { return "refuse=" + deep() + "/failing.bin"; }
+};
+
+TEST_F(DeepRefusingFtpSheet, TheStatusLineShortensTheFoldersNotTheNameAndTheReason) {
+  showDrawer();
+  fill();
+  pressAndWait("Connect");
+  const auto before = pravella::test::FolderSnapshot::of(local_);
+  {
+    RealAlerts alerts({"Download"});
+    clickRow("deep");
+    pressAndWait("Get");
+    dialogs::setHandler(answers_);
+  }
+  EXPECT_TRUE(before.unchanged());
+  const QString point = "failing.bin: No such file 'failing.bin'";
+  EXPECT_EQ(status(),
+            "Download of deep failed: " + deep() + "/" + point + "; nothing was put in the local folder");
+  pravella::ElidedLabel* line = sheet_->statusField();
+  const QFontMetrics metrics = line->fontMetrics();
+  // Room for all but the folders; then less, for only the start, the name and the reason.
+  const int needed = metrics.horizontalAdvance("Download of deep failed: pub/\u2026/" + point +
+                                               "; nothing was put in the local folder");
+  const int least = metrics.horizontalAdvance("Download of deep failed: \u2026/" + point + "\u2026");
+  for (const int width : {needed + 20, least + 20}) {
+    SCOPED_TRACE(width);
+    QDockWidget* drawer = sheet_->ftpDrawer();
+    drawer->resize(drawer->width() - line->contentsRect().width() + width, drawer->height());
+    QApplication::processEvents();
+    ASSERT_GE(line->contentsRect().width(), width - 2);
+    const QString shown = line->shownText();
+    EXPECT_LE(metrics.horizontalAdvance(shown), line->contentsRect().width());
+    EXPECT_TRUE(shown.startsWith("Download of deep failed: ")) << shown.toStdString();
+    // The cut lies in the folders, before the name.
+    EXPECT_TRUE(shown.contains("/" + point)) << shown.toStdString();
+    EXPECT_LT(shown.indexOf(QChar(0x2026)), shown.indexOf("/" + point)) << shown.toStdString();
+    EXPECT_GE(shown.indexOf(QChar(0x2026)), 0) << shown.toStdString();
+    if (width > needed)
+      EXPECT_TRUE(shown.endsWith("; nothing was put in the local folder")) << shown.toStdString();
+  }
+}
+
 class SlowFtpSheet : public FtpSheet {
   int bytesPerSecond() const override { return 20000; }
 };
@@ -852,7 +1009,9 @@ TEST_F(SlowFtpSheet, StopEndsAMultiFileGetAndPassesOverTheRest) {
   press("Stop");
   settle();
   EXPECT_FALSE(sheet_->ftpRunning());
-  EXPECT_LT(QFileInfo(local_ + "/big1.bin").size(), 300000);
+  // What came of the stopped file is kept aside, never under its name.
+  EXPECT_FALSE(QFileInfo::exists(local_ + "/big1.bin"));
+  EXPECT_TRUE(status().startsWith("Get of big1.bin failed: stopped")) << status().toStdString();
   EXPECT_FALSE(QFileInfo::exists(local_ + "/big2.bin"));
   EXPECT_FALSE(QFileInfo::exists(local_ + "/big3.bin"));
   EXPECT_EQ(sounds_, QStringList({"Tink", "Basso", "Purr"}));

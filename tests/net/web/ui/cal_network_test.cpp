@@ -238,6 +238,74 @@ TEST_F(InternetSheet, TableDownloadKeepsAFileTheUserChanged) {
   EXPECT_EQ(timeless.requests("note.txt"), 3);
 }
 
+// The picture form fetches a page's pictures into today's NAME.pictd without losing one to a
+// taken name: wget would save the new one as "a.jpg.1" and its accept list then delete it. A
+// picture whose name is taken comes under a free name, two of one name from two places both
+// come, one that is there already with the same contents is not fetched twice, and nothing
+// else changes: not the user's files, not the page and what the accept list rejects.
+TEST_F(InternetSheet, ThePictureFormPutsEveryNewPictureUnderAFreeName) {
+  serve("index.html",
+        "<html><body><img src=\"a.jpg\"><img src=\"sub/a.jpg\"><img src=\"b.gif\"><img src=\"c.png\">"
+        "</body></html>");
+  serve("a.jpg", "the top picture a");
+  QDir().mkpath(served_ + "/sub");
+  serve("sub/a.jpg", "the sub folder's picture a");
+  serve("b.gif", "picture b");
+  serve("c.png", "not on the accept list");
+  const QString day = web::todayFolder(), folder = day + "/pics.pictd";
+  QDir().mkpath(folder);
+  const auto write = [](const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  };
+  const auto read = [](const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+  };
+  write(folder + "/a.jpg", "the user's own a");
+  write(folder + "/b.gif", "picture b");
+
+  sheet().urlSheetView()->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet().urlSheetView()));
+  QPushButton* get = nullptr;
+  for (QPushButton* b : sheet().urlSheetView()->findChildren<QPushButton*>())
+    if (b->text() == "Get Pictures") get = b;
+  ASSERT_NE(get, nullptr);
+  const auto typeInto = [](QLineEdit* field, const QString& text) {
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+  };
+  typeInto(sheet().wgetJPEGURLfield(), http_->url("index.html"));
+  typeInto(sheet().wgetJPEGFolderField(), "pics");
+  const auto fetch = [&] {
+    const int before = finished_;
+    QTest::mouseClick(get, Qt::LeftButton);
+    return QTest::qWaitFor([&] { return finished_ > before; }, 30000);
+  };
+
+  auto inDay = pravella::test::FolderSnapshot::of(day);
+  sounds_.clear();
+  ASSERT_TRUE(fetch());
+  EXPECT_TRUE(inDay.changedOnly({"pics.pictd/a-2.jpg", "pics.pictd/a-3.jpg"}));
+  EXPECT_EQ(read(folder + "/a.jpg"), "the user's own a");
+  EXPECT_EQ(read(folder + "/a-2.jpg"), "the top picture a");
+  EXPECT_EQ(read(folder + "/a-3.jpg"), "the sub folder's picture a");
+  EXPECT_EQ(read(folder + "/b.gif"), "picture b");
+  EXPECT_EQ(
+      sheet().statusField()->text(),
+      "2 new pictures in pics.pictd; under free names: a-2.jpg (a.jpg was taken), a-3.jpg (a.jpg was taken); "
+      "1 already there");
+  EXPECT_EQ(sounds_, (QStringList{"Ping", "Tink"}));
+
+  // The same page again brings nothing new.
+  inDay = pravella::test::FolderSnapshot::of(day);
+  ASSERT_TRUE(fetch());
+  EXPECT_TRUE(inDay.unchanged());
+  EXPECT_EQ(sheet().statusField()->text(), "0 new pictures in pics.pictd; 3 already there");
+}
+
 TEST_F(InternetSheet, FailedDownloadAndEmptyInputsPlayBasso) {
   sheet().autoDownloadURLField()->setText(http_->url("missing.txt"));
   sheet().downloadNowAction();
@@ -360,7 +428,7 @@ TEST_F(InternetSheet, UserTextNeverBecomesAnOptionOfWgetOrCurl) {
   ended(4);
   EXPECT_EQ(wget.runs(), (QList<QStringList>{{"--", address},
                                              {"-q", "-N", "--", address},
-                                             {"-r", "-A", ".gif,.JPG,.jpg", "-nd", "--", address}}));
+                                             {"-r", "-A", ".gif,.JPG,.jpg", "--", address}}));
   EXPECT_EQ(curl.runs(), (QList<QStringList>{{"--", address}}));
 }
 

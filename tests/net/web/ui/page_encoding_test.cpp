@@ -25,7 +25,9 @@
 
 #include "diary/diary_globals.h"
 #include "net/web/ui/cal_web_view.h"
+#include "platform/paths.h"
 #include "support/console_capture.h"
+#include "support/folder_snapshot.h"
 #include "support/wait_for.h"
 
 namespace {
@@ -293,6 +295,64 @@ TEST_F(PageEncoding, BackAndForwardGoThroughThePagesAsShown) {
   EXPECT_TRUE(shows(japan + QStringLiteral(" WELCOME")));
   EXPECT_EQ(server.asked("GET /login"), 1) << server.askedList().toStdString();
   EXPECT_EQ(server.asked("GET /later"), 1) << server.askedList().toStdString();
+}
+
+// Alt+Left and Alt+Right, typed to the focused page, do what the page menu's Back and Forward
+// do: in the page's own encoding, and in a chosen one through the pages as they were shown,
+// asking for none of them again. At either end of the history they go nowhere and say so. No
+// file changes.
+TEST_F(PageEncoding, AltLeftAndAltRightGoBackAndForward) {
+  const auto diary = pravella::test::FolderSnapshot::of(pravella::paths::diary());
+  const auto desktop = pravella::test::FolderSnapshot::of(pravella::paths::desktop());
+  // The keys to the widget that has the focus once the page was clicked.
+  const auto type = [&](Qt::Key key) {
+    auto* view = qobject_cast<QWebEngineView*>(web->webViewField()->widget());
+    QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
+    window.activateWindow();
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(20, 20));
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == surface || (focus && view->isAncestorOf(focus)));
+    QTest::keyClick(focus ? focus : surface, key, Qt::AltModifier);
+  };
+  const auto endsWith = [&](const QString& end) {
+    return QTest::qWaitFor([&] { return web->idle() && text().endsWith(end); }, kWaitMs);
+  };
+
+  // The page's own encoding.
+  ASSERT_TRUE(load(server.url("/login"), QStringLiteral("Login")));
+  ASSERT_TRUE(load(server.url("/later"), QStringLiteral("Later")));
+  type(Qt::Key_Left);
+  EXPECT_TRUE(endsWith(QStringLiteral(" WELCOME"))) << text().toStdString();
+  EXPECT_EQ(web->urlTextField()->text(), server.url("/login"));
+  EXPECT_EQ(web->encodingPopup()->currentIndex(), 0);
+  sounds.clear();
+  type(Qt::Key_Left);  // nothing before it
+  EXPECT_EQ(sounds, QStringList{"Basso"});
+  EXPECT_EQ(web->urlTextField()->text(), server.url("/login"));
+  type(Qt::Key_Right);
+  EXPECT_TRUE(endsWith(QStringLiteral(" LATER"))) << text().toStdString();
+  EXPECT_EQ(web->urlTextField()->text(), server.url("/later"));
+
+  // A chosen encoding: the pages as they were shown in it.
+  choose('J');
+  ASSERT_TRUE(shows(japan + QStringLiteral(" LATER")));
+  ASSERT_TRUE(load(server.url("/secret"), QStringLiteral("Secret")));
+  ASSERT_TRUE(shows(japan + QStringLiteral(" LOGGED IN")));
+  const int laterAsked = server.asked("GET /later"), secretAsked = server.asked("GET /secret");
+  type(Qt::Key_Left);
+  EXPECT_TRUE(shows(japan + QStringLiteral(" LATER")));
+  EXPECT_EQ(web->urlTextField()->text(), server.url("/later"));
+  EXPECT_EQ(web->encodingPopup()->currentIndex(), 1);
+  type(Qt::Key_Right);
+  EXPECT_TRUE(shows(japan + QStringLiteral(" LOGGED IN")));
+  EXPECT_EQ(web->urlTextField()->text(), server.url("/secret"));
+  sounds.clear();
+  type(Qt::Key_Right);  // nothing after it
+  EXPECT_EQ(sounds, QStringList{"Basso"});
+  EXPECT_EQ(server.asked("GET /later"), laterAsked) << server.askedList().toStdString();
+  EXPECT_EQ(server.asked("GET /secret"), secretAsked) << server.askedList().toStdString();
+  EXPECT_TRUE(diary.unchanged());
+  EXPECT_TRUE(desktop.unchanged());
 }
 
 // A page too large to show in another encoding stays as it is, said so, and the pop-up goes

@@ -340,6 +340,8 @@ TEST_F(FinderDocumentMoves, AMoveStoppedHalfwayLeavesTheTablesWithTheDocumentTha
   ASSERT_EQ(watchdog.answered(), QStringList{"Move Marked"});
   const QString said = watchdog.answeredTexts().value(0);
   EXPECT_TRUE(said.contains(day + "/A.rtfd cannot be moved")) << said.toStdString();
+  // The package is named with its extension, and where it was to go with the day's folder.
+  EXPECT_TRUE(said.contains("\"A.rtfd\" could not be moved into \"" + other + "\": ")) << said.toStdString();
   EXPECT_TRUE(said.endsWith("Moved:\n" + other + "/A.rtf, with a copy of " + other + "/A.tbld"))
       << said.toStdString();
 
