@@ -32,6 +32,7 @@ run() {  # output file, repetitions, then extra arguments
   "$bench" --benchmark_repetitions="$r" --benchmark_enable_random_interleaving=true \
     --benchmark_min_time=0.25 --benchmark_min_warmup_time=0.05 --benchmark_format=json --benchmark_out="$out" "$@" >/dev/null 2>&1
 }
+loadstart=$(cut -d' ' -f1-3 /proc/loadavg)
 run "$dir/all.json" "$reps"
 # The two modes in turns, so that a load change touches both alike: one repetition of each
 # length alone, then one of every split length in one process, per round.
@@ -41,6 +42,8 @@ for ((round = 0; round < reps; ++round)); do
   done
   run "$dir/after-$round.json" 1 --benchmark_filter="^BM_(FftCzt|FftwSplit)/"
 done
+echo "processor: $(lscpu | sed -n 's/^Model name: *//p'), family $(lscpu | sed -n 's/^CPU family: *//p') model $(lscpu | sed -n 's/^Model: *//p')"
+echo "load average (1, 5, 15 min) at the start: $loadstart; at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 /usr/bin/python3 - "$dir" "$reps" $alone_sizes <<'PY'
 import json, statistics, sys
 def medians(*paths):

@@ -24,10 +24,12 @@ export OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1
 # The reference runs with the kernels OpenBLAS picks for this processor: a machine may set
 # OPENBLAS_CORETYPE (and OPENBLAS_L2_SIZE) to older kernels for old builds' sake, which would
 # slow the reference. KEEP_CORETYPE=1 keeps them. Where the system's BLAS is the reference one,
-# the serial OpenBLAS of libopenblas0-serial is put on LD_LIBRARY_PATH when it is there.
+# the serial OpenBLAS of libopenblas0-serial is put on LD_LIBRARY_PATH when it is there: the
+# installed package's folder, or OPENBLAS_SERIAL, the same folder of a package unpacked without
+# installing it (dpkg-deb -x).
 refenv="env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE"
 [ -n "${KEEP_CORETYPE:-}" ] && refenv=env
-serial=/usr/lib/x86_64-linux-gnu/openblas-serial
+serial=${OPENBLAS_SERIAL:-/usr/lib/x86_64-linux-gnu/openblas-serial}
 if [ -d "$serial" ] && ! readlink -f /usr/lib/x86_64-linux-gnu/libblas.so.3 | grep -q openblas; then
   refenv="$refenv LD_LIBRARY_PATH=$serial${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 fi
@@ -90,6 +92,7 @@ else
   exit 1
 fi
 
+loadstart=$(cut -d' ' -f1-3 /proc/loadavg)
 # Lines "side name milliseconds" of every round.
 all=$(
   i=0
@@ -102,6 +105,7 @@ all=$(
 
 echo "$all" | awk '$1 == "ref" && $2 == "#" { sub(/^ref # /, ""); print "reference: " $0; exit }'
 echo "processor: $(lscpu | sed -n 's/^Model name: *//p'), family $(lscpu | sed -n 's/^CPU family: *//p') model $(lscpu | sed -n 's/^Model: *//p')"
+echo "load average (1, 5, 15 min) at the start: $loadstart; at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "ours: ${PRAVELLA_SIMD:-measured} vector path; medians of $rounds rounds of $reps calls"
 echo "$all" | awk -v ref="$refname" '
   $2 == "#" { next }

@@ -4,11 +4,15 @@
 // longest single step) for each of:
 // - end: the start that opens the memo, Ctrl+End and a word typed behind it (until the word is
 //   shown), a key typed at the end, three Page Up and a key, Ctrl+S, and the end by SIGTERM
-//   (with the time until the process ended, its status and whether the file holds the text);
+//   (with the time until the process ended, its status and whether the file, read back once
+//   the process has ended, holds the text);
 // - find: "MARK" found from the top with the search sheet (until it is selected);
 // - drag: the scroll bar's handle dragged to the bottom of its groove, and two seconds after;
 // - pagedown: Page Down held (40 repeats) from the top;
-// - resize: Ctrl+End, then the window made 200 pixels wider.
+// - resize: Ctrl+End, then the window made 200 pixels wider;
+// - signal: the end by SIGTERM right after the start, nothing typed (the time until the process
+//   ended and its status; with lines enough for a memo too tall to show, what such a memo's
+//   start and end hold the window for).
 // Target: no step above about a second.
 //
 // Usage: build/bench/bench_long_memo [lines [pairs per line [case]]]   (defaults: 300 50000, all)
@@ -17,6 +21,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "after_end.h"
 #include "child_home.h"
 
 #include <QApplication>
@@ -81,7 +86,7 @@ void report(const char* what, StepWatch& steps) {
 }
 
 // What a case does once the memo is open; returns the process's status.
-int endCase(pravella::Application& application, const QString& memoPath) {
+int endCase(pravella::Application& application, const QString& memoPath, const std::string& home) {
   mainTextView* memo = application.window().documentView();
   StepWatch steps;
   QElapsedTimer clock;
@@ -109,18 +114,33 @@ int endCase(pravella::Application& application, const QString& memoPath) {
   });
   timed("Ctrl+S", [memo] { QTest::keySequence(memo, QKeySequence::Save); });
   QTest::keyClick(memo, 'z');
-  // What the memo shows is what the end is to save.
-  const QString shown = memo->toPlainText();
+  // What the memo shows is what the end is to save; the file is read back after this process
+  // has ended (savedAsShown).
+  if (!leaveNoteForAfterEnd(home, "shown", memo->toPlainText()) ||
+      !leaveNoteForAfterEnd(home, "memo", memoPath))
+    return 10;
   clock.restart();
   ::raise(SIGTERM);
   const int status = application.exec();
   std::fprintf(stderr, "  SIGTERM: the process ends %lld ms after the signal, status %d\n",
                static_cast<long long>(clock.elapsed()), status);
+  return status;
+}
+
+// In a process of its own after the end case's: whether the memo's file holds what the memo
+// showed before the signal.
+int savedAsShown(const std::string& home) {
+  const QString shown = noteFromBeforeEnd(home, "shown");
+  const QString memoPath = noteFromBeforeEnd(home, "memo");
+  if (shown.isNull() || memoPath.isNull()) return 1;
+  QElapsedTimer clock;
+  clock.start();
   QTextDocument saved;
   const bool read = pravella::readRichTextFile(memoPath, saved);
-  std::fprintf(stderr, "  saved memo holds the typed keys where they were typed: %s\n",
-               read && saved.toPlainText() == shown ? "yes" : "NO");
-  return status;
+  const bool same = read && saved.toPlainText() == shown;
+  std::fprintf(stderr, "  saved memo holds the typed keys where they were typed: %s (read back in %lld ms)\n",
+               same ? "yes" : "NO", static_cast<long long>(clock.elapsed()));
+  return same ? 0 : 1;
 }
 
 int findCase(pravella::Application& application) {
@@ -180,6 +200,16 @@ int resizeCase(pravella::Application& application) {
   return 0;
 }
 
+int signalCase(pravella::Application& application) {
+  QElapsedTimer clock;
+  clock.start();
+  ::raise(SIGTERM);
+  const int status = application.exec();
+  std::fprintf(stderr, "  SIGTERM: the process ends %lld ms after the signal, status %d\n",
+               static_cast<long long>(clock.elapsed()), status);
+  return status;
+}
+
 [[noreturn]] void runCase(const std::string& home, int lines, int pairs, const std::string& name) {
   useChildHome(home);
   if (vkStartUp() != 1) std::_Exit(2);
@@ -214,11 +244,12 @@ int resizeCase(pravella::Application& application) {
   (void)QTest::qWaitForWindowActive(&application.window(), 2000);
   std::fprintf(stderr, "  start with the memo open: %lld ms in one step\n",
                static_cast<long long>(clock.elapsed()));
-  if (name == "end") std::_Exit(endCase(application, memoPath));
+  if (name == "end") std::_Exit(endCase(application, memoPath, home));
   if (name == "find") std::_Exit(findCase(application));
   if (name == "drag") std::_Exit(dragCase(application));
   if (name == "pagedown") std::_Exit(pageDownCase(application));
   if (name == "resize") std::_Exit(resizeCase(application));
+  if (name == "signal") std::_Exit(signalCase(application));
   std::_Exit(9);
 }
 
@@ -229,7 +260,7 @@ int main(int argc, char** argv) {
   const int pairs = argc > 2 ? std::atoi(argv[2]) : 50000;
   const std::vector<std::string> cases =
       argc > 3 ? std::vector<std::string>{argv[3]}
-               : std::vector<std::string>{"end", "find", "drag", "pagedown", "resize"};
+               : std::vector<std::string>{"end", "find", "drag", "pagedown", "resize", "signal"};
   for (const std::string& name : cases) {
     char home[] = "/tmp/pravella-long-memo-XXXXXX";
     if (!::mkdtemp(home)) return 1;
@@ -240,6 +271,8 @@ int main(int argc, char** argv) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
       std::fprintf(stderr, "  the case ended with %s %d\n", WIFEXITED(status) ? "status" : "signal",
                    WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
+    if (name == "end" && runAfterEnd(home, [&] { return savedAsShown(home); }) < 0)
+      std::fprintf(stderr, "  the read-back did not end by itself\n");
     QDir(QString::fromLocal8Bit(home)).removeRecursively();
   }
   return 0;

@@ -9,7 +9,10 @@
 //                after its text began to come in.
 // For each it prints the longest the GUI thread went without serving a 5 ms timer while the
 // flood went on (the longest single step the program's output caused), the time from the
-// signal (or the key) until the memo's file held the typed word, and how the process ended.
+// signal (or the key) until a new file of the memo holding the typed word was in place (seen
+// within 2 ms; the watcher's own read of it is not counted), and how the process ended. What
+// the end saved is read back, and for the first two cases written once more to time one save
+// beside it, in a process of its own once the case's process has ended.
 // Targets: every step well under 100 ms on a quiet machine, the save within 2 s of the signal
 // on a busy one.
 //
@@ -22,15 +25,15 @@
 //                status, whether the console named anything as not saved, the lines saved, and
 //                what the recovery folder offers at the next start. Target: every end within
 //                2 s with status 0 and nothing left to offer.
-// Measured (AMD EPYC family 26 model 2, offscreen, a machine loaded ~8 beside it): 500,000 lines
-// 23.1 s, 1,000,000 lines 32.7 s (run side by side). 2,000,000 lines used to stall for good:
+// Measured (AMD EPYC family 26 model 2, offscreen, no busy processes beside it but other
+// developers' builds and tests, load average 19 to 23; two runs of each): 500,000 lines 11.9 and
+// 14.5 s, 1,000,000 lines 27.9 and 29.8 s. 2,000,000 lines used to stall for good:
 // past 33,554,431 pixels of height (the largest 26.6 fixed-point position) Qt's layout of each
 // batch laid the whole document out again, never reaching its goal (a small Qt reproduction
 // stalls at exactly that height, whatever the font); and past 21,474,836 pixels the memo's
 // scroll bar had no range left (the case prints it). The memo now stops a program's text at
 // 95 % of the lower: 2,000,000 lines end .NO. with "Output too tall: ..." after 1,073,738
-// lines (19 pixels a line, the scroll bar reaching 20,400,521 pixels) in 20.7 s, no busy
-// processes beside it but other builds and tests on the machine.
+// lines (19 pixels a line, the scroll bar reaching 20,400,521 pixels) in 27.4 and 29.9 s.
 //
 // Usage: xvfb-run -a build/bench/bench_memo_flood [busy processes [case [lines]]]   (defaults: 0, all)
 //        xvfb-run -a build/bench/bench_memo_flood BUSY 7 [seconds [tries]]
@@ -39,8 +42,10 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "after_end.h"
 #include "child_home.h"
 
 #include <QApplication>
@@ -48,6 +53,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -86,10 +92,71 @@ double msSince(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
 }
 
+// Watches the memo's file from a thread of its own (the GUI thread may be held) and says when a
+// file holding the word took its place. It times the file's arrival, not its own read: a stat
+// every 2 ms notices a new file (another inode, time or size), and only a new file is read to
+// see whether it holds the word (the time of reading millions of characters is not the save's).
+class WordOnDisk {
+ public:
+  WordOnDisk(std::string file, const char* after) : file_(std::move(file)), after_(after) {
+    struct stat now {};
+    if (::stat(file_.c_str(), &now) == 0) {
+      seen_ = now;
+      seenAny_ = true;
+      if (holdsWord())
+        std::fprintf(stderr, "  the word was on disk before the %s (an earlier save)\n", after_);
+    }
+    start_ = std::chrono::steady_clock::now();
+    watch_ = std::thread([this] { watch(); });
+  }
+  ~WordOnDisk() {
+    stop_.store(true);
+    watch_.join();
+  }
+  std::chrono::steady_clock::time_point start() const { return start_; }
+
+ private:
+  bool holdsWord() const {
+    QFile f(QString::fromStdString(file_));
+    return f.open(QIODevice::ReadOnly) && f.readAll().contains(kWord.toLatin1());
+  }
+  bool isNew(const struct stat& now) const {
+    return !seenAny_ || now.st_ino != seen_.st_ino || now.st_size != seen_.st_size ||
+           now.st_mtim.tv_sec != seen_.st_mtim.tv_sec || now.st_mtim.tv_nsec != seen_.st_mtim.tv_nsec;
+  }
+  void watch() {
+    // One more look after the stop: the file may have come in the last sleep.
+    for (bool last = false; !last;) {
+      last = stop_.load();
+      struct stat now {};
+      if (::stat(file_.c_str(), &now) == 0 && isNew(now)) {
+        const double ms = msSince(start_);
+        seen_ = now;
+        seenAny_ = true;
+        if (holdsWord()) {
+          std::fprintf(stderr, "  the word on disk %.0f ms after the %s (a new file seen within 2 ms)\n", ms,
+                       after_);
+          return;
+        }
+      }
+      if (!last) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::fprintf(stderr, "  no new file with the word after the %s\n", after_);
+  }
+
+  const std::string file_;
+  const char* after_;
+  struct stat seen_ {};
+  bool seenAny_ = false;
+  std::chrono::steady_clock::time_point start_;
+  std::atomic<bool> stop_{false};
+  std::thread watch_;
+};
+
 // The memo "typedword" (its first line), a loop that prints `lines` short lines run with Escape
 // below it, SIGTERM 3 s after its text began to come in.
 [[noreturn]] void printThenSignal(pravella::Application& application, mainTextView* memo, int lines,
-                                  qint64& longestGap, bool& flooding) {
+                                  qint64& longestGap, bool& flooding, const std::string& home) {
   const QDate today = QDate::currentDate();
   const QString memoPath = pravella::paths::dayFolder(today.year(), today.month(), today.day()) +
                            QStringLiteral("/") + kWord + QStringLiteral(".rtfd");
@@ -109,26 +176,15 @@ double msSince(std::chrono::steady_clock::time_point t) {
   const int lineCount = memo->document()->blockCount();
   std::fprintf(stderr, "  longest GUI step in the 3 s after the text began: %lld ms (%d lines in the memo)\n",
                static_cast<long long>(longestGap), lineCount);
-  const auto start = std::chrono::steady_clock::now();
-  std::atomic<bool> stop{false};
-  const std::string file = (memoPath + QStringLiteral("/TXT.rtf")).toStdString();
-  std::thread watch([&] {
-    while (!stop.load()) {
-      if (QFile::exists(QString::fromStdString(file))) {
-        std::fprintf(stderr, "  the memo on disk %.0f ms after the signal\n", msSince(start));
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  });
-  ::raise(SIGTERM);
-  const int status = application.exec();
-  std::fprintf(stderr, "  the process ends %.0f ms after the signal, status %d\n", msSince(start), status);
-  stop.store(true);
-  watch.join();
-  QTextDocument saved;
-  if (pravella::readRichTextFile(memoPath, saved))
-    std::fprintf(stderr, "  saved: %d lines\n", saved.blockCount());
+  if (!leaveNoteForAfterEnd(home, "memo", memoPath)) std::_Exit(3);
+  int status = 0;
+  {
+    const WordOnDisk watch((memoPath + QStringLiteral("/TXT.rtf")).toStdString(), "signal");
+    ::raise(SIGTERM);
+    status = application.exec();
+    std::fprintf(stderr, "  the process ends %.0f ms after the signal, status %d\n", msSince(watch.start()),
+                 status);
+  }
   std::_Exit(status);
 }
 
@@ -293,7 +349,7 @@ void endsInARow(int delayS, int tries) {
   const auto waitFor = [](auto done, int ms) { return QTest::qWaitFor(done, ms); };
   if (which == Case::PrintTimed) printTimed(memo, gTimedLines);
   if (printing)
-    printThenSignal(application, memo, which == Case::Print1M ? 1000000 : 500000, longestGap, flooding);
+    printThenSignal(application, memo, which == Case::Print1M ? 1000000 : 500000, longestGap, flooding, home);
   if (!waitFor([memo] { return memo->toPlainText().contains(QStringLiteral(" q q")); }, 600000))
     std::_Exit(5);
   flooding = true;
@@ -314,39 +370,49 @@ void endsInARow(int delayS, int tries) {
   std::fprintf(stderr, "  longest GUI step during the flood: %lld ms (%d characters in the memo)\n",
                static_cast<long long>(longestGap), memo->document()->characterCount());
 
-  // Watches the memo's file from a thread of its own: the GUI thread may be held.
-  const auto start = std::chrono::steady_clock::now();
-  std::atomic<bool> stop{false};
   const std::string file = (memoPath + QStringLiteral("/TXT.rtf")).toStdString();
-  std::thread watch([&] {
-    while (!stop.load()) {
-      QFile f(QString::fromStdString(file));
-      if (f.open(QIODevice::ReadOnly) && f.readAll().contains(kWord.toLatin1())) {
-        std::fprintf(stderr, "  the word on disk %.0f ms after the %s\n", msSince(start),
-                     which == Case::SaveAfter ? "key" : "signal");
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  });
   if (which == Case::SaveAfter) {
-    QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : memo, QKeySequence::Save);
-    std::fprintf(stderr, "  Ctrl+S returned after %.0f ms\n", msSince(start));
-    QTest::qWait(10000);
-    stop.store(true);
-    watch.join();
+    {
+      const WordOnDisk watch(file, "key");
+      QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : memo,
+                         QKeySequence::Save);
+      std::fprintf(stderr, "  Ctrl+S returned after %.0f ms\n", msSince(watch.start()));
+      QTest::qWait(10000);
+    }
     std::_Exit(0);
   }
-  ::raise(SIGTERM);
-  const int status = application.exec();
-  std::fprintf(stderr, "  the process ends %.0f ms after the signal, status %d\n", msSince(start), status);
-  stop.store(true);
-  watch.join();
-  // What one write of the memo as it stands takes, atomically, beside it.
-  const auto written = std::chrono::steady_clock::now();
-  if (pravella::writeRtfdFile(day + QStringLiteral("/Again.rtfd"), *memo->document()))
-    std::fprintf(stderr, "  one more write of the memo: %.0f ms\n", msSince(written));
+  if (!leaveNoteForAfterEnd(home, "memo", memoPath)) std::_Exit(3);
+  int status = 0;
+  {
+    const WordOnDisk watch(file, "signal");
+    ::raise(SIGTERM);
+    status = application.exec();
+    std::fprintf(stderr, "  the process ends %.0f ms after the signal, status %d\n", msSince(watch.start()),
+                 status);
+  }
   std::_Exit(status);
+}
+
+// In a process of its own after the case's: what the end saved, and what one more write of it
+// takes (atomically, beside it).
+int afterTheEnd(Case which, const std::string& home) {
+  const QString memoPath = noteFromBeforeEnd(home, "memo");
+  if (memoPath.isNull()) return 0;  // the case ended before its signal
+  QTextDocument saved;
+  if (!pravella::readRichTextFile(memoPath, saved)) {
+    std::fprintf(stderr, "  the saved memo cannot be read\n");
+    return 1;
+  }
+  if (which == Case::Print500k || which == Case::Print1M) {
+    std::fprintf(stderr, "  saved: %d lines\n", saved.blockCount());
+    return 0;
+  }
+  const auto written = std::chrono::steady_clock::now();
+  const QString again = QFileInfo(memoPath).path() + QStringLiteral("/Again.rtfd");
+  if (!pravella::writeRtfdFile(again, saved)) return 1;
+  std::fprintf(stderr, "  one more write of the saved memo (%d characters): %.0f ms\n",
+               saved.characterCount(), msSince(written));
+  return 0;
 }
 
 }  // namespace
@@ -391,6 +457,8 @@ int main(int argc, char** argv) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
       std::fprintf(stderr, "  the case ended with %s %d\n", WIFEXITED(status) ? "status" : "signal",
                    WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
+    if (runAfterEnd(home, [&] { return afterTheEnd(which, home); }) != 0)
+      std::fprintf(stderr, "  what the end saved could not be checked\n");
     QDir(QString::fromLocal8Bit(home)).removeRecursively();
   }
   for (const pid_t pid : spinners) ::kill(pid, SIGKILL);

@@ -89,6 +89,8 @@ system_python=/usr/bin/python3
 [ -x "$system_python" ] || system_python=""
 numpy_python=""
 if [ -n "$system_python" ] && "$system_python" -c 'import numpy' 2>/dev/null; then numpy_python=$system_python; fi
+echo "processor: $(lscpu | sed -n 's/^Model name: *//p'), family $(lscpu | sed -n 's/^CPU family: *//p') model $(lscpu | sed -n 's/^Model: *//p')"
+echo "load average (1, 5, 15 min) at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-20s %9s %9s %9s %9s %9s %8s %8s\n' program pravella lua5.4 python3 'pv/lua' 'pv/python' 'pv MiB' 'py MiB'
 for vk in "$root"/bench/programs/*.vk; do
   name=$(basename "$vk" .vk)
@@ -124,3 +126,4 @@ for vk in "$root"/bench/programs/*.vk; do
   printf '%9s %9s %8s %8s\n' "$(show "${rl[@]+"${rl[@]}"}")" "$(show "${rp[@]+"${rp[@]}"}")" \
     "$(peak_mib "$calc" "$vk")" "$mp"
 done
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include <QDir>
@@ -22,6 +23,7 @@
 #include "diary/day_documents.h"
 #include "editors/open_documents.h"
 #include "platform/file_copy.h"
+#include "platform/held_paths.h"
 #include "platform/paths.h"
 
 namespace pravella {
@@ -31,6 +33,49 @@ namespace {
 const QString kNotePrefix = QStringLiteral(".");
 const QString kNoteSuffix = QStringLiteral(".from");
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh.mm.ss");
+const QString kReasonKey = QStringLiteral("why: ");
+const QString kTakenKey = QStringLiteral("taken: ");
+
+QString reasonWord(RecoveryReason reason) {
+  switch (reason) {
+    case RecoveryReason::Unsaved:
+      return QStringLiteral("unsaved");
+    case RecoveryReason::FailedSave:
+      return QStringLiteral("failed save");
+    case RecoveryReason::Trashed:
+      return QStringLiteral("trashed");
+    case RecoveryReason::Unknown:
+      break;
+  }
+  return {};
+}
+
+RecoveryReason reasonOf(const QString& word) {
+  for (RecoveryReason reason : {RecoveryReason::Unsaved, RecoveryReason::FailedSave, RecoveryReason::Trashed})
+    if (word == reasonWord(reason)) return reason;
+  return RecoveryReason::Unknown;
+}
+
+// The copies this process holds, each by a record in the held registry that lives as long as
+// the process or the copy: another start of the application leaves them alone.
+QString heldRecords() { return heldRecordsFolder(QStringLiteral("recovery")); }
+std::mutex& holdingMutex() {
+  static std::mutex m;
+  return m;
+}
+std::map<QString, std::unique_ptr<HeldPath>>& holding() {
+  static std::map<QString, std::unique_ptr<HeldPath>> held;
+  return held;
+}
+void hold(const QString& copy) {
+  std::lock_guard lock(holdingMutex());
+  auto& held = holding();
+  if (!held.count(copy)) held[copy] = std::make_unique<HeldPath>(heldRecords(), copy);
+}
+void letGo(const QString& copy) {
+  std::lock_guard lock(holdingMutex());
+  holding().erase(copy);
+}
 
 // This process's copy of each document, by the document's key.
 std::map<QString, QString>& sessionCopies() {
@@ -109,13 +154,41 @@ bool readyFolder(const QString& folder, QString* why) {
   return false;
 }
 
-// The note says where the copy belonged and when it was written.
-QByteArray noteText(const QString& intended, const QDateTime& now) {
-  return intended.toUtf8() + '\n' + now.toString(Qt::ISODate).toUtf8() + '\n';
+// The note says where the copy belonged, when it was written and why.
+QByteArray noteText(const QString& intended, const QDateTime& now, RecoveryReason reason) {
+  QByteArray note = intended.toUtf8() + '\n' + now.toString(Qt::ISODate).toUtf8() + '\n';
+  if (reason != RecoveryReason::Unknown) note += (kReasonKey + reasonWord(reason)).toUtf8() + '\n';
+  return note;
 }
 
-void writeNote(const QString& copy, const QString& intended, const QDateTime& now) {
-  writeFileAtomically(noteOf(copy), noteText(intended, now));
+void writeNote(const QString& copy, const QString& intended, const QDateTime& now, RecoveryReason reason) {
+  writeFileAtomically(noteOf(copy), noteText(intended, now, reason));
+}
+
+struct Note {
+  bool there = false;
+  QString intended;
+  QDateTime kept;
+  RecoveryReason reason = RecoveryReason::Unknown;
+  bool taken = false;
+  QByteArray bytes;
+};
+
+Note readNote(const QString& copy) {
+  Note result;
+  QFile note(noteOf(copy));
+  if (!note.open(QIODevice::ReadOnly)) return result;
+  result.there = true;
+  result.bytes = note.read(64 * 1024);
+  const QList<QByteArray> lines = result.bytes.split('\n');
+  result.intended = QString::fromUtf8(lines.value(0));
+  result.kept = QDateTime::fromString(QString::fromUtf8(lines.value(1)), Qt::ISODate);
+  for (qsizetype i = 2; i < lines.size(); ++i) {
+    const QString line = QString::fromUtf8(lines[i]);
+    if (line.startsWith(kReasonKey)) result.reason = reasonOf(line.mid(kReasonKey.size()));
+    if (line.startsWith(kTakenKey)) result.taken = true;
+  }
+  return result;
 }
 
 // Views keep their copies from threads of their own: one name is never given twice.
@@ -191,19 +264,24 @@ bool replaceCopy(const QString& staged, const QString& target) {
 
 // Writes the copy and its note into one folder.
 Recovery keepIn(const QString& folder, const QString& intended,
-                const std::function<WriteResult(const QString&)>& write, const QDateTime& now) {
+                const std::function<WriteResult(const QString&)>& write, const QDateTime& now,
+                RecoveryReason reason) {
   Recovery result;
   if (!readyFolder(folder, &result.error)) return result;
   std::lock_guard lock(naming());
   QString copy;
   for (int n = 1; copy.isEmpty() || entryThere(copy); ++n)
     copy = folder + QLatin1Char('/') + recoveryName(intended, now, n);
+  // Held before anything of it is there: another start sees a note without its copy, or a
+  // copy halfway, as work under way.
+  hold(copy);
   // The note first: a process killed in between leaves a hidden note, never a copy that does
   // not say where it belonged. Without a note the copy still stands, under its own name.
-  writeNote(copy, intended, now);
+  writeNote(copy, intended, now, reason);
   const WriteResult written = write(copy);
   if (!written) {
     QFile::remove(noteOf(copy));
+    letGo(copy);
     result.error = written.error;
     return result;
   }
@@ -212,12 +290,28 @@ Recovery keepIn(const QString& folder, const QString& intended,
   return result;
 }
 
+// The folders whose copies are offered: what lies in a spare folder someone else could have
+// made is not.
+QStringList trustedFolders() {
+  QStringList trusted;
+  for (const QString& path : recoveryFolders()) {
+    QString why;
+    if (path != paths::recovered() && (!QFileInfo(path).isDir() || !privateParentOf(path, false, &why)))
+      continue;
+    trusted << path;
+  }
+  return trusted;
+}
+
 }  // namespace
 
 QString recoveryName(const QString& intended, const QDateTime& now, int number, const QString& extension) {
   const QString name = QFileInfo(intended).fileName();
   const QString ext = extension.isEmpty() ? fileExtension(name) : extension;
-  QString stem = ext.isEmpty() ? name : withoutExtension(name);
+  // A new memo is named after its first line, blanks and all; its copy's name is trimmed, and a
+  // leading "." would hide the copy from the offer and from the user.
+  QString stem = (ext.isEmpty() ? name : withoutExtension(name)).trimmed();
+  for (qsizetype i = 0; i < stem.size() && stem[i] == QLatin1Char('.'); ++i) stem[i] = QLatin1Char('_');
   if (stem.isEmpty()) stem = QStringLiteral("Untitled");
   QString tail = QStringLiteral(" (recovered ") + now.toString(kTimeFormat);
   if (number > 1) tail += QStringLiteral(" %1").arg(number);
@@ -229,12 +323,12 @@ QString recoveryName(const QString& intended, const QDateTime& now, int number, 
 }
 
 Recovery keepInRecovery(const QString& intended, const std::function<WriteResult(const QString&)>& write,
-                        const QDateTime& now) {
+                        const QDateTime& now, RecoveryReason reason) {
   // The recovery folder may be on the disk that is full; a spare folder on another file system
   // takes the edit then.
   QStringList reasons;
   for (const QString& folder : recoveryFolders()) {
-    Recovery kept = keepIn(folder, intended, write, now);
+    Recovery kept = keepIn(folder, intended, write, now, reason);
     if (!kept.ok) {
       reasons << kept.error;
       continue;
@@ -244,6 +338,7 @@ Recovery keepInRecovery(const QString& intended, const std::function<WriteResult
     if (const auto it = copies.find(key); it != copies.end() && it->second != kept.path) {
       removeEntry(it->second);
       QFile::remove(noteOf(it->second));
+      letGo(it->second);
     }
     copies[key] = kept.path;
     noteEditKept(key);
@@ -262,6 +357,7 @@ void forgetRecovery(const QString& intended) {
   if (it == copies.end()) return;
   removeEntry(it->second);
   QFile::remove(noteOf(it->second));
+  letGo(it->second);
   copies.erase(it);
 }
 
@@ -300,7 +396,9 @@ Recovery writeRecoveryCopy(const QString& intended, const QString& copy, const Q
     result.error = written.error;
     return result;
   }
-  if (const WriteResult noted = writeFileAtomically(stagedNote, noteText(intended, now)); !noted) {
+  // Found at a start, a view's copy tells of an end that came before the save.
+  constexpr RecoveryReason reason = RecoveryReason::Unsaved;
+  if (const WriteResult noted = writeFileAtomically(stagedNote, noteText(intended, now, reason)); !noted) {
     dropStaged();
     result.error = noted.error;
     return result;
@@ -322,6 +420,7 @@ Recovery writeRecoveryCopy(const QString& intended, const QString& copy, const Q
         fileExtension(QFileInfo(copy).fileName()) == extension &&
         QFileInfo(copy).isDir() == QFileInfo(staged).isDir()) {
       const QByteArray note = QFile::encodeName(noteOf(copy));
+      hold(copy);
       if (std::rename(QFile::encodeName(stagedNote).constData(), note.constData()) == 0 &&
           replaceCopy(staged, copy))
         result.path = copy;
@@ -330,8 +429,13 @@ Recovery writeRecoveryCopy(const QString& intended, const QString& copy, const Q
       const QString candidate = folder + QLatin1Char('/') + recoveryName(intended, now, n, extension);
       if (entryThere(candidate) || entryThere(noteOf(candidate))) continue;
       const QByteArray note = QFile::encodeName(noteOf(candidate));
-      if (!QFileInfo::exists(stagedNote)) writeFileAtomically(stagedNote, noteText(intended, now));
-      if (std::rename(QFile::encodeName(stagedNote).constData(), note.constData()) != 0) break;
+      if (!QFileInfo::exists(stagedNote)) writeFileAtomically(stagedNote, noteText(intended, now, reason));
+      // Held before anything of it is there: another start leaves it alone.
+      hold(candidate);
+      if (std::rename(QFile::encodeName(stagedNote).constData(), note.constData()) != 0) {
+        letGo(candidate);
+        break;
+      }
       // Another instance may write into the same folder: a name taken meanwhile is left to it.
       const QByteArray from = QFile::encodeName(staged), to = QFile::encodeName(candidate);
       int renamed = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
@@ -343,6 +447,7 @@ Recovery writeRecoveryCopy(const QString& intended, const QString& copy, const Q
       }
       const int error = errno;
       QFile::remove(noteOf(candidate));
+      letGo(candidate);
       if (error != EEXIST) break;
     }
     if (progress) progress->placed_ = result.path;
@@ -361,15 +466,12 @@ void removeRecoveryCopy(const QString& copy) {
   if (copy.isEmpty()) return;
   removeEntry(copy);
   QFile::remove(noteOf(copy));
+  letGo(copy);
 }
 
 QList<RecoveredEdit> recoveredEdits() {
   QList<RecoveredEdit> edits;
-  for (const QString& path : recoveryFolders()) {
-    QString why;
-    // What lies in a spare folder someone else could have made is not offered.
-    if (path != paths::recovered() && (!QFileInfo(path).isDir() || !privateParentOf(path, false, &why)))
-      continue;
+  for (const QString& path : trustedFolders()) {
     const QDir folder(path);
     const QFileInfoList entries = folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System,
                                                        QDir::Time | QDir::Reversed);
@@ -377,13 +479,11 @@ QList<RecoveredEdit> recoveredEdits() {
       RecoveredEdit edit;
       edit.path = entry.absoluteFilePath();
       edit.kept = entry.lastModified();
-      QFile note(noteOf(edit.path));
-      if (note.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> lines = note.read(64 * 1024).split('\n');
-        edit.intended = QString::fromUtf8(lines.value(0));
-        const QDateTime kept = QDateTime::fromString(QString::fromUtf8(lines.value(1)), Qt::ISODate);
-        if (kept.isValid()) edit.kept = kept;
-      }
+      const Note note = readNote(edit.path);
+      edit.intended = note.intended;
+      if (note.kept.isValid()) edit.kept = note.kept;
+      edit.reason = note.reason;
+      edit.taken = note.taken;
       edits << edit;
     }
   }
@@ -392,7 +492,42 @@ QList<RecoveredEdit> recoveredEdits() {
   return edits;
 }
 
+void settleRecoveryFolders() {
+  const QStringList held = heldByTheLiving(heldRecords());
+  for (const QString& folder : trustedFolders()) {
+    if (!QFileInfo(folder).isDir()) continue;
+    // A copy killed while it was written: a whole one (its temporary with the note of its
+    // name) takes its place, anything less goes; temporaries of living writers stay.
+    recoverInterruptedSaves(folder);
+    // A note whose copy never came (killed before it was written, or rolled back just now) or
+    // went by hand, unless a living process is about to write that copy.
+    const QStringList notes =
+        QDir(folder).entryList({kNotePrefix + u'*' + kNoteSuffix}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& note : notes) {
+      const QString name =
+          note.mid(kNotePrefix.size(), note.size() - kNotePrefix.size() - kNoteSuffix.size());
+      if (name.isEmpty() || name.startsWith(QLatin1Char('.'))) continue;  // not a copy's note
+      const QString copy = folder + QLatin1Char('/') + name;
+      if (entryThere(copy) || held.contains(copy)) continue;
+      QFile::remove(folder + QLatin1Char('/') + note);
+    }
+  }
+}
+
+// What other living processes hold: this one's own copies are offered to itself, as a start
+// that follows an end within one process (and its tests) finds them.
+static QStringList heldByOthers() {
+  QStringList held = heldByTheLiving(heldRecords());
+  std::lock_guard lock(holdingMutex());
+  held.removeIf([](const QString& path) { return holding().count(path) > 0; });
+  return held;
+}
+
+bool heldByAnotherProcess(const QString& path) { return heldByOthers().contains(path); }
+
 QList<RecoveredEdit> recoveredEditsToOffer() {
+  settleRecoveryFolders();
+  const QStringList held = heldByOthers();
   QList<RecoveredEdit> offered;
   std::map<QString, qsizetype> newestOf;  // document key -> its entry in `offered`
   // Times in the notes are whole seconds: copies of one second are told apart by their files.
@@ -423,12 +558,36 @@ QList<RecoveredEdit> recoveredEditsToOffer() {
       kept.older << edit.path;
     }
   }
+  // Another living process holds its copies (it saves or keeps them at its end), and the user
+  // has taken a copy in hand: neither, nor what is older than it, is offered.
+  offered.removeIf([&held](const RecoveredEdit& edit) { return edit.taken || held.contains(edit.path); });
   std::stable_sort(offered.begin(), offered.end(),
                    [](const RecoveredEdit& a, const RecoveredEdit& b) { return a.kept < b.kept; });
   return offered;
 }
 
+bool isRecoveredEdit(const QString& path) {
+  if (path.isEmpty()) return false;
+  const QFileInfo info(path);
+  if (info.fileName().startsWith(QLatin1Char('.')) || !entryThere(path)) return false;
+  return recoveryFolders().contains(info.absolutePath());
+}
+
+void markRecoveredEditTaken(const QString& path) {
+  if (!isRecoveredEdit(path)) return;
+  const Note note = readNote(path);
+  if (note.taken) return;
+  QByteArray bytes = note.there ? note.bytes : QByteArray("\n\n");
+  if (!bytes.endsWith('\n')) bytes += '\n';
+  bytes += (kTakenKey + QDateTime::currentDateTime().toString(Qt::ISODate)).toUtf8() + '\n';
+  writeFileAtomically(noteOf(path), bytes);
+}
+
 WriteResult moveRecoveredEdit(const RecoveredEdit& edit, const QString& destination) {
+  // Another running Pravella keeps it: it is that one's to save or keep.
+  if (heldByAnotherProcess(edit.path))
+    return failure(
+        QStringLiteral("%1 is kept by another Pravella that is running; it stays there.").arg(edit.path));
   if (entryThere(destination))
     return failure(QStringLiteral("\"%1\" already exists.").arg(QFileInfo(destination).fileName()));
   const QByteArray from = QFile::encodeName(edit.path), to = QFile::encodeName(destination);
@@ -445,6 +604,7 @@ WriteResult moveRecoveredEdit(const RecoveredEdit& edit, const QString& destinat
     removeEntry(edit.path);
   }
   QFile::remove(noteOf(edit.path));
+  letGo(edit.path);
   for (auto it = sessionCopies().begin(); it != sessionCopies().end(); ++it) {
     if (it->second == edit.path) {
       sessionCopies().erase(it);

@@ -5,6 +5,19 @@
 // where it belonged beside it. When that folder cannot take it either (it is on the disk that
 // is full), a spare folder on another file system does (paths::spareRecoveredFolders()). The
 // next start says what the folders hold and offers each edit.
+//
+// On disk, in each folder: the copy "name (recovered yyyy-MM-dd hh.mm.ss).ext" (a file or a
+// package folder of any kind: .rtf, .rtfd, .txt, a table's .tbld ...) and its hidden note
+// ".<copy's name>.from": where it belonged, when it was written and why, one a line, then
+// "taken: <time>" once the user opened it and saved or left it there. While the process that
+// wrote a copy lives, the copy is its own: a record in the held registry (platform/
+// held_paths.h, kind "recovery") names it, made before the note, so that another start of the
+// application neither offers, moves nor sweeps it. Copies are written through the atomic
+// writers: what a kill leaves halfway (".saving-<pid>-…" temporaries, a note without its
+// copy) is completed or rolled back at the next start before anything is offered. A view's
+// own copy (writeRecoveryCopy) is written whole in the hidden folder ".writing-<pid>" of its
+// process first and then renamed into place, note first; that folder goes once the process's
+// copies are written, and one a dead process left goes at the next process's first copy.
 
 #include <QDateTime>
 #include <QList>
@@ -18,10 +31,21 @@
 
 namespace pravella {
 
+// Why a copy is in the recovery folder.
+enum class RecoveryReason {
+  Unknown,     // a note without the reason (written before notes said it), or none at all
+  Unsaved,     // a view's copy of its unsaved edits: found at a start, the application ended
+               // (a kill, a crash, an end cut short) before they were saved
+  FailedSave,  // a save that no one watched failed: the edit could not be saved where it belongs
+  Trashed,     // the document went to the Trash while a view held unsaved edits of it
+};
+
 struct RecoveredEdit {
   QString path;      // the copy in the recovery folder
   QString intended;  // where it belonged (empty when its note is gone)
   QDateTime kept;    // when it was written there
+  RecoveryReason reason = RecoveryReason::Unknown;
+  bool taken = false;  // opened by the user and saved or left there since
   // Older copies of the same document, left where they are (recoveredEditsToOffer).
   QStringList older;
 };
@@ -35,7 +59,8 @@ struct Recovery {
   QString error;
 };
 Recovery keepInRecovery(const QString& intended, const std::function<WriteResult(const QString&)>& write,
-                        const QDateTime& now = QDateTime::currentDateTime());
+                        const QDateTime& now = QDateTime::currentDateTime(),
+                        RecoveryReason reason = RecoveryReason::FailedSave);
 
 // `intended` was saved where it belongs: this process's copy of it is no longer needed.
 void forgetRecovery(const QString& intended);
@@ -74,19 +99,38 @@ Recovery writeRecoveryCopy(const QString& intended, const QString& copy, const Q
 void removeRecoveryCopy(const QString& copy);
 
 // The name of the copy: "name (recovered yyyy-MM-dd hh.mm.ss).ext", shortened to fit with its
-// note's name, with a number when that name is taken. The extension is `intended`'s unless
-// `extension` is given.
+// note's name, with a number when that name is taken. The name is trimmed and never begins
+// with ".", so that the copy is never hidden. The extension is `intended`'s unless `extension`
+// is given.
 QString recoveryName(const QString& intended, const QDateTime& now, int number = 1,
                      const QString& extension = {});
 
 // What the recovery folders hold, oldest first.
 QList<RecoveredEdit> recoveredEdits();
 
-// What the next start offers, oldest first: of the copies of one document (a view's copy of
-// its unsaved edits and a failed save's, or copies from several sessions) only the newest,
-// with the others named in `older`. Taking an older one after it would put older text where
-// the newer went; the older files stay in the folder, offered once the newest is gone.
+// Puts the recovery folders in order as a start does with the diary: a copy whose writing was
+// killed is completed (when it was whole) or rolled back, and notes whose copy is gone go.
+// What a living process is writing or holds is left alone.
+void settleRecoveryFolders();
+
+// Whether another living process holds the copy at `path` (a start of the application that
+// still runs): it is that one's to save or keep.
+bool heldByAnotherProcess(const QString& path);
+
+// What the next start offers, oldest first, once the folders are settled: of the copies of
+// one document (a view's copy of its unsaved edits and a failed save's, or copies from several
+// sessions) only the newest, with the others named in `older`. Taking an older one after it
+// would put older text where the newer went; the older files stay in the folder, offered once
+// the newest is gone. Nothing is offered of a document whose newest copy another living
+// process holds (another start of the application, still running) or the user took.
 QList<RecoveredEdit> recoveredEditsToOffer();
+
+// The user opened the copy at `path` and then saved it or left it there: it is not offered
+// again, and stays in the folder. Nothing for a path outside the recovery folders.
+void markRecoveredEditTaken(const QString& path);
+
+// Whether `path` is a copy in one of the recovery folders.
+bool isRecoveredEdit(const QString& path);
 
 // Moves a recovered edit to `destination` (never over something there) and drops its note.
 WriteResult moveRecoveredEdit(const RecoveredEdit& edit, const QString& destination);

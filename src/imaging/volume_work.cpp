@@ -15,12 +15,6 @@ namespace pravella::imaging {
 
 namespace {
 
-std::string amount(long long bytes) {
-  constexpr long long kMiB = 1 << 20;
-  if (bytes < 10 * kMiB) return cformat("%lld bytes", bytes);
-  return cformat("%lld MB", bytes / kMiB);
-}
-
 // A large block comes straight from mmap as untouched pages, and a 4 KiB page fault costs more
 // than filtering the page's voxels, so a result built in one would be several times slower
 // than the filter itself. Huge pages, where the system gives them on request, take 512 times
@@ -39,7 +33,7 @@ bool allocResultVoxels(std::vector<std::int16_t>& out, std::size_t voxels, const
   const long long available = availableMemoryBytes();
   if (available >= 0 && need > available) {
     error_disp(cformat("%s The result needs %s beside the volume; the system has %s available.", noMemory,
-                       amount(need).c_str(), amount(available).c_str()));
+                       memoryAmount(need).c_str(), memoryAmount(available).c_str()));
     return false;
   }
   try {

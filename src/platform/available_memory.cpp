@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/cformat.h"
+
 namespace pravella {
 
 namespace {
@@ -27,5 +29,11 @@ long long availableMemoryBytes() {
 }
 
 void setAvailableMemoryForTests(long long bytes) { fixedAvailable.store(bytes < 0 ? -1 : bytes); }
+
+std::string memoryAmount(long long bytes) {
+  constexpr long long kMiB = 1 << 20;
+  if (bytes < 10 * kMiB) return cformat("%lld bytes", bytes);
+  return cformat("%lld MB", bytes / kMiB);
+}
 
 }  // namespace pravella

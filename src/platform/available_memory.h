@@ -3,6 +3,8 @@
 // large block before it asks for one: with overcommit, a block larger than this is granted and
 // the process is killed later, when the block is touched.
 
+#include <string>
+
 namespace pravella {
 
 // MemAvailable of /proc/meminfo in bytes; -1 when it cannot be read.
@@ -11,5 +13,8 @@ long long availableMemoryBytes();
 // Fixes the answer (tests of a refusal and of the size beside it); a negative value restores
 // the system's.
 void setAvailableMemoryForTests(long long bytes);
+
+// An amount of memory as a message gives it: in bytes below 10 MB, else in whole MB.
+std::string memoryAmount(long long bytes);
 
 }  // namespace pravella

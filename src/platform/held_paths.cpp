@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace pravella {
 
@@ -78,21 +79,34 @@ QString heldRecordsFolder(const QString& kind) {
          QStringLiteral("/Pravella/held/") + kind;
 }
 
-int sweepLeftovers(const QString& records, const QStringList& prefixes) {
-  int removed = 0;
+namespace {
+
+// Each record in `records`, with whether its owner lives (its lock is refused, also to this
+// process's own holder through another descriptor) and the path it names. A dead owner's
+// record is locked here while `visit` runs, and goes afterwards.
+void visitRecords(const QString& records,
+                  const std::function<void(bool alive, const QString& named)>& visit) {
   const QStringList names =
       QDir(records).entryList({kRecordPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
   for (const QString& name : names) {
     const QByteArray record = QFile::encodeName(records + QLatin1Char('/') + name);
     const int fd = ::open(record.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) continue;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {  // its owner is alive
-      ::close(fd);
-      continue;
-    }
+    const bool alive = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
     QByteArray bytes(4096, '\0');
     const ssize_t n = ::read(fd, bytes.data(), size_t(bytes.size()));
-    const QString folder = QFile::decodeName(bytes.left(n > 0 ? n : 0));
+    visit(alive, QFile::decodeName(bytes.left(n > 0 ? n : 0)));
+    if (!alive) ::unlink(record.constData());
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
+int sweepLeftovers(const QString& records, const QStringList& prefixes) {
+  int removed = 0;
+  visitRecords(records, [&](bool alive, const QString& folder) {
+    if (alive) return;
     const QString base = QFileInfo(folder).fileName();
     struct stat st;
     const bool named = std::any_of(prefixes.cbegin(), prefixes.cend(), [&](const QString& p) {
@@ -104,10 +118,16 @@ int sweepLeftovers(const QString& records, const QStringList& prefixes) {
                               : S_ISREG(st.st_mode) && ::unlink(native.constData()) == 0)
         ++removed;
     }
-    ::unlink(record.constData());
-    ::close(fd);
-  }
+  });
   return removed;
+}
+
+QStringList heldByTheLiving(const QString& records) {
+  QStringList held;
+  visitRecords(records, [&held](bool alive, const QString& named) {
+    if (alive && !named.isEmpty()) held << named;
+  });
+  return held;
 }
 
 }  // namespace pravella

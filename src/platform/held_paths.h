@@ -51,4 +51,8 @@ QString heldRecordsFolder(const QString& kind);
 // removed; a record that names anything else is dropped alone. The number of entries removed.
 int sweepLeftovers(const QString& records, const QStringList& prefixes);
 
+// What the records of living owners name (this process's own included): work that is not left
+// over but under way. Records of dead owners are dropped; what they name is left alone.
+QStringList heldByTheLiving(const QString& records);
+
 }  // namespace pravella

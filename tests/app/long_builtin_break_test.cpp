@@ -1,11 +1,12 @@
-// Built-ins that work for minutes (contour levels by the thousand, a triangulation of points
-// that all lie on its hull, the eigenvalues of a large matrix) look at the break between their
-// steps: the mouse button held over the memo ends the run with ".NO.", and the end's signal
-// stops the built-in itself, so that the application ends with the memo saved and no run left
-// behind. The test knows when a run is inside the built-in, so that the break cannot be met by
-// the run's own loop before or after. The volume filters and limits, quick on a volume a test
-// can afford, are held after their second slice (on one thread) until the break is seen, and
-// must then leave every volume as it was.
+// Built-ins that work for seconds or minutes (contour levels by the thousand, a triangulation of
+// points that all lie on its hull, the eigenvalues of a large matrix, the outlier correction of
+// a large image) look at the break between their steps: the mouse button held over the memo
+// ends the run with ".NO.", and the end's signal stops the built-in itself, so that the
+// application ends with the memo saved and no run left behind. The test knows when a run is
+// inside the built-in, so that the break cannot be met by the run's own loop before or after.
+// The volume filters and limits, quick on a volume a test can afford, are held after their
+// second slice (on one thread) until the break is seen, and must then leave every volume as it
+// was.
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,8 @@ const LongBuiltIn kLongBuiltIns[] = {
     {"eigen", "a = rand(1000, 1000); eigen(a);"},
     // 500,000 distinct points, each compared with every one kept before it.
     {"deleteSamePoint", "p = rand(500000, 2); deleteSamePoint(p);"},
+    // A million pixels, each judged by its window of 301 x 301 until none moves: seconds.
+    {"gazoHosei", "a = M_Rand(1000, 1000) * 10; gazoHosei(a, 1.0, 150);"},
 };
 
 void PrintTo(const LongBuiltIn& b, std::ostream* out) { *out << b.name; }
@@ -144,8 +147,8 @@ void unwatch() {
 // The moment to break: inside the built-in, and for volume work in its middle.
 bool started(const LongBuiltIn& builtIn) { return builtIn.volumeWork ? midway.load() : inside.load(); }
 
-// Generous deadlines for a loaded machine, never measures: each built-in runs for minutes
-// when nothing stops it.
+// Generous deadlines for a loaded machine, never measures: each built-in runs for seconds or
+// minutes when nothing stops it.
 constexpr int kStartMs = 120000;
 constexpr int kBreakMs = 60000;
 

@@ -10,7 +10,11 @@
 #include <QStatusBar>
 #include <QTableWidget>
 
+#include <QMessageBox>
+#include <QPushButton>
+
 #include "app_fixture.h"
+#include "editors/recovered_edits.h"
 #include "support/folder_snapshot.h"
 #include "tools/text/sheet_table.h"
 
@@ -151,6 +155,62 @@ TEST_F(TablesFollowTheirMemo, RenamedAndDeletedByTheirEvents) {
   EXPECT_TRUE(QFileInfo(folder + "/other.rtfd").isDir());
   EXPECT_TRUE(trash.unchanged());
   EXPECT_FALSE(QFileInfo::exists(folder + "/Tables3.tbld"));
+}
+
+// A table edit kept when its memo went to the Trash is offered at the next start; Open shows it
+// in the table drawer, whose saves go into the copy, and once saved there it is not offered
+// again. Nothing else changes.
+TEST_F(TablesFollowTheirMemo, ARecoveredTableOpensInTheDrawerAndIsTakenOnceSavedThere) {
+  const QDate today = QDate::currentDate();
+  const QString folder = pravella::paths::dayFolder(today.year(), today.month(), today.day());
+  pravella::sheet::SheetTable kept;
+  kept.setCell(0, 1, "12");
+  kept.setCell(2, 1, "unsaved");
+  // As the drawer keeps it when its memo goes: the copy of the memo's tables folder.
+  const pravella::Recovery copy = pravella::keepInRecovery(
+      folder + "/Tables.tbld", [&kept](const QString& path) { return kept.save(path, "prices"); },
+      QDateTime::currentDateTime(), pravella::RecoveryReason::Trashed);
+  ASSERT_TRUE(copy.ok) << s(copy.error);
+  const QString name = QFileInfo(copy.path).fileName();
+  const auto recovery = pravella::test::FolderSnapshot::of(pravella::paths::recovered());
+  const auto diary = pravella::test::FolderSnapshot::of(folder);
+
+  // The start's question in its own message box, answered by its Open button.
+  calendar().setAlertPanel({});
+  watchdog->answer("Open");
+  calendar().offerRecoveredEdits();
+  ASSERT_TRUE(
+      pravella::test::becomesTrue([this] { return watchdog->answered().contains("Recovered Edit"); }));
+  const QString asked = watchdog->answeredTexts().value(0);
+  EXPECT_TRUE(asked.contains("The table \"prices\" of \"Tables\"") && asked.contains("went to the Trash"))
+      << s(asked);
+  EXPECT_TRUE(asked.contains("Open it in the table drawer")) << s(asked);
+  ASSERT_TRUE(pravella::test::becomesTrue([this] { return shown(drawer()); }));
+  EXPECT_EQ(sheet()->item(0, 1)->text(), "12");
+  EXPECT_EQ(sheet()->item(2, 1)->text(), "unsaved");
+  EXPECT_TRUE(drawer()->findChild<QLabel*>("tableName")->text().contains(name));
+  // Opened and nothing done yet: a kill now would leave it offered.
+  EXPECT_EQ(pravella::recoveredEditsToOffer().size(), 1);
+
+  // The question's box took the window's activation; the user comes back to it.
+  window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+  typeCell(1, 1, "more");
+  // The editor gives its text to the cell once its Return is handled.
+  EXPECT_TRUE(pravella::test::becomesEqual([this] { return sheet()->item(1, 1)->text(); }, QString("more")));
+  QPushButton* close = nullptr;
+  for (QPushButton* b : drawer()->findChildren<QPushButton*>())
+    if (b->text() == "Close") close = b;
+  ASSERT_NE(close, nullptr);
+  QTest::mouseClick(close, Qt::LeftButton);
+  ASSERT_TRUE(pravella::test::becomesTrue([this] { return !shown(drawer()); }));
+  pravella::sheet::SheetTable saved;
+  ASSERT_TRUE(saved.load(copy.path, "prices"));
+  EXPECT_EQ(saved.cell(1, saved.columns().at(1).id), "more");
+  EXPECT_EQ(saved.cell(2, saved.columns().at(1).id), "unsaved");
+  EXPECT_TRUE(recovery.changedOnly({name, "." + name + ".from"})) << s(recovery.changesSince().join(", "));
+  EXPECT_TRUE(diary.unchanged()) << s(diary.changesSince().join(", "));
+  EXPECT_TRUE(pravella::recoveredEditsToOffer().isEmpty());
 }
 
 }  // namespace

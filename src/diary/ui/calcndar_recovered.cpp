@@ -1,19 +1,97 @@
-// The edits a failed save left in the recovery folder, offered at the start: each is opened
-// in the memo sheet, moved where the user chooses, or left there for later. Of several copies of
-// one document only the newest is offered.
+// The edits kept in the recovery folder, offered at the start: each says what happened to it,
+// and is opened where it can be shown (the memo sheet for a text, the table drawer for a
+// table), moved where the user chooses, or left there for later. Of several copies of one
+// document only the newest is offered.
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
 #include "diary/day_documents.h"
 #include "diary/ui/calcndar.h"
+#include "diary/ui/side_view_drawers.h"
 #include "editors/recovered_edits.h"
+#include "editors/ui/cal_option.h"
+#include "platform/notification_center.h"
+#include "platform/rich_text_file.h"
+#include "tools/text/sheet_table.h"
 
 namespace {
 
 QString kept(const pravella::RecoveredEdit& edit) {
   return QLocale::system().toString(edit.kept, QLocale::ShortFormat);
+}
+
+// Where a copy can be shown, and why not when it cannot.
+struct Opening {
+  enum Where { MemoSheet, TableDrawer, Nowhere } where = Nowhere;
+  QString table;  // the table of a table copy
+  QString whyNot;
+};
+
+// The first bytes of a rich text.
+bool startsAsRichText(const QString& file) {
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) && f.read(5) == "{\\rtf";
+}
+
+Opening openingOf(const QString& copy) {
+  Opening opening;
+  const QFileInfo info(copy);
+  const QString ext = pravella::fileExtension(info.fileName()).toLower();
+  if (info.isDir() && ext == QLatin1String("tbld")) {
+    // Tables are kept one in a copy; the first that reads is shown.
+    QStringList names = QDir(copy).entryList({QStringLiteral("*.col")}, QDir::Files, QDir::Name);
+    for (QString name : names) {
+      name.chop(4);
+      pravella::sheet::SheetTable table;
+      if (pravella::sheet::validName(name) && table.load(copy, name)) {
+        opening.where = Opening::TableDrawer;
+        opening.table = name;
+        return opening;
+      }
+    }
+    opening.whyNot = QStringLiteral("it holds no whole table");
+    return opening;
+  }
+  const bool richText =
+      info.isDir() ? startsAsRichText(copy + QLatin1Char('/') + QLatin1String(pravella::kRtfdTextName))
+                   : info.isFile() && startsAsRichText(copy);
+  if (richText || (info.isFile() && (ext == QLatin1String("txt") || ext == QLatin1String("text")))) {
+    opening.where = Opening::MemoSheet;
+    return opening;
+  }
+  opening.whyNot = QStringLiteral("it is neither a text nor a table");
+  return opening;
+}
+
+// What happened, in the words of the question; `subject` names the edit with its quotes.
+QString whatHappened(const pravella::RecoveredEdit& edit, const QString& subject) {
+  const QString belonged = edit.intended.isEmpty() ? QStringLiteral("its place is not known") : edit.intended;
+  switch (edit.reason) {
+    case pravella::RecoveryReason::Unsaved:
+      return QStringLiteral(
+                 "Pravella ended before an edit of %1 was saved where it belongs (%2). The edit, as it "
+                 "was on %3, was kept in %4.")
+          .arg(subject, belonged, kept(edit), edit.path);
+    case pravella::RecoveryReason::FailedSave:
+      return QStringLiteral(
+                 "An edit of %1 could not be saved where it belongs (%2) on %3. It was kept in %4.")
+          .arg(subject, belonged, kept(edit), edit.path);
+    case pravella::RecoveryReason::Trashed: {
+      QString sentence = QStringLiteral(
+                             "%1 (%2) went to the Trash while it held changes not saved. The changes, "
+                             "as they were on %3, were kept in %4.")
+                             .arg(subject, belonged, kept(edit), edit.path);
+      sentence[0] = sentence[0].toUpper();
+      return sentence;
+    }
+    case pravella::RecoveryReason::Unknown:
+      break;
+  }
+  return QStringLiteral("An edit of %1 was not saved where it belongs (%2). It was kept in %3 on %4.")
+      .arg(subject, belonged, edit.path, kept(edit));
 }
 
 }  // namespace
@@ -24,29 +102,55 @@ void Calcndar::offerRecoveredEdits(const QList<pravella::RecoveredEdit>& edits) 
   for (const pravella::RecoveredEdit& edit : edits) {
     if (endingUnattended_) return;
     if (!QFileInfo::exists(edit.path)) continue;  // saved or moved since the start
-    const QString belonged =
-        edit.intended.isEmpty() ? QStringLiteral("(its place is not known)") : edit.intended;
     const QString name = pravella::documentDisplayName(
         QFileInfo(edit.intended.isEmpty() ? edit.path : edit.intended).fileName());
+    const Opening opening = openingOf(edit.path);
+    const QString subject = opening.where == Opening::TableDrawer
+                                ? QStringLiteral("the table \"%1\" of \"%2\"")
+                                      .arg(opening.table, pravella::withoutExtension(name))
+                                : QStringLiteral("\"%1\"").arg(name);
     // Only the newest copy of a document is offered; the older ones stay where they are.
     const QString older = edit.older.isEmpty()
                               ? QString()
                               : QStringLiteral("\nOlder copies of it stay in the recovery folder: %1.")
                                     .arg(edit.older.join(QStringLiteral(", ")));
-    // Return opens it; Escape and closing leave it for later, the answer that changes nothing.
-    const int answer =
-        alert(QStringLiteral("Recovered Edit"),
-              QStringLiteral(
-                  "An edit of \"%1\" could not be saved where it belongs (%2) on %3. It was kept in %4.%5\n"
-                  "Open it in the memo sheet, move it where you choose, or leave it there for later.")
-                  .arg(name, belonged, kept(edit), edit.path, older),
-              {QStringLiteral("Open"), QStringLiteral("Later"), QStringLiteral("Move\u2026")}, 1);
-    if (answer == 0) {
-      // One at a time: the others are offered at the next start.
-      openDocumentOnMemo(edit.path);
-      return;
+    const QString happened = whatHappened(edit, subject) + older + QLatin1Char('\n');
+    if (opening.where == Opening::Nowhere) {
+      // Only what can be done is offered; Escape and closing leave it for later.
+      const int answer = alert(QStringLiteral("Recovered Edit"),
+                               happened + QStringLiteral("It cannot be opened here (%1): move it where you "
+                                                         "choose, or leave it there for later.")
+                                              .arg(opening.whyNot),
+                               {QStringLiteral("Later"), QStringLiteral("Move\u2026")}, 0);
+      if (answer == 1) moveRecoveredEdit(edit);
+      continue;
     }
+    const QString where = opening.where == Opening::TableDrawer ? QStringLiteral("the table drawer")
+                                                                : QStringLiteral("the memo sheet");
+    // Return opens it; Escape and closing leave it for later, the answer that changes nothing.
+    const int answer = alert(
+        QStringLiteral("Recovered Edit"),
+        happened + QStringLiteral("Open it in %1, move it where you choose, or leave it there for later.")
+                       .arg(where),
+        {QStringLiteral("Open"), QStringLiteral("Later"), QStringLiteral("Move\u2026")}, 1);
     if (answer == 2) moveRecoveredEdit(edit);
+    if (answer != 0) continue;
+    // One at a time: the others are offered at the next start.
+    bool shown = false;
+    if (opening.where == Opening::TableDrawer) {
+      shown = pravella::NotificationCenter::defaultCenter()
+                  .post(QStringLiteral("sheetTableOpenRecovered"), {}, {edit.path, opening.table})
+                  .toBool();
+    } else {
+      openDocumentOnMemo(edit.path);
+      shown = calendarOption_ && memoSheet_->isVisible() && calendarOption_->nowMemoPath() == edit.path;
+    }
+    if (!shown)
+      alert(QStringLiteral("Can't open the recovered edit !"),
+            QStringLiteral("%1 could not be shown in %2; it stays in the recovery folder.")
+                .arg(edit.path, where),
+            {QStringLiteral("OK")});
+    return;
   }
 }
 

@@ -92,6 +92,8 @@ Calcndar::Calcndar(pravella::MainWindow* window, QObject* parent)
           firstLine = firstLine.left(firstLine.indexOf(QChar::LineSeparator));
           name = pravella::nameForNewMemo(firstLine.replace(QChar::Nbsp, QLatin1Char(' ')), clock_());
         }
+        // Cleaned as the save cleans it: a "/" would name another folder, a leading "." hide it.
+        name = pravella::cleanDocumentName(name);
         if (!name.endsWith(QLatin1String(".rtfd"))) name += QStringLiteral(".rtfd");
         return dayFolder() + QLatin1Char('/') + name;
       });

@@ -23,6 +23,7 @@
 #include "diary/ui/sun_moon_panel.h"
 #include "editors/ui/main_text_view.h"
 #include "platform/ui/button_focus.h"
+#include "platform/ui/elided_label.h"
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/status_line.h"
 #include "platform/ui/window_placement.h"
@@ -46,6 +47,24 @@ class CalendarColumn : public QWidget {
  public:
   using QWidget::QWidget;
   QSize minimumSizeHint() const override { return {sizeHint().width(), QWidget::minimumSizeHint().height()}; }
+};
+
+// A day of the calendar's grid: 40 x 34 pixels where the column has room, less (never laid
+// over its neighbour) where the window system gives the window less width than it asks for.
+class DayCell : public QToolButton {
+ public:
+  using QToolButton::QToolButton;
+  QSize sizeHint() const override { return {40, 34}; }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+// The moon of the selected day: room for a moon picture even before it has one, asked of the
+// layout rather than insisted on, as the day cells do.
+class MoonImage : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize sizeHint() const override { return QLabel::sizeHint().expandedTo({32, 32}); }
+  QSize minimumSizeHint() const override { return QLabel::minimumSizeHint().expandedTo({32, 32}); }
 };
 
 }  // namespace
@@ -86,7 +105,11 @@ QWidget* MainWindow::buildCalendarColumn() {
   column->setObjectName(QStringLiteral("calendarColumn"));
   auto* layout = new QVBoxLayout(column);
 
-  yearMonthField_ = new QLabel(column);
+  // The column's texts ask for their whole width and, where the window system gives the window
+  // less than it asks, are cut with an ellipsis rather than laid over one another.
+  auto* title = new ElidedLabel(column);
+  title->askForWholeText();
+  yearMonthField_ = title;
   yearMonthField_->setObjectName(QStringLiteral("YearManthField"));
   yearMonthField_->setAlignment(Qt::AlignCenter);
   QFont titleFont = yearMonthField_->font();
@@ -115,7 +138,9 @@ QWidget* MainWindow::buildCalendarColumn() {
   grid->setSpacing(1);
   const QStringList weekdays = {tr("Sun"), tr("Mon"), tr("Tue"), tr("Wed"), tr("Thu"), tr("Fri"), tr("Sat")};
   for (int c = 0; c < 7; ++c) {
-    auto* head = new QLabel(weekdays[c], calMatrix_);
+    auto* head = new ElidedLabel(calMatrix_);
+    head->setText(weekdays[c]);
+    head->askForWholeText();
     head->setAlignment(Qt::AlignCenter);
     grid->addWidget(head, 0, c);
   }
@@ -123,11 +148,11 @@ QWidget* MainWindow::buildCalendarColumn() {
   dayCellGroup_->setObjectName(QStringLiteral("dayFieldButtons"));
   dayCellGroup_->setExclusive(true);
   for (int i = 0; i < kDayCells; ++i) {
-    auto* cell = new QToolButton(calMatrix_);
+    auto* cell = new DayCell(calMatrix_);
     cell->setObjectName(QStringLiteral("dayCell%1").arg(i));
     cell->setCheckable(true);
     cell->setAutoRaise(true);
-    cell->setFixedSize(40, 34);
+    cell->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     cell->setFocusPolicy(Qt::NoFocus);
     dayCellGroup_->addButton(cell, i);
     dayCells_[i] = cell;
@@ -139,10 +164,9 @@ QWidget* MainWindow::buildCalendarColumn() {
   // it: one row, so that the column still fits a window 500 pixels high.
   auto* moon = new QHBoxLayout;
   moon->setSpacing(4);
-  moonImageView_ = new QLabel(column);
+  moonImageView_ = new MoonImage(column);
   moonImageView_->setObjectName(QStringLiteral("moonImageView"));
   moonImageView_->setAlignment(Qt::AlignCenter);
-  moonImageView_->setMinimumSize(32, 32);
   moon->addWidget(moonImageView_);
   sunMoonPanel_ = new SunMoonPanel(column);
   moon->addWidget(sunMoonPanel_, 1);

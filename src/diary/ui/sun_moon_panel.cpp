@@ -1,12 +1,12 @@
 #include "diary/ui/sun_moon_panel.h"
 
 #include <QFont>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "platform/font_aliases.h"
+#include "platform/ui/elided_label.h"
 
 namespace pravella {
 namespace {
@@ -19,21 +19,26 @@ QFont fieldFont() {
   return font;
 }
 
-// Wide enough for the widest text a field shows ("+140.10", "2009/03/20" for the date).
-QLabel* field(const QString& name, int chars, const QString& tip, QWidget* parent) {
-  auto* f = new QLabel(parent);
+// A field asks for room for its widest value ("+140.10", "2009/03/20" for the date) in its font
+// as it is at the time, so that a change of font is measured again; where the window system
+// gives the window less width than it asks for, a field is cut with an ellipsis at its end,
+// never laid over its neighbour.
+QLabel* field(const QString& name, const QString& widest, const QString& tip, QWidget* parent) {
+  auto* f = new ElidedLabel(parent);
   f->setObjectName(name);
   f->setFont(fieldFont());
   f->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   f->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  f->setMinimumWidth(QFontMetrics(f->font()).horizontalAdvance(QString(chars, QLatin1Char('0'))) + 4);
+  f->askForWholeText(widest);
   f->setToolTip(tip);
   return f;
 }
 
 QLabel* caption(const QString& text, const QString& tip, QWidget* parent) {
-  auto* c = new QLabel(text, parent);
+  auto* c = new ElidedLabel(parent);
+  c->setText(text);
   c->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  c->askForWholeText();
   c->setToolTip(tip);
   return c;
 }
@@ -42,18 +47,25 @@ QLabel* caption(const QString& text, const QString& tip, QWidget* parent) {
 
 SunMoonPanel::SunMoonPanel(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("sunMoonPanel"));
+  // The widest values: "%+7.2f" of a longitude, "%2d:%02d" of a time, "%5.2f" of an age.
+  const QString kPlace = QStringLiteral("+000.00"), kTime = QStringLiteral("00:00"),
+                kAge = QStringLiteral("00.00");
 
-  date_ = field(QStringLiteral("sunMoonDate"), 10, tr("The day the times are for"), this);
-  latitude_ = field(QStringLiteral("sunMoonLatitude"), 7, tr("Latitude in degrees, north positive"), this);
-  longitude_ = field(QStringLiteral("sunMoonLongitude"), 7, tr("Longitude in degrees, east positive"), this);
-  timezone_ = field(QStringLiteral("sunMoonTimeZone"), 7, tr("Time zone in hours east of Greenwich"), this);
-  sunrise_ = field(QStringLiteral("sunMoonSunrise"), 5, tr("Sunrise, local time of the place"), this);
-  sunset_ = field(QStringLiteral("sunMoonSunset"), 5, tr("Sunset, local time of the place"), this);
-  moonrise_ = field(QStringLiteral("sunMoonMoonrise"), 5, tr("Moonrise, local time of the place"), this);
-  moonset_ = field(QStringLiteral("sunMoonMoonset"), 5, tr("Moonset, local time of the place"), this);
-  moonage1_ = field(QStringLiteral("sunMoonMoonAge1"), 5,
+  date_ = field(QStringLiteral("sunMoonDate"), QStringLiteral("0000/00/00"), tr("The day the times are for"),
+                this);
+  latitude_ =
+      field(QStringLiteral("sunMoonLatitude"), kPlace, tr("Latitude in degrees, north positive"), this);
+  longitude_ =
+      field(QStringLiteral("sunMoonLongitude"), kPlace, tr("Longitude in degrees, east positive"), this);
+  timezone_ =
+      field(QStringLiteral("sunMoonTimeZone"), kPlace, tr("Time zone in hours east of Greenwich"), this);
+  sunrise_ = field(QStringLiteral("sunMoonSunrise"), kTime, tr("Sunrise, local time of the place"), this);
+  sunset_ = field(QStringLiteral("sunMoonSunset"), kTime, tr("Sunset, local time of the place"), this);
+  moonrise_ = field(QStringLiteral("sunMoonMoonrise"), kTime, tr("Moonrise, local time of the place"), this);
+  moonset_ = field(QStringLiteral("sunMoonMoonset"), kTime, tr("Moonset, local time of the place"), this);
+  moonage1_ = field(QStringLiteral("sunMoonMoonAge1"), kAge,
                     tr("Moon age in days from the mean lunation, at noon Japan time"), this);
-  moonage2_ = field(QStringLiteral("sunMoonMoonAge2"), 5,
+  moonage2_ = field(QStringLiteral("sunMoonMoonAge2"), kAge,
                     tr("Moon age in days from the sun's and moon's longitudes, at noon Japan time"), this);
 
   // Two lines, so that the calendar column stays short enough for small screens: the day and

@@ -2,7 +2,9 @@
 // The sun and moon panel beside the moon picture of the calendar column: the selected day, the
 // stored place, the day's rise and set times and the moon age by both methods. The fields are
 // read-only labels in a fixed-pitch font, right-aligned, so that the columns of digits line up;
-// the controller CalSunMoon fills them.
+// the controller CalSunMoon fills them. Fields and captions ask for their whole texts and,
+// where the window system gives the window less width than that, are cut with an ellipsis,
+// never drawn over one another.
 
 #include <QFrame>
 

@@ -52,8 +52,11 @@ class CalOption : public QObject {
   // Records a document that is being opened on the sheet (the sheet is saved first).
   void addRireki(const QString& path);
   // Saves the sheet, then shows the file there and records it in the history. False, with the
-  // sheet as it was, when the sheet cannot be saved or the file does not read.
+  // sheet as it was, when the sheet cannot be saved or the file does not read. A plain text
+  // file (".txt") is shown as the main memo shows one: read-only, never written.
   bool openDocumentOnMemoSheet(const QString& path);
+  // Whether the sheet shows `path`: a rich text document, or a plain text file.
+  bool showsInSheet(const QString& path) const;
   void nextRireki();
   void beforeRireki();
   // Writes the sheet where its content belongs when it holds changes. False when that write
@@ -143,6 +146,9 @@ class CalOption : public QObject {
   void showSteppedEntry(const QString& path);
   void setDurty(bool on);
   bool readsAsRichText(const QString& path) const;
+  // The sheet is done with what it shows (saved, or left with nothing to save): a copy opened
+  // from the recovery folder is then the user's, never offered again.
+  void doneWithShown();
   void fontCommand(const QString& name, int size, bool black);
   void stepIndent(QTextEdit* view, bool right);
   void afterFontCommand(QTextEdit* view);

@@ -19,6 +19,8 @@
 #include "editors/attachment_name.h"
 #include "editors/memo_format.h"
 #include "editors/open_documents.h"
+#include "editors/plain_text_export.h"
+#include "editors/recovered_edits.h"
 #include "editors/ui/cal_option.h"
 #include "editors/ui/document_save.h"
 #include "editors/ui/long_memo_layout.h"
@@ -33,6 +35,13 @@ namespace {
 void logLine(const QString& text) { showErrMessageToConsole((text + QLatin1Char('\n')).toStdString()); }
 
 bool fileExists(const QString& path) { return QFileInfo::exists(path); }
+
+// A plain text file, by its name, as the day list tells one (a link to one included).
+bool isPlainTextFile(const QString& path) {
+  const QString ext = pravella::fileExtension(QFileInfo(path).fileName()).toLower();
+  if (ext != QLatin1String("txt") && ext != QLatin1String("text")) return false;
+  return QFileInfo(pravella::resolveSymbolicLink(path).value_or(path)).isFile();
+}
 
 }  // namespace
 
@@ -114,12 +123,17 @@ void CalOption::setFileNameToTitle(const QString& path) {
   sheet_->currentFileName()->setText(titleLine_.trimmed());
 }
 
+void CalOption::doneWithShown() {
+  if (const QString shown = nowMemoPath(); !shown.isEmpty()) pravella::markRecoveredEditTaken(shown);
+}
+
 bool CalOption::saveDocAction() {
   QTextDocument* doc = memoField()->document();
   // The sheet's content is written when it holds changes, the scratch text included (it has
   // no title line, but it is the user's text all the same).
   if (!doc->isModified()) {
     setDurty(false);
+    doneWithShown();
     return true;
   }
   const QString path = memoSheetFile();
@@ -149,6 +163,7 @@ bool CalOption::saveDocAction() {
   doc->setModified(false);
   if (!nowMemoPath().isEmpty()) sound("Tink");
   setDurty(false);
+  doneWithShown();
   return true;
 }
 
@@ -169,6 +184,14 @@ pravella::WriteResult CalOption::writeSheet(const QString& path) {
     }
     target = *resolved;
   }
+  // A plain text file was shown read-only; should a program have changed it, it stays plain
+  // text, never a package in its place.
+  if (isPlainTextFile(target)) {
+    const pravella::WriteResult written =
+        pravella::writeFileAtomically(target, memoField()->document()->toPlainText().toUtf8());
+    if (!written) logLine(QStringLiteral("Can not save the memo sheet: %1").arg(written.error));
+    return written;
+  }
   // A plain .rtf document stays a single file.
   const bool singleFile =
       target.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive) && !QFileInfo(target).isDir();
@@ -184,18 +207,34 @@ bool CalOption::readsAsRichText(const QString& path) const {
   return pravella::readRichTextFile(pravella::resolveSymbolicLink(path).value_or(path), probe);
 }
 
+bool CalOption::showsInSheet(const QString& path) const {
+  return fileExists(path) && (isPlainTextFile(path) || readsAsRichText(path));
+}
+
 bool CalOption::loadIntoSheet(const QString& path) {
-  if (!fileExists(path) || !readsAsRichText(path)) return false;
+  if (!fileExists(path)) return false;
+  const QString file = pravella::resolveSymbolicLink(path).value_or(path);
+  // Plain text comes in any of the encodings the main memo reads.
+  std::optional<QString> plain;
+  if (isPlainTextFile(path)) {
+    plain = pravella::readTextFileForImport(file);
+    if (!plain) return false;
+  } else if (!readsAsRichText(path)) {
+    return false;
+  }
   QTextDocument* doc = memoField()->document();
   loading_ = true;
   {
     const pravella::ParkedWhileLoading parked(memoField());
-    pravella::readRichTextFile(pravella::resolveSymbolicLink(path).value_or(path), *doc);
+    if (plain)
+      doc->setPlainText(*plain);
+    else
+      pravella::readRichTextFile(file, *doc);
   }
   doc->setModified(false);
   loading_ = false;
   sheetSlot_->shown(path);
-  memoField()->setReadOnly(false);
+  memoField()->setReadOnly(plain.has_value());
   memoField()->setTextCursor(QTextCursor(doc));
   memoField()->ensureCursorVisible();
   return true;
@@ -210,7 +249,7 @@ void CalOption::addRireki(const QString& path) {
 }
 
 bool CalOption::openDocumentOnMemoSheet(const QString& path) {
-  if (!fileExists(path) || !readsAsRichText(path)) return false;
+  if (!showsInSheet(path)) return false;
   // The sheet's own text goes where it belongs first; if it cannot, it stays on the sheet.
   if (!saveDocAction()) return false;
   addRireki(path);
@@ -223,7 +262,7 @@ void CalOption::nextRireki() {
   if (!saveDocAction()) return;
   // An entry that no longer reads is dropped like a vanished one: the sheet must never save
   // its other text over it.
-  const QString path = rireki_.next([this](const QString& p) { return fileExists(p) && readsAsRichText(p); });
+  const QString path = rireki_.next([this](const QString& p) { return showsInSheet(p); });
   showSteppedEntry(path);
   setDurty(false);
   adjustRireki();
@@ -233,8 +272,7 @@ void CalOption::beforeRireki() {
   if (!saveDocAction()) return;
   // An entry that no longer reads is dropped like a vanished one: the sheet must never save
   // its other text over it.
-  const QString path =
-      rireki_.before([this](const QString& p) { return fileExists(p) && readsAsRichText(p); });
+  const QString path = rireki_.before([this](const QString& p) { return showsInSheet(p); });
   showSteppedEntry(path);
   setDurty(false);
   adjustRireki();
@@ -245,9 +283,10 @@ void CalOption::showSteppedEntry(const QString& path) {
     setFileNameToTitle(path);
     sound("Tink");
   } else if (path.isEmpty()) {
-    // Nothing left to show: the text on the sheet is scratch text from now on.
+    // Nothing left to show: the text on the sheet is scratch text from now on, to be typed in.
     setFileNameToTitle({});
     showsScratchText();
+    memoField()->setReadOnly(false);
   }
 }
 
@@ -260,6 +299,7 @@ void CalOption::memoAllClearAction() {
   if (const QString tpl = pravella::paths::resource(QStringLiteral("template.rtf")); fileExists(tpl))
     pravella::readRichTextFile(tpl, *doc);
   loading_ = false;
+  memoField()->setReadOnly(false);
   // From now on the sheet holds scratch text: its next save goes to the scratch memo. Clearing
   // the scratch text is a change of it; clearing a document leaves the scratch memo on disk
   // alone until something is typed.

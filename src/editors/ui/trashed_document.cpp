@@ -1,5 +1,6 @@
 #include "editors/ui/trashed_document.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -17,7 +18,9 @@ TrashedDocumentEdits keepEditsOfTrashedDocument(QWidget* view, const QString& pa
   const QString name = documentDisplayName(QFileInfo(path).fileName());
   // Nothing held: nothing to say, and the line stays with what the view that showed it says.
   if (!edited) return result;
-  if (const Recovery kept = keepInRecovery(path, write); kept.ok) {
+  if (const Recovery kept =
+          keepInRecovery(path, write, QDateTime::currentDateTime(), RecoveryReason::Trashed);
+      kept.ok) {
     // The path quoted: where the line is short, its folders go first, never the name.
     result.message =
         QStringLiteral("\"%1\" went to the Trash; your unsaved changes to it are kept in \"%2\".")

@@ -40,7 +40,8 @@ int vkGazoHoseiBuiltin(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* 
     error_disp("gazoHosei");
     return 0;
   }
-  // With the arguments tested, only the break ends the routine, and it has said so.
+  // With the arguments tested, only the break or a lack of memory ends the routine, and each
+  // has said so.
   if (!gazoHosei(vk_ta, image.rows, image.cols, vk_tc, factor, k)) return 0;
   // The corrected image is the last pass's work image, which equals the image.
   return vkPushReals(stack, sp, vk_ta, image.rows, image.cols);

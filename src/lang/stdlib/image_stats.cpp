@@ -8,14 +8,11 @@
 #include "lang/report.h"
 #include "lang/run_state.h"
 #include "lang/stdlib/spread.h"
-#include "platform/progress_bar.h"
 
 namespace {
 
 using pravella::numerics::CoMoments;
 using pravella::numerics::coMomentsOf;
-using pravella::numerics::Spread;
-using pravella::numerics::spreadOf;
 using pravella::numerics::spreadScaleOf;
 
 std::size_t at(int r, int c, int cols) { return static_cast<std::size_t>(r) * cols + c; }
@@ -162,70 +159,6 @@ int doImageCorrelationAB(const double* a, const double* b, int rows, int cols, i
   // (1/N) sum ((a - ma)/da)((b - mb)/db). A window where either image is flat has none.
   if (!w.each(a, b, r, [](const CoMoments& m) { return m.correlation(); })) return 0;
   std::copy(r.begin(), r.end(), out);
-  return 1;
-}
-
-int gazoHosei(double* image, int rows, int cols, double* work, double f, int k) {
-  if (rows <= 2 || cols <= 2 || !(f >= 1)) return 0;
-  // The window is shifted and then clipped into the image, so any side past the image's is
-  // the whole image.
-  k = windowReach(rows, cols, k);
-  const int side = 2 * k + 1;
-  // Every pass moves outliers to their window's inlier mean, so the passes settle; the cap
-  // keeps a pathological image from looping for ever.
-  constexpr int kMaxPasses = 1000;
-  double firstCount = -1;
-  std::vector<double> window;  // the values of one pixel's window, row after row
-  for (int pass = 0; pass < kMaxPasses; ++pass) {
-    long long corrected = 0;
-    bool have = false;
-    int lastR0 = 0, lastC0 = 0;
-    double lastM = 0, lastS = 0, lastT = 0, lastCount = 0, lastInlierMean = 0;
-    for (int r = 0; r < rows; ++r) {
-      // The window is shifted to stay whole inside the image (clipped when it cannot fit).
-      const int r0 = std::max(0, std::min(r - k, rows - side)), r1 = std::min(rows - 1, r0 + side - 1);
-      for (int c = 0; c < cols; ++c) {
-        // A wide window over a large image makes each pixel's work long.
-        if (brokenOff()) return 0;
-        const int c0 = std::max(0, std::min(c - k, cols - side)), c1 = std::min(cols - 1, c0 + side - 1);
-        // Clipped windows repeat (a window wider than the image is the whole image for every
-        // pixel): the spread and the inlier mean depend on the window alone, so a repeated
-        // window reuses them.
-        const double pixel = image[at(r, c, cols)];
-        if (have && r0 == lastR0 && c0 == lastC0) {
-          const bool outlier = std::fabs(pixel - lastM) > lastT && lastS > 1e-12;
-          if (outlier) ++corrected;
-          work[at(r, c, cols)] = outlier && lastCount > 0 ? lastInlierMean : pixel;
-          continue;
-        }
-        window.clear();
-        for (int rr = r0; rr <= r1; ++rr)
-          window.insert(window.end(), image + at(rr, c0, cols), image + at(rr, c1 + 1, cols));
-        const Spread spread = spreadOf(static_cast<long long>(window.size()),
-                                       [&](long long i) { return window[static_cast<std::size_t>(i)]; });
-        const double n = static_cast<double>(window.size());
-        const double m = spread.mean, s = spread.deviation(n), t = f * s;
-        double inliers = 0, count = 0;
-        for (const double v : window)
-          if (std::fabs(v - m) <= t) {
-            inliers += v;
-            ++count;
-          }
-        have = true;
-        lastR0 = r0, lastC0 = c0, lastM = m, lastS = s, lastT = t, lastCount = count;
-        lastInlierMean = count > 0 ? inliers / count : 0;
-        const bool outlier = std::fabs(pixel - m) > t && s > 1e-12;
-        if (outlier) ++corrected;
-        work[at(r, c, cols)] = outlier && count > 0 ? lastInlierMean : pixel;
-      }
-    }
-    if (corrected == 0) break;
-    std::copy(work, work + at(rows, 0, cols), image);
-    // The bar's scale is set by the first pass: later passes correct fewer pixels.
-    if (firstCount < 0) firstCount = static_cast<double>(corrected);
-    setProgressBar(0, std::log(firstCount + 1), std::log(static_cast<double>(corrected) + 1));
-  }
-  setProgressBar(0, 1, 0);
   return 1;
 }
 

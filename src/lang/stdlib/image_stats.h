@@ -11,12 +11,15 @@ int doImageSD(const double* image, int rows, int cols, int k, double* out);
 // A window in which either image is flat has no correlation; it gives 0.
 int doImageCorrelationAB(const double* a, const double* b, int rows, int cols, int k, double* out);
 
-// Outlier correction: passes over the image, each replacing a pixel that lies more than f
-// standard deviations from its window's mean by the mean of the window's inliers (the window
-// shifted to stay inside the image), until a pass corrects nothing. `image` holds the result,
-// `work` (rows x cols) is scratch. 0 without a message for rows or cols below 3 or f below 1;
-// 0 with the break message when the break test ends it. A half-width past the image's side
-// covers the whole image.
+// Outlier correction (outlier_correction.cpp): passes over the image, each replacing a pixel
+// that lies more than f standard deviations from its window's mean by the mean of the window's
+// inliers (the window shifted to stay inside the image), until a pass corrects nothing. The
+// window sums are exact, rounded once each, and their cost does not grow with the window.
+// `image` holds the result, `work` (rows x cols) is scratch. 0 without a message for rows or
+// cols below 3, f below 1 or 2^31 pixels and more; 0 with the break message when the break test
+// ends it, and with "Can not allocate memory" (what it needs and what the system has, asked
+// before anything is taken) where the windows' figures, some 40 bytes a pixel, cannot be had.
+// A half-width past the image's side covers the whole image.
 int gazoHosei(double* image, int rows, int cols, double* work, double f, int k);
 
 // 0 on the border; inside, pixel - (up + down + left + right) / 4. Needs rows, cols > 2.

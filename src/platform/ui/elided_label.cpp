@@ -74,6 +74,14 @@ void ElidedLabel::showText(const QString& text, const QString& cutFirst) {
   update();  // the same text with another part to cut draws differently
 }
 
+void ElidedLabel::askForWholeText(const QString& widest) {
+  wholeText_ = true;
+  widest_ = widest;
+  rest_ = Qt::ElideRight;
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  updateGeometry();
+}
+
 QString ElidedLabel::shownText() const {
   return elidedToWidth(text(), fontMetrics(), contentsRect().width(), cutFirst_, rest_);
 }
@@ -83,11 +91,13 @@ bool ElidedLabel::isElided() const { return shownText() != oneLine(text()); }
 QSize ElidedLabel::sizeHint() const {
   const QMargins m = contentsMargins();
   const int natural = fontMetrics().horizontalAdvance(oneLine(text()));
-  const int w = std::min(natural, kHintCharacters * fontMetrics().averageCharWidth());
+  const int w = wholeText_ ? std::max(natural, fontMetrics().horizontalAdvance(widest_))
+                           : std::min(natural, kHintCharacters * fontMetrics().averageCharWidth());
   return {w + m.left() + m.right(), fontMetrics().height() + m.top() + m.bottom()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
+  if (wholeText_) return sizeHint();
   const QMargins m = contentsMargins();
   return {kMinimumCharacters * fontMetrics().averageCharWidth() + m.left() + m.right(),
           fontMetrics().height() + m.top() + m.bottom()};
@@ -105,7 +115,12 @@ bool ElidedLabel::event(QEvent* event) {
   return QLabel::event(event);
 }
 
-void ElidedLabel::paintEvent(QPaintEvent*) {
+void ElidedLabel::paintEvent(QPaintEvent* event) {
+  // Whole, a field is drawn as any label is, with the part selected by the mouse.
+  if (wholeText_ && !isElided()) {
+    QLabel::paintEvent(event);
+    return;
+  }
   QPainter painter(this);
   style()->drawItemText(&painter, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()),
                         palette(), isEnabled(), shownText(), foregroundRole());

@@ -3,6 +3,9 @@
 // long the text, the label asks its layout for no more width than a short message needs, so it
 // never widens the window that holds it; what does not fit is elided in the middle, and the
 // whole text stays its text() and shows as its tooltip.
+// A label asked to keep its text whole (a field, a caption) asks for all of it instead, but
+// still takes less where a layout has less to give, and elides: it never insists on a minimum
+// of its own, which would lay it over its neighbours.
 
 #include <QLabel>
 #include <QStringList>
@@ -31,6 +34,11 @@ class ElidedLabel : public QLabel {
   // first (see elidedToWidth), then the message's end.
   void showText(const QString& text, const QString& cutFirst);
 
+  // Asks its layout for room for the whole text, and for `widest` at least (the widest form of
+  // a field's values, so that it keeps its width from value to value), measured in its font
+  // as it is then; where it is given less, the text is cut at its end.
+  void askForWholeText(const QString& widest = {});
+
   // The text as it is drawn in the label's present width.
   QString shownText() const;
   bool isElided() const;
@@ -45,6 +53,8 @@ class ElidedLabel : public QLabel {
  private:
   QString cutFirst_;
   Qt::TextElideMode rest_ = Qt::ElideMiddle;
+  bool wholeText_ = false;
+  QString widest_;
 };
 
 }  // namespace pravella

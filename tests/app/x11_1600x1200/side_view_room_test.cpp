@@ -4,7 +4,9 @@
 // screen allows, moving it left at the right edge, and leaves the memo its width (at least a
 // readable one where the screen has no room); closing it gives the width back. The separator
 // between memo and view changes the view's width, which the window frame files keep for the
-// next start. The calendar column's fields never share pixels, whatever the window's width.
+// next start. The calendar column's fields never share pixels, whatever the window's width,
+// even where the window system gives the window less width than it asks for: there each text
+// is whole or cut with an ellipsis, never drawn over another.
 
 #include <QDockWidget>
 #include <QLabel>
@@ -13,6 +15,8 @@
 #include <QStyle>
 #include <QTableWidget>
 
+#include <xcb/xcb.h>
+
 #include "app/app_fixture.h"
 #include "diary/startup_files.h"
 #include "diary/ui/side_view_room.h"
@@ -20,6 +24,8 @@
 #include "imaging/ui/sub_window_list.h"
 #include "net/mail/mail_settings.h"
 #include "platform/property_list.h"
+#include "platform/ui/elided_label.h"
+#include "support/framing_window_manager.h"
 #include "support/wait_for.h"
 
 namespace {
@@ -367,6 +373,85 @@ std::vector<std::pair<QWidget*, QRect>> shownFields(QWidget* column) {
     if (leaf) fields.emplace_back(w, QRect(w->mapTo(column, QPoint(0, 0)), w->size()));
   }
   return fields;
+}
+
+// Where a label's text is drawn, in `column`'s coordinates: the text it shows (elided where
+// the label is an eliding one) placed by its alignment in its contents, measured in its font.
+QRect drawnText(const QLabel* label, QWidget* column) {
+  const auto* elided = qobject_cast<const pravella::ElidedLabel*>(label);
+  const QString shown = elided ? elided->shownText() : label->text();
+  const QFontMetrics metrics = label->fontMetrics();
+  const QRect inside = label->contentsRect();
+  const QRect text = QStyle::alignedRect(label->layoutDirection(), label->alignment(),
+                                         QSize(metrics.horizontalAdvance(shown), metrics.height()), inside);
+  return QRect(label->mapTo(column, text.topLeft()), text.size());
+}
+
+TEST_F(Drawers, WhereTheWindowSystemGivesLessWidthThanTheWindowAsksItsTextsAreWholeOrElided) {
+  // A tiling window manager or a small screen may give the window less width than the
+  // minimum it asks for: here from a connection of the test's own to the X server.
+  auto giveWidth = [&](int width) {
+    const auto id = static_cast<xcb_window_t>(window().winId());
+    // What Qt asked of the server is done first (a round trip on its connection), so that it
+    // cannot come after the width given here.
+    ASSERT_TRUE(pravella::test::serverGeometryOf(id).isValid());
+    xcb_connection_t* x = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(x), 0);
+    const std::uint32_t value[] = {static_cast<std::uint32_t>(width)};
+    xcb_configure_window(x, id, XCB_CONFIG_WINDOW_WIDTH, value);
+    std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));  // done by the server
+    xcb_disconnect(x);
+    ASSERT_TRUE(waitFor([&] { return window().width() == width; }, kSettleMs))
+        << "given " << width << ", the window is " << window().width();
+    ASSERT_TRUE(pravella::test::queuedWorkDone(kSettleMs));
+    ASSERT_TRUE(pravella::test::becomesTrue([&] { return laidOut(); }, kSettleMs));
+  };
+  QWidget* column = window().findChild<QWidget*>("calendarColumn");
+  ASSERT_NE(column, nullptr);
+  // Each text whole or shown cut with an ellipsis at its end, all of it inside the column;
+  // no two texts and no two of the column's fields share a pixel. `whole`: none is cut.
+  auto check = [&](const QString& when, bool whole) {
+    SCOPED_TRACE(s(when));
+    const auto fields = shownFields(column);
+    ASSERT_GT(fields.size(), 42u);
+    std::vector<std::pair<QLabel*, QRect>> texts;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      const auto& [w, r] = fields[i];
+      auto named = [](QWidget* f) { return s(f->objectName() + " " + f->property("text").toString()); };
+      for (std::size_t j = i + 1; j < fields.size(); ++j)
+        EXPECT_FALSE(r.intersects(fields[j].second)) << named(w) << " and " << named(fields[j].first);
+      auto* label = qobject_cast<QLabel*>(w);
+      if (!label || label->text().isEmpty() || !label->pixmap().isNull()) continue;
+      const QString name = label->objectName() + " " + label->text();
+      const auto* elided = qobject_cast<pravella::ElidedLabel*>(label);
+      const bool cut = elided && elided->isElided();
+      // Cut, it ends with an ellipsis; nothing shows only where not even the ellipsis fits.
+      if (cut && !elided->shownText().endsWith(QChar(0x2026)))
+        EXPECT_TRUE(elided->shownText().isEmpty() &&
+                    label->contentsRect().width() < label->fontMetrics().horizontalAdvance(QChar(0x2026)))
+            << s(name) << " shows " << s(elided->shownText());
+      EXPECT_FALSE(whole && cut) << s(name);
+      const QRect text = drawnText(label, column);
+      EXPECT_TRUE(QRect(label->mapTo(column, label->contentsRect().topLeft()), label->contentsRect().size())
+                      .contains(text))
+          << s(name) << " is cut off without an ellipsis";
+      EXPECT_TRUE(QRect(QPoint(0, 0), column->size()).contains(text)) << s(name);
+      texts.emplace_back(label, text);
+    }
+    ASSERT_GE(texts.size(), 16u);  // the panel's ten fields and six captions at least
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      for (std::size_t j = i + 1; j < texts.size(); ++j)
+        EXPECT_FALSE(texts[i].second.intersects(texts[j].second))
+            << s(texts[i].first->text()) << " " << s(texts[j].first->text());
+  };
+  clickMenuItem(menuEntry({"&Tools", "&Internet"}));
+  waitShown(dock("internetSheet"));
+  const int minimum = window().minimumWidth();
+  for (const int width : {minimum, (minimum + 1300) / 2, 1300, 1200, 1100, 1000, 900, 800, minimum}) {
+    giveWidth(width);
+    // Given at least what it asks, every text is whole.
+    check(QString("given %1 where the window asks %2").arg(width).arg(minimum), width >= minimum);
+  }
 }
 
 TEST_F(Drawers, APictureWindowAProgramOpensStaysOnTheScreenWhileAViewIsOpen) {

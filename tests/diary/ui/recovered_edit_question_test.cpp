@@ -1,7 +1,11 @@
 // The start-up question about an edit kept in the recovery folder, asked in the real message
-// box: Escape leaves the edit there for later and opens nothing; Return opens it. Of two copies
-// of one document (a view's copy of its unsaved edits and a failed save's) only the newer is
-// offered, whichever it is; the older stays in the folder.
+// box: it says what happened to the edit; Escape leaves the edit there for later and opens
+// nothing; Open shows it in the memo sheet, and once it was saved or left there it is not
+// offered again. What cannot be opened is offered only to be moved or left, with the reason.
+// Of two copies of one document (a view's copy of its unsaved edits and a failed save's) only
+// the newer is offered, whichever it is; the older stays in the folder.
+
+#include <QCheckBox>
 
 #include "day_documents_fixture.h"
 #include "editors/recovered_edits.h"
@@ -12,6 +16,14 @@ namespace day_documents_test {
 namespace {
 
 using pravella::test::becomesTrue;
+
+// A click on the memo sheet's close button, which saves it as every way of closing it does.
+void closeMemoSheet(Calcndar& calendar) {
+  auto* close = calendar.memoSheet()->findChild<QAbstractButton*>("qt_dockwidget_closebutton");
+  ASSERT_NE(close, nullptr);
+  QTest::mouseClick(close, Qt::LeftButton);
+  ASSERT_TRUE(becomesTrue([&calendar] { return !calendar.memoSheet()->isVisible(); }));
+}
 
 class RecoveredEditQuestion : public DayDocuments {
  protected:
@@ -49,6 +61,249 @@ TEST_F(RecoveredEditQuestion, OpenShowsItInTheMemoSheet) {
   ASSERT_TRUE(becomesTrue([this] { return watchdog.answered().contains("Recovered Edit"); }));
   EXPECT_TRUE(becomesTrue([this] { return sheetShown(); }));
 }
+
+// Once opened, the copy is the sheet's document: saved there, or left with its changes
+// dropped, it is not offered again; a kill before either leaves it offered.
+class OpenedCopy : public RecoveredEditQuestion {
+ protected:
+  void open() {
+    watchdog.answer("Open");
+    calendar->applicationDidFinishLaunching();
+    ASSERT_TRUE(becomesTrue([this] { return sheetShown(); }));
+    copy = option->nowMemoPath();
+    ASSERT_TRUE(pravella::isRecoveredEdit(copy)) << s(copy);
+    ASSERT_EQ(textOf(copy), "milk");
+  }
+  QTextEdit* sheet() { return calendar->memoSheet()->toggleMemoField(); }
+  void typeInSheet(const QString& text) {
+    sheet()->setFocus();
+    QTest::keyClick(sheet(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(sheet(), text);
+  }
+  // The sheet closed by its close button, as the user closes it.
+  void closeSheet() { closeMemoSheet(*calendar); }
+  bool offered() {
+    for (const pravella::RecoveredEdit& edit : pravella::recoveredEditsToOffer())
+      if (edit.path == copy) return true;
+    return false;
+  }
+  // The next start, as far as the question goes: nothing is asked (the watchdog fails any box).
+  void nextStartAsksNothing() {
+    const qsizetype asked = watchdog.answered().size();
+    calendar->offerRecoveredEdits();
+    ASSERT_TRUE(pravella::test::queuedWorkDone());
+    EXPECT_EQ(watchdog.answered().size(), asked);
+  }
+  QString copy;
+};
+
+TEST_F(OpenedCopy, SavedThereItIsNotOfferedAgain) {
+  open();
+  const auto recovery = pravella::test::FolderSnapshot::of(paths::recovered());
+  const auto folder = pravella::test::FolderSnapshot::of(day());
+  typeInSheet(" eggs");
+  // Killed now, the next start would offer it again: nothing was saved or left.
+  EXPECT_TRUE(offered());
+  closeSheet();
+  EXPECT_EQ(textOf(copy), "milk eggs");
+  const QString name = QFileInfo(copy).fileName();
+  EXPECT_TRUE(recovery.changedOnly({name, "." + name + ".from"})) << s(recovery.changesSince().join(", "));
+  EXPECT_TRUE(folder.unchanged());
+  EXPECT_FALSE(offered());
+  nextStartAsksNothing();
+}
+
+TEST_F(OpenedCopy, LeftWithItsChangesDroppedItIsNotOfferedAgain) {
+  open();
+  typeInSheet(" eggs");
+  QCheckBox* changed = calendar->memoSheet()->durtyButton();
+  ASSERT_TRUE(changed->isChecked());
+  QTest::mouseClick(changed, Qt::LeftButton);
+  ASSERT_FALSE(changed->isChecked());
+  closeSheet();
+  EXPECT_EQ(textOf(copy), "milk");
+  EXPECT_FALSE(offered());
+  nextStartAsksNothing();
+}
+
+QByteArray textOfFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A copy kept as plain text, as the end keeps a long text in a hurry: "name (recovered …).txt"
+// with its note beside it.
+class PlainCopy : public DayDocuments {
+ protected:
+  void SetUp() override {
+    QDir().mkpath(paths::recovered());
+    copy = paths::recovered() + "/Notes (recovered 2008-02-28 13.00.00).txt";
+    writeFile(copy, "plain zword\nsecond line");
+    writeFile(paths::recovered() + "/.Notes (recovered 2008-02-28 13.00.00).txt.from",
+              (day() + "/Notes.rtfd\n2008-02-28T13:00:00\nwhy: unsaved\n").toUtf8());
+    realPanels = true;
+    start();
+  }
+  QString copy;
+};
+
+TEST_F(PlainCopy, OpensInTheSheetToBeReadAndCopiedNeverWritten) {
+  const auto recovery = pravella::test::FolderSnapshot::of(paths::recovered());
+  watchdog.answer("Open");
+  calendar->applicationDidFinishLaunching();
+  ASSERT_TRUE(becomesTrue([this] { return calendar->memoSheet()->isVisible(); }));
+  EXPECT_TRUE(
+      watchdog.answeredTexts().value(0).contains("Pravella ended before an edit of \"Notes\" was saved"))
+      << s(watchdog.answeredTexts().value(0));
+  QTextEdit* sheet = calendar->memoSheet()->toggleMemoField();
+  EXPECT_EQ(s(sheet->toPlainText()), "plain zword\nsecond line");
+  EXPECT_TRUE(sheet->isReadOnly());
+  sheet->setFocus();
+  QTest::keyClicks(sheet, "typed");
+  EXPECT_EQ(s(sheet->toPlainText()), "plain zword\nsecond line");
+  closeMemoSheet(*calendar);
+  // Only its note changed: it was taken in hand.
+  EXPECT_TRUE(recovery.changedOnly({".Notes (recovered 2008-02-28 13.00.00).txt.from"}))
+      << s(recovery.changesSince().join(", "));
+  EXPECT_TRUE(pravella::recoveredEditsToOffer().isEmpty());
+  EXPECT_EQ(textOfFile(copy), "plain zword\nsecond line");
+}
+
+// What cannot be opened here is offered only to be moved or left, and the question says why.
+struct Unopenable {
+  const char* name;
+  QString copy;  // in the recovery folder
+  std::function<void(const QString&)> make;
+  const char* why;
+};
+
+class UnopenableCopy : public DayDocuments, public testing::WithParamInterface<Unopenable> {
+ protected:
+  void SetUp() override {
+    QDir().mkpath(paths::recovered());
+    GetParam().make(paths::recovered() + "/" + GetParam().copy);
+    writeFile(paths::recovered() + "/." + GetParam().copy + ".from",
+              (day() + "/Shopping.rtfd\n2008-02-28T13:00:00\nwhy: trashed\n").toUtf8());
+    realPanels = true;
+    start();
+  }
+};
+
+TEST_P(UnopenableCopy, OnlyLaterAndMoveAreOfferedAndEscapeChangesNothing) {
+  const auto recovery = pravella::test::FolderSnapshot::of(paths::recovered());
+  const auto folder = pravella::test::FolderSnapshot::of(paths::diary());
+  QStringList buttons;
+  QString asked;
+  watchdog.answerDialog("QMessageBox", [&](QDialog* dialog) {
+    auto* box = static_cast<QMessageBox*>(dialog);
+    asked = box->text();
+    for (QAbstractButton* b : box->buttons()) buttons << b->text();
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && box->isAncestorOf(focus) ? focus : box, Qt::Key_Escape);
+    return true;
+  });
+  calendar->applicationDidFinishLaunching();
+  ASSERT_TRUE(becomesTrue([&] { return !asked.isEmpty(); }));
+  ASSERT_TRUE(pravella::test::queuedWorkDone());
+  buttons.sort();
+  EXPECT_EQ(buttons, (QStringList{"Later", "Move\u2026"}));
+  EXPECT_TRUE(asked.contains(QString("It cannot be opened here (") + GetParam().why + ")")) << s(asked);
+  EXPECT_TRUE(asked.contains("went to the Trash")) << s(asked);
+  EXPECT_TRUE(recovery.unchanged()) << s(recovery.changesSince().join(", "));
+  EXPECT_TRUE(folder.unchanged()) << s(folder.changesSince().join(", "));
+  EXPECT_EQ(pravella::recoveredEditsToOffer().size(), 1);  // still there for later
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recovery, UnopenableCopy,
+    testing::Values(Unopenable{"Picture", "Shopping (recovered 2008-02-28 13.00.00).png",
+                               [](const QString& path) {
+                                 writeFile(path, QByteArray("\x89PNG\r\n\x1a\n", 8));
+                               },
+                               "it is neither a text nor a table"},
+                    Unopenable{"TableHalfWritten", "Shopping (recovered 2008-02-28 13.00.00).tbld",
+                               [](const QString& path) { writeFile(path + "/prices.col", "<plist/>"); },
+                               "it holds no whole table"}),
+    [](const testing::TestParamInfo<Unopenable>& info) { return std::string(info.param.name); });
+
+// A new memo's copy is named after its first line, trimmed; the note keeps the name its save
+// would give it.
+TEST_F(DayDocuments, ANewMemosCopyTakesItsFirstLineTrimmed) {
+  start();
+  ASSERT_TRUE(calendar->nowDisplayedDocument().isEmpty());
+  type(" zword");
+  ASSERT_TRUE(becomesTrue([] { return pravella::recoveredEdits().size() == 1; }, 20000));
+  const pravella::RecoveredEdit edit = pravella::recoveredEdits().value(0);
+  EXPECT_TRUE(QFileInfo(edit.path).fileName().startsWith("zword (recovered ")) << s(edit.path);
+  EXPECT_EQ(s(edit.intended), s(day() + "/ zword.rtfd"));
+  EXPECT_EQ(edit.reason, pravella::RecoveryReason::Unsaved);
+}
+
+// The edit's copy as each way of keeping one writes it, and the words that say what happened.
+struct Kept {
+  const char* name;
+  pravella::RecoveryReason reason;
+  const char* says;
+};
+
+class WhatHappened : public DayDocuments, public testing::WithParamInterface<Kept> {
+ protected:
+  void SetUp() override {
+    QDir().mkpath(day());
+    const QString intended = day() + "/Shopping.rtfd";
+    const auto write = [](const QString& path) {
+      QTextDocument doc;
+      doc.setPlainText("milk");
+      return pravella::writeRtfdFile(path, doc);
+    };
+    const pravella::RecoveryReason reason = GetParam().reason;
+    pravella::Recovery kept;
+    if (reason == pravella::RecoveryReason::Unsaved)
+      kept = pravella::writeRecoveryCopy(intended, {}, write);  // a view's journal
+    else
+      kept = pravella::keepInRecovery(intended, write, QDateTime::currentDateTime(), reason);
+    ASSERT_TRUE(kept.ok) << s(kept.error);
+    copy = kept.path;
+    if (reason == pravella::RecoveryReason::Unknown) {
+      // A note of an older version: where and when, nothing of why.
+      QFile note(QFileInfo(copy).absolutePath() + "/." + QFileInfo(copy).fileName() + ".from");
+      ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+      note.write(intended.toUtf8() + "\n2008-02-28T13:00:00\n");
+    }
+    realPanels = true;
+    start();
+  }
+  QString copy;
+};
+
+TEST_P(WhatHappened, TheQuestionSaysItAndEscapeChangesNothing) {
+  const auto recovery = pravella::test::FolderSnapshot::of(paths::recovered());
+  const auto folder = pravella::test::FolderSnapshot::of(paths::diary());
+  watchdog.escape();
+  calendar->applicationDidFinishLaunching();
+  ASSERT_TRUE(becomesTrue([this] { return watchdog.answered().contains("Recovered Edit"); }));
+  const QString asked = watchdog.answeredTexts().value(0);
+  EXPECT_TRUE(asked.contains(GetParam().says)) << s(asked);
+  if (GetParam().reason != pravella::RecoveryReason::FailedSave)
+    EXPECT_FALSE(asked.contains("could not be saved")) << s(asked);
+  EXPECT_TRUE(asked.contains(copy)) << s(asked);
+  ASSERT_TRUE(pravella::test::queuedWorkDone());
+  EXPECT_FALSE(calendar->memoSheet() && calendar->memoSheet()->isVisible());
+  EXPECT_TRUE(recovery.unchanged()) << s(recovery.changesSince().join(", "));
+  EXPECT_TRUE(folder.unchanged()) << s(folder.changesSince().join(", "));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recovery, WhatHappened,
+    testing::Values(Kept{"KilledOrCrashed", pravella::RecoveryReason::Unsaved,
+                         "Pravella ended before an edit of \"Shopping\" was saved where it belongs"},
+                    Kept{"FailedSave", pravella::RecoveryReason::FailedSave,
+                         "An edit of \"Shopping\" could not be saved where it belongs"},
+                    Kept{"WentToTheTrash", pravella::RecoveryReason::Trashed,
+                         "\"Shopping\" (" /* its place */},
+                    Kept{"OlderNote", pravella::RecoveryReason::Unknown,
+                         "An edit of \"Shopping\" was not saved where it belongs"}),
+    [](const testing::TestParamInfo<Kept>& info) { return std::string(info.param.name); });
 
 // Which of the two copies of "Shopping" was written last.
 enum class Newer { ViewsCopy, FailedSave };

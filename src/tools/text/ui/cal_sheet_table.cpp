@@ -12,6 +12,7 @@
 
 #include "diary/diary_globals.h"
 #include "diary/document_companions.h"
+#include "editors/recovered_edits.h"
 #include "editors/ui/document_save.h"
 #include "editors/ui/trashed_document.h"
 #include "platform/console_log.h"
@@ -113,6 +114,10 @@ void CalSheetTable::awakeFromNib() {
                      });
   center.addObserver(QString::fromLatin1(pravella::kDocumentTrashedNotification), this,
                      [this](pravella::Notification&) { memoTrashed(); });
+  // The start's question about a table kept in the recovery folder: its copy and the table.
+  center.addObserver(QStringLiteral("sheetTableOpenRecovered"), this, [this](pravella::Notification& n) {
+    n.reply = n.strings.size() >= 2 && openRecoveredTable(n.strings.at(0), n.strings.at(1));
+  });
   if (host_.addSideView) host_.addSideView(drawer_);
   reload();
 }
@@ -120,9 +125,12 @@ void CalSheetTable::awakeFromNib() {
 void CalSheetTable::forget() {
   sheetName_.clear();
   folder_.clear();
+  recovered_ = false;
 }
 
 bool CalSheetTable::folderHasMemo() const {
+  // A copy in the recovery folder belongs to no memo: it is its own place.
+  if (recovered_) return QFileInfo(folder_).isDir();
   // The folder "Name.tbld" belongs to every document "Name.*" beside it.
   return !folder_.isEmpty() && !pravella::documentsUsingCompanion(folder_).isEmpty();
 }
@@ -218,11 +226,31 @@ void CalSheetTable::sheetOpenAction(const QString& name) {
   table_.clear();
   folder_ = folder;
   sheetName_ = name;
+  recovered_ = false;
   if (host_.setToggleStatus) host_.setToggleStatus(kToggleNumber);
   drawer_->show();
   tableName_->setText(name);
   revertAction();
   sound("Tink");
+}
+
+bool CalSheetTable::openRecoveredTable(const QString& folder, const QString& name) {
+  if (!SheetCanOpen || !pravella::sheet::validName(name)) return false;
+  pravella::sheet::SheetTable table;
+  if (!table.load(folder, name)) return false;
+  // The table open before is saved where it belongs as the side views close.
+  if (host_.closeAllToggleView) host_.closeAllToggleView();
+  table_ = table;
+  saved_ = table;
+  folder_ = folder;
+  sheetName_ = name;
+  recovered_ = true;
+  if (host_.setToggleStatus) host_.setToggleStatus(kToggleNumber);
+  drawer_->show();
+  tableName_->setText(tr("%1 (recovered: %2)").arg(name, QFileInfo(folder).fileName()));
+  reload();
+  sound("Tink");
+  return true;
 }
 
 void CalSheetTable::saveAction() { saveTable(); }
@@ -253,6 +281,8 @@ bool CalSheetTable::saveTable() {
     return false;
   }
   saved_ = table_;
+  // Saved where it was shown: a copy from the recovery folder is the user's from now on.
+  if (recovered_) pravella::markRecoveredEditTaken(folder_);
   return true;
 }
 

@@ -6,7 +6,8 @@
 // button, or the calendar closing its side views). Once closed it writes nothing more. It
 // follows its memo to a new name or place, and closes when its tables go to the Trash with their
 // memo: nothing is ever written for a memo that is gone, and unsaved edits go to the recovery
-// folder, as the memo views' do.
+// folder, as the memo views' do. A table kept in the recovery folder is opened from the start's
+// question and shown from its copy there, where its saves go.
 
 #include <QDockWidget>
 #include <QObject>
@@ -38,6 +39,10 @@ class CalSheetTable : public QObject {
   void awakeFromNib();
 
   void sheetOpenAction(const QString& name);
+  // Opens the table `name` of a copy in the recovery folder (`folder`, a "….tbld"); false, with
+  // the drawer as it was, when it holds no such table. Once saved or closed there, the copy is
+  // the user's and not offered again.
+  bool openRecoveredTable(const QString& folder, const QString& name);
   void saveAction();
   void revertAction();
   void sheetCloseAction();
@@ -74,4 +79,5 @@ class CalSheetTable : public QObject {
   QLabel* tableName_ = nullptr;
   QLineEdit* columnNameField_ = nullptr;
   bool reloading_ = false;
+  bool recovered_ = false;  // the open table is a copy in the recovery folder
 };
