@@ -16,8 +16,11 @@
 // writers: what a kill leaves halfway (".saving-<pid>-…" temporaries, a note without its
 // copy) is completed or rolled back at the next start before anything is offered. A view's
 // own copy (writeRecoveryCopy) is written whole in the hidden folder ".writing-<pid>" of its
-// process first and then renamed into place, note first; that folder goes once the process's
-// copies are written, and one a dead process left goes at the next process's first copy.
+// process first ("n.ext", its note "n.from" while the copy is wanted, "n.over" naming the copy
+// it replaces, "n.for" the name it takes once its renames are under way) and then renamed into
+// place, note first. That folder goes once the process's copies are written; one a dead
+// process left is finished at the next start (a copy still wanted and whole takes its name,
+// one whose renames were under way finishes them) and then goes.
 
 #include <QDateTime>
 #include <QList>
@@ -69,8 +72,8 @@ void forgetRecovery(const QString& intended);
 // own; the view may call it off at any moment (a save covered the text, or a newer copy took
 // its place) without waiting for it. The copy is written aside, in a hidden folder of this
 // process inside the recovery folder, and takes its name there only in its last step, note
-// first: one called off before that step never appears, and a kill at any moment leaves at
-// most something hidden, never a copy the next start would offer.
+// first: one called off before that step never appears, not even after a kill, while one a
+// kill cuts short that was still wanted is finished at the next start.
 class CopyInProgress {
  public:
   // From the moment this returns the copy takes no name. The path it took before, if it did
@@ -83,9 +86,10 @@ class CopyInProgress {
   friend Recovery writeRecoveryCopy(const QString&, const QString&, const QString&,
                                     const std::function<WriteResult(const QString&)>&, CopyInProgress*,
                                     const QDateTime&);
-  std::mutex mutex_;  // held while the copy and its note take their names
+  std::mutex mutex_;  // held while the copy or its note take their names
   std::atomic<bool> off_{false};
   QString placed_;
+  QStringList wanted_;  // what says the copy is wanted, aside: removed when it is called off
 };
 
 // Writes such a copy of `intended`'s text with `write` into the recovery folder alone, as a

@@ -259,7 +259,7 @@ class WhatHappened : public DayDocuments, public testing::WithParamInterface<Kep
     const pravella::RecoveryReason reason = GetParam().reason;
     pravella::Recovery kept;
     if (reason == pravella::RecoveryReason::Unsaved)
-      kept = pravella::writeRecoveryCopy(intended, {}, write);  // a view's journal
+      kept = pravella::writeRecoveryCopy(intended, {}, "rtfd", write);  // a view's journal
     else
       kept = pravella::keepInRecovery(intended, write, QDateTime::currentDateTime(), reason);
     ASSERT_TRUE(kept.ok) << s(kept.error);
