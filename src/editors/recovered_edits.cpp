@@ -384,13 +384,13 @@ void leaveStaging(const QString& staging) {
 // Writes the copy and its note into one folder.
 Recovery keepIn(const QString& folder, const QString& intended,
                 const std::function<WriteResult(const QString&)>& write, const QDateTime& now,
-                RecoveryReason reason) {
+                RecoveryReason reason, const QString& extension) {
   Recovery result;
   if (!readyFolder(folder, &result.error)) return result;
   std::lock_guard lock(naming());
   QString copy;
   for (int n = 1; copy.isEmpty() || entryThere(copy); ++n)
-    copy = folder + QLatin1Char('/') + recoveryName(intended, now, n);
+    copy = folder + QLatin1Char('/') + recoveryName(intended, now, n, extension);
   // Held before anything of it is there: another start sees a note without its copy, or a
   // copy halfway, as work under way.
   hold(copy);
@@ -442,12 +442,12 @@ QString recoveryName(const QString& intended, const QDateTime& now, int number, 
 }
 
 Recovery keepInRecovery(const QString& intended, const std::function<WriteResult(const QString&)>& write,
-                        const QDateTime& now, RecoveryReason reason) {
+                        const QDateTime& now, RecoveryReason reason, const QString& extension) {
   // The recovery folder may be on the disk that is full; a spare folder on another file system
   // takes the edit then.
   QStringList reasons;
   for (const QString& folder : recoveryFolders()) {
-    Recovery kept = keepIn(folder, intended, write, now, reason);
+    Recovery kept = keepIn(folder, intended, write, now, reason, extension);
     if (!kept.ok) {
       reasons << kept.error;
       continue;

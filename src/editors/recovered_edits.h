@@ -61,9 +61,11 @@ struct Recovery {
   QString path;
   QString error;
 };
+// `extension` names the kind `write` makes when it is not the intended document's (a package
+// written for a plain .rtf document); empty: the intended document's.
 Recovery keepInRecovery(const QString& intended, const std::function<WriteResult(const QString&)>& write,
                         const QDateTime& now = QDateTime::currentDateTime(),
-                        RecoveryReason reason = RecoveryReason::FailedSave);
+                        RecoveryReason reason = RecoveryReason::FailedSave, const QString& extension = {});
 
 // `intended` was saved where it belongs: this process's copy of it is no longer needed.
 void forgetRecovery(const QString& intended);
