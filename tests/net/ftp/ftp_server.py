@@ -7,7 +7,10 @@
 # PATH went out (what was sent before stays sent), as a server that is killed; "short=PATH" sends
 # the first half of PATH and then says 226 as for a whole file (its listing and SIZE give the
 # whole size), as a server or proxy that cuts a transfer short and reports success;
-# "storecap=N" keeps only the first N bytes of every upload and says 226. Otherwise
+# "shortonce=PATH" does so only for the first download of PATH; "storecap=N" keeps only the
+# first N bytes of every upload and says 226; "nosize" and "nomdtm" refuse SIZE and MDTM with
+# 550, as servers that do not tell a file's size or time; "nolist" refuses every listing (LIST,
+# NLST) with 550. Otherwise
 # "NLST -al" is answered like LIST, as servers that pass options to ls do.
 import os
 import sys
@@ -89,6 +92,7 @@ class CappedFile:
 class Files(AbstractedFS):
     dying = None
     short = None
+    short_once = None
 
     def relative(self, path):
         return os.path.relpath(os.path.realpath(path), os.path.realpath(self.root))
@@ -99,6 +103,9 @@ class Files(AbstractedFS):
             return DyingFile(f)
         if 'r' in mode and self.short and self.relative(filename) == self.short:
             return ShortFile(f)
+        if 'r' in mode and Files.short_once and self.relative(filename) == Files.short_once:
+            Files.short_once = None
+            return ShortFile(f)
         if 'w' in mode and CappedFile.cap > 0:
             return CappedFile(f)
         return f
@@ -108,6 +115,9 @@ class Handler(FTPHandler):
     stock = False
     nonames = False
     refused = None
+    no_size = False
+    no_mdtm = False
+    no_list = False
     abstracted_fs = Files
     use_sendfile = False  # the dying file must be read through Python
 
@@ -117,7 +127,22 @@ class Handler(FTPHandler):
             return
         return super().ftp_RETR(file)
 
+    def ftp_SIZE(self, path):
+        if self.no_size:
+            self.respond('550 SIZE not allowed here.')
+            return
+        return super().ftp_SIZE(path)
+
+    def ftp_MDTM(self, path):
+        if self.no_mdtm:
+            self.respond('550 MDTM not allowed here.')
+            return
+        return super().ftp_MDTM(path)
+
     def pre_process_command(self, line, cmd, arg):
+        if cmd in ('LIST', 'NLST') and self.no_list:
+            self.respond('550 Listings are not available.')
+            return
         if cmd == 'NLST' and arg.lower() == '-a' and self.nonames:
             self.respond('550 Names are not available.')
             return
@@ -141,6 +166,14 @@ def main():
             Files.dying = option[len('die='):]
         elif option.startswith('short='):
             Files.short = option[len('short='):]
+        elif option.startswith('shortonce='):
+            Files.short_once = option[len('shortonce='):]
+        elif option == 'nosize':
+            Handler.no_size = True
+        elif option == 'nomdtm':
+            Handler.no_mdtm = True
+        elif option == 'nolist':
+            Handler.no_list = True
         elif option.startswith('storecap='):
             CappedFile.cap = int(option[len('storecap='):])
         elif int(option) > 0:  # bytes a second sent to the client, to make transfers slow
