@@ -940,6 +940,36 @@ TEST_F(ShortFtpSheet, APutTheServerKeptShortIsReportedWithItsBytes) {
   EXPECT_TRUE(out.unchanged());
 }
 
+// At the drawer's default width a long line keeps its size whole, and the name's ends: what
+// the checks of a transfer compare can be read in the table.
+TEST_F(FtpSheet, TheListingShowsEverySizeWholeAtTheDefaultWidth) {
+  const QString longName = "a_rather_long_file_name_that_fills_the_listing_column_of_the_sheet.bin";
+  writeFile(root_ + "/pub/" + longName, QByteArray(100000, 'x'));
+  showDrawer();
+  QDockWidget* drawer = sheet_->ftpDrawer();
+  drawer->resize(pravella::kSideViewDefaultWidth, drawer->height());
+  fill();
+  pressAndWait("Connect");
+  ftpFileTable* table = sheet_->filesTableView();
+  ASSERT_EQ(table->rowCount(), 4);
+  bool cut = false;
+  for (int r = 0; r < table->rowCount(); ++r) {
+    const QString line = table->item(r, 0)->text();
+    const QString size = line.split(' ', Qt::SkipEmptyParts).value(4);
+    const QString shown = table->shownText(r);
+    SCOPED_TRACE(shown.toStdString());
+    EXPECT_TRUE(shown.contains(" " + size + " "));
+    EXPECT_LE(table->fontMetrics().horizontalAdvance(shown), table->columnWidth(0));
+    cut = cut || shown != line;
+    EXPECT_EQ(shown.left(10), line.left(10));  // the permissions: a folder or a file
+    if (line.endsWith(longName)) {
+      EXPECT_EQ(size, "100000");
+      EXPECT_TRUE(shown.endsWith(".bin"));
+    }
+  }
+  EXPECT_TRUE(cut);  // the long line did not fit: it was fitted, not shown whole
+}
+
 // A server that sends the first download of data_short.bin half and says 226, serves it whole
 // after, and neither tells the size of a file nor keeps more than 50,000 bytes of an upload.
 class OnceShortFtpSheet : public ShortFtpSheet {
