@@ -32,6 +32,7 @@
 #include "platform/child_processes.h"
 #include "platform/console_log.h"
 #include "platform/held_paths.h"
+#include "platform/made_folders.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
 #include "platform/ui/elided_label.h"
@@ -112,6 +113,11 @@ void CalNetwork::buildDrawer() {
   // Why an address was not opened; shown only then.
   status_ = new pravella::ElidedLabel;
   status_->setObjectName(QStringLiteral("internetStatusField"));
+  // Its line is kept from the start, shown or not: a message never moves the controls under
+  // the pointer.
+  QSizePolicy keepRoom = status_->sizePolicy();
+  keepRoom.setRetainSizeWhenHidden(true);
+  status_->setSizePolicy(keepRoom);
   status_->hide();
   layout->addWidget(status_);
 
@@ -399,11 +405,19 @@ void CalNetwork::wgetJPEGAction() {
   const QString name = web::pictdFolderName(jpegFolder_->text());
   if (name.isEmpty() || refusedAddress(url)) return sound("Basso");
   const QString folder = web::todayFolder() + '/' + name;
-  if (!makeFolder(folder)) return sound("Basso");
+  // A fetch that fails leaves nothing: the folders it made for itself go again while empty.
+  auto made = std::make_shared<pravella::MadeFolders>(folder);
+  if (!made->ok()) return sound("Basso");
+  if (made->madeAny() && host_.showDiaryFiles) host_.showDiaryFiles();
+  const auto unmake = [this, made] {
+    if (made->removeEmpty() > 0 && host_.showDiaryFiles) host_.showDiaryFiles();
+  };
   // wget fetches into a staging folder; the pictures go into the folder afterwards, a taken
   // name never losing the new picture.
   auto staged = std::make_shared<web::PictureDownload>(folder);
   if (!staged->ok()) {
+    staged.reset();
+    unmake();
     showStatus(
         tr("The pictures of %1 were not fetched: no staging folder could be made in %2").arg(url, folder),
         url);
@@ -412,11 +426,13 @@ void CalNetwork::wgetJPEGAction() {
   sound("Ping");
   const bool started =
       run(int(ChildKind::Wget), web::wgetProgram(), web::pictureFormArguments(url), staged->staging(),
-          [this, url, name, staged](int status) mutable {
+          [this, url, name, staged, unmake](int status) mutable {
             std::shared_ptr<web::PictureDownload> download = std::exchange(staged, nullptr);
             // Status 8: the server refused some address of the page; what came of the others came
             // whole. Any other failure may have cut a picture short: nothing goes in.
             if (status != 0 && status != 8) {
+              download.reset();  // the staging folder goes first
+              unmake();
               showStatus(
                   tr("The pictures of %1 were not fetched (wget ended with status %2); nothing was put in %3")
                       .arg(url)
@@ -432,7 +448,11 @@ void CalNetwork::wgetJPEGAction() {
             showStatus(line);
             sound(status == 0 && placed.error.isEmpty() ? "Tink" : "Basso");
           });
-  if (!started) sound("Basso");
+  if (!started) {
+    staged.reset();
+    unmake();
+    sound("Basso");
+  }
 }
 
 void CalNetwork::cURLAction() {
