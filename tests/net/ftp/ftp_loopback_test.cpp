@@ -447,6 +447,36 @@ TEST_F(FtpOnceShortLoopback, APartIsResumedOnlyWhileTheRemoteFileIsUnchanged) {
   expectWorkRootClean();
 }
 
+class FtpOnceShortChangingLoopback : public FtpOnceShortLoopback {
+ protected:
+  QString mode() const override { return "shortonce=pub/d.bin changeonrest=pub/d.bin"; }
+};
+
+// A file replaced on the server while its kept part is resumed (after the check that it was
+// the same) would come as the old first part and the new rest: that get is refused, its part
+// goes, and the next get fetches the file whole.
+TEST_F(FtpOnceShortChangingLoopback, AFileThatChangesWhileItIsResumedIsRefused) {
+  serve(1, 3600);
+  server_ = std::make_unique<pravella::test::LoopbackFtp>(root_, "ann", "s3cret", 0, mode());
+  port_ = server_->port();
+  ASSERT_FALSE(port_.isEmpty());
+  ASSERT_FALSE(getFile(conn(), "d.bin", workRoot(), {}, 100000).ok);
+  ASSERT_EQ(partials().size(), 1);
+  const Report spliced = getFile(conn(), "d.bin", workRoot(), {}, 100000);
+  EXPECT_FALSE(spliced.ok);
+  EXPECT_EQ(
+      spliced.status,
+      "Get of d.bin failed: the file on the server changed while it was resumed; nothing was put in the "
+      "local folder, and Get again fetches it whole");
+  EXPECT_TRUE(spliced.monitor.contains("\nreget\td.bin\t"));
+  EXPECT_FALSE(QFileInfo::exists(local_ + "/d.bin"));
+  EXPECT_TRUE(partials().isEmpty());
+  const Report again = getFile(conn(), "d.bin", workRoot(), {}, 100000);
+  ASSERT_TRUE(again.ok) << again.monitor.toStdString();
+  EXPECT_EQ(readFile(local_ + "/d.bin"), readFile(root_ + "/pub/d.bin"));
+  expectWorkRootClean();
+}
+
 // Without the file's time a change could not be told: what came short is not kept to resume,
 // and the next get fetches the file whole.
 TEST_F(FtpOnceShortNoTimeLoopback, APartIsNotKeptWhenTheServerDoesNotTellTheTime) {

@@ -10,7 +10,8 @@
 # "shortonce=PATH" does so only for the first download of PATH; "storecap=N" keeps only the
 # first N bytes of every upload and says 226; "nosize" and "nomdtm" refuse SIZE and MDTM with
 # 550, as servers that do not tell a file's size or time; "nolist" refuses every listing (LIST,
-# NLST) with 550. Otherwise
+# NLST) with 550; "changeonrest=PATH" gives PATH new contents of the same size and a new time
+# when a download of it is resumed (REST), as a file replaced while it is fetched. Otherwise
 # "NLST -al" is answered like LIST, as servers that pass options to ls do.
 import os
 import sys
@@ -118,6 +119,7 @@ class Handler(FTPHandler):
     no_size = False
     no_mdtm = False
     no_list = False
+    change_on_rest = None
     abstracted_fs = Files
     use_sendfile = False  # the dying file must be read through Python
 
@@ -126,6 +128,17 @@ class Handler(FTPHandler):
             self.respond('550 No such file or directory.')
             return
         return super().ftp_RETR(file)
+
+    def ftp_REST(self, line):
+        if self.change_on_rest:
+            path = os.path.join(self.fs.root, self.change_on_rest)
+            with open(path, 'r+b') as f:
+                data = f.read()
+                f.seek(0)
+                f.write(bytes(255 - b for b in data))
+            st = os.stat(path)
+            os.utime(path, (st.st_atime, st.st_mtime + 100))
+        return super().ftp_REST(line)
 
     def ftp_SIZE(self, path):
         if self.no_size:
@@ -174,6 +187,8 @@ def main():
             Handler.no_mdtm = True
         elif option == 'nolist':
             Handler.no_list = True
+        elif option.startswith('changeonrest='):
+            Handler.change_on_rest = option[len('changeonrest='):]
         elif option.startswith('storecap='):
             CappedFile.cap = int(option[len('storecap='):])
         elif int(option) > 0:  # bytes a second sent to the client, to make transfers slow

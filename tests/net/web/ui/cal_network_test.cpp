@@ -365,6 +365,46 @@ TEST_F(InternetSheet, AFailedPictureFetchLeavesNothingAndMovesNoControl) {
   }
 }
 
+// The same for the other forms: a fetch that fails leaves no folder it made for itself (the
+// day folder of the wget form, the NAME.pictd of curl and of the download table).
+TEST_F(InternetSheet, EveryFormsFailedFetchLeavesNoFolderItMade) {
+  const QString documents = QDir::homePath() + "/Documents";
+  QWidget* view = sheet().urlSheetView();
+  view->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  const auto button = [view](const QString& title) -> QPushButton* {
+    for (QPushButton* b : view->findChildren<QPushButton*>())
+      if (b->text() == title) return b;
+    return nullptr;
+  };
+  const QString dead = "http://127.0.0.1:1/page.txt";
+  const struct {
+    const char* button;
+    std::function<void()> fill;
+  } cases[] = {
+      {"Run wget", [&] { sheet().wgetURLField()->setText(dead); }},
+      {"Run curl",
+       [&] {
+         sheet().cURLField()->setPlainText(dead);
+         sheet().cURLOptionField()->setText("-s -O");
+         sheet().cURLFolderField()->setText("news");
+       }},
+      {"Download", [&] { sheet().autoDownloadURLField()->setText(dead); }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.button);
+    k.fill();
+    QPushButton* b = button(k.button);
+    ASSERT_NE(b, nullptr);
+    const auto before = pravella::test::FolderSnapshot::of(documents);
+    const int started = finished_;
+    QTest::mouseClick(b, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished_ > started; }, 30000));
+    EXPECT_EQ(succeeded_, 0);
+    EXPECT_TRUE(before.unchanged());
+  }
+}
+
 TEST_F(InternetSheet, FailedDownloadAndEmptyInputsPlayBasso) {
   sheet().autoDownloadURLField()->setText(http_->url("missing.txt"));
   sheet().downloadNowAction();
