@@ -60,6 +60,12 @@ class FtpLoopback : public ::testing::Test {
     for (const Entry& e : entries) n << e.name;
     return n;
   }
+  // A server of another mode (or one that forgot what it did) over the same folder.
+  void restartServer(const QString& mode) {
+    server_ = std::make_unique<pravella::test::LoopbackFtp>(root_, "ann", "s3cret", 0, mode);
+    port_ = server_->port();
+    ASSERT_FALSE(port_.isEmpty()) << server_->error().toStdString();
+  }
   void expectWorkRootClean() const {
     EXPECT_TRUE(QDir(workRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
   }
@@ -423,9 +429,7 @@ TEST_F(FtpOnceShortLoopback, APartIsResumedOnlyWhileTheRemoteFileIsUnchanged) {
     QFile::remove(local_ + "/d.bin");
     serve(1, 3600);
     const QByteArray first = served_;
-    server_ = std::make_unique<pravella::test::LoopbackFtp>(root_, "ann", "s3cret", 0, mode());
-    port_ = server_->port();
-    ASSERT_FALSE(port_.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(restartServer(mode()));
     const Report cut = getFile(conn(), "d.bin", workRoot(), {}, 100000);
     ASSERT_FALSE(cut.ok);
     EXPECT_EQ(cut.status,
@@ -457,9 +461,7 @@ class FtpOnceShortChangingLoopback : public FtpOnceShortLoopback {
 // goes, and the next get fetches the file whole.
 TEST_F(FtpOnceShortChangingLoopback, AFileThatChangesWhileItIsResumedIsRefused) {
   serve(1, 3600);
-  server_ = std::make_unique<pravella::test::LoopbackFtp>(root_, "ann", "s3cret", 0, mode());
-  port_ = server_->port();
-  ASSERT_FALSE(port_.isEmpty());
+  ASSERT_NO_FATAL_FAILURE(restartServer(mode()));
   ASSERT_FALSE(getFile(conn(), "d.bin", workRoot(), {}, 100000).ok);
   ASSERT_EQ(partials().size(), 1);
   const Report spliced = getFile(conn(), "d.bin", workRoot(), {}, 100000);
@@ -481,9 +483,7 @@ TEST_F(FtpOnceShortChangingLoopback, AFileThatChangesWhileItIsResumedIsRefused) 
 // and the next get fetches the file whole.
 TEST_F(FtpOnceShortNoTimeLoopback, APartIsNotKeptWhenTheServerDoesNotTellTheTime) {
   serve(1, 3600);
-  server_ = std::make_unique<pravella::test::LoopbackFtp>(root_, "ann", "s3cret", 0, mode());
-  port_ = server_->port();
-  ASSERT_FALSE(port_.isEmpty());
+  ASSERT_NO_FATAL_FAILURE(restartServer(mode()));
   const Report cut = getFile(conn(), "d.bin", workRoot(), {}, 100000);
   ASSERT_FALSE(cut.ok);
   EXPECT_EQ(cut.status,
@@ -524,9 +524,7 @@ TEST_F(FtpLoopback, APutIsCheckedByTheSizeOrTheListingOrSaidUnchecked) {
   for (const auto& k : cases) {
     SCOPED_TRACE(k.mode);
     QFile::remove(root_ + "/pub/up.bin");
-    server_ = std::make_unique<pravella::test::LoopbackFtp>(root_, "ann", "s3cret", 0, k.mode);
-    port_ = server_->port();
-    ASSERT_FALSE(port_.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(restartServer(k.mode));
     std::optional<Listing> after;
     const Report r = putFile(conn(), home_ + "/out/up.bin", workRoot(), {}, &after);
     EXPECT_EQ(r.ok, k.ok) << r.monitor.toStdString();

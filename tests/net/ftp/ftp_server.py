@@ -116,9 +116,7 @@ class Handler(FTPHandler):
     stock = False
     nonames = False
     refused = None
-    no_size = False
-    no_mdtm = False
-    no_list = False
+    refused_commands = set()
     change_on_rest = None
     abstracted_fs = Files
     use_sendfile = False  # the dying file must be read through Python
@@ -140,21 +138,9 @@ class Handler(FTPHandler):
             os.utime(path, (st.st_atime, st.st_mtime + 100))
         return super().ftp_REST(line)
 
-    def ftp_SIZE(self, path):
-        if self.no_size:
-            self.respond('550 SIZE not allowed here.')
-            return
-        return super().ftp_SIZE(path)
-
-    def ftp_MDTM(self, path):
-        if self.no_mdtm:
-            self.respond('550 MDTM not allowed here.')
-            return
-        return super().ftp_MDTM(path)
-
     def pre_process_command(self, line, cmd, arg):
-        if cmd in ('LIST', 'NLST') and self.no_list:
-            self.respond('550 Listings are not available.')
+        if cmd in self.refused_commands:
+            self.respond('550 %s is not available here.' % cmd)
             return
         if cmd == 'NLST' and arg.lower() == '-a' and self.nonames:
             self.respond('550 Names are not available.')
@@ -182,11 +168,11 @@ def main():
         elif option.startswith('shortonce='):
             Files.short_once = option[len('shortonce='):]
         elif option == 'nosize':
-            Handler.no_size = True
+            Handler.refused_commands.add('SIZE')
         elif option == 'nomdtm':
-            Handler.no_mdtm = True
+            Handler.refused_commands.add('MDTM')
         elif option == 'nolist':
-            Handler.no_list = True
+            Handler.refused_commands.update(('LIST', 'NLST'))
         elif option.startswith('changeonrest='):
             Handler.change_on_rest = option[len('changeonrest='):]
         elif option.startswith('storecap='):

@@ -852,6 +852,16 @@ class ShortFtpSheet : public FtpSheet {
   QFileInfoList partials(const QString& folder) const {
     return QDir(folder).entryInfoList({".ftp-get-*"}, QDir::Files | QDir::Hidden);
   }
+  // Puts out/up.bin (the whole 100,000 bytes) through the sheet: the server keeps half, and
+  // says so.
+  void putKeptShort() {
+    answers_->paths = {home_ + "/out/up.bin"};
+    sounds_.clear();
+    pressAndWait("Put...");
+    EXPECT_EQ(status(), "Put of up.bin failed: the server holds 50000 of 100000 bytes");
+    EXPECT_TRUE(sounds_.contains("Basso"));
+    EXPECT_EQ(QFileInfo(root_ + "/pub/up.bin").size(), 50000);
+  }
   QByteArray whole = QByteArray(100000, '\0');
 };
 
@@ -922,15 +932,10 @@ TEST_F(ShortFtpSheet, APutTheServerKeptShortIsReportedWithItsBytes) {
   showDrawer();
   fill();
   pressAndWait("Connect");
-  writeFile(home_ + "/out/up.bin", whole);
   writeFile(home_ + "/out/small.txt", "small\n");
+  writeFile(home_ + "/out/up.bin", whole);
   const auto out = pravella::test::FolderSnapshot::of(home_ + "/out");
-  answers_->paths = {home_ + "/out/up.bin"};
-  sounds_.clear();
-  pressAndWait("Put...");
-  EXPECT_EQ(status(), "Put of up.bin failed: the server holds 50000 of 100000 bytes");
-  EXPECT_TRUE(sounds_.contains("Basso"));
-  EXPECT_EQ(QFileInfo(root_ + "/pub/up.bin").size(), 50000);
+  putKeptShort();
 
   answers_->paths = {home_ + "/out/small.txt"};
   pressAndWait("Put...");
@@ -1017,13 +1022,8 @@ TEST_F(OnceShortFtpSheet, APutKeptShortIsToldByTheListingWhereTheServerHasNoSize
   pressAndWait("Connect");
   writeFile(home_ + "/out/up.bin", whole);
   const auto out = pravella::test::FolderSnapshot::of(home_ + "/out");
-  answers_->paths = {home_ + "/out/up.bin"};
-  sounds_.clear();
-  pressAndWait("Put...");
-  EXPECT_EQ(status(), "Put of up.bin failed: the server holds 50000 of 100000 bytes");
-  EXPECT_TRUE(sounds_.contains("Basso"));
+  putKeptShort();
   EXPECT_GE(row("up.bin"), 0);  // the listing the check read is the one shown
-  EXPECT_EQ(QFileInfo(root_ + "/pub/up.bin").size(), 50000);
   EXPECT_TRUE(out.unchanged());
 }
 
