@@ -242,8 +242,8 @@ static qint64 wholeSize(const WorkFolder& folder, const Connection& c, const QSt
   return expected;
 }
 
-Report getFile(const Connection& c, const QString& name, const QString& root, const StopAsk& shouldStop,
-               qint64 listedSize) {
+static Report fetchFile(const Connection& c, const QString& name, const QString& root,
+                        const StopAsk& shouldStop, qint64 listedSize) {
   if (const QString check = checkFields(c); !check.isEmpty()) return fieldsRefused(check);
   if (const QString why = nameRefusal(name); !why.isEmpty()) return refusal(why);
   WorkFolder folder(root);
@@ -367,8 +367,8 @@ static std::optional<qint64> sizeInListing(const QVector<Entry>& entries, const 
   return std::nullopt;
 }
 
-Report putFile(const Connection& c, const QString& localPath, const QString& root, const StopAsk& shouldStop,
-               std::optional<Listing>* listedAfter) {
+static Report sendFile(const Connection& c, const QString& localPath, const QString& root,
+                       const StopAsk& shouldStop, std::optional<Listing>* listedAfter) {
   if (const QString check = checkFields(c); !check.isEmpty()) return fieldsRefused(check);
   if (QFileInfo(localPath).isDir()) {
     return refusal(QStringLiteral("It is a directory (Can not upload)!\n"));
@@ -430,6 +430,24 @@ Report putFile(const Connection& c, const QString& localPath, const QString& roo
     *listedAfter = listing;
   }
   return r;
+}
+
+// A failure's line names the file: where the line is too short, the status goes on a second
+// line from the name on, so that the name and what became of it stay whole.
+static Report namingTheFile(Report r, const QString& name) {
+  if (!r.ok && r.path.isEmpty()) r.path = name;
+  return r;
+}
+
+Report getFile(const Connection& c, const QString& name, const QString& root, const StopAsk& shouldStop,
+               qint64 listedSize) {
+  return namingTheFile(fetchFile(c, name, root, shouldStop, listedSize), name);
+}
+
+Report putFile(const Connection& c, const QString& localPath, const QString& root, const StopAsk& shouldStop,
+               std::optional<Listing>* listedAfter) {
+  return namingTheFile(sendFile(c, localPath, root, shouldStop, listedAfter),
+                       QFileInfo(localPath).fileName());
 }
 
 Report deleteFile(const Connection& c, const QString& name, const QString& root, const StopAsk& shouldStop) {

@@ -1027,6 +1027,35 @@ TEST_F(OnceShortFtpSheet, APutKeptShortIsToldByTheListingWhereTheServerHasNoSize
   EXPECT_TRUE(out.unchanged());
 }
 
+// A single Get of a long-named file that came short, at the drawer's default width: the name
+// and how many bytes came stay whole, the name starting the second line where one is too short.
+class LongShortFtpSheet : public ShortFtpSheet {
+ protected:
+  static QString longName() { return "measurement_series_of_2026.bin"; }
+  void SetUp() override {
+    writeFile(pravella::test::home() + "/server/pub/" + longName(), whole);
+    ShortFtpSheet::SetUp();
+  }
+  QString mode() const override { return "short=pub/" + longName(); }
+};
+
+TEST_F(LongShortFtpSheet, AShortGetKeepsTheNameAndTheCountWholeAtTheDefaultWidth) {
+  showDrawer();
+  QDockWidget* drawer = sheet_->ftpDrawer();
+  drawer->resize(pravella::kSideViewDefaultWidth, drawer->height());
+  QApplication::processEvents();
+  fill();
+  pressAndWait("Connect");
+  clickRow(longName());
+  pressAndWait("Get");
+  EXPECT_TRUE(status().startsWith("Get of " + longName() + " failed: 50000 of 100000 bytes came"))
+      << status().toStdString();
+  QApplication::processEvents();
+  const QString shown = sheet_->statusField()->shownText();
+  EXPECT_TRUE(shown.contains(longName() + " failed: 50000 of 100000 bytes came")) << shown.toStdString();
+  EXPECT_EQ(sheet_->statusField()->toolTip(), status());
+}
+
 // A folder download that fails deep down names the failing file and why; where the status line
 // is too short for the whole sentence, the folders of the path go first, never the file's name
 // and the reason.
