@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -183,6 +184,33 @@ TEST_F(DayFolderGoes, TheDayListFollowsWhatAnotherProgramDoesToTheFolder) {
   writeRtfd(day() + "/B.rtfd", "back");
   EXPECT_TRUE(becomesEqual([this] { return rows(); }, QStringList{"B"}));
   EXPECT_EQ(header(), "2008/02/28 (1)");
+}
+
+// A new memo that asks for its name ("\u25A0 " as its first line) on a day without a folder: the
+// save panel opens on the day, and cancelled it leaves no folder made for it.
+TEST_F(DayFolderGoes, ANewMemosCancelledPanelLeavesNoFolder) {
+  open();
+  clickDay(27);
+  ASSERT_FALSE(QFileInfo::exists(day(27)));
+  const FolderSnapshot before = FolderSnapshot::of(documents());
+  backInTheWindow();
+  memo()->setFocus();
+  QTest::keyClick(memo(), Qt::Key_A, Qt::ControlModifier);
+  // A key that types the square, as an input method gives it (it is no key of its own).
+  QKeyEvent square(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\u25A0"));
+  QApplication::sendEvent(memo(), &square);
+  QTest::keyClick(memo(), Qt::Key_Space);
+  ASSERT_EQ(memo()->toPlainText(), QStringLiteral("\u25A0 "));
+  pressSave();
+  EXPECT_EQ(panels, QStringList{"Diary New Document Save:"});
+  EXPECT_TRUE(window->isWindowModified());
+  EXPECT_TRUE(before.changedOnly());
+
+  panelAnswer = "Named";
+  pressSave();
+  EXPECT_FALSE(window->isWindowModified());
+  EXPECT_TRUE(before.changedOnly({"diary/2008"}));  // the year and month had no folder either
+  EXPECT_TRUE(QFileInfo(day(27) + "/Named.rtfd").isDir());
 }
 
 // The recent memos follow the finder's Move Marked, drop what its Delete sent to the Trash, and
