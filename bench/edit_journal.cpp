@@ -1,7 +1,9 @@
 // What keeping unsaved edits against a crash costs in a memo of 10 MB: a keystroke with and
-// without the journal watching the view, the GUI thread's part of a copy at a pause (the clone
-// of the document), and a whole copy written to the recovery folder (on its own thread in
-// the application). The copies go to the recovery folder of a temporary home.
+// without the journal watching the view, the GUI thread's part of a copy at a pause (the text
+// taken from the document), a whole copy written to the recovery folder (on its own thread in
+// the application), and the end's securing of the text before its saves (on the GUI thread),
+// also of a memo of 30 million characters. The copies go to the recovery folder of a
+// temporary home.
 
 #include <benchmark/benchmark.h>
 
@@ -57,9 +59,15 @@ struct Memo {
   }
 };
 
-Memo& memo() {
-  static Memo m;
+// Made on first use and gone before the application (a widget must not outlive it).
+std::unique_ptr<Memo>& memoHolder() {
+  static std::unique_ptr<Memo> m;
   return m;
+}
+
+Memo& memo() {
+  if (!memoHolder()) memoHolder() = std::make_unique<Memo>();
+  return *memoHolder();
 }
 
 void BM_Keystroke(benchmark::State& state) {
@@ -68,8 +76,11 @@ void BM_Keystroke(benchmark::State& state) {
     m.watch(QDir::homePath() + QStringLiteral("/Big.rtfd"));
   else
     m.journal.reset();
+  // Lines of 60 characters, as a diary is typed: a line that only grows would make each key
+  // dearer for its layout, whatever watches the text.
+  int column = 0;
   for (auto _ : state) {
-    QTest::keyClick(&m.view, Qt::Key_A);
+    QTest::keyClick(&m.view, ++column % 60 ? Qt::Key_A : Qt::Key_Return);
     QApplication::processEvents();
   }
   m.journal.reset();
@@ -108,6 +119,40 @@ void BM_WholeCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeCopy)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The end's first step: the text written at once, as plain text, on the GUI thread. Of the
+// 10 MB memo, and of one of 30 million characters (300 lines of 50,000 " q").
+void BM_SecureAtTheEnd(benchmark::State& state) {
+  std::unique_ptr<QTextEdit> big;
+  QTextEdit* view = &memo().view;
+  if (state.range(0)) {
+    big = std::make_unique<QTextEdit>();
+    QStringList lines;
+    for (int i = 0; i < 300; ++i) lines << QStringLiteral(" q").repeated(50000);
+    big->document()->setPlainText(lines.join(QLatin1Char('\n')));
+    view = big.get();
+  }
+  pravella::EditJournal journal(
+      view->document(),
+      pravella::EditJournal::Source{[] { return true; },
+                                    [] { return QDir::homePath() + QStringLiteral("/Big.rtfd"); }},
+      nullptr);
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTextCursor end(view->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(QStringLiteral("d"));
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(journal.secureNow());
+  }
+  journal.covered();
+}
+BENCHMARK(BM_SecureAtTheEnd)
+    ->ArgName("million_chars_30")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,4 +165,5 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  memoHolder().reset();
 }

@@ -18,6 +18,13 @@
 //
 //   timed N:     case 6 only, N (third argument, default 2,000,000) lines printed into an empty
 //                memo, the time until the run ended, how many lines came in and how it ended.
+//   ends D T:    case 7 only, T tries (fourth argument, default 10) in a row: a word typed, then
+//                "for (i = 1; i <= 1000000; i++) { " q"; }" run with Escape on the next line,
+//                and SIGTERM sent by this process D seconds (third argument, default 3) after
+//                the Escape. For each: the time from the signal until the process ended, its
+//                status, whether the console named anything as not saved, the lines saved, and
+//                what the recovery folder offers at the next start. Target: every end within
+//                2 s with status 0 and nothing left to offer.
 // Measured (AMD EPYC family 26 model 2, offscreen, no busy processes beside it but other
 // developers' builds and tests, load average 19 to 23; two runs of each): 500,000 lines 11.9 and
 // 14.5 s, 1,000,000 lines 27.9 and 29.8 s. 2,000,000 lines used to stall for good:
@@ -29,6 +36,7 @@
 // lines (19 pixels a line, the scroll bar reaching 20,400,521 pixels) in 27.4 and 29.9 s.
 //
 // Usage: xvfb-run -a build/bench/bench_memo_flood [busy processes [case [lines]]]   (defaults: 0, all)
+//        xvfb-run -a build/bench/bench_memo_flood BUSY 7 [seconds [tries]]
 // Busy processes spin at full speed beside the cases, to measure a loaded machine (the machine's
 // core count is a heavy load). Without a display, Qt's offscreen platform is used.
 
@@ -75,7 +83,7 @@ const QString kModule = QStringLiteral(
     "s=0; for(j=0;j<20000000;j++){s=s+1;} for (i = 1; i <= 6000000; i++) { cal_insertTextToDoc(\" q\"); }");
 const QString kWord = QStringLiteral("typedword");
 
-enum class Case { During, After, SaveAfter, Print500k, Print1M, PrintTimed };
+enum class Case { During, After, SaveAfter, Print500k, Print1M, PrintTimed, Ends };
 
 // The lines of the timed case (the third argument).
 int gTimedLines = 2000000;
@@ -200,6 +208,97 @@ class WordOnDisk {
   QTest::qWait(500);
   std::fprintf(stderr, "  the memo's scroll bar reaches %d pixels\n", memo->verticalScrollBar()->maximum());
   std::_Exit(0);
+}
+
+// The child of the ends case: the word, the loop run with Escape; it tells the parent through
+// `toldFd` the moment Escape went in, and goes on until the parent's signal ends it. Its
+// console goes to `console`.
+[[noreturn]] void printUntilSignalled(const std::string& home, int toldFd, const std::string& console) {
+  useChildHome(home);
+  const int log = ::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (log >= 0) ::dup2(log, 2);
+  if (vkStartUp() != 1) std::_Exit(2);
+  int argc = 1;
+  char name[] = "bench_memo_flood";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  pravella::Application application;
+  application.endOnSignalsAndSessionEnd();
+  application.showAndFinishLaunching();
+  if (!QTest::qWaitForWindowExposed(&application.window())) std::_Exit(4);
+  application.window().activateWindow();
+  (void)QTest::qWaitForWindowActive(&application.window(), 2000);
+  mainTextView* memo = application.window().documentView();
+  memo->setFocus();
+  memo->selectAll();
+  QTest::keyClicks(memo, kWord);
+  QTest::keyClick(memo, Qt::Key_Return);
+  QTest::keyClicks(memo, QStringLiteral("for (i = 1; i <= 1000000; i++) { \" q\"; }"));
+  QTest::keyClick(memo, Qt::Key_Escape);
+  [[maybe_unused]] const ssize_t told = ::write(toldFd, "r", 1);
+  std::_Exit(application.exec());
+}
+
+// The parent of the ends case: `tries` children in a row, each signalled `delayS` seconds
+// after its run began.
+void endsInARow(int delayS, int tries) {
+  int ok = 0;
+  double longest = 0;
+  for (int t = 1; t <= tries; ++t) {
+    char home[] = "/tmp/pravella-ends-XXXXXX";
+    if (!::mkdtemp(home)) return;
+    const std::string console = std::string(home) + "/console.log";
+    int told[2];
+    if (::pipe(told) != 0) return;
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(told[0]);
+      printUntilSignalled(home, told[1], console);
+    }
+    ::close(told[1]);
+    char byte = 0;
+    if (::read(told[0], &byte, 1) != 1) {
+      std::fprintf(stderr, "  try %d: the child ended before its run began\n", t);
+      ::close(told[0]);
+      ::waitpid(child, nullptr, 0);
+      continue;
+    }
+    ::close(told[0]);
+    std::this_thread::sleep_for(std::chrono::seconds(delayS));
+    const auto signalled = std::chrono::steady_clock::now();
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const double took = msSince(signalled);
+    longest = std::max(longest, took);
+    QFile log(QString::fromStdString(console));
+    const QByteArray said = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    const qsizetype notSaved = said.indexOf("not saved");
+    ::setenv("XDG_DATA_HOME", (std::string(home) + "/.local/share").c_str(), 1);
+    ::setenv("HOME", home, 1);
+    const QDate today = QDate::currentDate();
+    bool read = false;
+    const QString saved = pravella::plainTextOfRichTextFile(
+        pravella::paths::dayFolder(today.year(), today.month(), today.day()) + QStringLiteral("/") + kWord +
+            QStringLiteral(".rtfd"),
+        &read);
+    const QStringList offered =
+        QDir(pravella::paths::recovered()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const bool exited = WIFEXITED(status);
+    const int code = exited ? WEXITSTATUS(status) : WTERMSIG(status);
+    if (exited && code == 0 && took <= 2000 && notSaved < 0 && offered.isEmpty() && read) ++ok;
+    std::fprintf(
+        stderr, "  try %d: ended %.0f ms after the signal, %s %d; %s; %d lines saved; %lld left to offer%s\n",
+        t, took, exited ? "status" : "signal", code,
+        notSaved < 0 ? "nothing named as not saved" : said.mid(notSaved, 200).trimmed().constData(),
+        read ? static_cast<int>(saved.count(QLatin1Char('\n'))) + 1 : -1,
+        static_cast<long long>(offered.size()),
+        offered.isEmpty() ? "" : qPrintable(QStringLiteral(" (") + offered.join(", ") + ")"));
+    QDir(QString::fromLocal8Bit(home)).removeRecursively();
+  }
+  std::fprintf(stderr, "  %d of %d within 2 s, status 0, nothing named, nothing left; the longest %.0f ms\n",
+               ok, tries, longest);
 }
 
 // The child: a fresh home, the module, the application, the word, then the case's action.
@@ -337,7 +436,13 @@ int main(int argc, char** argv) {
                                                 {Case::Print500k, "500,000 lines printed, SIGTERM"},
                                                 {Case::Print1M, "1,000,000 lines printed, SIGTERM"},
                                                 {Case::PrintTimed, "N lines printed, timed to the end"}};
-  const int only = argc > 2 ? std::atoi(argv[2]) : 0;  // 1 to 6: that case alone
+  const int only = argc > 2 ? std::atoi(argv[2]) : 0;  // 1 to 7: that case alone
+  if (only == static_cast<int>(Case::Ends) + 1) {
+    const int delay = argc > 3 ? std::max(0, std::atoi(argv[3])) : 3;
+    const int tries = argc > 4 ? std::max(1, std::atoi(argv[4])) : 10;
+    std::fprintf(stderr, "1,000,000 lines printed, SIGTERM %d s after Escape, %d tries\n", delay, tries);
+    endsInARow(delay, tries);
+  }
   if (argc > 3) gTimedLines = std::max(1, std::atoi(argv[3]));
   for (const auto& [which, title] : cases) {
     if (only > 0 && static_cast<int>(which) != only - 1) continue;

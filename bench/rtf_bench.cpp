@@ -63,4 +63,14 @@ void BM_WriteLongMemo(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteLongMemo)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
+// The memo a program printed a million short lines into (" q" each), as the end saves it.
+void BM_WriteMillionShortLines(benchmark::State& state) {
+  ensureApplication();
+  QTextDocument doc;
+  doc.setPlainText(QStringLiteral("typedword\n") + QStringLiteral(" q\n").repeated(1000000) + ".OK.\n");
+  for (auto _ : state)
+    benchmark::DoNotOptimize(pravella::rtf::write(doc, pravella::rtf::AttachmentMode::Separate));
+}
+BENCHMARK(BM_WriteMillionShortLines)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 }  // namespace

@@ -129,7 +129,11 @@ int Application::exec() {
   EditJournal::settleAll();
   // An edit that no folder took is lost: whoever ended the application hears it.
   if (status == 0 && editsWereLost()) status = 1;
-  if (calendar_->runLeftGoing()) {
+  // A run that does not stop, or a copy called off that is still being written (it will put
+  // nothing in place), does not hold the end; nor does taking the windows apart after an end
+  // by a signal or the session's end, which saved everything and may not wait (a memo a
+  // program printed a million lines into takes seconds to free).
+  if (calendar_->runLeftGoing() || EditJournal::writesGoing() || calendar_->endingUnattended()) {
     std::fflush(nullptr);
     std::_Exit(status);
   }

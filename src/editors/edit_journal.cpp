@@ -2,17 +2,36 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFont>
 #include <QTextDocument>
 #include <QThread>
 #include <algorithm>
-#include <memory>
-#include <vector>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "editors/open_documents.h"
+#include "editors/text_mirror.h"
 #include "platform/console_log.h"
 #include "platform/rich_text_file.h"
+#include "platform/rtf.h"
 
 namespace pravella {
+
+// One copy on its way: shared by the journal and the thread that writes it.
+struct EditJournal::Write {
+  quint64 number = 0;
+  QString intended;
+  CopyInProgress progress;
+  EditJournal* journal = nullptr;  // GUI thread only; none once called off or the journal is gone
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  Recovery result;  // once done
+};
 
 namespace {
 
@@ -22,24 +41,93 @@ std::vector<EditJournal*>& journals() {
   return all;
 }
 
+int programOutputDepth = 0;  // GUI thread only
+
+// Threads still writing a copy.
+std::atomic<int> writersGoing{0};
+
+// A write that ends hands its result to the GUI thread, never to an application that is
+// going: the application's end stops the hand-overs first (and waits for one under way).
+std::mutex& handOver() {
+  static std::mutex m;
+  return m;
+}
+bool applicationGone = false;  // under handOver()
+
+void stopHandOvers() {
+  const std::lock_guard lock(handOver());
+  applicationGone = true;
+}
+
 bool onGuiThread() {
   return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
 // A view that shows a single .rtf file keeps it one file; every other view's text is a package.
-WriteResult writeText(const QString& path, const QTextDocument& doc) {
-  return path.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive) ? writeRtfFile(path, doc)
-                                                                   : writeRtfdFile(path, doc);
+bool singleFile(const QString& intended) {
+  return intended.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive);
 }
 
-bool sameKind(const QString& a, const QString& b) {
-  const auto rtf = [](const QString& path) {
-    return path.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive);
-  };
-  return rtf(a) == rtf(b);
+// The text as it stands, taken on the GUI thread: a clone of a short rich text, else its
+// characters in the document's own font.
+struct Snapshot {
+  std::shared_ptr<QTextDocument> rich;
+  std::vector<QString> plain;
+  QString family;
+  qreal pointSize = 0;
+  QString extension() const { return plainOnly ? QStringLiteral("rtf") : richExtension; }
+  bool plainOnly = false;
+  QString richExtension;
+};
+
+Snapshot plainSnapshot(const QTextDocument& document, TextMirror& mirror) {
+  Snapshot taken;
+  taken.plainOnly = true;
+  taken.plain = mirror.pieces();
+  const QFont font = document.defaultFont();
+  taken.family = font.family();
+  taken.pointSize = font.pointSizeF();
+  return taken;
+}
+
+WriteResult writeSnapshot(const Snapshot& taken, const QString& path, const CopyInProgress* progress) {
+  if (taken.plainOnly) {
+    // Written piece by piece through one buffer: megabytes of fresh memory would cost more than
+    // the writing itself. A copy called off ends early (it is never used).
+    QByteArray buffer;
+    std::size_t next = 0;
+    enum class Part { Head, Text, Tail, Done } part = Part::Head;
+    return writeFileAtomicallyInPieces(path, [&]() -> QByteArrayView {
+      if (progress && progress->calledOff()) return {};
+      switch (part) {
+        case Part::Head:
+          part = Part::Text;
+          buffer = rtf::plainTextHead(taken.family, taken.pointSize);
+          return buffer;
+        case Part::Text:
+          buffer.truncate(0);
+          while (buffer.isEmpty() && next < taken.plain.size())
+            rtf::appendPlainText(buffer, taken.plain[next++]);
+          if (!buffer.isEmpty()) return buffer;
+          part = Part::Tail;
+          [[fallthrough]];
+        case Part::Tail:
+          part = Part::Done;
+          return QByteArrayView(rtf::kPlainTextTail);
+        case Part::Done:
+          break;
+      }
+      return {};
+    });
+  }
+  return taken.richExtension == QLatin1String("rtf") ? writeRtfFile(path, *taken.rich)
+                                                     : writeRtfdFile(path, *taken.rich);
 }
 
 }  // namespace
+
+EditJournal::ProgramOutput::ProgramOutput() { ++programOutputDepth; }
+EditJournal::ProgramOutput::~ProgramOutput() { --programOutputDepth; }
 
 EditJournal::EditJournal(QTextDocument* document, const DocumentSlot& slot, QObject* parent,
                          std::function<QString()> unnamed)
@@ -53,13 +141,18 @@ EditJournal::EditJournal(QTextDocument* document, const DocumentSlot& slot, QObj
 }
 
 EditJournal::EditJournal(QTextDocument* document, Source source, QObject* parent)
-    : QObject(parent), document_(document), source_(std::move(source)) {
+    : QObject(parent),
+      document_(document),
+      mirror_(std::make_unique<TextMirror>(document, kLongestRichCopy)),
+      source_(std::move(source)) {
+  static std::once_flag registered;
+  std::call_once(registered, [] { qAddPostRoutine(stopHandOvers); });
   pause_.setSingleShot(true);
   connect(&pause_, &QTimer::timeout, this, [this] { keepNow(); });
   connect(document_, &QTextDocument::contentsChanged, this, [this] { changed(); });
-  // A document that goes before its view's controller leaves nothing to copy.
+  // A document that goes before its view's controller leaves nothing to copy; the writes
+  // under way have their own snapshots of it.
   connect(document_, &QObject::destroyed, this, [this] {
-    finishWrite();
     document_ = nullptr;
     pause_.stop();
   });
@@ -69,11 +162,14 @@ EditJournal::EditJournal(QTextDocument* document, Source source, QObject* parent
 EditJournal::~EditJournal() {
   auto& all = journals();
   all.erase(std::remove(all.begin(), all.end(), this), all.end());
-  finishWrite();
+  again_ = false;
+  waitForWrites();
 }
 
 void EditJournal::changed() {
   changed_ = true;
+  // A program's output waits for the user's next pause, or for the pause after the run.
+  if (programOutputDepth > 0) return;
   // Typing that never pauses is copied all the same, once the first change waited long enough.
   if (!pause_.isActive()) {
     firstChange_.start();
@@ -89,71 +185,125 @@ void EditJournal::keepNow() {
   if (!source_.edited()) {
     // Loaded, or taken back by the user: nothing unsaved to keep.
     changed_ = false;
+    callOffWrites();
     dropCopy();
     return;
   }
-  if (write_.result.valid()) {
+  if (!writes_.empty()) {
     again_ = true;
     return;
   }
-  changed_ = false;
-  const QString intended = source_.intended();
-  const QString reuse = sameKind(copy_, intended) ? copy_ : QString();
-  // The clone has no thread: the writer's thread takes it over, and deletes it there. A text
-  // too long to clone within a pause of typing goes as its plain text, made a document there.
-  std::shared_ptr<QTextDocument> clone;
-  QString plain;
-  if (document_->characterCount() <= kLongestRichCopy) {
-    clone.reset(document_->clone());
-    clone->moveToThread(nullptr);
-  } else {
-    plain = document_->toPlainText();
-  }
-  write_.coveredCount = coveredCount_;
-  write_.intended = intended;
-  write_.result = std::async(std::launch::async, [this, clone, plain, intended, reuse]() mutable {
-                    if (!clone) {
-                      clone = std::make_shared<QTextDocument>();
-                      clone->setPlainText(plain);
-                    }
-                    const Recovery kept = writeRecoveryCopy(
-                        intended, reuse, [&clone](const QString& path) { return writeText(path, *clone); });
-                    clone.reset();
-                    // Queued to this object: dropped should it be gone (it waits for this write).
-                    QMetaObject::invokeMethod(
-                        this, [this] { finishWrite(); }, Qt::QueuedConnection);
-                    return kept;
-                  }).share();
+  startWrite(true);
 }
 
-void EditJournal::finishWrite() {
-  if (!write_.result.valid()) return;
-  const Recovery kept = write_.result.get();
-  const bool stale = write_.coveredCount != coveredCount_;
-  const QString intended = write_.intended;
-  write_ = {};
-  if (stale) {
-    // A save covered the text while it was written: the copy is not needed.
-    if (kept.ok) removeRecoveryCopy(kept.path);
-    if (copy_ == kept.path) copy_.clear();
-  } else if (kept.ok) {
-    if (!copy_.isEmpty() && copy_ != kept.path) removeRecoveryCopy(copy_);
-    copy_ = kept.path;
+void EditJournal::startWrite(bool reuse) {
+  changed_ = false;
+  const QString intended = source_.intended();
+  Snapshot taken;
+  if (document_->characterCount() <= kLongestRichCopy) {
+    // The clone has no thread: the writer's thread takes it over, and deletes it there.
+    taken.rich.reset(document_->clone());
+    taken.rich->moveToThread(nullptr);
+    taken.richExtension = singleFile(intended) ? QStringLiteral("rtf") : QStringLiteral("rtfd");
+  } else {
+    taken = plainSnapshot(*document_, *mirror_);
+  }
+  auto write = std::make_shared<Write>();
+  write->number = ++started_;
+  write->intended = intended;
+  write->journal = this;
+  writes_.push_back(write);
+  const QString over = reuse ? copy_ : QString();
+  ++writersGoing;
+  try {
+    std::thread([write, taken = std::move(taken), intended, over]() mutable {
+      const QString extension = taken.extension();
+      Recovery kept = writeRecoveryCopy(
+          intended, over, extension,
+          [&taken, &write](const QString& path) { return writeSnapshot(taken, path, &write->progress); },
+          &write->progress);
+      taken = {};
+      {
+        const std::lock_guard lock(write->mutex);
+        write->result = std::move(kept);
+        write->done = true;
+      }
+      write->ended.notify_all();
+      {
+        const std::lock_guard lock(handOver());
+        if (!applicationGone && !write->progress.calledOff())
+          if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app,
+                [weak = std::weak_ptr<Write>(write)] {
+                  const std::shared_ptr<Write> ended = weak.lock();
+                  if (ended && ended->journal) ended->journal->landed(ended);
+                },
+                Qt::QueuedConnection);
+      }
+      write.reset();
+      --writersGoing;
+    }).detach();
+  } catch (const std::system_error&) {
+    --writersGoing;
+    write->done = true;
+    write->result.error = QStringLiteral("No thread could be started to write it.");
+    landed(write);
+  }
+}
+
+void EditJournal::landed(const std::shared_ptr<Write>& write) {
+  const auto it = std::find(writes_.begin(), writes_.end(), write);
+  if (it == writes_.end()) return;  // called off, or taken when it was waited for
+  writes_.erase(it);
+  write->journal = nullptr;
+  const Recovery& kept = write->result;
+  if (kept.ok) {
+    if (write->number > copyNumber_) {
+      if (!copy_.isEmpty() && copy_ != kept.path) removeRecoveryCopy(copy_);
+      copy_ = kept.path;
+      copyNumber_ = write->number;
+    } else if (kept.path != copy_) {
+      removeRecoveryCopy(kept.path);  // a newer copy landed first
+    }
     failedBefore_ = false;
   } else {
     if (!failedBefore_)
       showErrMessageToConsole(
           QStringLiteral("Pravella: unsaved edits of \"%1\" could not be kept in the recovery "
                          "folder: %2\n")
-              .arg(intended, kept.error)
+              .arg(write->intended, kept.error)
               .toStdString());
     failedBefore_ = true;
     changed_ = true;  // tried again at the next change or run
   }
-  if (again_ && onGuiThread()) {
+  if (again_ && writes_.empty() && onGuiThread()) {
     again_ = false;
     changed_ = true;
     changed();
+  }
+}
+
+void EditJournal::callOffWrites() {
+  for (const std::shared_ptr<Write>& write : writes_) {
+    write->journal = nullptr;
+    const QString placed = write->progress.callOff();
+    if (!placed.isEmpty() && placed != copy_) removeRecoveryCopy(placed);
+    // A program waiting for it before it runs goes on.
+    { const std::lock_guard lock(write->mutex); }
+    write->ended.notify_all();
+  }
+  writes_.clear();
+}
+
+void EditJournal::waitForWrites() {
+  while (!writes_.empty()) {
+    const std::shared_ptr<Write> write = writes_.front();
+    {
+      std::unique_lock lock(write->mutex);
+      write->ended.wait(lock, [&write] { return write->done; });
+    }
+    landed(write);
   }
 }
 
@@ -163,16 +313,42 @@ void EditJournal::dropCopy() {
 }
 
 void EditJournal::covered() {
-  ++coveredCount_;
   pause_.stop();
   changed_ = false;
   again_ = false;
-  finishWrite();
+  callOffWrites();
   dropCopy();
 }
 
+bool EditJournal::secureNow() {
+  pause_.stop();
+  if (!document_ || !source_.edited()) return true;
+  // The copy there, or what covered the text (a failed save's own copy), holds all it has.
+  if (!changed_ && writes_.empty()) return true;
+  const QString intended = source_.intended();
+  const Snapshot taken = plainSnapshot(*document_, *mirror_);
+  const Recovery kept = writeRecoveryCopy(intended, {}, taken.extension(), [&taken](const QString& path) {
+    return writeSnapshot(taken, path, nullptr);
+  });
+  if (!kept.ok) {
+    showErrMessageToConsole(
+        QStringLiteral("Pravella: unsaved edits of \"%1\" could not be kept in the recovery folder: %2\n")
+            .arg(intended, kept.error)
+            .toStdString());
+    return false;
+  }
+  callOffWrites();
+  if (!copy_.isEmpty() && copy_ != kept.path) removeRecoveryCopy(copy_);
+  copy_ = kept.path;
+  copyNumber_ = ++started_;
+  changed_ = false;
+  again_ = false;
+  failedBefore_ = false;
+  return true;
+}
+
 QString EditJournal::copy() {
-  finishWrite();
+  waitForWrites();
   return copy_;
 }
 
@@ -183,23 +359,56 @@ void EditJournal::covered(const DocumentSlot& slot) {
 
 std::function<void()> EditJournal::keepAllNow() {
   if (!onGuiThread()) return [] {};
-  std::vector<std::shared_future<Recovery>> writes;
+  std::vector<std::shared_ptr<Write>> writes;
   for (EditJournal* journal : journals()) {
-    // A write going on holds an older text: this one waits for it.
-    if (journal->write_.result.valid() && journal->changed_) journal->finishWrite();
-    journal->keepNow();
-    if (journal->write_.result.valid()) writes.push_back(journal->write_.result);
+    if (journal->changed_ && journal->document_) {
+      journal->pause_.stop();
+      if (!journal->source_.edited()) {
+        journal->keepNow();
+      } else {
+        // A write going on holds an older text: this one goes beside it, under a name of its own.
+        journal->again_ = false;
+        journal->startWrite(journal->writes_.empty());
+      }
+    }
+    writes.insert(writes.end(), journal->writes_.begin(), journal->writes_.end());
   }
   return [writes = std::move(writes)] {
-    for (const auto& write : writes) write.wait();
+    for (const std::shared_ptr<Write>& write : writes) {
+      std::unique_lock lock(write->mutex);
+      write->ended.wait(lock, [&write] { return write->done || write->progress.calledOff(); });
+    }
   };
+}
+
+bool EditJournal::secureAll() {
+  bool all = true;
+  for (EditJournal* journal : journals())
+    if (!journal->secureNow()) all = false;
+  return all;
 }
 
 void EditJournal::settleAll() {
   for (EditJournal* journal : journals()) {
-    journal->finishWrite();
-    if (!journal->copy_.isEmpty() && !journal->source_.edited()) journal->dropCopy();
+    journal->pause_.stop();
+    if (journal->source_.edited()) {
+      if (journal->document_) journal->secureNow();
+      continue;
+    }
+    journal->changed_ = false;
+    journal->callOffWrites();
+    journal->dropCopy();
   }
+}
+
+bool EditJournal::writesGoing() { return writersGoing.load() > 0; }
+
+void EditJournal::programsDone() {
+  for (EditJournal* journal : journals())
+    if (journal->changed_ && journal->document_ && !journal->pause_.isActive()) {
+      journal->firstChange_.start();
+      journal->pause_.start(kPauseMs);
+    }
 }
 
 }  // namespace pravella

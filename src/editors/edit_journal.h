@@ -6,16 +6,24 @@
 // touched. A save that covers the edits takes the copy away, and so does the end for a view
 // that holds nothing unsaved; whatever is left there is offered at the next start.
 //
-// A keystroke costs only the note that the text changed. At the pause the text is cloned on
-// the GUI thread (its plain text only, when it is long) and written on a thread of its own; nothing is
-// written while the text stays as it was, and a change made during a write waits for it to end.
+// A keystroke costs only the note that the text changed (and, in a long text, its characters
+// brought into a mirror of them). At the pause the text is taken on the GUI thread (a clone of a
+// short rich text; of a long one its characters from the mirror, which are written as a plain
+// RTF file without building a document) and written on a thread of its own.
+// Nothing is written while the text stays as it was; a change made during a write waits for
+// it to end. Nothing ever waits for a copy being written: a save that covers the text, and the
+// end, call it off (what it put in place goes, and it puts nothing there afterwards).
+//
+// What a program prints while it runs is copied with the user's next pause of typing, or at the
+// pause after the run: a flood of output never makes copies of its own.
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <functional>
-#include <future>
+#include <memory>
+#include <vector>
 
 #include "editors/recovered_edits.h"
 
@@ -24,6 +32,7 @@ class QTextDocument;
 namespace pravella {
 
 class DocumentSlot;
+class TextMirror;
 
 class EditJournal : public QObject {
  public:
@@ -37,52 +46,82 @@ class EditJournal : public QObject {
   EditJournal(QTextDocument* document, const DocumentSlot& slot, QObject* parent,
               std::function<QString()> unnamed = {});
   EditJournal(QTextDocument* document, Source source, QObject* parent);
-  // Waits for its write; the copy stays (the view may still have held edits). A view's
-  // controller holds its journal as a member after the slot, so that it goes first.
+  // Waits for its writes that were not called off; the copy stays (the view may still have
+  // held edits). A view's controller holds its journal as a member after the slot, so that it
+  // goes first.
   ~EditJournal() override;
 
   // Writes the copy now when the text changed since the last one.
   void keepNow();
-  // Everything the view held was saved (or kept by the save's own way): the copy goes.
+  // Everything the view held was saved (or kept by the save's own way): the copy goes, and a
+  // copy being written is called off.
   void covered();
-  // The copy in the recovery folder, once written (waits for a write going on).
+  // The view's unsaved text into the recovery folder now, on this thread, in its cheapest form
+  // (its characters as a plain RTF file, one write), unless the copy there holds it already;
+  // copies being written are called off once it is there. False when it could not be written
+  // (the earlier copy and the writes under way stay then).
+  bool secureNow();
+  // The copy in the recovery folder, once written (waits for writes going on).
   QString copy();
 
   // The journal of `slot`'s view, told that a save covered it.
   static void covered(const DocumentSlot& slot);
-  // Before a program runs: every view's changed text is cloned now; the function returned
+  // Before a program runs: every view's changed text is taken now; the function returned
   // waits (on any thread) until those copies are written.
   static std::function<void()> keepAllNow();
-  // The end, after its saves: writes still going are finished, and a view that holds nothing
-  // unsaved leaves no copy.
+  // The end, before its saves: every view's unsaved text secured (secureNow). False when
+  // some could not be.
+  static bool secureAll();
+  // The end, after its saves: writes still going are called off, a view that holds nothing
+  // unsaved leaves no copy, and one that does keeps a copy of all it holds.
   static void settleAll();
+  // Copies called off that are still being written on their threads (they will put nothing
+  // in place): the process may end without waiting for them.
+  static bool writesGoing();
+
+  // While one lives (on the GUI thread), changes of the views are a program's output.
+  class ProgramOutput {
+   public:
+    ProgramOutput();
+    ~ProgramOutput();
+    ProgramOutput(const ProgramOutput&) = delete;
+    ProgramOutput& operator=(const ProgramOutput&) = delete;
+  };
+  // A run ended: what programs printed into the views is copied at the next pause.
+  static void programsDone();
 
   static constexpr int kPauseMs = 2000;
   static constexpr int kLongestWaitMs = 10000;
-  // Cloning a rich text costs about 0.13 s per million characters on the GUI thread: a longer
-  // text is kept as plain text (its formats are lost from the copy, never its characters).
-  static constexpr int kLongestRichCopy = 1000000;
+  // Cloning a rich text costs about 0.1 s per million characters on the GUI thread: a longer
+  // text is kept as its plain characters (its formats and pictures are lost from the copy,
+  // never a character), taken from its mirror at no cost to speak of.
+  static constexpr int kLongestRichCopy = 250000;
 
  private:
+  struct Write;
+
   void changed();
-  // Takes the write's result once it ended (waits for it).
-  void finishWrite();
+  // Takes the text as it stands and writes it on a thread of its own; `reuse`: over the copy
+  // there (no other write may be under way then).
+  void startWrite(bool reuse);
+  // A write ended (on the GUI thread).
+  void landed(const std::shared_ptr<Write>& write);
+  // Every write under way is called off; what one put in place already goes (but the copy).
+  void callOffWrites();
+  void waitForWrites();
   void dropCopy();
 
   QTextDocument* document_;
+  std::unique_ptr<TextMirror> mirror_;  // the characters of a long text, taken at a pause
   Source source_;
   const DocumentSlot* slot_ = nullptr;
   QTimer pause_;
   QElapsedTimer firstChange_;
-  bool changed_ = false;  // the text changed since the last copy
-  bool again_ = false;    // changed during the write going on
-  quint64 coveredCount_ = 0;
-  struct Write {
-    std::shared_future<Recovery> result;
-    quint64 coveredCount = 0;
-    QString intended;
-  };
-  Write write_;
+  bool changed_ = false;    // the text changed since the last copy began
+  bool again_ = false;      // changed during the write going on
+  quint64 started_ = 0;     // writes begun, counted
+  quint64 copyNumber_ = 0;  // the write `copy_` came from
+  std::vector<std::shared_ptr<Write>> writes_;
   QString copy_;
   bool failedBefore_ = false;  // the last write failed (said once on the console)
 };

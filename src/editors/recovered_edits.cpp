@@ -1,10 +1,14 @@
 #include "editors/recovered_edits.h"
 #include "platform/end_saves.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +25,7 @@
 #include "platform/file_copy.h"
 #include "platform/held_paths.h"
 #include "platform/paths.h"
+#include "platform/save_steps.h"
 
 namespace pravella {
 
@@ -170,9 +175,9 @@ struct Note {
   QByteArray bytes;
 };
 
-Note readNote(const QString& copy) {
+Note readNoteFile(const QString& path) {
   Note result;
-  QFile note(noteOf(copy));
+  QFile note(path);
   if (!note.open(QIODevice::ReadOnly)) return result;
   result.there = true;
   result.bytes = note.read(64 * 1024);
@@ -187,18 +192,205 @@ Note readNote(const QString& copy) {
   return result;
 }
 
+Note readNote(const QString& copy) { return readNoteFile(noteOf(copy)); }
+
+// Views keep their copies from threads of their own: one name is never given twice.
+std::mutex& naming() {
+  static std::mutex m;
+  return m;
+}
+
+// Makes the renames and removals in `folder` durable.
+void syncFolder(const QString& folder) {
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// A view's copy is written aside first, in a hidden folder of its process in the recovery
+// folder (the same file system, so that renames put it in place), there while copies are
+// being written. Copy n there is "n.<ext>" (the copy), "n.from" (its note: while it is there the
+// copy is wanted; calling the copy off removes it), "n.over" (the name of the earlier copy it
+// replaces) and, once its renames into place are under way, "n.for" (the name it takes).
+const QString kStagingPrefix = QStringLiteral(".writing-");
+const QString kOverSuffix = QStringLiteral(".over");
+const QString kForSuffix = QStringLiteral(".for");
+const QString kPartSuffix = QStringLiteral(".part");
+
+// The copies being written aside: the folder goes when the last of them is done.
+std::mutex& stagingMutex() {
+  static std::mutex m;
+  return m;
+}
+int stagingUsers = 0;  // under stagingMutex()
+
+void writeSmallFile(const QString& path, const QByteArray& data) {
+  save_steps::runHook();
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(data);
+}
+
+// A plain file name in the folder, as the staged notes give it (nothing outside the folder).
+QString nameIn(const QString& folder, const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QString name = QString::fromUtf8(file.read(4096)).trimmed();
+  if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.'))) return {};
+  return folder + QLatin1Char('/') + name;
+}
+
+bool sameKind(const QString& a, const QString& b) {
+  const QFileInfo x(a), y(b);
+  return fileExtension(x.fileName()) == fileExtension(y.fileName()) && x.isDir() == y.isDir();
+}
+
+// Puts `staged` in place at `target` in one step: over a copy of the same kind there when
+// `replace` (a package is exchanged with it, the old one left at `staged`), else only where
+// nothing is (errno EEXIST otherwise).
+bool putInPlace(const QString& staged, const QString& target, bool replace) {
+  save_steps::runHook();
+  const QByteArray from = QFile::encodeName(staged), to = QFile::encodeName(target);
+  if (replace) {
+    if (!QFileInfo(staged).isDir()) return std::rename(from.constData(), to.constData()) == 0;
+    return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0;
+  }
+  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+  // A file system without it.
+  if (entryThere(target)) {
+    errno = EEXIST;
+    return false;
+  }
+  return std::rename(from.constData(), to.constData()) == 0;
+}
+
+// Gives the copy staged as `stem` (its copy `staged`, its note) its name in `folder`: `over`
+// replaced whole when it is a copy of the same kind there, else a free name for `intended` at
+// `kept`; its note first, so that a kill between the renames never leaves a copy that does not
+// say where it belongs, and the name it takes written down before, so that the next start can
+// finish what a kill cut short. `holdIt`: held for this process. The caller holds naming().
+// The path it took, or empty.
+QString takeName(const QString& folder, const QString& stem, const QString& staged, const QString& over,
+                 const QString& intended, const QDateTime& kept, bool holdIt) {
+  const QString note = stem + kNoteSuffix;
+  const QString extension = fileExtension(QFileInfo(staged).fileName());
+  const bool replacing = !over.isEmpty() && QFileInfo(over).absolutePath() == folder && entryThere(over) &&
+                         sameKind(over, staged);
+  for (int n = replacing ? 0 : 1; n < 1000; ++n) {
+    const QString target =
+        n == 0 ? over : folder + QLatin1Char('/') + recoveryName(intended, kept, n, extension);
+    if (n > 0 && (entryThere(target) || entryThere(noteOf(target)))) continue;
+    writeSmallFile(stem + kForSuffix, QFileInfo(target).fileName().toUtf8());
+    // Held before anything of it is there: another start leaves it alone.
+    if (holdIt) hold(target);
+    save_steps::runHook();
+    if (std::rename(QFile::encodeName(note).constData(), QFile::encodeName(noteOf(target)).constData()) !=
+        0) {
+      if (holdIt && n > 0) letGo(target);
+      break;
+    }
+    if (putInPlace(staged, target, n == 0)) {
+      save_steps::runHook();
+      QFile::remove(stem + kForSuffix);
+      return target;
+    }
+    const int error = errno;
+    // The note goes back aside for the next name (another instance took this one meanwhile).
+    std::rename(QFile::encodeName(noteOf(target)).constData(), QFile::encodeName(note).constData());
+    if (holdIt && n > 0) letGo(target);
+    if (n > 0 && error != EEXIST) break;
+  }
+  QFile::remove(stem + kForSuffix);
+  return {};
+}
+
+// Finishes what the views of processes that ended left being written in `folder`'s staging
+// folders: a copy whose renames into place were under way takes its name, a whole copy still
+// wanted (its note there) takes one, and all else goes with the folder. `own`: this process's
+// folder too (one that ended before under the same number left it).
+void settleStaging(const QString& folder, bool own) {
+  const QString mine = kStagingPrefix + QString::number(::getpid());
+  const QStringList names = QDir(folder).entryList({kStagingPrefix + QLatin1Char('*')},
+                                                   QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+  for (const QString& name : names) {
+    bool numeric = false;
+    const qint64 pid = name.mid(kStagingPrefix.size()).toLongLong(&numeric);
+    if (!numeric || pid <= 0 || pid > 0x7fffffff) continue;
+    const QString staging = folder + QLatin1Char('/') + name;
+    const bool alive = name == mine ? !own : (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+    if (alive || QFileInfo(staging).isSymLink()) continue;
+    // A package killed halfway through its own renames is whole or gone first.
+    recoverInterruptedSaves(staging);
+    const QStringList entries =
+        QDir(staging).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+      // The copies themselves: "n.<ext>".
+      const qsizetype dot = entry.indexOf(QLatin1Char('.'));
+      bool number = false;
+      entry.left(dot).toULongLong(&number);
+      if (dot <= 0 || !number) continue;
+      const QString suffix = entry.mid(dot);
+      if (suffix == kNoteSuffix || suffix == kOverSuffix || suffix == kForSuffix ||
+          suffix.endsWith(kPartSuffix))
+        continue;
+      const QString stem = staging + QLatin1Char('/') + entry.left(dot);
+      const QString staged = staging + QLatin1Char('/') + entry;
+      const std::lock_guard lock(naming());
+      if (const QString target = nameIn(folder, stem + kForSuffix); !target.isEmpty()) {
+        // Its renames were under way: what is left of them is done.
+        save_steps::runHook();
+        if (QFileInfo::exists(stem + kNoteSuffix))
+          std::rename(QFile::encodeName(stem + kNoteSuffix).constData(),
+                      QFile::encodeName(noteOf(target)).constData());
+        putInPlace(staged, target, entryThere(target) && sameKind(target, staged));
+        continue;
+      }
+      const Note note = readNoteFile(stem + kNoteSuffix);
+      if (!note.there) continue;  // called off, or cut short before it was wanted
+      takeName(folder, stem, staged, nameIn(folder, stem + kOverSuffix), note.intended,
+               note.kept.isValid() ? note.kept : QDateTime::currentDateTime(), false);
+    }
+    QDir(staging).removeRecursively();
+  }
+}
+
+// This process's staging folder in `folder`, made when missing; each successful call is
+// paired with leaveStaging. What ended processes left is finished the first time.
+bool readyStaging(const QString& folder, QString* staging, QString* why) {
+  const std::lock_guard lock(stagingMutex());
+  *staging = folder + QLatin1Char('/') + kStagingPrefix + QString::number(::getpid());
+  static std::once_flag settled;
+  std::call_once(settled, [&folder] { settleStaging(folder, true); });
+  const QByteArray name = QFile::encodeName(*staging);
+  if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
+    *why = QStringLiteral("%1 could not be made: %2").arg(*staging, systemError(errno));
+    return false;
+  }
+  struct stat info {};
+  if (::lstat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+    *why = QStringLiteral("%1 is not a folder of this user's.").arg(*staging);
+    return false;
+  }
+  ++stagingUsers;
+  return true;
+}
+
+void leaveStaging(const QString& staging) {
+  const std::lock_guard lock(stagingMutex());
+  if (--stagingUsers == 0) ::rmdir(QFile::encodeName(staging).constData());
+}
+
 // Writes the copy and its note into one folder.
 Recovery keepIn(const QString& folder, const QString& intended,
                 const std::function<WriteResult(const QString&)>& write, const QDateTime& now,
-                RecoveryReason reason) {
+                RecoveryReason reason, const QString& extension) {
   Recovery result;
   if (!readyFolder(folder, &result.error)) return result;
-  // Views keep their copies from threads of their own: one name is never given twice.
-  static std::mutex naming;
-  std::lock_guard lock(naming);
+  std::lock_guard lock(naming());
   QString copy;
   for (int n = 1; copy.isEmpty() || entryThere(copy); ++n)
-    copy = folder + QLatin1Char('/') + recoveryName(intended, now, n);
+    copy = folder + QLatin1Char('/') + recoveryName(intended, now, n, extension);
   // Held before anything of it is there: another start sees a note without its copy, or a
   // copy halfway, as work under way.
   hold(copy);
@@ -232,9 +424,9 @@ QStringList trustedFolders() {
 
 }  // namespace
 
-QString recoveryName(const QString& intended, const QDateTime& now, int number) {
+QString recoveryName(const QString& intended, const QDateTime& now, int number, const QString& extension) {
   const QString name = QFileInfo(intended).fileName();
-  const QString ext = fileExtension(name);
+  const QString ext = extension.isEmpty() ? fileExtension(name) : extension;
   // A new memo is named after its first line, blanks and all; its copy's name is trimmed, and a
   // leading "." would hide the copy from the offer and from the user.
   QString stem = (ext.isEmpty() ? name : withoutExtension(name)).trimmed();
@@ -250,12 +442,12 @@ QString recoveryName(const QString& intended, const QDateTime& now, int number) 
 }
 
 Recovery keepInRecovery(const QString& intended, const std::function<WriteResult(const QString&)>& write,
-                        const QDateTime& now, RecoveryReason reason) {
+                        const QDateTime& now, RecoveryReason reason, const QString& extension) {
   // The recovery folder may be on the disk that is full; a spare folder on another file system
   // takes the edit then.
   QStringList reasons;
   for (const QString& folder : recoveryFolders()) {
-    Recovery kept = keepIn(folder, intended, write, now, reason);
+    Recovery kept = keepIn(folder, intended, write, now, reason, extension);
     if (!kept.ok) {
       reasons << kept.error;
       continue;
@@ -288,18 +480,95 @@ void forgetRecovery(const QString& intended) {
   copies.erase(it);
 }
 
-Recovery writeRecoveryCopy(const QString& intended, const QString& copy,
-                           const std::function<WriteResult(const QString&)>& write, const QDateTime& now) {
+QString CopyInProgress::callOff() {
+  const std::lock_guard lock(mutex_);
+  off_.store(true);
+  // Not wanted any more: should the process end before the copy's thread, the next start
+  // finds nothing of it to finish.
+  for (const QString& file : wanted_) QFile::remove(file);
+  wanted_.clear();
+  return placed_;
+}
+
+Recovery writeRecoveryCopy(const QString& intended, const QString& copy, const QString& extension,
+                           const std::function<WriteResult(const QString&)>& write, CopyInProgress* progress,
+                           const QDateTime& now) {
+  Recovery result;
+  const QString folder = paths::recovered();
+  QString staging;
+  if (!readyFolder(folder, &result.error) || !readyStaging(folder, &staging, &result.error)) return result;
+  const struct Leave {
+    const QString& staging;
+    ~Leave() { leaveStaging(staging); }
+  } leave{staging};
+  static std::atomic<quint64> counter{0};
+  const QString stem = staging + QLatin1Char('/') + QString::number(++counter);
+  const QString staged = stem + QLatin1Char('.') + extension;
+  const QString note = stem + kNoteSuffix;
+  const auto dropStaged = [&] {
+    save_steps::runHook();
+    removeEntry(staged);
+    for (const QString& suffix : {kNoteSuffix, kOverSuffix, kForSuffix, kNoteSuffix + kPartSuffix})
+      QFile::remove(stem + suffix);
+  };
+  const auto calledOff = [&] {
+    dropStaged();
+    result.error = QStringLiteral("The copy was called off.");
+    return result;
+  };
+  if (progress && progress->calledOff()) return calledOff();
   // Found at a start, a view's copy tells of an end that came before the save.
   constexpr RecoveryReason reason = RecoveryReason::Unsaved;
-  if (copy.isEmpty() || !entryThere(copy)) return keepIn(paths::recovered(), intended, write, now, reason);
-  hold(copy);
-  writeNote(copy, intended, now, reason);
-  Recovery result;
-  const WriteResult written = write(copy);
-  result.ok = written.ok;
-  result.error = written.error;
-  if (written) result.path = copy;
+  // Its note first, aside: a copy with its note is wanted, and the next start finishes one a
+  // kill left whole. The note takes its name under the gate, so that a copy called off has
+  // none from then on.
+  const QString part = note + kPartSuffix;
+  WriteResult noted = writeFileAtomically(part, noteText(intended, now, reason));
+  if (noted && !copy.isEmpty())
+    noted = writeFileAtomically(stem + kOverSuffix, QFileInfo(copy).fileName().toUtf8());
+  if (!noted) {
+    dropStaged();
+    result.error = noted.error;
+    return result;
+  }
+  {
+    std::unique_lock<std::mutex> gate;
+    if (progress) gate = std::unique_lock(progress->mutex_);
+    if (progress && progress->off_.load()) {
+      gate.unlock();
+      return calledOff();
+    }
+    save_steps::runHook();
+    std::rename(QFile::encodeName(part).constData(), QFile::encodeName(note).constData());
+    if (progress) progress->wanted_ = {note, stem + kOverSuffix};
+  }
+  if (const WriteResult written = write(staged); !written) {
+    dropStaged();
+    result.error = written.error;
+    return result;
+  }
+  {
+    // The names are taken under the gate: once the copy is called off, nothing takes one.
+    std::unique_lock<std::mutex> gate;
+    if (progress) gate = std::unique_lock(progress->mutex_);
+    if (progress && progress->off_.load()) {
+      gate.unlock();
+      return calledOff();
+    }
+    const std::lock_guard lock(naming());
+    result.path = takeName(folder, stem, staged, copy, intended, now, true);
+    if (progress) {
+      progress->placed_ = result.path;
+      progress->wanted_.clear();
+    }
+  }
+  dropStaged();  // nothing, or the old package set aside by the exchange
+  if (result.path.isEmpty()) {
+    result.error = QStringLiteral("The copy could not take its name in %1.").arg(folder);
+    return result;
+  }
+  syncFolder(folder);
+  result.ok = true;
   return result;
 }
 
@@ -337,6 +606,8 @@ void settleRecoveryFolders() {
   const QStringList held = heldByTheLiving(heldRecords());
   for (const QString& folder : trustedFolders()) {
     if (!QFileInfo(folder).isDir()) continue;
+    // What views of processes that ended were writing aside: finished or gone.
+    settleStaging(folder, false);
     // A copy killed while it was written: a whole one (its temporary with the note of its
     // name) takes its place, anything less goes; temporaries of living writers stay.
     recoverInterruptedSaves(folder);

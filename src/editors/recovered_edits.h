@@ -14,13 +14,21 @@
 // held_paths.h, kind "recovery") names it, made before the note, so that another start of the
 // application neither offers, moves nor sweeps it. Copies are written through the atomic
 // writers: what a kill leaves halfway (".saving-<pid>-…" temporaries, a note without its
-// copy) is completed or rolled back at the next start before anything is offered.
+// copy) is completed or rolled back at the next start before anything is offered. A view's
+// own copy (writeRecoveryCopy) is written whole in the hidden folder ".writing-<pid>" of its
+// process first ("n.ext", its note "n.from" while the copy is wanted, "n.over" naming the copy
+// it replaces, "n.for" the name it takes once its renames are under way) and then renamed into
+// place, note first. That folder goes once the process's copies are written; one a dead
+// process left is finished at the next start (a copy still wanted and whole takes its name,
+// one whose renames were under way finishes them) and then goes.
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
+#include <mutex>
 
 #include "platform/atomic_file.h"
 
@@ -53,26 +61,55 @@ struct Recovery {
   QString path;
   QString error;
 };
+// `extension` names the kind `write` makes when it is not the intended document's (a package
+// written for a plain .rtf document); empty: the intended document's.
 Recovery keepInRecovery(const QString& intended, const std::function<WriteResult(const QString&)>& write,
                         const QDateTime& now = QDateTime::currentDateTime(),
-                        RecoveryReason reason = RecoveryReason::FailedSave);
+                        RecoveryReason reason = RecoveryReason::FailedSave, const QString& extension = {});
 
 // `intended` was saved where it belongs: this process's copy of it is no longer needed.
 void forgetRecovery(const QString& intended);
 
-// A copy a view keeps of its own (editors/edit_journal.h), apart from the copies above: into
-// the recovery folder alone, `copy` replaced whole when given (the view's earlier one), a new
-// name otherwise. Any thread.
-Recovery writeRecoveryCopy(const QString& intended, const QString& copy,
+// A copy a view keeps of its own (editors/edit_journal.h), being written on a thread of its
+// own; the view may call it off at any moment (a save covered the text, or a newer copy took
+// its place) without waiting for it. The copy is written aside, in a hidden folder of this
+// process inside the recovery folder, and takes its name there only in its last step, note
+// first: one called off before that step never appears, not even after a kill, while one a
+// kill cuts short that was still wanted is finished at the next start.
+class CopyInProgress {
+ public:
+  // From the moment this returns the copy takes no name. The path it took before, if it did
+  // (the caller removes it when it is not wanted). Any thread; waits for no more than a rename.
+  QString callOff();
+  // For a long write to stop early. Any thread.
+  bool calledOff() const { return off_.load(); }
+
+ private:
+  friend Recovery writeRecoveryCopy(const QString&, const QString&, const QString&,
+                                    const std::function<WriteResult(const QString&)>&, CopyInProgress*,
+                                    const QDateTime&);
+  std::mutex mutex_;  // held while the copy or its note take their names
+  std::atomic<bool> off_{false};
+  QString placed_;
+  QStringList wanted_;  // what says the copy is wanted, aside: removed when it is called off
+};
+
+// Writes such a copy of `intended`'s text with `write` into the recovery folder alone, as a
+// file or package with the extension `extension`: `copy` (the view's earlier one) replaced
+// whole when given and of that kind, a new name otherwise. Any thread.
+Recovery writeRecoveryCopy(const QString& intended, const QString& copy, const QString& extension,
                            const std::function<WriteResult(const QString&)>& write,
+                           CopyInProgress* progress = nullptr,
                            const QDateTime& now = QDateTime::currentDateTime());
 // Removes such a copy and its note.
 void removeRecoveryCopy(const QString& copy);
 
 // The name of the copy: "name (recovered yyyy-MM-dd hh.mm.ss).ext", shortened to fit with its
 // note's name, with a number when that name is taken. The name is trimmed and never begins
-// with ".", so that the copy is never hidden.
-QString recoveryName(const QString& intended, const QDateTime& now, int number = 1);
+// with ".", so that the copy is never hidden. The extension is `intended`'s unless `extension`
+// is given.
+QString recoveryName(const QString& intended, const QDateTime& now, int number = 1,
+                     const QString& extension = {});
 
 // What the recovery folders hold, oldest first.
 QList<RecoveredEdit> recoveredEdits();

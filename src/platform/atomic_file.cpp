@@ -214,6 +214,7 @@ static WriteResult savedUnsynced(const QString& path, int error) {
 }
 
 void save_steps::setHook(Hook hook) { stepHook.store(hook); }
+void save_steps::runHook() { step(); }
 QString save_steps::temporaryName(qint64 pid, const QString& random) {
   const QString pidAndRandom = QString::number(pid) + u'-' + random;
   return kPrefix + pidAndRandom + checkLetters(pidAndRandom);

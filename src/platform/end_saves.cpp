@@ -21,6 +21,11 @@ bool& begun() {
   return flag;
 }
 
+bool& secured() {
+  static bool flag = false;
+  return flag;
+}
+
 QStringList& lost() {
   static QStringList documents;
   return documents;
@@ -38,6 +43,17 @@ void forgetEndSaves() {
   const std::lock_guard lock(savesMutex());
   left().clear();
   begun() = false;
+  secured() = false;
+}
+
+void noteEditsSecured() {
+  const std::lock_guard lock(savesMutex());
+  secured() = true;
+}
+
+bool editsSecured() {
+  const std::lock_guard lock(savesMutex());
+  return secured();
 }
 
 bool endSavesBegun() {

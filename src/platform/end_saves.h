@@ -20,6 +20,9 @@ std::string endSavesLeft();
 bool endSavesBegun();
 // No end has begun: a new watch of the end starts.
 void forgetEndSaves();
+// Every view's unsaved text was put in the recovery folder before the end's saves began.
+void noteEditsSecured();
+bool editsSecured();
 
 // The edit of `document` was lost (no folder took it), or is kept after all (saved later, or
 // in a recovery folder).

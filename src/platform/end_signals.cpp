@@ -94,9 +94,14 @@ void EndSignals::keepLastLimit() {
   const std::string left = endSavesBegun()
                                ? endSavesLeft()
                                : std::string("every edit since the last save (the window did not answer)");
+  const std::string kept =
+      endSavesBegun() && editsSecured()
+          ? " (what they held unsaved is in the recovery folder, offered at the next start)"
+          : "";
   const std::string said =
-      left.empty() ? std::string("Pravella: the end did not finish in time; ending now.\n")
-                   : "Pravella: the end did not finish in time; not saved: " + left + "; ending now.\n";
+      left.empty()
+          ? std::string("Pravella: the end did not finish in time; ending now.\n")
+          : "Pravella: the end did not finish in time; not saved: " + left + kept + "; ending now.\n";
   [[maybe_unused]] const ssize_t n = ::write(2, said.data(), said.size());
   ::_exit(1);
 }

@@ -86,6 +86,20 @@ struct WriteOutput {
 
 WriteOutput write(const QTextDocument& doc, AttachmentMode mode);
 
+// A plain text (a document's raw text, its paragraphs ending in U+2029 or "\n") as RTF in one
+// font of `family` and `pointSize`: what read() makes of it has the same characters, without
+// the formats, and without attachments (their places are left out). No document is built: a
+// text of megabytes is written in a moment (the cheap copy of a long memo).
+QByteArray writePlainText(QStringView text, const QString& family, qreal pointSize);
+// The same in parts, for a text that comes in pieces and goes to a file in pieces: the head,
+// each piece of the text in turn (a piece may end anywhere), then the tail.
+QByteArray plainTextHead(const QString& family, qreal pointSize);
+void appendPlainText(QByteArray& out, QStringView text);
+inline constexpr char kPlainTextTail[] = "}\n";
+
+// Appends `text` escaped as the writers escape it: ASCII as it stands, the rest as \uN.
+void appendEscaped(QByteArray& out, QStringView text);
+
 // Whether a plain .rtf (Embed) keeps an image character of `doc`: pictures stay; a file that
 // is no picture, a package and an attachment without data live only in an RTFD document.
 bool keptInPlainRtf(const QTextDocument& doc, const QTextImageFormat& f);

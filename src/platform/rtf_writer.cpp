@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 
 #include "platform/cformat.h"
 #include "platform/console_log.h"
@@ -154,16 +155,110 @@ std::optional<Embedding> embedding(const QByteArray& data, QImage image) {
   return e;
 }
 
+// "\\u" and the number RTF gives a UTF-16 unit (signed 16-bit above 0x7FFF; a control
+// character as it is), then the "?" older readers show instead. Written by hand: a memo of
+// CJK text has millions of them.
+void appendUnicode(QByteArray& o, int value) {
+  char digits[8];
+  int n = 0;
+  const bool negative = value < 0;
+  unsigned magnitude = negative ? static_cast<unsigned>(-value) : static_cast<unsigned>(value);
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude > 0);
+  o += "\\u";
+  if (negative) o += '-';
+  while (n > 0) o += digits[--n];
+  o += '?';
+}
+
+}  // namespace
+
+// Text escaped for RTF: ASCII as it stands, the rest as \uN with a "?" fallback.
+void appendEscaped(QByteArray& o, QStringView text) {
+  const auto plain = [](char16_t u) { return u >= 0x20 && u < 0x80 && u != u'\\' && u != u'{' && u != u'}'; };
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    // A run of plain ASCII goes in at once: a memo of megabytes is written in a moment.
+    qsizetype run = i;
+    while (run < text.size() && plain(text.at(run).unicode())) ++run;
+    if (run > i) {
+      const qsizetype at = o.size();
+      o.resize(at + (run - i));
+      char* out = o.data() + at;
+      for (qsizetype k = i; k < run; ++k) *out++ = static_cast<char>(text.at(k).unicode());
+      i = run - 1;
+      continue;
+    }
+    const char16_t u = text.at(i).unicode();
+    switch (u) {
+      case u'\\':
+        o += "\\\\";
+        continue;
+      case u'{':
+        o += "\\{";
+        continue;
+      case u'}':
+        o += "\\}";
+        continue;
+      case u'\t':
+        o += "\\tab ";
+        continue;
+      case 0x2028:
+        o += "\\line ";
+        continue;
+      case 0x00A0:
+        o += "\\~";
+        continue;
+      case 0x00AD:
+        o += "\\-";
+        continue;
+      case 0x2011:
+        o += "\\_";
+        continue;
+      default:
+        break;
+    }
+    if (u == 0xFFFC) continue;  // the place of an attachment, written as the attachment
+    // Other control characters are text too: \uN keeps them where a raw byte would not.
+    appendUnicode(o, u < 0x20 ? static_cast<int>(u) : static_cast<int>(static_cast<int16_t>(u)));
+  }
+}
+
+namespace {
+
 class Writer {
+  // What a paragraph or character format gives, worked out once for each.
+  struct BlockFormatInfo {
+    ParaState para;
+    QTextList* list = nullptr;
+  };
+  struct CharFormatInfo {
+    CharState state;
+    QString href;
+    bool image = false;
+  };
+
  public:
   Writer(const QTextDocument& doc, AttachmentMode mode) : doc_(doc), mode_(mode) {}
 
   WriteOutput run() {
     // The font table's entry 0 is the document's default family.
     fontIndex(doc_.defaultFont().family());
-    for (QTextBlock block = doc_.begin(); block.isValid(); block = block.next())
+    // A block's list is its format's: each format is looked at once.
+    std::unordered_map<int, bool> formatsSeen;
+    int lastFormat = -1;
+    for (QTextBlock block = doc_.begin(); block.isValid(); block = block.next()) {
+      const int format = block.blockFormatIndex();
+      if (format == lastFormat || !formatsSeen.emplace(format, true).second) continue;
+      lastFormat = format;
       if (QTextList* list = block.textList(); list && !lists_.contains(list)) lists_.append(list);
+    }
     QByteArray body;
+    // Room for the text and a paragraph mark a line: a memo of a million lines is not copied
+    // again and again as it grows.
+    body.reserve(static_cast<qsizetype>(doc_.characterCount()) +
+                 8 * static_cast<qsizetype>(doc_.blockCount()) + 1024);
     out_ = &body;
     writeFrame(doc_.rootFrame(), false);
     QByteArray head = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1";
@@ -182,7 +277,10 @@ class Writer {
     head += "}\n";
     head += listTables();
     WriteOutput result;
-    result.rtf = head + body + "}\n";
+    result.rtf.reserve(head.size() + body.size() + 2);
+    result.rtf += head;
+    result.rtf += body;
+    result.rtf += "}\n";
     result.attachments = std::move(attachments_);
     return result;
   }
@@ -203,59 +301,10 @@ class Writer {
     return static_cast<int>(colors_.size());
   }
 
-  // Text escaped for RTF: ASCII as it stands, the rest as \uN with a "?" fallback.
   static QByteArray escaped(const QString& text) {
     QByteArray o;
     o.reserve(text.size());
-    const auto plain = [](char16_t u) {
-      return u >= 0x20 && u < 0x80 && u != u'\\' && u != u'{' && u != u'}';
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-      // A run of plain ASCII goes in at once: a memo of megabytes is written in a moment.
-      qsizetype run = i;
-      while (run < text.size() && plain(text.at(run).unicode())) ++run;
-      if (run > i) {
-        o += QStringView(text).mid(i, run - i).toLatin1();
-        i = run - 1;
-        continue;
-      }
-      const char16_t u = text.at(i).unicode();
-      switch (u) {
-        case u'\\':
-          o += "\\\\";
-          continue;
-        case u'{':
-          o += "\\{";
-          continue;
-        case u'}':
-          o += "\\}";
-          continue;
-        case u'\t':
-          o += "\\tab ";
-          continue;
-        case 0x2028:
-          o += "\\line ";
-          continue;
-        case 0x00A0:
-          o += "\\~";
-          continue;
-        case 0x00AD:
-          o += "\\-";
-          continue;
-        case 0x2011:
-          o += "\\_";
-          continue;
-        default:
-          break;
-      }
-      if (u == 0xFFFC) continue;  // the place of an attachment, written as the attachment
-      // Other control characters are text too: \uN keeps them where a raw byte would not.
-      if (u < 0x20) {
-        o += cformat("\\u%d?", static_cast<int>(u)).c_str();
-        continue;
-      }
-      o += cformat("\\u%d?", static_cast<int>(static_cast<int16_t>(u))).c_str();
-    }
+    appendEscaped(o, text);
     return o;
   }
 
@@ -392,16 +441,23 @@ class Writer {
   }
 
   void writeParagraph(const QTextBlock& block, bool inTable, bool freshPard) {
-    ParaState pa = paraState(block.blockFormat());
-    pa.inTable = inTable;
-    QTextList* list = block.textList();
-    if (list) {
-      pa.listId = static_cast<int>(lists_.indexOf(list)) + 1;
-      pa.listLevel = std::clamp(list->format().indent() - 1, 0, 8);
+    // A paragraph's state and list come from its format: a memo of a million short lines has
+    // a handful of formats, each taken once.
+    const int index = block.blockFormatIndex();
+    QTextList* list = nullptr;
+    if (index == lastBlockFormat_ && !inTable && !freshPard && previousValid_ && !previous_.inTable &&
+        !previous_.listId) {
+      // As the paragraph before: nothing to say of it.
+    } else {
+      auto known = blockFormats_.find(index);
+      if (known == blockFormats_.end())
+        known =
+            blockFormats_.emplace(index, BlockFormatInfo{paraState(block.blockFormat()), block.textList()})
+                .first;
+      lastBlockFormat_ = index;
+      writeParagraphState(known->second, inTable, freshPard);
+      list = known->second.list;
     }
-    if (freshPard || !previousValid_ || !(pa == previous_)) writePara(pa);
-    previous_ = pa;
-    previousValid_ = true;
     if (list) {
       // The marker as text, for readers that draw no lists.
       const QTextListFormat::Style style = list->format().style();
@@ -409,6 +465,19 @@ class Writer {
       *out_ += "{\\listtext " + escaped(marker) + "\\tab }";
     }
     writeBlock(block);
+  }
+
+  void writeParagraphState(const BlockFormatInfo& format, bool inTable, bool freshPard) {
+    ParaState pa = format.para;
+    pa.inTable = inTable;
+    QTextList* list = format.list;
+    if (list) {
+      pa.listId = static_cast<int>(lists_.indexOf(list)) + 1;
+      pa.listLevel = std::clamp(list->format().indent() - 1, 0, 8);
+    }
+    if (freshPard || !previousValid_ || !(pa == previous_)) writePara(pa);
+    previous_ = pa;
+    previousValid_ = true;
   }
 
   void writeTable(QTextTable* table) {
@@ -502,8 +571,22 @@ class Writer {
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment frag = it.fragment();
       if (!frag.isValid()) continue;
-      const QTextCharFormat f = frag.charFormat();
-      const QString href = f.isAnchor() ? f.anchorHref() : QString();
+      // What a character format gives is worked out once for each format.
+      const int index = frag.charFormatIndex();
+      if (index != lastCharFormat_) {
+        auto known = charFormats_.find(index);
+        if (known == charFormats_.end()) {
+          const QTextCharFormat f = frag.charFormat();
+          known = charFormats_
+                      .emplace(index, CharFormatInfo{charState(f), f.isAnchor() ? f.anchorHref() : QString(),
+                                                     f.isImageFormat()})
+                      .first;
+        }
+        lastCharFormat_ = index;
+        lastCharFormatInfo_ = &known->second;
+      }
+      const CharFormatInfo& format = *lastCharFormatInfo_;
+      const QString& href = format.href;
       if (href != openHref) {
         if (!openHref.isEmpty()) {
           *out_ += "}}";
@@ -517,21 +600,22 @@ class Writer {
         }
         openHref = href;
       }
-      changeTo(charState(f));
-      if (f.isImageFormat()) {
+      changeTo(format.state);
+      if (format.image) {
         // Only the object characters are pictures: text that inherited the picture's format
         // (typed or pasted behind it) is written as text.
+        const QTextImageFormat image = frag.charFormat().toImageFormat();
         const QString text = frag.text();
         qsizetype from = 0;
         for (qsizetype at = 0; at <= text.size(); ++at) {
           if (at < text.size() && text.at(at) != QChar::ObjectReplacementCharacter) continue;
-          if (at > from) *out_ += escaped(text.mid(from, at - from));
-          if (at < text.size()) writeAttachment(f.toImageFormat());
+          if (at > from) appendEscaped(*out_, QStringView(text).mid(from, at - from));
+          if (at < text.size()) writeAttachment(image);
           from = at + 1;
         }
         continue;
       }
-      *out_ += escaped(frag.text());
+      appendEscaped(*out_, frag.text());
     }
     if (!openHref.isEmpty()) {
       *out_ += "}}";
@@ -628,6 +712,11 @@ class Writer {
 
   const QTextDocument& doc_;
   AttachmentMode mode_;
+  std::unordered_map<int, BlockFormatInfo> blockFormats_;  // by the format's index in the document
+  std::unordered_map<int, CharFormatInfo> charFormats_;
+  int lastBlockFormat_ = -1;
+  int lastCharFormat_ = -1;
+  const CharFormatInfo* lastCharFormatInfo_ = nullptr;
   QByteArray* out_ = nullptr;
   CharState state_;
   ParaState previous_;
@@ -644,6 +733,39 @@ class Writer {
 QUrl attachmentDataUrl(const QString& imageName) { return QUrl(imageName + QStringLiteral("#original")); }
 
 WriteOutput write(const QTextDocument& doc, AttachmentMode mode) { return Writer(doc, mode).run(); }
+
+QByteArray plainTextHead(const QString& family, qreal pointSize) {
+  QByteArray o = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl\\f0\\fnil\\fcharset0 ";
+  QByteArray name;
+  appendEscaped(name, family);
+  o += name.replace(";", "\\'3b");
+  o += ";}\n{\\colortbl;}\n\\pard\\f0";
+  if (pointSize > 0) o += cformat("\\fs%d", static_cast<int>(std::lround(pointSize * 2))).c_str();
+  o += ' ';
+  return o;
+}
+
+void appendPlainText(QByteArray& out, QStringView text) {
+  // Paragraphs, and the marks of a frame (a table's cells) that end one, become \par.
+  const auto endsParagraph = [](char16_t u) {
+    return u == QChar::ParagraphSeparator || u == u'\n' || u == 0xFDD0 || u == 0xFDD1;
+  };
+  qsizetype from = 0;
+  for (qsizetype at = 0; at <= text.size(); ++at) {
+    if (at < text.size() && !endsParagraph(text.at(at).unicode())) continue;
+    appendEscaped(out, text.mid(from, at - from));
+    if (at < text.size()) out += "\\par\n";
+    from = at + 1;
+  }
+}
+
+QByteArray writePlainText(QStringView text, const QString& family, qreal pointSize) {
+  QByteArray o = plainTextHead(family, pointSize);
+  o.reserve(o.size() + text.size() + text.size() / 8 + 16);
+  appendPlainText(o, text);
+  o += kPlainTextTail;
+  return o;
+}
 
 bool keptInPlainRtf(const QTextDocument& doc, const QTextImageFormat& f) {
   if (!f.property(kAttachmentSourceFolder).toString().isEmpty()) return false;

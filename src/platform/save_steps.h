@@ -13,6 +13,9 @@ QString temporaryName(qint64 pid, const QString& random);
 
 using Hook = void (*)();
 void setHook(Hook hook);
+// Writers that take steps of their own beside the atomic ones (a recovery copy renamed into
+// place) call the hook before each of them too.
+void runHook();
 void setExchangeRefused(bool refused);
 
 // Called before each folder sync with the folder's path: a number other than 0 is taken as the

@@ -1,8 +1,9 @@
 // A kill (SIGKILL, as a crash ends a process) while a copy of unsaved edits is being written
-// into the recovery folder: the copy's temporary is whole and the note of its name is there,
-// the next step would put it in place. The next start completes the copy and offers what was
-// typed, saying that Pravella ended before it was saved, and leaves nothing else behind. The
-// typing runs in a process of its own; the next start runs here.
+// aside in the recovery folder (in its process's hidden folder there): the copy's temporary is
+// whole and the note of its name is there, the next step would put it in place. The next
+// start completes the copy and offers what was typed, saying that Pravella ended before it was
+// saved, and leaves nothing else behind. The typing runs in a process of its own; the next
+// start runs here.
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,15 @@ QStringList recoveryFolder() {
   return QDir(pravella::paths::recovered()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+// The folders there in which processes write their views' copies before they take their names.
+QStringList stagingFolders() {
+  QStringList folders;
+  for (const QString& name :
+       QDir(pravella::paths::recovered()).entryList({".writing-*"}, QDir::Dirs | QDir::Hidden))
+    folders << pravella::paths::recovered() + "/" + name;
+  return folders;
+}
+
 class KilledWhileACopyIsWritten : public testing::Test {
  protected:
   void SetUp() override {
@@ -54,9 +64,8 @@ class KilledWhileACopyIsWritten : public testing::Test {
 // note of its name is there, the next step would put it in place. The next start completes
 // the copy and offers what was typed, saying that Pravella ended before it was saved.
 void killOnceTheCopyWaitsForItsPlace() {
-  const QStringList targets =
-      QDir(pravella::paths::recovered()).entryList({".saving-*.target"}, QDir::Files | QDir::Hidden);
-  if (!targets.isEmpty()) ::raise(SIGKILL);
+  for (const QString& folder : stagingFolders())
+    if (!QDir(folder).entryList({".saving-*.target"}, QDir::Files | QDir::Hidden).isEmpty()) ::raise(SIGKILL);
 }
 
 TEST_F(KilledWhileACopyIsWritten, TheNextStartCompletesAndOffersItAsLeftByAnEndBeforeTheSave) {
@@ -82,15 +91,17 @@ TEST_F(KilledWhileACopyIsWritten, TheNextStartCompletesAndOffersItAsLeftByAnEndB
         std::_Exit(5);
       },
       testing::KilledBySignal(SIGKILL), "");
-  // What the kill left: the copy's temporary with the text, the note of its name and the
-  // copy's own note, and no copy.
-  const QStringList left = recoveryFolder();
+  // What the kill left: aside, the copy's temporary with the text, the note of its name and
+  // the copy's own note, and no copy in the folder.
+  ASSERT_EQ(recoveryFolder().size(), 1) << s(recoveryFolder().join(", "));
+  ASSERT_EQ(stagingFolders().size(), 1) << s(recoveryFolder().join(", "));
+  const QStringList left =
+      QDir(stagingFolders()[0]).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
   ASSERT_EQ(left.size(), 3) << s(left.join(", "));
   EXPECT_EQ(left.filter(QRegularExpression("^\\.saving-\\d+-\\w+$")).size(), 1) << s(left.join(", "));
   EXPECT_EQ(left.filter(QRegularExpression("^\\.saving-\\d+-\\w+\\.target$")).size(), 1)
       << s(left.join(", "));
-  EXPECT_EQ(left.filter(QRegularExpression("^\\.tempMemo \\(recovered .*\\)\\.rtfd\\.from$")).size(), 1)
-      << s(left.join(", "));
+  EXPECT_EQ(left.filter(QRegularExpression("^\\d+\\.from$")).size(), 1) << s(left.join(", "));
   EXPECT_EQ(pravella::plainTextOfRichTextFile(sheetFile()), "sheet");
 
   const QStringList offers = offersOfTheNextStart(1);

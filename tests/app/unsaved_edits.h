@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QDate>
+#include <QDir>
 #include <QMap>
 #include <QMessageBox>
 #include <QTest>
@@ -52,6 +53,9 @@ inline Texts keptEdits() {
 
 // The texts of the questions of a start here, in turn, once `expected` were asked.
 inline QStringList offersOfTheNextStart(int expected) {
+  // The application goes into the day's folder, which goes with this test's home: the tests
+  // after this one (and their children) must not start in a folder that is gone.
+  const QString folder = QDir::currentPath();
   pravella::test::DialogWatchdog watchdog;
   QStringList offers;
   watchdog.answerDialog("QMessageBox", [&offers](QDialog* dialog) {
@@ -71,6 +75,7 @@ inline QStringList offersOfTheNextStart(int expected) {
   EXPECT_TRUE(pravella::test::becomesTrue([&offers, expected] { return offers.size() == expected; }, 20000))
       << offers.size();
   application.reset();
+  QDir::setCurrent(folder);
   return offers;
 }
 

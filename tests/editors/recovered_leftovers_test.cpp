@@ -120,6 +120,16 @@ TEST_P(RecoveryLeftovers, TheStartSettlesThemBeforeItOffers) {
   heldHere().reset();
 }
 
+// A view's copy being written aside by the process `pid`, as its journal writes it: its
+// staging folder, the copy n in it and the note that says it is wanted.
+QString stagingOf(qint64 pid) { return at(".writing-" + QString::number(pid)); }
+void stagedPackage(qint64 pid, const QString& text) {
+  writeFile(stagingOf(pid) + "/1.rtfd/TXT.rtf", rtf(text));
+}
+void stagedNote(qint64 pid) {
+  writeFile(stagingOf(pid) + "/1.from", kIntended.toUtf8() + "\n2024-05-01T10:00:00\nwhy: unsaved\n");
+}
+
 QStringList none() { return {}; }
 QStringList copyAndNote() { return QStringList{"." + kCopy + ".from", kCopy}; }
 
@@ -207,6 +217,49 @@ const Leftover kLeftovers[] = {
      },
      {},
      copyAndNote},
+    // What a view was writing aside when the kill came: finished when it was wanted, gone
+    // when it was called off (a save had covered its text), left alone while its writer lives.
+    {"ACopyAsideStillWantedIsFinished",
+     [] {
+       stagedPackage(deadPid(), "zword");
+       stagedNote(deadPid());
+     },
+     {kCopy + ": zword"},
+     copyAndNote},
+    {"ACopyAsideCalledOffGoes", [] { stagedPackage(deadPid(), "stale"); }, {}, none},
+    {"ACopyAsideTakingItsNameIsFinished",
+     [] {
+       stagedPackage(deadPid(), "zword");
+       note(kCopy, "why: unsaved");
+       writeFile(stagingOf(deadPid()) + "/1.for", kCopy.toUtf8());
+     },
+     {kCopy + ": zword"},
+     copyAndNote},
+    {"AReplacementAsideStillWantedTakesTheOldCopysPlace",
+     [] {
+       package(kCopy, "old");
+       note(kCopy, "why: unsaved");
+       stagedPackage(deadPid(), "new");
+       stagedNote(deadPid());
+       writeFile(stagingOf(deadPid()) + "/1.over", kCopy.toUtf8());
+     },
+     {kCopy + ": new"},
+     copyAndNote},
+    {"ACopyAsideKilledInItsOwnRenamesIsFinished",
+     [] {
+       writeFile(stagingOf(deadPid()) + "/" + temporaryOf(deadPid()) + "/TXT.rtf", rtf("zword"));
+       writeFile(stagingOf(deadPid()) + "/" + temporaryOf(deadPid()) + ".target", "1.rtfd");
+       stagedNote(deadPid());
+     },
+     {kCopy + ": zword"},
+     copyAndNote},
+    {"ALivingViewsCopyAsideStays",
+     [] {
+       stagedPackage(kLivingPid, "zword");
+       stagedNote(kLivingPid);
+     },
+     {},
+     [] { return QStringList{".writing-" + QString::number(kLivingPid)}; }},
     {"ATakenCopyIsNotOffered",
      [] {
        package(kCopy, "zword");
@@ -259,7 +312,8 @@ bool copyUntilKilled(int killAt, const QString& earlier, const QString& text) {
     stepsLeft = killAt;
     pravella::save_steps::setHook(countDownThenDie);
     const pravella::Recovery kept = pravella::writeRecoveryCopy(
-        kDocument, earlier, [&doc](const QString& path) { return pravella::writeRtfdFile(path, doc); });
+        kDocument, earlier, "rtfd",
+        [&doc](const QString& path) { return pravella::writeRtfdFile(path, doc); });
     ::_exit(kept.ok ? 0 : 2);
   }
   int status = 0;
@@ -309,7 +363,7 @@ TEST(KilledWhileACopyIsReplaced, TheNextStartOffersTheOldOrTheNewCopyWhole) {
     QDir(records()).removeRecursively();
     QDir().mkpath(folder());
     const pravella::Recovery first = pravella::writeRecoveryCopy(
-        kDocument, {}, [](const QString& path) { return writeText(path, longText("old")); });
+        kDocument, {}, "rtfd", [](const QString& path) { return writeText(path, longText("old")); });
     ASSERT_TRUE(first.ok) << s(first.error);
     // The child replaces it, as the view's next copy does.
     const bool killed = copyUntilKilled(step, first.path, longText("new"));

@@ -690,6 +690,49 @@ TEST(RtfRoundTrip, ControlCharactersInTheTextSurvive) {
   }
 }
 
+// The cheap copy of a long memo: its characters written as RTF without a document. What it
+// reads back as is the text the document held, character for character.
+TEST(RtfPlainCopy, ReadsBackAsTheSameCharacters) {
+  const QString cases[] = {
+      QString(),
+      QStringLiteral("one line"),
+      QStringLiteral("lines\nand \\ {braces} and\ttabs\n\n\nafter empty ones\n"),
+      QString::fromUtf8("nbsp\xC2\xA0soft\xC2\xADhyphen\xE2\x80\x91"
+                        "end"),
+      QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xF0\x9F\x98\x80 \xEF\xBF\xBD\xEE\x80\x80"),
+      QString::fromUtf8("control\x01\x1f characters"),
+      QStringLiteral("a\u2028line break inside a paragraph"),
+      QStringLiteral(" q").repeated(5000) + QStringLiteral("\n") + QStringLiteral(" q\n").repeated(2000),
+  };
+  for (const QString& text : cases) {
+    QTextDocument doc;
+    doc.setPlainText(text);
+    const QByteArray rtf = pravella::rtf::writePlainText(doc.toRawText(), QStringLiteral("Odd;Font"), 13);
+    QTextDocument back;
+    ASSERT_TRUE(pravella::rtf::read(rtf, back).ok) << text.left(40).toStdString();
+    EXPECT_TRUE(pravella::plainTextOf(back) == pravella::plainTextOf(doc)) << text.left(40).toStdString();
+    EXPECT_TRUE(pravella::rtf::readPlainText(rtf).text == pravella::plainTextOf(doc))
+        << text.left(40).toStdString();
+    if (!text.isEmpty()) {
+      const QTextCharFormat f = formatAt(back, text.left(1));
+      EXPECT_EQ(f.fontFamilies().toStringList(), QStringList{"Odd;Font"});
+      EXPECT_EQ(f.fontPointSize(), 13);
+    }
+  }
+}
+
+// An attachment's place is left out of the plain copy; the text around it stays.
+TEST(RtfPlainCopy, LeavesOutTheAttachmentsPlaces) {
+  QTextDocument doc;
+  QTextCursor cursor(&doc);
+  cursor.insertText("before ");
+  pravella::rtf::insertAttachment(cursor, "p.png", pngBytes(4, 4, Qt::red));
+  cursor.insertText(" after");
+  QTextDocument back;
+  ASSERT_TRUE(pravella::rtf::read(pravella::rtf::writePlainText(doc.toRawText(), "Helvetica", 12), back).ok);
+  EXPECT_EQ(back.toPlainText().toStdString(), "before  after");
+}
+
 TEST(RtfReader, AttachmentLinksLeadingOutOfThePackageAreNotFollowed) {
   const QString folder = pravella::test::home() + "/linked.rtfd";
   QDir().mkpath(folder + "/inner");

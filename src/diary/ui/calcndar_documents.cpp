@@ -737,9 +737,10 @@ bool Calcndar::saveDocument(bool withPanel) {
 bool Calcndar::keepMemoInRecovery(const QString& intended) {
   if (!pravella::UnattendedSaves::active()) return false;
   // The same path a failed write of the document takes (saveDocumentGuarded).
-  const pravella::Recovery kept = pravella::keepInRecovery(intended, [this](const QString& path) {
-    return pravella::writeRtfdFile(path, *window_->documentView()->document());
-  });
+  const pravella::Recovery kept = pravella::keepInRecovery(
+      intended,
+      [this](const QString& path) { return pravella::writeRtfdFile(path, *window_->documentView()->document()); },
+      QDateTime::currentDateTime(), pravella::RecoveryReason::FailedSave, QStringLiteral("rtfd"));
   if (kept.ok) pravella::EditJournal::covered(*memoSlot_);
   if (kept.ok)
     showErrMessageToConsole(QStringLiteral("Pravella: the folder of \"%1\" could not be made; the edit was kept in %2\n")

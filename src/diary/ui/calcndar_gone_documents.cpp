@@ -41,7 +41,8 @@ void Calcndar::letGoOfTrashedDocument() {
   const bool edited = window_->isWindowModified();
   const pravella::TrashedDocumentEdits edits = pravella::keepEditsOfTrashedDocument(
       memo, gone, edited,
-      [memo](const QString& path) { return pravella::writeRtfdFile(path, *memo->document()); });
+      [memo](const QString& path) { return pravella::writeRtfdFile(path, *memo->document()); },
+      QStringLiteral("rtfd"));
   if (edited && edits.kept) {
     pravella::EditJournal::covered(*memoSlot_);
     window_->setWindowModified(false);
@@ -75,9 +76,10 @@ bool Calcndar::saveTextOfTrashedDocument(bool withPanel) {
   // automatic save leaves it to the copy kept against a crash.
   if (endingUnattended_) {
     mainTextView* memo = window_->documentView();
-    const pravella::Recovery kept = pravella::keepInRecovery(trashedDocument_, [memo](const QString& path) {
-      return pravella::writeRtfdFile(path, *memo->document());
-    });
+    const pravella::Recovery kept = pravella::keepInRecovery(
+        trashedDocument_,
+        [memo](const QString& path) { return pravella::writeRtfdFile(path, *memo->document()); },
+        QDateTime::currentDateTime(), pravella::RecoveryReason::Trashed, QStringLiteral("rtfd"));
     if (kept.ok) pravella::EditJournal::covered(*memoSlot_);
     showErrMessageToConsole(
         (kept.ok ? QStringLiteral(

@@ -419,9 +419,9 @@ QString Calcndar::memoNameAtEnd() const {
 }
 
 bool Calcndar::saveEverything(bool ask) {
-  // The end never waits on the memo's layout (a long memo's takes many seconds): it is parked
-  // for good, and keys still waiting for it go in at once. An end that does not happen gives
-  // it back.
+  // The end never waits on the memo's layout (a long memo's takes many seconds): one not laid
+  // out to the end is parked for good, and keys still waiting for it go in at once. An end
+  // that does not happen gives it back.
   // The memo sheet's the same.
   mainTextView* shown = window_->documentView();
   QTextEdit* sheet = memoSheetField();
@@ -440,6 +440,10 @@ bool Calcndar::saveEverything(bool ask) {
     moves->finishNow(true);
     if (!wasParked) parked.docs.push_back(view->document());
   }
+  // Before any save, which may take long or hang: every view's unsaved text goes into the
+  // recovery folder in its cheapest form, so that what the end's last limit cuts off is still
+  // offered at the next start. Each save that follows takes its view's copy away.
+  if (pravella::EditJournal::secureAll()) pravella::noteEditsSecured();
   const QString memo = memoNameAtEnd();
   if (!save() && ask) return false;
   pravella::endSaveDone(memo);

@@ -342,7 +342,10 @@ void LongMemoMoves::replay() {
 }
 
 void LongMemoMoves::finishNow(bool forEnd) {
-  if (forEnd) parkLayout(*edit_->document());
+  // A layout that reached the end already holds nothing up; parking it would only take it apart
+  // (a second for a million lines laid out).
+  if (forEnd && (walking() || !laidOutTo(edit_->document()->blockCount() - 1)))
+    parkLayout(*edit_->document());
   if (walking()) replay();
 }
 

@@ -23,7 +23,8 @@
 //   however it is made up (many short lines or few long ones), and the status line says that
 //   it is not shown.
 // - The end of the application parks the layout for good, so that nothing of the end (the
-//   keys still waiting, the save) waits on the layout.
+//   keys still waiting, the save) waits on the layout; a layout that reached the end already
+//   is left as it is.
 
 #include <QObject>
 #include <QTimer>
@@ -79,8 +80,8 @@ class LongMemoMoves : public QObject {
   // The same for `edit` when it has a walk of its own; otherwise `then` runs at once.
   static void walkThen(QTextEdit* edit, int position, std::function<void()> then);
   // The move and what waits behind it, done now: on the layout as it stands (which may lay
-  // out the rest at once), or, with `forEnd`, with the layout parked for good (the
-  // application's end, which must not wait on it).
+  // out the rest at once), or, with `forEnd`, with the layout parked for good unless it is
+  // laid out to the end (the application's end, which must not wait on it).
   void finishNow(bool forEnd);
 
   // The form the memo just read in is shown in: fixed line width when it is long, the view's

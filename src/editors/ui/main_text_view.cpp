@@ -513,6 +513,8 @@ bool mainTextView::runOnWorker(const std::string& code, RunMode mode, bool raise
   setProcessIndicatorValue(0.0);
 
   if (mode == RunMode::Console) {
+    // What it put into a view meanwhile is copied once typing pauses after it.
+    postToGui([] { pravella::EditJournal::programsDone(); });
     std::string out = result.text;
     if (result.tokenizerFailed || !result.ok) out += ".NO.\n";
     writeConsole(out);
@@ -527,6 +529,8 @@ bool mainTextView::runOnWorker(const std::string& code, RunMode mode, bool raise
   postToGui([this, insertion, ok] {
     selectInsertion(*insertion);
     if (!insertion->parent) finishRun(*insertion);
+    // What it printed is copied once typing pauses after it.
+    pravella::EditJournal::programsDone();
     const bool shown = ok && !insertion->root().refused.load();
     pravella::playFeedbackSound(shown ? QStringLiteral("Tink") : QStringLiteral("Basso"));
   });
@@ -821,6 +825,7 @@ void mainTextView::measureBatch(qsizetype cost, qint64 nanoseconds) {
 
 void mainTextView::deliverText(const InsertionPtr& ins, const QString& text, bool toPlace, bool endsRun) {
   if (text.isEmpty()) return;
+  const pravella::EditJournal::ProgramOutput output;
   if (!ins || (!toPlace && ins->root().detached)) {
     // In a document opened since the run began (by the program itself, say), or from a
     // program that does not run in the memo, the text goes in at the selection, as much of it
@@ -968,6 +973,7 @@ void mainTextView::finishRun(MemoInsertion& root) {
 }
 
 void mainTextView::editAt(const InsertionPtr& ins, const std::function<void(QTextCursor&)>& edit) {
+  const pravella::EditJournal::ProgramOutput output;
   MemoInsertion& insertion = *ins;
   MemoInsertion& root = insertion.root();
   QTextDocument* doc = document();

@@ -13,13 +13,13 @@
 namespace pravella {
 
 TrashedDocumentEdits keepEditsOfTrashedDocument(QWidget* view, const QString& path, bool edited,
-                                                const DocumentWriter& write) {
+                                                const DocumentWriter& write, const QString& extension) {
   TrashedDocumentEdits result;
   const QString name = documentDisplayName(QFileInfo(path).fileName());
   // Nothing held: nothing to say, and the line stays with what the view that showed it says.
   if (!edited) return result;
   if (const Recovery kept =
-          keepInRecovery(path, write, QDateTime::currentDateTime(), RecoveryReason::Trashed);
+          keepInRecovery(path, write, QDateTime::currentDateTime(), RecoveryReason::Trashed, extension);
       kept.ok) {
     // The path quoted: where the line is short, its folders go first, never the name.
     result.message =

@@ -20,8 +20,8 @@ struct TrashedDocumentEdits {
 };
 
 // `path` is where the view's file was; `edited` whether it holds unsaved edits, written with
-// `write` when it does.
+// `write` when it does; `extension` the kind `write` makes when it is not the document's own.
 TrashedDocumentEdits keepEditsOfTrashedDocument(QWidget* view, const QString& path, bool edited,
-                                                const DocumentWriter& write);
+                                                const DocumentWriter& write, const QString& extension = {});
 
 }  // namespace pravella

@@ -167,6 +167,30 @@ TEST_F(FinderMovesShownMemo, AnEditHeldWhenTheMemoWasDeletedIsKeptInTheRecoveryF
   EXPECT_EQ(textOf(trashed("Doc A.rtfd")), "first");
 }
 
+// The memo writes its text as a package (it may hold pictures): the copy kept of a plain .rtf
+// document is named as one, never a folder with a file's name that other programs take for a
+// broken RTF file.
+TEST_F(FinderMovesShownMemo, TheEditOfAPlainRtfDocumentIsKeptAsAPackageNamedSo) {
+  QFile plain(day() + "/Plain.rtf");
+  ASSERT_TRUE(QDir().mkpath(day()) && plain.open(QIODevice::WriteOnly));
+  plain.write("{\\rtf1\\ansi first}");
+  plain.close();
+  open();
+  showInMemo("Plain.rtf");
+  clickInFinder(day(), "Plain.rtf");
+  type("edit ");
+  watchdog.answer(QStringLiteral("Delete"));
+  QTest::mouseClick(finderButton(QStringLiteral("Delete")), Qt::LeftButton);
+  EXPECT_EQ(watchdog.pending(), 0u);
+  ASSERT_TRUE(QFileInfo(trashed("Plain.rtf")).isFile());
+  const QList<pravella::RecoveredEdit> kept = pravella::recoveredEdits();
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(kept.first().intended, day() + "/Plain.rtf");
+  EXPECT_TRUE(kept.first().path.endsWith(").rtfd")) << kept.first().path.toStdString();
+  EXPECT_TRUE(QFileInfo(kept.first().path).isDir());
+  EXPECT_EQ(textOf(kept.first().path), "edit first");
+}
+
 // Typed into after its document went to the Trash, the memo's text is saved only where the user
 // chooses in the save panel (Ctrl+S, Quit, another day clicked); with no one to ask, an
 // automatic save writes nothing and the end by a signal keeps it in the recovery folder.

@@ -259,7 +259,7 @@ class WhatHappened : public DayDocuments, public testing::WithParamInterface<Kep
     const pravella::RecoveryReason reason = GetParam().reason;
     pravella::Recovery kept;
     if (reason == pravella::RecoveryReason::Unsaved)
-      kept = pravella::writeRecoveryCopy(intended, {}, write);  // a view's journal
+      kept = pravella::writeRecoveryCopy(intended, {}, "rtfd", write);  // a view's journal
     else
       kept = pravella::keepInRecovery(intended, write, QDateTime::currentDateTime(), reason);
     ASSERT_TRUE(kept.ok) << s(kept.error);
@@ -317,7 +317,8 @@ class TwoCopiesOfOneDocument : public DayDocuments, public testing::WithParamInt
     const bool viewsNewer = GetParam() == Newer::ViewsCopy;
     // The view's copy of its unsaved edits, as its journal writes it.
     const pravella::Recovery views = pravella::writeRecoveryCopy(
-        intended(), QString(), writing(viewsNewer ? "new text" : "old text"), viewsNewer ? later : earlier);
+        intended(), QString(), "rtfd", writing(viewsNewer ? "new text" : "old text"), nullptr,
+        viewsNewer ? later : earlier);
     ASSERT_TRUE(views.ok) << s(views.error);
     // A save that failed with no one there, in another session.
     const pravella::Recovery failed = pravella::keepInRecovery(

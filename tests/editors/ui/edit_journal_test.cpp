@@ -1,6 +1,7 @@
 // The copy a view keeps of its unsaved edits: written once typing pauses, never over the
-// view's own file, not again while the text stays as it was, gone when a save covers it (even
-// while it is being written), and one for each view of a document.
+// view's own file, not again while the text stays as it was, gone when a save covers it (a
+// copy being written is called off, never waited for), secured at once as plain text, one for
+// each view of a document, and never made by a program's output alone.
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,16 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "editors/edit_journal.h"
 #include "editors/recovered_edits.h"
 #include "platform/paths.h"
 #include "platform/rich_text_file.h"
+#include "platform/save_steps.h"
 #include "support/folder_snapshot.h"
 #include "support/test_home.h"
 #include "support/wait_for.h"
@@ -57,6 +62,38 @@ QStringList entries() {
   return QDir(pravella::paths::recovered()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+// The copies' writer threads held at their first folder sync, before the copy takes its name,
+// until let go: a copy surely under way. The GUI thread's own writes go through.
+class HeldCopies {
+ public:
+  HeldCopies() {
+    held_ = 0;
+    letGo_ = false;
+    pravella::save_steps::setFolderSyncHook(hold);
+  }
+  ~HeldCopies() {
+    letGo();
+    pravella::save_steps::setFolderSyncHook(nullptr);
+  }
+  static bool writerHeld() { return held_.load() > 0; }
+  static void letGo() {
+    letGo_ = true;
+    // The threads it held end (they put nothing in place when called off).
+    EXPECT_TRUE(becomesTrue([] { return !EditJournal::writesGoing(); }, 60000));
+  }
+
+ private:
+  static int hold(const QString& folder) {
+    if (!folder.contains("/.writing-") || QThread::currentThread() == qApp->thread()) return 0;
+    ++held_;
+    while (!letGo_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    --held_;
+    return 0;
+  }
+  static inline std::atomic<int> held_{0};
+  static inline std::atomic<bool> letGo_{false};
+};
+
 class Journal : public testing::Test {
  protected:
   const QString folder = pravella::test::home() + "/day";
@@ -91,14 +128,74 @@ TEST_F(Journal, TheNextCopyReplacesTheLastAndNothingIsWrittenWhileTheTextStays) 
   EXPECT_EQ(kept(), s(document + ": milk eggs"));
 }
 
-// A save covers the text while its copy is being written: the copy goes all the same.
-TEST_F(Journal, ACopyBeingWrittenWhenASaveCoversItIsNotLeft) {
+// A save covers the text while its copy is being written, a short rich copy or a long plain
+// one: the save does not wait for it, nothing of it is offered, and it puts nothing in place
+// once it ends.
+class JournalCalledOff : public Journal, public testing::WithParamInterface<int> {};
+
+TEST_P(JournalCalledOff, ASaveDoesNotWaitForTheCopyAndNothingOfItStays) {
   View view(document);
-  view.edit.setPlainText(QString("a long line of the memo\n").repeated(20000));
+  view.edit.setPlainText(QString("a line of the memo\n").repeated(GetParam()));
+  HeldCopies hold;
   view.journal->keepNow();
+  ASSERT_TRUE(becomesTrue([] { return HeldCopies::writerHeld(); }, 60000));
   view.journal->covered();
+  // Returned while the copy's thread is still held.
+  EXPECT_TRUE(HeldCopies::writerHeld());
+  EXPECT_TRUE(pravella::recoveredEdits().isEmpty());
+  HeldCopies::letGo();
   EXPECT_TRUE(entries().isEmpty()) << s(entries().join(", "));
   EXPECT_TRUE(view.journal->copy().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, JournalCalledOff, testing::Values(20, EditJournal::kLongestRichCopy / 10),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == 20 ? "ShortRich" : "LongPlain");
+                         });
+
+// The end secures the text while an older copy is being written: it does not wait, the copy
+// there holds all that was typed, and the older one never takes its place.
+TEST_F(Journal, SecuringCallsOffTheCopyUnderWayAndHoldsEverything) {
+  View view(document);
+  view.type("milk");
+  view.journal->keepNow();
+  const QString older = view.journal->copy();
+  ASSERT_FALSE(older.isEmpty());
+  HeldCopies hold;
+  view.type(" eggs");
+  view.journal->keepNow();
+  ASSERT_TRUE(becomesTrue([] { return HeldCopies::writerHeld(); }, 60000));
+  view.type(" bread");
+  ASSERT_TRUE(view.journal->secureNow());
+  EXPECT_TRUE(HeldCopies::writerHeld());
+  EXPECT_EQ(kept(), s(document + ": milk eggs bread"));
+  HeldCopies::letGo();
+  EXPECT_EQ(kept(), s(document + ": milk eggs bread"));
+  const QString copy = view.journal->copy();
+  EXPECT_TRUE(copy.endsWith(".rtf")) << s(copy);              // plain text, one file
+  EXPECT_EQ(entries().size(), 2) << s(entries().join(", "));  // the copy and its note
+  // Nothing changed since: securing again writes nothing.
+  const auto before = pravella::test::FolderSnapshot::of(pravella::paths::recovered());
+  ASSERT_TRUE(view.journal->secureNow());
+  EXPECT_TRUE(before.unchanged());
+}
+
+// A program's output alone makes no copy; the user's next pause, or the end of the runs, does.
+TEST_F(Journal, AProgramsOutputIsCopiedWithTheUsersPauseOrAfterTheRun) {
+  View printed(document), typed(folder + "/Other.rtfd");
+  {
+    const EditJournal::ProgramOutput output;
+    printed.edit.append("1\n2\n3");
+  }
+  // Typed after the output: once its pause has passed and its copy is written, a pause the
+  // output had started would have passed too.
+  typed.type("x");
+  ASSERT_TRUE(becomesTrue([&typed] { return !typed.journal->copy().isEmpty(); }, 20000));
+  EXPECT_TRUE(printed.journal->copy().isEmpty());
+  EXPECT_EQ(kept(), s(folder + "/Other.rtfd: x"));
+  EditJournal::programsDone();
+  ASSERT_TRUE(becomesTrue([&printed] { return !printed.journal->copy().isEmpty(); }, 20000));
+  EXPECT_EQ(kept(), s(folder + "/Other.rtfd: x | " + document + ": " + printed.edit.toPlainText()));
 }
 
 TEST_F(Journal, TwoViewsOfOneDocumentKeepACopyEach) {
