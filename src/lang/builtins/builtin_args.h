@@ -2,7 +2,10 @@
 // Small helpers of the letter dispatchers for popping and testing arguments and pushing
 // results, so that each built-in reads as its argument tests and its work.
 
+#include <cmath>
 #include <cstdint>
+
+#include "platform/cformat.h"
 
 #include "lang/report.h"
 #include "lang/stack.h"
@@ -30,6 +33,40 @@ inline int vkPopArg(CalcStackEntry* stack, int* sp, void* dst, VkArg* arg) {
 inline int vkInvalidArguments() {
   error_disp("Invalid arguments.");
   return 0;
+}
+
+// The shape of a matrix a built-in makes, as the program asked for it (rows and columns cut
+// toward zero): refused with its reason before anything is written where a count is not a
+// number, is below `least` or past an int, or the elements are more than one value holds (`TNumber`).
+// Otherwise the counts, ready to use.
+inline int vkMatrixShape(double rowsAsked, double colsAsked, int least, int* rows, int* cols) {
+  const double r = std::trunc(rowsAsked), c = std::trunc(colsAsked);
+  if (r != r || c != c) {
+    error_disp(
+        pravella::cformat("Invalid arguments: a matrix of %g x %g; rows and columns are counts.", r, c));
+    return 0;
+  }
+  if (r < least || c < least) {
+    error_disp(pravella::cformat(
+        "Invalid arguments: a matrix of %.15g x %.15g; rows and columns start at %d.", r, c, least));
+    return 0;
+  }
+  // An empty shape with one huge count is no value either: each count must be an int.
+  if (r > INT32_MAX || c > INT32_MAX) {
+    error_disp(pravella::cformat(
+        "Invalid arguments: a matrix of %.15g x %.15g; rows and columns are at most %d.", r, c, INT32_MAX));
+    return 0;
+  }
+  if (r * c > TNumber) {
+    error_disp(
+        pravella::cformat("Invalid arguments: a matrix of %.15g x %.15g has %.15g elements; a value holds "
+                          "at most %d.",
+                          r, c, r * c, TNumber));
+    return 0;
+  }
+  *rows = static_cast<int>(r);
+  *cols = static_cast<int>(c);
+  return 1;
 }
 
 inline int vkPushReals(CalcStackEntry* stack, int* sp, const double* values, int rows, int cols) {

@@ -105,8 +105,8 @@ int execBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 int evenBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double rows = 0, cols = 0;
   if (!vkPopNumber(stack, sp, &cols) || !vkPopNumber(stack, sp, &rows)) return 0;
-  const int r = vkTruncToInt(rows), c = vkTruncToInt(cols);
-  if (r <= 0 || c <= 0 || static_cast<long long>(r) * c > TNumber) return vkInvalidArguments();
+  int r = 0, c = 0;
+  if (!vkMatrixShape(rows, cols, 1, &r, &c)) return 0;
   for (int i = 0; i < r; ++i)
     for (int j = 0; j < c; ++j) vk_tc[static_cast<long long>(i) * c + j] = (i + j) % 2 == 0 ? 1.0 : 0.0;
   return vkPushReals(stack, sp, vk_tc, r, c);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -157,9 +158,9 @@ int mRandSeed(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 int mRand(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double c = 0, r = 0;
   if (!vkPopNumber(stack, sp, &c) || !vkPopNumber(stack, sp, &r)) return 0;
-  const int rows = vkTruncToInt(r), cols = vkTruncToInt(c);
   // The scratch buffer holds TNumber values.
-  if (rows < 1 || cols < 1 || static_cast<long long>(rows) * cols > TNumber) return vkInvalidArguments();
+  int rows = 0, cols = 0;
+  if (!vkMatrixShape(r, c, 1, &rows, &cols)) return 0;
   if (!M_Rand(rows, cols, vk_ta)) return 0;
   return vkPushReals(stack, sp, vk_ta, rows, cols);
 }
@@ -214,8 +215,9 @@ int nRand(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg arg;
   if (!popMatrix(stack, sp, vk_ta, arg)) return 0;
   if (arg.rows != 1 || arg.cols != 4) return vkInvalidArguments();
-  const int rows = vkTruncToInt(vk_ta[0]), cols = vkTruncToInt(vk_ta[1]);
-  if (static_cast<long long>(rows) * cols > TNumber) return vkInvalidArguments();
+  // Counts below 1 are the generator's to refuse ("Invalid size."), a shape too large is said here.
+  int rows = 0, cols = 0;
+  if (!vkMatrixShape(vk_ta[0], vk_ta[1], std::numeric_limits<int>::min(), &rows, &cols)) return 0;
   const double params[4] = {vk_ta[0], vk_ta[1], vk_ta[2], vk_ta[3]};
   if (!DoNormalRandom(params, vk_tb)) return 0;
   return vkPushReals(stack, sp, vk_tb, rows, cols);

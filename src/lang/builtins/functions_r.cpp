@@ -166,9 +166,8 @@ int rangeBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 }
 
 int randomMatrix(CalcStackEntry* stack, int* sp, double rowsValue, double colsValue) {
-  const int rows = vkTruncToInt(rowsValue);
-  const int cols = vkTruncToInt(colsValue);
-  if (rows < 0 || cols < 0 || static_cast<long long>(rows) * cols > TNumber) return invalidArguments();
+  int rows = 0, cols = 0;
+  if (!vkMatrixShape(rowsValue, colsValue, 0, &rows, &cols)) return 0;
   DoRandom(vk_tc, rows, cols);
   return pushMatrix(stack, sp, vk_tc, rows, cols);
 }

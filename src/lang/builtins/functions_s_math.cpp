@@ -240,10 +240,10 @@ int sizeEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double m = 0, n = 0;
   if (!vkPopNumber(stack, sp, &n)) return 0;
   if (!vkPopNumber(stack, sp, &m)) return 0;
-  const long long rows = vkTruncToInt(m), cols = vkTruncToInt(n);
-  if (rows < 0 || cols < 0 || rows * cols > TNumber) return invalidArguments();
-  std::fill_n(vk_ta, rows * cols, 0.0);
-  return pushMatrix(stack, sp, vk_ta, static_cast<int>(rows), static_cast<int>(cols));
+  int rows = 0, cols = 0;
+  if (!vkMatrixShape(m, n, 0, &rows, &cols)) return 0;
+  std::fill_n(vk_ta, static_cast<long long>(rows) * cols, 0.0);
+  return pushMatrix(stack, sp, vk_ta, rows, cols);
 }
 
 int smoothEntry(int count, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {

@@ -88,11 +88,12 @@ int uLimitBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 int unitBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double v = 0;
   if (!vkPopNumber(stack, sp, &v)) return 0;
-  const long long n = vkTruncToInt(v);
-  if (n < 1 || n * n > TNumber) return vkInvalidArguments();
+  int rows = 0, cols = 0;
+  if (!vkMatrixShape(v, v, 1, &rows, &cols)) return 0;
+  const long long n = rows;
   std::fill(vk_tc, vk_tc + n * n, 0.0);
   for (long long i = 0; i < n; ++i) vk_tc[i * n + i] = 1;
-  return vkPushReals(stack, sp, vk_tc, static_cast<int>(n), static_cast<int>(n));
+  return vkPushReals(stack, sp, vk_tc, rows, cols);
 }
 
 constexpr VkBuiltin kU[] = {
