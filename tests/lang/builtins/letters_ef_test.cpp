@@ -73,7 +73,9 @@ TEST_F(LettersEF, ElementGrowsAndShrinksWithValuesInUse) {
   EXPECT_EQ(TNumber, 10000);
   EXPECT_EQ(run("small = even(100, 100); msize(small) * nsize(small);"), "10000.0000\n.OK.\n");
   EXPECT_EQ(run("b = big;"), "...<Error>...Too big data.\n.NO.\n");
-  EXPECT_EQ(run("even(101, 100);"), "...<Error>...Invalid arguments.\n.NO.\n");
+  EXPECT_EQ(run("even(101, 100);"),
+            "...<Error>...Invalid arguments: a matrix of 101 x 100 has 10100 elements; a value holds at most "
+            "10000.\n.NO.\n");
 
   // A value left on a stack from before the change is refused, not copied past the buffer.
   VkCalcStack stack;
