@@ -14,9 +14,11 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "diary/ui/cal_matrix.h"
 #include "diary/ui/side_view_room.h"
@@ -31,23 +33,37 @@
 namespace pravella {
 namespace {
 
+// The calendar column: as narrow as its parts allow whole (the grid, the step buttons' titles,
+// the sun and moon panel wrapped onto more lines), so that the window's minimum width is the
+// narrowest at which they can be read. Beside a narrower window the memo gives way first: the
+// splitter gives its stretch to the memo. The user may still widen it by the splitter.
+class CalendarColumn : public QWidget {
+ public:
+  using QWidget::QWidget;
+};
+
+// A step button as wide as its title needs, not the style's 80 pixels for any titled button,
+// which would make the column wider than the grid; it still asks for the style's width.
+class StepButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+  QSize minimumSizeHint() const override {
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    const int margin = style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, this);
+    const int text = fontMetrics().horizontalAdvance(QStringLiteral("  ") + this->text());
+    return {std::min(sizeHint().width(), text + 2 * (frame + margin)), sizeHint().height()};
+  }
+};
+
 QPushButton* stepButton(const QString& text, const QString& name, const QString& tip, QWidget* parent) {
-  auto* b = new QPushButton(text, parent);
+  auto* b = new StepButton(text, parent);
+  b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);  // may take less than the style's width
   b->setObjectName(name);
   b->setToolTip(tip);
   b->setAutoDefault(false);
   b->setFocusPolicy(Qt::NoFocus);
   return b;
 }
-
-// The calendar column: never narrower than its layout's natural width, so that its fixed
-// fields (the sun and moon panel, the grid) keep the room their texts need. The user may
-// still widen it by the splitter.
-class CalendarColumn : public QWidget {
- public:
-  using QWidget::QWidget;
-  QSize minimumSizeHint() const override { return {sizeHint().width(), QWidget::minimumSizeHint().height()}; }
-};
 
 // A day of the calendar's grid: 40 x 34 pixels where the column has room, less (never laid
 // over its neighbour) where the window system gives the window less width than it asks for.

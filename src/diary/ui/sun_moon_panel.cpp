@@ -4,9 +4,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <initializer_list>
 
 #include "platform/font_aliases.h"
 #include "platform/ui/elided_label.h"
+#include "platform/ui/flow_layout.h"
 
 namespace pravella {
 namespace {
@@ -43,6 +45,23 @@ QLabel* caption(const QString& text, const QString& tip, QWidget* parent) {
   return c;
 }
 
+// A caption with its values, kept together on one line of the panel.
+QWidget* group(QLabel* caption, std::initializer_list<QLabel*> values, QWidget* parent) {
+  auto* g = new QWidget(parent);
+  auto* row = new QHBoxLayout(g);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(4);
+  if (caption) {
+    caption->setParent(g);
+    row->addWidget(caption);
+  }
+  for (QLabel* value : values) {
+    value->setParent(g);
+    row->addWidget(value);
+  }
+  return g;
+}
+
 }  // namespace
 
 SunMoonPanel::SunMoonPanel(QWidget* parent) : QFrame(parent) {
@@ -68,38 +87,26 @@ SunMoonPanel::SunMoonPanel(QWidget* parent) : QFrame(parent) {
   moonage2_ = field(QStringLiteral("sunMoonMoonAge2"), kAge,
                     tr("Moon age in days from the sun's and moon's longitudes, at noon Japan time"), this);
 
-  // Two lines, so that the calendar column stays short enough for small screens: the day and
-  // the place, then the sun's and the moon's rise and set and the moon's two ages.
+  // Two lines where the column has room: the day and the place, then the sun's and the moon's
+  // rise and set and the moon's two ages. Where it has less, each line wraps between its
+  // groups (a caption stays with its values), so that every field stays whole: the panel is
+  // as narrow as its widest group in the fields' font.
   auto* lines = new QVBoxLayout(this);
   lines->setContentsMargins(4, 0, 4, 0);
   lines->setSpacing(1);
-  auto* place = new QHBoxLayout;
-  place->setSpacing(4);
-  place->addWidget(date_);
-  place->addStretch(1);
-  place->addWidget(caption(tr("Lat"), tr("Latitude"), this));
-  place->addWidget(latitude_);
-  place->addSpacing(6);
-  place->addWidget(caption(tr("Lon"), tr("Longitude"), this));
-  place->addWidget(longitude_);
-  place->addSpacing(6);
-  place->addWidget(caption(tr("TZ"), tr("Time zone"), this));
-  place->addWidget(timezone_);
+  auto* place = new FlowLayout(nullptr, 10);
+  place->addWidget(group(nullptr, {date_}, this));
+  place->addWidget(group(caption(tr("Lat"), tr("Latitude"), this), {latitude_}, this));
+  place->addWidget(group(caption(tr("Lon"), tr("Longitude"), this), {longitude_}, this));
+  place->addWidget(group(caption(tr("TZ"), tr("Time zone"), this), {timezone_}, this));
   lines->addLayout(place);
 
-  auto* events = new QHBoxLayout;
-  events->setSpacing(4);
-  events->addWidget(caption(tr("Sun"), tr("Sunrise and sunset"), this));
-  events->addWidget(sunrise_);
-  events->addWidget(sunset_);
-  events->addStretch(1);
-  events->addWidget(caption(tr("Moon"), tr("Moonrise and moonset"), this));
-  events->addWidget(moonrise_);
-  events->addWidget(moonset_);
-  events->addStretch(1);
-  events->addWidget(caption(tr("Age"), tr("The moon's age in days by two methods"), this));
-  events->addWidget(moonage1_);
-  events->addWidget(moonage2_);
+  auto* events = new FlowLayout(nullptr, 10);
+  events->addWidget(group(caption(tr("Sun"), tr("Sunrise and sunset"), this), {sunrise_, sunset_}, this));
+  events->addWidget(
+      group(caption(tr("Moon"), tr("Moonrise and moonset"), this), {moonrise_, moonset_}, this));
+  events->addWidget(group(caption(tr("Age"), tr("The moon's age in days by two methods"), this),
+                          {moonage1_, moonage2_}, this));
   lines->addLayout(events);
 }
 

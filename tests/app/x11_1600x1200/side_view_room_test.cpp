@@ -16,6 +16,7 @@
 #include <QTableWidget>
 
 #include <xcb/xcb.h>
+#include <set>
 
 #include "app/app_fixture.h"
 #include "diary/startup_files.h"
@@ -387,6 +388,98 @@ QRect drawnText(const QLabel* label, QWidget* column) {
   return QRect(label->mapTo(column, text.topLeft()), text.size());
 }
 
+// Each text whole or shown cut with an ellipsis at its end, all of it inside the column;
+// no two texts and no two of the column's fields share a pixel. `whole`: none is cut.
+void checkColumnTexts(QWidget* column, bool whole) {
+  const auto fields = shownFields(column);
+  ASSERT_GT(fields.size(), 42u);
+  std::vector<std::pair<QLabel*, QRect>> texts;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const auto& [w, r] = fields[i];
+    auto named = [](QWidget* f) { return s(f->objectName() + " " + f->property("text").toString()); };
+    for (std::size_t j = i + 1; j < fields.size(); ++j)
+      EXPECT_FALSE(r.intersects(fields[j].second)) << named(w) << " and " << named(fields[j].first);
+    auto* label = qobject_cast<QLabel*>(w);
+    if (!label || label->text().isEmpty() || !label->pixmap().isNull()) continue;
+    const QString name = label->objectName() + " " + label->text();
+    const auto* elided = qobject_cast<pravella::ElidedLabel*>(label);
+    const bool cut = elided && elided->isElided();
+    // Cut, it ends with an ellipsis; nothing shows only where not even the ellipsis fits.
+    if (cut && !elided->shownText().endsWith(QChar(0x2026)))
+      EXPECT_TRUE(elided->shownText().isEmpty() &&
+                  label->contentsRect().width() < label->fontMetrics().horizontalAdvance(QChar(0x2026)))
+          << s(name) << " shows " << s(elided->shownText());
+    EXPECT_FALSE(whole && cut) << s(name);
+    const QRect text = drawnText(label, column);
+    EXPECT_TRUE(QRect(label->mapTo(column, label->contentsRect().topLeft()), label->contentsRect().size())
+                    .contains(text))
+        << s(name) << " is cut off without an ellipsis";
+    EXPECT_TRUE(QRect(QPoint(0, 0), column->size()).contains(text)) << s(name);
+    texts.emplace_back(label, text);
+  }
+  ASSERT_GE(texts.size(), 16u);  // the panel's ten fields and six captions at least
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    for (std::size_t j = i + 1; j < texts.size(); ++j)
+      EXPECT_FALSE(texts[i].second.intersects(texts[j].second))
+          << s(texts[i].first->text()) << " " << s(texts[j].first->text());
+}
+
+// The rows the sun and moon panel's groups (a caption with its values) stand in.
+int panelRows(QWidget* panel) {
+  std::set<int> tops;
+  for (QWidget* group : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (group->isVisibleTo(panel)) tops.insert(group->y());
+  return static_cast<int>(tops.size());
+}
+
+TEST_F(Drawers, ResizedNarrowerTheMemoGivesWayThenTheSunAndMoonPanelWrapsAndEveryTextStaysWhole) {
+  QWidget* column = window().findChild<QWidget*>("calendarColumn");
+  QWidget* panel = window().findChild<QWidget*>("sunMoonPanel");
+  QWidget* memoColumn = window().findChild<QWidget*>("memoColumn");
+  ASSERT_TRUE(column && panel && memoColumn);
+  for (const bool sheet : {false, true}) {
+    SCOPED_TRACE(sheet ? "with the internet sheet" : "without a side view");
+    place(QRect(available().left(), available().top(), 1000, 800));
+    if (sheet) {
+      clickMenuItem(menuEntry({"&Tools", "&Internet"}));
+      waitShown(dock("internetSheet"));
+    }
+    // The window's minimum is its parts' narrowest whole forms, measured in their fonts.
+    const int minimum = window().minimumWidth();
+    ASSERT_GT(minimum, 0);
+    std::vector<int> widths;
+    for (int w = available().width(); w > minimum; w -= 97) widths.push_back(w);
+    widths.push_back(minimum + 1);
+    widths.push_back(minimum);
+    int rowsBefore = 0;
+    for (const int width : widths) {
+      SCOPED_TRACE(s(QString("resized to %1 (minimum %2)").arg(width).arg(minimum)));
+      window().resize(width, 800);
+      ASSERT_TRUE(waitFor([&] { return window().width() == width; }, kSettleMs)) << window().width();
+      ASSERT_TRUE(pravella::test::queuedWorkDone(kSettleMs));
+      ASSERT_TRUE(pravella::test::becomesTrue([&] { return laidOut(); }, kSettleMs));
+      checkColumnTexts(column, true);
+      // The panel takes more rows as the window narrows, never fewer.
+      const int rows = panelRows(panel);
+      EXPECT_GE(rows, std::max(2, rowsBefore));
+      rowsBefore = rows;
+      // The calendar column narrows only once the memo has no more to give.
+      if (column->width() < column->sizeHint().width()) {
+        EXPECT_EQ(memoColumn->width(),
+                  memoColumn->minimumSizeHint().expandedTo(memoColumn->minimumSize()).width());
+      }
+    }
+    // At its minimum the column is as narrow as its parts allow and the panel has wrapped.
+    EXPECT_EQ(column->width(), column->minimumSizeHint().width());
+    EXPECT_GT(rowsBefore, 2);
+    // Less is not taken.
+    window().resize(minimum - 50, 800);
+    ASSERT_TRUE(pravella::test::queuedWorkDone(kSettleMs));
+    EXPECT_EQ(window().width(), minimum);
+    if (sheet) closeByItsButton(dock("internetSheet"));
+  }
+}
+
 TEST_F(Drawers, WhereTheWindowSystemGivesLessWidthThanTheWindowAsksItsTextsAreWholeOrElided) {
   // A tiling window manager or a small screen may give the window less width than the
   // minimum it asks for: here from a connection of the test's own to the X server.
@@ -408,49 +501,14 @@ TEST_F(Drawers, WhereTheWindowSystemGivesLessWidthThanTheWindowAsksItsTextsAreWh
   };
   QWidget* column = window().findChild<QWidget*>("calendarColumn");
   ASSERT_NE(column, nullptr);
-  // Each text whole or shown cut with an ellipsis at its end, all of it inside the column;
-  // no two texts and no two of the column's fields share a pixel. `whole`: none is cut.
-  auto check = [&](const QString& when, bool whole) {
-    SCOPED_TRACE(s(when));
-    const auto fields = shownFields(column);
-    ASSERT_GT(fields.size(), 42u);
-    std::vector<std::pair<QLabel*, QRect>> texts;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      const auto& [w, r] = fields[i];
-      auto named = [](QWidget* f) { return s(f->objectName() + " " + f->property("text").toString()); };
-      for (std::size_t j = i + 1; j < fields.size(); ++j)
-        EXPECT_FALSE(r.intersects(fields[j].second)) << named(w) << " and " << named(fields[j].first);
-      auto* label = qobject_cast<QLabel*>(w);
-      if (!label || label->text().isEmpty() || !label->pixmap().isNull()) continue;
-      const QString name = label->objectName() + " " + label->text();
-      const auto* elided = qobject_cast<pravella::ElidedLabel*>(label);
-      const bool cut = elided && elided->isElided();
-      // Cut, it ends with an ellipsis; nothing shows only where not even the ellipsis fits.
-      if (cut && !elided->shownText().endsWith(QChar(0x2026)))
-        EXPECT_TRUE(elided->shownText().isEmpty() &&
-                    label->contentsRect().width() < label->fontMetrics().horizontalAdvance(QChar(0x2026)))
-            << s(name) << " shows " << s(elided->shownText());
-      EXPECT_FALSE(whole && cut) << s(name);
-      const QRect text = drawnText(label, column);
-      EXPECT_TRUE(QRect(label->mapTo(column, label->contentsRect().topLeft()), label->contentsRect().size())
-                      .contains(text))
-          << s(name) << " is cut off without an ellipsis";
-      EXPECT_TRUE(QRect(QPoint(0, 0), column->size()).contains(text)) << s(name);
-      texts.emplace_back(label, text);
-    }
-    ASSERT_GE(texts.size(), 16u);  // the panel's ten fields and six captions at least
-    for (std::size_t i = 0; i < texts.size(); ++i)
-      for (std::size_t j = i + 1; j < texts.size(); ++j)
-        EXPECT_FALSE(texts[i].second.intersects(texts[j].second))
-            << s(texts[i].first->text()) << " " << s(texts[j].first->text());
-  };
   clickMenuItem(menuEntry({"&Tools", "&Internet"}));
   waitShown(dock("internetSheet"));
   const int minimum = window().minimumWidth();
   for (const int width : {minimum, (minimum + 1300) / 2, 1300, 1200, 1100, 1000, 900, 800, minimum}) {
     giveWidth(width);
     // Given at least what it asks, every text is whole.
-    check(QString("given %1 where the window asks %2").arg(width).arg(minimum), width >= minimum);
+    SCOPED_TRACE(s(QString("given %1 where the window asks %2").arg(width).arg(minimum)));
+    checkColumnTexts(column, width >= minimum);
   }
 }
 
