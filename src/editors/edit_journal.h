@@ -120,7 +120,7 @@ class EditJournal : public QObject {
   Source source_;
   const DocumentSlot* slot_ = nullptr;
   QTimer pause_;
-  QTimer held_;            // noteHeld, once the events under way are done
+  QTimer held_;             // noteHeld, once the events under way are done
   bool heldNoted_ = false;  // what the last limit was told
   bool copyNoted_ = false;
   QElapsedTimer firstChange_;

@@ -95,14 +95,16 @@ void EndSignals::keepLastLimit() {
   const auto quietMs = std::chrono::milliseconds(std::min(lastMs_, kQuietMs));
   if (cancel_.wait_for(lock, quietMs, cancelled)) return;
   if (!endSavesBegun() && unsavedViews() == 0) {
-    static const char said[] = "Pravella: the window did not answer the end; nothing was left unsaved; ending now.\n";
+    static const char said[] =
+        "Pravella: the window did not answer the end; nothing was left unsaved; ending now.\n";
     [[maybe_unused]] const ssize_t n = ::write(2, said, sizeof said - 1);
     ::_exit(0);
   }
   if (cancel_.wait_for(lock, std::chrono::milliseconds(lastMs_) - quietMs, cancelled)) return;
   // Only what a view really holds unsaved is named; with nothing held the end lost nothing.
   if (unsavedViews() == 0) {
-    static const char said[] = "Pravella: the end did not finish in time; nothing was left unsaved; ending now.\n";
+    static const char said[] =
+        "Pravella: the end did not finish in time; nothing was left unsaved; ending now.\n";
     [[maybe_unused]] const ssize_t n = ::write(2, said, sizeof said - 1);
     ::_exit(0);
   }
@@ -114,9 +116,11 @@ void EndSignals::keepLastLimit() {
           ? " (what they held unsaved is in the recovery folder, offered at the next start)"
           : "";
   const std::string said =
-      !left.empty() ? "Pravella: the end did not finish in time; not saved: " + left + kept + "; ending now.\n"
+      !left.empty()
+          ? "Pravella: the end did not finish in time; not saved: " + left + kept + "; ending now.\n"
       : endSavesBegun()
-          ? "Pravella: the end did not finish in time; not saved: the edits of " + unsavedViewNames() + "; ending now.\n"
+          ? "Pravella: the end did not finish in time; not saved: the edits of " + unsavedViewNames() +
+                "; ending now.\n"
           : "Pravella: the end did not finish in time (the window did not answer); not saved: the edits of " +
                 unsavedViewNames() + "; ending now.\n";
   [[maybe_unused]] const ssize_t n = ::write(2, said.data(), said.size());

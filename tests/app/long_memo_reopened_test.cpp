@@ -92,7 +92,8 @@ TEST_P(LongDocumentReadAtStart, IsKeptParkedTheWindowAnswersAndASignalEndsItWith
   }
   const auto before = pravella::test::FolderSnapshot::of(GetParam() == View::Memo ? today() : file);
   passHomeToChild();
-  EXPECT_EXIT(startThenEnd(GetParam()), testing::ExitedWithCode(0), testing::Not(testing::HasSubstr("not saved")));
+  EXPECT_EXIT(startThenEnd(GetParam()), testing::ExitedWithCode(0),
+              testing::Not(testing::HasSubstr("not saved")));
   forgetChildHome();
   EXPECT_TRUE(before.unchanged());
 }
@@ -134,9 +135,10 @@ TEST(LongDocumentReadAtStart, ASignalWhileItIsReadEndsWithZeroNamingNothing) {
   const auto before = pravella::test::FolderSnapshot::of(today());
   passHomeToChild();
   // Ended by the last limit while still reading (0), or by the end once the window is made (10).
-  EXPECT_EXIT(endWhileReading(), [](int status) {
-    return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 10);
-  }, testing::Not(testing::HasSubstr("not saved")));
+  EXPECT_EXIT(
+      endWhileReading(),
+      [](int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 10); },
+      testing::Not(testing::HasSubstr("not saved")));
   forgetChildHome();
   EXPECT_TRUE(before.unchanged());
 }

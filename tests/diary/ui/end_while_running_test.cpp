@@ -111,8 +111,9 @@ TEST(EndSignalsLastLimit, NothingUnsavedEndsWithStatusZeroNamingNoEdit) {
     bool endBegins;
     const char* said;
   };
-  for (const Case& c : {Case{"held", false, "the window did not answer the end; nothing was left unsaved"},
-                        Case{"hanging save", true, "the end did not finish in time; nothing was left unsaved"}}) {
+  for (const Case& c :
+       {Case{"held", false, "the window did not answer the end; nothing was left unsaved"},
+        Case{"hanging save", true, "the end did not finish in time; nothing was left unsaved"}}) {
     SCOPED_TRACE(c.name);
     EXPECT_EXIT(
         {
