@@ -110,4 +110,8 @@ SunMoonPanel::SunMoonPanel(QWidget* parent) : QFrame(parent) {
   lines->addLayout(events);
 }
 
+QSize SunMoonPanel::minimumSizeHint() const {
+  return {QFrame::minimumSizeHint().width(), heightForWidth(sizeHint().width())};
+}
+
 }  // namespace pravella

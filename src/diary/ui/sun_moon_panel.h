@@ -17,6 +17,11 @@ class SunMoonPanel : public QFrame {
  public:
   explicit SunMoonPanel(QWidget* parent = nullptr);
 
+  // As narrow as its widest group, but asking no more height than its two lines: the column's
+  // layout gives it the rows its width needs (height for width), so that the window's own
+  // minimum height stays that of the two lines.
+  QSize minimumSizeHint() const override;
+
   QLabel* date() const { return date_; }
   QLabel* latitude() const { return latitude_; }
   QLabel* longitude() const { return longitude_; }

@@ -472,6 +472,17 @@ TEST_F(Drawers, ResizedNarrowerTheMemoGivesWayThenTheSunAndMoonPanelWrapsAndEver
     // At its minimum the column is as narrow as its parts allow and the panel has wrapped.
     EXPECT_EQ(column->width(), column->minimumSizeHint().width());
     EXPECT_GT(rowsBefore, 2);
+    // The wrapped panel still fits a window 500 pixels high (or as low as the window goes).
+    {
+      const int low = std::max(500, window().minimumHeight());
+      SCOPED_TRACE(s(QString("resized to %1 x %2").arg(minimum).arg(low)));
+      window().resize(minimum, low);
+      ASSERT_TRUE(waitFor([&] { return window().height() == low; }, kSettleMs)) << window().height();
+      ASSERT_TRUE(pravella::test::queuedWorkDone(kSettleMs));
+      ASSERT_TRUE(pravella::test::becomesTrue([&] { return laidOut(); }, kSettleMs));
+      checkColumnTexts(column, true);
+      EXPECT_GE(panel->height(), panel->heightForWidth(panel->width()));
+    }
     // Less is not taken.
     window().resize(minimum - 50, 800);
     ASSERT_TRUE(pravella::test::queuedWorkDone(kSettleMs));
