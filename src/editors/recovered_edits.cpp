@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +78,40 @@ void letGo(const QString& copy) {
   std::lock_guard lock(holdingMutex());
   holding().erase(copy);
 }
+
+// The copies this process offers or shows (RecoveredEditHold), each with the number of holds
+// that share its record. Under holdingMutex().
+struct Claim {
+  int holds = 0;
+  std::unique_ptr<HeldPath> record;
+};
+std::map<QString, Claim>& claims() {
+  static std::map<QString, Claim> held;
+  return held;
+}
+
+// While it lives, no other start of the application settles the recovery folders or takes a
+// copy in hand: what one start finds unheld and decides to offer, another cannot decide too.
+class OfferingLock {
+ public:
+  OfferingLock() {
+    const QString records = heldRecords();
+    if (!QDir().mkpath(records)) return;
+    fd_ = ::open(QFile::encodeName(records + QStringLiteral("/offering.lock")).constData(),
+                 O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Another start holds it only while it settles and looks: a short wait.
+    while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~OfferingLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OfferingLock(const OfferingLock&) = delete;
+  OfferingLock& operator=(const OfferingLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 // This process's copy of each document, by the document's key.
 std::map<QString, QString>& sessionCopies() {
@@ -631,13 +666,14 @@ void settleRecoveryFolders() {
 static QStringList heldByOthers() {
   QStringList held = heldByTheLiving(heldRecords());
   std::lock_guard lock(holdingMutex());
-  held.removeIf([](const QString& path) { return holding().count(path) > 0; });
+  held.removeIf([](const QString& path) { return holding().count(path) > 0 || claims().count(path) > 0; });
   return held;
 }
 
 bool heldByAnotherProcess(const QString& path) { return heldByOthers().contains(path); }
 
 QList<RecoveredEdit> recoveredEditsToOffer() {
+  const OfferingLock offering;
   settleRecoveryFolders();
   const QStringList held = heldByOthers();
   QList<RecoveredEdit> offered;
@@ -675,6 +711,8 @@ QList<RecoveredEdit> recoveredEditsToOffer() {
   offered.removeIf([&held](const RecoveredEdit& edit) { return edit.taken || held.contains(edit.path); });
   std::stable_sort(offered.begin(), offered.end(),
                    [](const RecoveredEdit& a, const RecoveredEdit& b) { return a.kept < b.kept; });
+  // Held before the lock goes: another start sees them as this one's.
+  for (RecoveredEdit& edit : offered) edit.held = std::make_shared<RecoveredEditHold>(edit.path);
   return offered;
 }
 
@@ -685,14 +723,55 @@ bool isRecoveredEdit(const QString& path) {
   return recoveryFolders().contains(info.absolutePath());
 }
 
-void markRecoveredEditTaken(const QString& path) {
-  if (!isRecoveredEdit(path)) return;
-  const Note note = readNote(path);
+RecoveredEditHold::RecoveredEditHold(const QString& copy) : path_(copy) {
+  const Note note = readNote(copy);
+  intended_ = note.intended;
+  kept_ = note.kept;
+  reason_ = note.reason;
+  std::lock_guard lock(holdingMutex());
+  Claim& claim = claims()[copy];
+  if (claim.holds++ == 0) claim.record = std::make_unique<HeldPath>(heldRecords(), copy);
+}
+
+RecoveredEditHold::~RecoveredEditHold() {
+  std::lock_guard lock(holdingMutex());
+  const auto it = claims().find(path_);
+  if (it != claims().end() && --it->second.holds <= 0) claims().erase(it);
+}
+
+bool RecoveredEditHold::gone() const { return !entryThere(path_); }
+
+void RecoveredEditHold::markTaken() const {
+  if (!isRecoveredEdit(path_)) return;
+  const Note note = readNote(path_);
   if (note.taken) return;
-  QByteArray bytes = note.there ? note.bytes : QByteArray("\n\n");
+  QByteArray bytes = note.bytes;
+  // What the note said when the copy was taken in hand is never lost to the mark.
+  const bool whole = note.there && !note.intended.isEmpty() && note.kept.isValid();
+  if (!whole && !intended_.isEmpty())
+    bytes = noteText(intended_, kept_, reason_);
+  else if (!note.there)
+    bytes = "\n\n";  // a copy that never said where it belonged
   if (!bytes.endsWith('\n')) bytes += '\n';
   bytes += (kTakenKey + QDateTime::currentDateTime().toString(Qt::ISODate)).toUtf8() + '\n';
-  writeFileAtomically(noteOf(path), bytes);
+  writeFileAtomically(noteOf(path_), bytes);
+}
+
+Recovery keepInPlaceOfGoneCopy(const RecoveredEditHold& gone,
+                               const std::function<WriteResult(const QString&)>& write) {
+  const QString intended = gone.intended().isEmpty() ? gone.path() : gone.intended();
+  const QString extension = fileExtension(QFileInfo(gone.path()).fileName());
+  // What the copy was kept for still holds of the text typed into it.
+  const RecoveryReason reason = gone.reason() == RecoveryReason::Unknown ? RecoveryReason::Unsaved : gone.reason();
+  QStringList reasons;
+  for (const QString& folder : recoveryFolders()) {
+    Recovery kept = keepIn(folder, intended, write, QDateTime::currentDateTime(), reason, extension);
+    if (kept.ok) return kept;
+    reasons << kept.error;
+  }
+  Recovery failed;
+  failed.error = reasons.join(QStringLiteral("; "));
+  return failed;
 }
 
 WriteResult moveRecoveredEdit(const RecoveredEdit& edit, const QString& destination) {
