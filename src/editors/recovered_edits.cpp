@@ -95,9 +95,10 @@ std::map<QString, Claim>& claims() {
 class OfferingLock {
  public:
   OfferingLock() {
+    // Beside the records, which hold records alone.
     const QString records = heldRecords();
     if (!QDir().mkpath(records)) return;
-    fd_ = ::open(QFile::encodeName(records + QStringLiteral("/offering.lock")).constData(),
+    fd_ = ::open(QFile::encodeName(records + QStringLiteral(".offering")).constData(),
                  O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     // Another start holds it only while it settles and looks: a short wait.
     while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {

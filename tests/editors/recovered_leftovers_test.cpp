@@ -333,7 +333,7 @@ TEST(KilledWhileACopyIsWritten, TheNextStartOffersTheWholeCopyOrNothingAndLeaves
     QDir(records()).removeRecursively();
     QDir().mkpath(folder());
     const bool killed = copyUntilKilled(step, {}, longText("zword"));
-    const QList<pravella::RecoveredEdit> edits = pravella::recoveredEditsToOffer();
+    QList<pravella::RecoveredEdit> edits = pravella::recoveredEditsToOffer();
     const std::string where = "killed at step " + std::to_string(step);
     if (edits.isEmpty()) {
       // Rolled back: nothing of it is left.
@@ -347,7 +347,8 @@ TEST(KilledWhileACopyIsWritten, TheNextStartOffersTheWholeCopyOrNothingAndLeaves
       const QString name = QFileInfo(edits[0].path).fileName();
       EXPECT_EQ(entries(), (QStringList{"." + name + ".from", name})) << where;
     }
-    // The dead writer's records are gone with the look.
+    // The dead writer's records are gone with the look; the offer's own hold with the offer.
+    edits.clear();
     EXPECT_TRUE(pravella::heldByTheLiving(records()).isEmpty()) << where;
     EXPECT_TRUE(QDir(records()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << where;
     if (!killed) break;
