@@ -100,9 +100,12 @@ class OfferingLock {
     if (!QDir().mkpath(records)) return;
     fd_ = ::open(QFile::encodeName(records + QStringLiteral(".offering")).constData(),
                  O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    // Another start holds it only while it settles and looks: a short wait.
-    while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-    }
+    if (fd_ < 0) return;
+    // Another start holds it only while it settles and looks: a short wait. One stopped while
+    // it held it does not keep this start from its window for good; it goes on unlocked, as
+    // starts did before there was a lock.
+    for (int tries = 0; ::flock(fd_, LOCK_EX | LOCK_NB) != 0 && tries < kTries; ++tries)
+      ::usleep(kPauseUs);
   }
   ~OfferingLock() {
     if (fd_ >= 0) ::close(fd_);
@@ -111,6 +114,8 @@ class OfferingLock {
   OfferingLock& operator=(const OfferingLock&) = delete;
 
  private:
+  static constexpr int kPauseUs = 20000;
+  static constexpr int kTries = 500;  // ten seconds
   int fd_ = -1;
 };
 
