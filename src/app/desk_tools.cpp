@@ -331,7 +331,7 @@ DeskTools::DeskTools(MainWindow& window, Calcndar& calendar, QMenu* toolsMenu)
 
 void DeskTools::openTerminalAtSelectedDay(MainWindow& window) {
   const QDate day = host_.selectedDay();
-  // The day may have no folder yet: it is made as the document list makes it.
+  // The day may have no folder yet: asked for by name, it is made.
   if (!makeDayFolder(day.year(), day.month(), day.day())) return host_.playSound("Basso");
   const QString folder = paths::dayFolder(day.year(), day.month(), day.day());
   QString why;

@@ -91,6 +91,15 @@ QString fieldRenameTarget(const QString& oldName, const QString& name) {
   return typed + QLatin1Char('.') + kept;
 }
 
+QString packageNameFromField(const QString& shownName, const QString& field) {
+  const QString rtfd = QStringLiteral(".rtfd");
+  if (field == withoutExtension(shownName)) return field + rtfd;
+  const QString typedExt = fileExtension(field);
+  if (typedExt == QLatin1String("rtf") || typedExt == QLatin1String("rtfd"))
+    return withoutExtension(field) + rtfd;
+  return field + rtfd;
+}
+
 std::optional<QString> resolveSymbolicLink(const QString& path, int maxHops) {
   namespace fs = std::filesystem;
   fs::path current(QFile::encodeName(path).toStdString());

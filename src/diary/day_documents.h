@@ -44,6 +44,11 @@ QString tableRenameTarget(const QString& oldName, const QString& typed);
 // plain file named ".rtfd" could never be saved again); any other name gets the extension
 // appended. A document without an extension takes the name as it is.
 QString fieldRenameTarget(const QString& oldName, const QString& name);
+// The package a save makes of the shown plain RTF document `shownName`, named by the name field's
+// text `field`. The field shows the name without its extension, so unchanged it is the whole
+// stem ("B.001" of B.001.rtf, "trailing." of trailing..rtf); a name typed there loses only a
+// typed "rtf" or "rtfd", which names the kind, as in a rename.
+QString packageNameFromField(const QString& shownName, const QString& field);
 
 // Where a symbolic link finally leads: relative targets are taken against the folder of the
 // link that holds them, and a chain of links is followed for at most `maxHops` links. A path

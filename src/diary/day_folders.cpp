@@ -20,7 +20,7 @@ FolderEntry enterOrCreateFolder(const QString& path) {
   return FolderEntry::Failed;
 }
 
-bool makeDayFolder(int year, int month, int day) {
+bool makeDayFolder(int year, int month, int day, QStringList* made) {
   const QString dayPath = paths::dayFolder(year, month, day);
   if (QFileInfo(dayPath).isDir() && QDir::setCurrent(dayPath)) return true;
 
@@ -37,12 +37,28 @@ bool makeDayFolder(int year, int month, int day) {
       {dayPath, "Can not Create day folder!\n"},
   };
   for (const auto& level : levels) {
-    if (enterOrCreateFolder(level.path) == FolderEntry::Failed) {
+    const FolderEntry entry = enterOrCreateFolder(level.path);
+    if (entry == FolderEntry::Failed) {
       showErrMessageToConsole(level.message);
       return false;
     }
+    if (entry == FolderEntry::Created && made) made->append(level.path);
   }
   return true;
+}
+
+ProvisionalDayFolder::ProvisionalDayFolder(int year, int month, int day)
+    : ok_(makeDayFolder(year, month, day, &made_)) {}
+
+ProvisionalDayFolder::~ProvisionalDayFolder() {
+  // rmdir takes only an empty folder: whatever came into one keeps it and those above it.
+  QString kept;
+  for (qsizetype i = made_.size() - 1; i >= 0; --i) {
+    if (!QDir().rmdir(made_[i])) break;
+    kept = QFileInfo(made_[i]).path();
+  }
+  // The walk entered the day's folder: the process stays in the deepest one that is left.
+  if (!kept.isEmpty()) QDir::setCurrent(kept);
 }
 
 bool folderHoldsRichText(const QString& folder) {

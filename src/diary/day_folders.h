@@ -17,8 +17,25 @@ FolderEntry enterOrCreateFolder(const QString& path);
 
 // Enters the day folder or creates it level by level (Documents, diary, year, month, day). A
 // level that can be neither entered nor created is reported on the console with its message
-// and ends the walk: false.
-bool makeDayFolder(int year, int month, int day);
+// and ends the walk: false. The folders it created are appended to `made`, outermost first.
+bool makeDayFolder(int year, int month, int day, QStringList* made = nullptr);
+
+// The folders of a day made for a while only: for a panel that opens on the day, or documents
+// linked into it. What it created and is still empty when it goes is removed again, innermost
+// first, so that a cancelled panel, a save elsewhere or a drop that linked nothing leaves no
+// empty day behind; a document put there keeps them.
+class ProvisionalDayFolder {
+ public:
+  ProvisionalDayFolder(int year, int month, int day);
+  ~ProvisionalDayFolder();
+  ProvisionalDayFolder(const ProvisionalDayFolder&) = delete;
+  ProvisionalDayFolder& operator=(const ProvisionalDayFolder&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  QStringList made_;
+  bool ok_ = false;
+};
 
 // True when the folder holds an entry whose extension begins with "rtf" (rtf and rtfd
 // documents; hidden ones count too). A missing folder holds nothing.

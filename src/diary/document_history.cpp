@@ -12,6 +12,32 @@ QString fileNameOf(const QString& path) { return path.section(QLatin1Char('/'), 
 
 QString markOf(int selectionStart) { return QStringLiteral("%1 0").arg(selectionStart); }
 
+// True when `path` is `root` or lies inside it.
+bool isAtOrBelow(const QString& path, const QString& root) {
+  return !root.isEmpty() && (path == root || path.startsWith(root + QLatin1Char('/')));
+}
+
+// The entries of `paths` at or below `oldPath` renamed to lie at `newPath`; where two entries
+// then name one place, the later one stays. The indexes removed, in falling order, go to
+// `removed`. True when anything changed.
+bool followMoveIn(QStringList& paths, const QString& oldPath, const QString& newPath,
+                  QList<qsizetype>* removed) {
+  if (oldPath.isEmpty() || newPath.isEmpty() || oldPath == newPath) return false;
+  bool changed = false;
+  for (QString& path : paths)
+    if (isAtOrBelow(path, oldPath)) {
+      path = newPath + path.mid(oldPath.size());
+      changed = true;
+    }
+  if (!changed) return false;
+  for (qsizetype i = paths.size() - 1; i >= 0; --i)
+    if (paths.indexOf(paths[i], i + 1) >= 0) {
+      paths.removeAt(i);
+      removed->append(i);
+    }
+  return true;
+}
+
 }  // namespace
 
 bool isRichTextPath(const QString& path) {
@@ -36,6 +62,26 @@ void DocumentHistory::remove(const QString& path) {
     paths_.removeAt(at);
     marks_.removeAt(at);
   }
+  if (now_ > size()) now_ = size();
+}
+
+void DocumentHistory::followMove(const QString& oldPath, const QString& newPath) {
+  QList<qsizetype> removed;
+  if (!followMoveIn(paths_, oldPath, newPath, &removed)) return;
+  for (const qsizetype at : removed) {
+    marks_.removeAt(at);
+    if (now_ > at) --now_;
+  }
+  if (now_ > size()) now_ = size();
+}
+
+void DocumentHistory::drop(const QString& path) {
+  for (qsizetype i = paths_.size() - 1; i >= 0; --i)
+    if (isAtOrBelow(paths_[i], path)) {
+      paths_.removeAt(i);
+      marks_.removeAt(i);
+      if (now_ > i) --now_;
+    }
   if (now_ > size()) now_ = size();
 }
 
@@ -77,6 +123,17 @@ bool RecentMemoList::add(const QString& path, int maxEntries) {
   if (maxEntries < 0) maxEntries = 0;
   while (paths_.size() > maxEntries) paths_.removeFirst();
   return true;
+}
+
+bool RecentMemoList::followMove(const QString& oldPath, const QString& newPath) {
+  QList<qsizetype> removed;
+  return followMoveIn(paths_, oldPath, newPath, &removed);
+}
+
+bool RecentMemoList::drop(const QString& path) {
+  const qsizetype before = paths_.size();
+  paths_.removeIf([&path](const QString& entry) { return isAtOrBelow(entry, path); });
+  return paths_.size() != before;
 }
 
 QString RecentMemoList::menuTitle(const QString& path) {

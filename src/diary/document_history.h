@@ -19,6 +19,11 @@ class DocumentHistory {
   // Removes the first entry equal to `path`; the current position stays within the list.
   void remove(const QString& path);
   void clear();
+  // A document or folder moved from `oldPath` to `newPath`: the entries of it, and of what lies
+  // in it, name the new place; an entry that then names a place listed later goes.
+  void followMove(const QString& oldPath, const QString& newPath);
+  // A document or folder went to the Trash: its entries, and those of what lay in it, go.
+  void drop(const QString& path);
 
   int size() const { return static_cast<int>(paths_.size()); }
   // 1-based position of the current entry; 0 when empty.
@@ -53,6 +58,9 @@ class RecentMemoList {
   // or whose name begins with a reject character and keeps the newest `maxEntries`. A path
   // without a file name, or whose name is rejected, changes nothing at all (false).
   bool add(const QString& path, int maxEntries);
+  // As DocumentHistory's: true when an entry changed.
+  bool followMove(const QString& oldPath, const QString& newPath);
+  bool drop(const QString& path);
 
   // A menu item's title: month folder, day folder and file name without its extension.
   static QString menuTitle(const QString& path);

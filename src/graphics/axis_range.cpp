@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "lang/report.h"
@@ -20,12 +21,58 @@ double levelSteps(double max, double min, double step) {
   return std::isfinite(max - min) ? steps : (max / 2 - min / 2) / (step / 2);
 }
 
+double partOfRange(double v, double min, double max, double scale) {
+  const double part = (v - min) * scale / (max - min);
+  if (std::isfinite(v - min) && std::isfinite(max - min) && std::isfinite(part)) return part;
+  // The same part of the values brought near 1 by a power of two, which is exact for them.
+  int exponent = 0;
+  std::frexp(std::max({std::fabs(v), std::fabs(min), std::fabs(max)}), &exponent);
+  const double u = std::ldexp(v, -exponent), lo = std::ldexp(min, -exponent), hi = std::ldexp(max, -exponent);
+  return (u - lo) * scale / (hi - lo);
+}
+
+double rangeStep(double max, double min, double parts) {
+  return std::isfinite(max - min) ? (max - min) / parts : max / parts - min / parts;
+}
+
+double rangeMiddle(double max, double min) {
+  return std::isfinite(min + max) ? (min + max) / 2 : min / 2 + max / 2;
+}
+
 std::string tooManyLevels(double max, double min, double step, double maxSteps) {
   const double steps = levelSteps(max, min, step);
   if (steps <= maxSteps) return {};
   return pravella::cformat("too many levels (%g steps of %g from %g to %g; at most %g)", steps, step, min,
                            max, maxSteps);
 }
+
+namespace {
+
+// Steps of fewer doubles' spacings than this are held to whole spacings: a step of 20 where
+// the doubles are 16 apart leaves ticks that round 4 or 12 apart from where they belong (pairs
+// and gaps). From here on the rounding moves a tick less than 1/2048 of a step, below a pixel.
+constexpr double kWholeSpacingsBelow = 1024;
+
+// The spacing of the doubles at the larger end of lo .. hi: every multiple of it in the range
+// is a double, since the spacing only gets finer towards 0.
+double spacingAt(double lo, double hi) {
+  const double largest = std::max(std::fabs(lo), std::fabs(hi));
+  return std::nextafter(largest, std::numeric_limits<double>::infinity()) - largest;
+}
+
+// The smallest step n u at least s, n a whole 1, 2, 2.5 or 5 times a power of ten (the nice
+// steps, counted in spacings).
+double wholeSpacingsStep(double s, double u) {
+  static constexpr double kNice[] = {1, 2, 2.5, 5};
+  if (std::isnan(s) || std::isnan(u)) return s;
+  for (double power = 1;; power *= 10)
+    for (double f : kNice) {
+      const double n = f * power;
+      if (n == std::trunc(n) && n * u >= s) return n * u;
+    }
+}
+
+}  // namespace
 
 int AxisGet(double* upper, double* lower, double* step) {
   const double U = *upper, L = *lower;
@@ -46,20 +93,18 @@ int AxisGet(double* upper, double* lower, double* step) {
     *step = s;
   };
   widen(base * kFactors[k]);
-  // A step the doubles cannot show at these values (10 at 1e+17, where they are 16 apart, or one
-  // that underflowed to 0) gives ticks that fall together: the next coarser one of the same
-  // kind (20, 25, 50, 100, ...) that they can show is taken instead, fewer ticks rather than no
-  // plot. Each try is ten times coarser within four, so this ends at a step of at least the
-  // values' spacing or past 1e300 (unless the power of ten itself underflowed to 0).
-  while (base > 0 && std::isfinite(*step) && std::fabs(*step) <= 1e300 &&
-         !stepsApart(*lower, *upper, *step, std::numeric_limits<double>::infinity())) {
-    if (k == 0) {
-      base *= 10;
-      k = 3;  // 100 is 10 on the next base
-    } else {
-      --k;
-    }
-    widen(base * kFactors[k]);
+  // Where the doubles are coarse beside the step (10 at 1e+17, where they are 16 apart, or a
+  // step that underflowed to 0), it is held to whole spacings of them (16, 32, 80, ...): then
+  // the ends are multiples of it, and every tick lo + i step is a double, exactly one step
+  // from the last. Widening may reach where the doubles are coarser (past a power of two), so
+  // the spacing is looked at again; it can only grow, and only a few times.
+  for (int tries = 0; tries < 64 && base > 0; ++tries) {
+    if (!std::isfinite(*step) || std::fabs(*step) > 1e300) break;
+    // A step of 0 (underflowed) left no ends: the given ones tell the spacing.
+    const double u =
+        std::isfinite(*lower) && std::isfinite(*upper) ? spacingAt(*lower, *upper) : spacingAt(L, U);
+    if (*step > 0 && (*step >= kWholeSpacingsBelow * u || std::fmod(*step, u) == 0)) break;
+    widen(wholeSpacingsStep(*step, u));
   }
   if (std::fabs(*lower) > 1e300 || std::fabs(*upper) > 1e300 || std::fabs(*step) > 1e300) {
     error_disp("Axis range overflow");
@@ -72,3 +117,20 @@ int AxisGet(double* upper, double* lower, double* step) {
   }
   return 1;
 }
+
+int tickPrecision(double lo, double hi, double step, long long maxCount) {
+  constexpr int kPlain = 6, kWidest = 25;  // "%G", and more digits than any double needs
+  const long double tolerance = static_cast<long double>(step) / 1000;
+  int precision = kPlain;
+  forEachStep(lo, hi, step, maxCount, [&](double v) {
+    while (precision < kWidest) {
+      const std::string label = tickLabel(v, precision);
+      const long double read = std::strtold(label.c_str(), nullptr);
+      if (std::fabs(read - static_cast<long double>(v)) <= tolerance) break;
+      ++precision;
+    }
+  });
+  return precision;
+}
+
+std::string tickLabel(double v, int precision) { return pravella::cformat("%.*G", precision, v); }

@@ -4,15 +4,25 @@
 // widened to one step beyond a multiple of it. Also the walk along such a range that every
 // tick and level loop takes.
 
+#include <cmath>
 #include <string>
 
-// *upper and *lower (upper above lower) are widened in place and *step set. A step the doubles
-// cannot show at the range's ends (5 for a span of 32 at 1e+17, where they are 16 apart) gives
-// way to the next coarser step of the same kind that they can (20). Returns 1, or 0 after
-// "Axis range overflow" when a value passes 1e300 in size, or after "Axis range too fine for
-// the numbers" when no step can be had at all (a span of 5e-324, whose step underflows to 0);
-// the values are still set.
+// *upper and *lower (upper above lower) are widened in place and *step set. Where the doubles
+// at the range's ends are coarse beside the step (16 apart at 1e+17, for a step of 5 or 20),
+// the step is the smallest whole number of their spacings at least as large, that number a 1,
+// 2, 2.5 or 5 times a power of ten (16 for a span of 32 at 1e+17, 32 for 128), so that the
+// ticks lo + i step are exact doubles evenly apart. Returns 1, or 0 after "Axis range
+// overflow" when a value passes 1e300 in size, or after "Axis range too fine for the numbers"
+// when no step can be had at all (a span of 5e-324, whose power of ten underflows to 0); the
+// values are still set.
 int AxisGet(double* upper, double* lower, double* step);
+
+// The "%.*G" precision for the labels of the ticks lo, lo + step, ... up to hi (at most
+// maxCount): 6 (the plots' "%G") where that tells the ticks apart, else as many digits as make
+// every label read back within a thousandth of a step of its tick (1.00000000000000016E+17
+// beside 1.00000000000000032E+17, where "%G" writes 1E+17 for both).
+int tickPrecision(double lo, double hi, double step, long long maxCount);
+std::string tickLabel(double v, int precision);
 
 // Whether lo, lo + step, ... up to hi are numbers told apart: finite bounds, lo below hi, a
 // step not below the spacing of the doubles at the larger end (a step of that spacing moves
@@ -23,17 +33,29 @@ bool stepsApart(double lo, double hi, double step, double maxSteps);
 // halves where the span passes the largest double.
 double levelSteps(double max, double min, double step);
 
+// (v - min) * scale / (max - min), taken on the values brought near 1 where a difference or
+// the product passes the largest double (values of either sign near it): the colour of a
+// value in a range of values.
+double partOfRange(double v, double min, double max, double scale);
+
+// (max - min) / parts and (min + max) / 2, taken in halves where the sum or difference passes
+// the largest double: the automatic level step and reference of a range of values.
+double rangeStep(double max, double min, double parts);
+double rangeMiddle(double max, double min);
+
 // Why a level walk from min by step up to max cannot be drawn for its length: "too many levels
 // (1e+12 steps of 1e-12 from 0 to 1; at most 10000)"; empty when it has at most maxSteps steps.
 std::string tooManyLevels(double max, double min, double step, double maxSteps);
 
 // f(v) for v = lo + i step, i = 0, 1, ..., while v <= hi, at most maxCount times. Counted by
 // index: a step added to a value it is below the spacing of would leave the value where it
-// was, and a loop on `v <= hi` would never end.
+// was, and a loop on `v <= hi` would never end. Where i step passes the largest double (a walk
+// from -1.7e+308 to 1.7e+308) the value is taken in halves.
 template <typename F>
 void forEachStep(double lo, double hi, double step, long long maxCount, F&& f) {
   for (long long i = 0; i < maxCount; ++i) {
-    const double v = lo + static_cast<double>(i) * step;
+    const double offset = static_cast<double>(i) * step;
+    const double v = std::isfinite(offset) ? lo + offset : 2 * (lo / 2 + static_cast<double>(i) * (step / 2));
     if (!(v <= hi)) return;
     f(v);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "graphics/axis_range.h"
 #include "graphics/color_table.h"
@@ -51,11 +52,16 @@ int chooseLevels(const double* heights, long long n, long long stride, double ma
   double hi = heights[0], lo = heights[0];
   for (long long i = 0; i < n; ++i) {
     const double v = heights[i * stride];
+    if (!std::isfinite(v)) {
+      error_disp("Invalid contourPlot parameters: a height is not a finite number.");
+      return 0;
+    }
     if (v > hi) hi = v;
     if (v < lo) lo = v;
   }
-  if (hi == lo || !std::isfinite(hi - lo)) return invalidParameters();
-  *out = Levels{hi, lo, (hi - lo) / 15, (hi + lo) / 2};
+  if (hi == lo) return invalidParameters();
+  // Heights of either sign near the largest double: their span passes it, their levels do not.
+  *out = Levels{hi, lo, rangeStep(hi, lo, 15), rangeMiddle(hi, lo)};
   return 1;
 }
 
@@ -166,12 +172,15 @@ int DoSankakuTopo(const double* triangles, int count, double max, double min, do
   // Heights are the last three of each record.
   Levels lv;
   double hi = triangles[9], lo = triangles[9];
+  bool finite = true;
   for (int t = 0; t < count; ++t)
     for (int k = 9; k < 12; ++k) {
+      finite = finite && std::isfinite(triangles[t * 12 + k]);
       hi = std::max(hi, triangles[t * 12 + k]);
       lo = std::min(lo, triangles[t * 12 + k]);
     }
-  const double extremes[2] = {hi, lo};
+  // A height that is not finite stands for all of them, for the levels to refuse.
+  const double extremes[2] = {finite ? hi : std::numeric_limits<double>::quiet_NaN(), lo};
   if (max != min && max > min && step != 0) {
     if (!chooseLevels(extremes, 2, 1, max, min, step, reference, &lv)) return 0;
   } else if (!chooseLevels(extremes, 2, 1, 0, 0, 0, 0, &lv)) {

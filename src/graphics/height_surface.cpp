@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "graphics/axis_range.h"
 #include "graphics/color_table.h"
 #include "graphics/offscreen.h"
 #include "graphics/offscreen_world.h"
@@ -84,7 +85,10 @@ int heightSurface(const double* values, int rows, int cols, bool coloured, Pictu
   for (int c = 0; c < count; ++c) {
     const SurfaceQuad& q = quads[static_cast<std::size_t>(c)];
     if (coloured) {
-      int k = vkTruncToInt((q.mean - min) * scale);
+      // Values of either sign near the largest double: their span passes it.
+      const double part = (q.mean - min) * scale;
+      int k = vkTruncToInt(
+          std::isfinite(part) && std::isfinite(max - min) ? part : partOfRange(q.mean, min, max, 254));
       k = std::clamp(k, 0, 254);
       world->setForeColor(QColor(table[3 * k], table[3 * k + 1], table[3 * k + 2]));
     } else {

@@ -1,5 +1,7 @@
 #include "graphics/offscreen_world.h"
 
+#include <QFontMetrics>
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -163,6 +165,20 @@ void OffScreenWorld::drawString(const QString& text) {
                    [] { showErrMessageToConsole("no fonts without a GUI application: text not drawn\n"); });
     return;
   }
+  QPainter painter(&target());
+  painter.setRenderHint(QPainter::TextAntialiasing, false);
+  painter.setFont(textFont());
+  painter.setPen(fore_);
+  painter.drawText(pen_, text);
+  pen_.rx() += painter.fontMetrics().horizontalAdvance(text);
+}
+
+int OffScreenWorld::stringWidth(const QString& text) const {
+  if (text.isEmpty() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return 0;
+  return QFontMetrics(textFont()).horizontalAdvance(text);
+}
+
+QFont OffScreenWorld::textFont() const {
   // A text size of 0 means 12, as the old drawing code has it.
   QFont font(fonts::familyFor(fontName_.isEmpty() ? QStringLiteral("Geneva") : fontName_));
   // Sizes are in pixels of the picture (72 per inch), not in the image's own points.
@@ -172,12 +188,7 @@ void OffScreenWorld::drawString(const QString& text) {
   font.setUnderline(textFace_ & 4);
   // Exact colours: titles and labels are read back as pixel values.
   font.setStyleStrategy(QFont::NoAntialias);
-  QPainter painter(&target());
-  painter.setRenderHint(QPainter::TextAntialiasing, false);
-  painter.setFont(font);
-  painter.setPen(fore_);
-  painter.drawText(pen_, text);
-  pen_.rx() += painter.fontMetrics().horizontalAdvance(text);
+  return font;
 }
 
 bool OffScreenWorld::drawPicture(const Picture& picture, int left, int top, int right, int bottom) {

@@ -61,6 +61,8 @@ class OffScreenWorld {
   void framePolygon(const QPolygon& points);
   // Text at the pen position (the base line's start); the pen moves past it.
   void drawString(const QString& text);
+  // How far drawString would move the pen; 0 without fonts.
+  int stringWidth(const QString& text) const;
   // A picture drawn scaled into the rectangle; false when its bytes are refused.
   bool drawPicture(const Picture& picture, int left, int top, int right, int bottom);
   void eraseAll() { eraseRect(0, 0, width(), height()); }
@@ -76,6 +78,7 @@ class OffScreenWorld {
 
  private:
   void fill(int left, int top, int right, int bottom, const QColor& color);
+  QFont textFont() const;
 
   QImage pixels_;
   std::optional<QImage> layer_;

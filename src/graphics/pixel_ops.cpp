@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "graphics/axis_range.h"
 #include "graphics/color_table.h"
 #include "graphics/graphics_hooks.h"
 #include "graphics/offscreen.h"
@@ -82,10 +83,11 @@ int DoSmoothGraph(const QByteArray& picture, int red, int green, int blue, QByte
   return record(*world, out);
 }
 
-int DoGetPictNum(const QByteArray& picture, std::vector<std::int32_t>& out, int& rows, int& columns, double w1,
-                 double w2, double w3) {
+int DoGetPictNum(const QByteArray& picture, std::vector<std::int32_t>& out, int& rows, int& columns,
+                 double w1, double w2, double w3) {
   const QRect frame = Picture(picture).frame();
-  if (static_cast<double>(frame.width()) * frame.height() * 4 > static_cast<double>(pravella::graphics::pictureByteLimit())) {
+  if (static_cast<double>(frame.width()) * frame.height() * 4 >
+      static_cast<double>(pravella::graphics::pictureByteLimit())) {
     pravella::graphics::reportError("Too Big Picture");
     return 0;
   }
@@ -133,7 +135,7 @@ int DoDensityPlot(double* matrix, int rows, int columns, double upper, double lo
   for (int y = 0; y < rows; ++y) {
     auto* line = reinterpret_cast<QRgb*>(o.scanLine(y));
     for (int x = 0; x < columns; ++x) {
-      const double s = (matrix[static_cast<std::size_t>(y) * columns + x] - min) * 254.0 / (max - min);
+      const double s = partOfRange(matrix[static_cast<std::size_t>(y) * columns + x], min, max, 254.0);
       int t = std::isfinite(s) ? static_cast<int>(std::fmax(-1.0, std::fmin(256.0, s))) : 0;
       t = t < 0 ? 0 : t > 255 ? 255 : t;
       line[x] = qRgb(table[3 * t], table[3 * t + 1], table[3 * t + 2]);

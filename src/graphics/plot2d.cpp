@@ -7,10 +7,10 @@
 #include "graphics/color_table.h"
 #include "graphics/offscreen.h"
 #include "graphics/offscreen_world.h"
+#include "graphics/tick_labels.h"
 #include "lang/report.h"
 #include "lang/run_state.h"
 #include "lang/values.h"
-#include "platform/cformat.h"
 
 namespace {
 constexpr int32_t kStartWidth = 400;
@@ -119,17 +119,24 @@ class Plot {
     w.textFont(QString());
     w.moveTo(left_, bottom_);
     w.lineTo(right_, bottom_);
+    const int xDigits = tickPrecision(r_.xmin, r_.xmax, r_.xstep, kTickLimit);
+    const long long every =
+        labelEvery(w, r_.xmin, r_.xmax, r_.xstep, xDigits, (right_ - left_) * r_.xstep / (r_.xmax - r_.xmin));
+    long long tick = 0;
     forEachStep(r_.xmin, r_.xmax, r_.xstep, kTickLimit, [&](double v) {
       if (std::fabs(v) < 1e-15) v = 0;
       int h = 0;
+      const bool labelled = tick++ % every == 0;
       if (!X(v, &h)) return;
       w.moveTo(h, bottom_ - tx_);
       w.lineTo(h, bottom_ + tx_ / 2);
+      if (!labelled) return;
       w.moveTo(h, bottom_ + 15);
-      w.drawString(QString::fromStdString(pravella::cformat("%G", v)));
+      w.drawString(QString::fromStdString(tickLabel(v, xDigits)));
     });
     w.moveTo(left_, top_);
     w.lineTo(left_, bottom_);
+    const int yDigits = tickPrecision(r_.ymin, r_.ymax, r_.ystep, kTickLimit);
     forEachStep(r_.ymin, r_.ymax, r_.ystep, kTickLimit, [&](double v) {
       if (std::fabs(v) < 1e-15) v = 0;
       int y = 0;
@@ -137,7 +144,7 @@ class Plot {
       w.moveTo(left_ - ty_ / 2, y);
       w.lineTo(left_ + ty_, y);
       w.moveTo(10, y);
-      w.drawString(QString::fromStdString(pravella::cformat("%G", v)));
+      w.drawString(QString::fromStdString(tickLabel(v, yDigits)));
     });
   }
 

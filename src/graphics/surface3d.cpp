@@ -18,6 +18,7 @@
 #include "lang/run_state.h"
 #include "lang/stdlib/statistics.h"
 #include "lang/values.h"
+#include "platform/cformat.h"
 
 namespace view3d {
 int32_t hwin = 300;
@@ -162,6 +163,13 @@ void contourCell(OffScreenWorld& w, const double* c, int cols, const SurfaceQuad
   });
 }
 
+// The mean of a triangle's values; where their sum passes the largest double, the sum of
+// their halves, which rounds as the sum would.
+double meanOf3(double a, double b, double c) {
+  const double sum = a + b + c;
+  return std::isfinite(sum) ? sum / 3 : (a / 2 + b / 2 + c / 2) / 3 * 2;
+}
+
 enum class Paint { Mesh, Shade, ValueSP, ValueTopo };
 
 struct Surface {
@@ -200,9 +208,9 @@ bool paintCells(OffScreenWorld& w, const Surface& s, const Cells& cells, Paint p
       second = lightingIndex(p10, p01, p11);
     } else {
       const double m1 =
-          (valueAt(s.c, s.cols, q, P00) + valueAt(s.c, s.cols, q, P10) + valueAt(s.c, s.cols, q, P01)) / 3;
+          meanOf3(valueAt(s.c, s.cols, q, P00), valueAt(s.c, s.cols, q, P10), valueAt(s.c, s.cols, q, P01));
       const double m2 =
-          (valueAt(s.c, s.cols, q, P11) + valueAt(s.c, s.cols, q, P10) + valueAt(s.c, s.cols, q, P01)) / 3;
+          meanOf3(valueAt(s.c, s.cols, q, P11), valueAt(s.c, s.cols, q, P10), valueAt(s.c, s.cols, q, P01));
       const bool sp = paint == Paint::ValueSP;
       first = sp ? valueIndexSP(m1, vr.min, vr.max) : valueIndexTopo(m1, vr.min, vr.max);
       second = sp ? valueIndexSP(m2, vr.min, vr.max) : valueIndexTopo(m2, vr.min, vr.max);
@@ -246,19 +254,30 @@ int surfacePicture(const Surface& s, Paint paint, const ValueRange& vr, bool con
   return out.isEmpty() ? 0 : 1;
 }
 
-ValueRange rangeOf(const double* c, long long n, double p0, double p1, double step, double threshold,
-                   bool topo) {
-  ValueRange vr;
+// The value range: the given one (p1 below p0), else the values' own, with the automatic
+// levels where `levels` is set. Values or ends that are not finite numbers give no range
+// (every colour would fall to one end): false after the reason.
+bool valueRangeOf(const double* c, long long n, double p0, double p1, double step, double threshold,
+                  bool levels, ValueRange* vr) {
+  const auto refuse = [](const std::string& why) {
+    error_disp("Invalid parametricPlot3DColor parameters: " + why + ".");
+    return false;
+  };
   if (p1 < p0) {
-    vr = ValueRange{p0, p1, step, threshold};
-  } else {
-    minMaxOf(c, n, &vr.max, &vr.min);
-    if (topo) {
-      vr.step = (vr.max - vr.min) / 15;
-      vr.threshold = (vr.min + vr.max) / 2;
-    }
+    if (!std::isfinite(p0) || !std::isfinite(p1)) return refuse("the range's ends must be finite numbers");
+    *vr = ValueRange{p0, p1, step, threshold};
+    return true;
   }
-  return vr;
+  for (long long i = 0; i < n; ++i)
+    if (!std::isfinite(c[i]))
+      return refuse(pravella::cformat("value %lld is %g, not a finite number", i + 1, c[i]));
+  *vr = ValueRange{};
+  minMaxOf(c, n, &vr->max, &vr->min);
+  if (levels) {
+    vr->step = rangeStep(vr->max, vr->min, 15);
+    vr->threshold = rangeMiddle(vr->max, vr->min);
+  }
+  return true;
 }
 
 // Contours of more levels than can be told apart are refused with their count, rather than
@@ -404,6 +423,12 @@ int CalcBehind(int rows, int cols, SurfaceQuad* out, const double* heights, cons
                    w = static_cast<double>(i) / (rows - 1) - 0.5;
       const double d = r.C[0] * u + r.C[1] * heights[k[0]] - r.C[2] * w - eye;
       q.key = d * d;
+      // Where the sum passes the largest double, the sum of the quarters, which rounds as it would.
+      if (!std::isfinite(mean)) {
+        mean = 0;
+        for (int c = 0; c < 4; ++c) mean += values[k[c]] / 4;
+        mean *= 4;
+      }
       q.mean = mean / 4;
     }
   *count = n;
@@ -444,7 +469,7 @@ int lightingIndex(const double q0[3], const double q1[3], const double q2[3]) {
 
 int valueIndexSP(double m, double min, double max) {
   if (max == min) return 0;
-  int k = vkTruncToInt((m - min) * 255 / (max - min));
+  int k = vkTruncToInt(partOfRange(m, min, max, 255));
   if (k < 0) k = 0;
   if (k >= 255) k = 254;
   return k;
@@ -452,7 +477,7 @@ int valueIndexSP(double m, double min, double max) {
 
 int valueIndexTopo(double m, double min, double max) {
   if (max == min) return 0;
-  double v = (m - min) * 255 / (max - min);
+  double v = partOfRange(m, min, max, 255);
   if (v < 0) v = 0;
   if (v > 255) v = 255;
   return vkTruncToInt(v);
@@ -507,15 +532,18 @@ int DoParametricPlot3DColor(int rows, int cols, const double* x, const double* y
 
 int DoParametricPlot3DSP(int rows, int cols, const double* x, const double* y, const double* z,
                          const double* c, double p0, double p1, Picture& out) {
-  const ValueRange vr = rangeOf(c, static_cast<long long>(rows) * cols, p0, p1, 0, 0, false);
+  ValueRange vr;
+  if (!valueRangeOf(c, static_cast<long long>(rows) * cols, p0, p1, 0, 0, false, &vr)) return 0;
   return surfacePicture(Surface{rows, cols, x, y, z, c}, Paint::ValueSP, vr, false, true, out);
 }
 
 int DoParametricPlot3DSPTopo(int rows, int cols, const double* x, const double* y, const double* z,
                              const double* c, double p0, double p1, double step, double threshold,
                              double frame, Picture& out) {
-  const ValueRange vr = rangeOf(c, static_cast<long long>(rows) * cols, p0, p1, step, threshold, true);
-  if (!levelsDrawable(vr)) return 0;
+  ValueRange vr;
+  if (!valueRangeOf(c, static_cast<long long>(rows) * cols, p0, p1, step, threshold, true, &vr) ||
+      !levelsDrawable(vr))
+    return 0;
   return surfacePicture(Surface{rows, cols, x, y, z, c}, Paint::ValueTopo, vr, true, frame > 0, out);
 }
 
@@ -524,11 +552,7 @@ int DoParametricPlot3DStereo(int rows, int cols, const double* x, const double* 
                              double eyeAngle, int32_t swap, Picture& out) {
   const long long n = static_cast<long long>(rows) * cols;
   ValueRange vr;
-  if (p1 < p0)
-    vr = ValueRange{p0, p1, step, threshold};
-  else
-    minMaxOf(c, n, &vr.max, &vr.min);
-  if (!levelsDrawable(vr)) return 0;
+  if (!valueRangeOf(c, n, p0, p1, step, threshold, false, &vr) || !levelsDrawable(vr)) return 0;
   std::vector<double> across, depth, up;
   try {
     across.assign(static_cast<std::size_t>(n), 0.0);

@@ -1,15 +1,26 @@
 #include "graphics/triangle_cut.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pravella {
 
 namespace {
 
-// Where the level crosses the edge a-b, by linear interpolation of the heights.
+void interpolate(const double a[3], const double b[3], double v, double ha, double hb, double* x, double* y) {
+  *x = ((a[0] - b[0]) * v + b[0] * ha - a[0] * hb) / (ha - hb);
+  *y = ((a[1] - b[1]) * v + b[1] * ha - a[1] * hb) / (ha - hb);
+}
+
+// Where the level crosses the edge a-b, by linear interpolation of the heights. Heights near
+// the largest double overflow the products and the difference: the point is the same for the
+// heights and the level scaled alike, so they are taken again brought near 1 by a power of two.
 void crossing(const double a[3], const double b[3], double v, double* x, double* y) {
-  *x = ((a[0] - b[0]) * v + b[0] * a[2] - a[0] * b[2]) / (a[2] - b[2]);
-  *y = ((a[1] - b[1]) * v + b[1] * a[2] - a[1] * b[2]) / (a[2] - b[2]);
+  interpolate(a, b, v, a[2], b[2], x, y);
+  if (std::isfinite(*x) && std::isfinite(*y) && std::isfinite(a[2] - b[2])) return;
+  int exponent = 0;
+  std::frexp(std::max({std::fabs(a[2]), std::fabs(b[2]), std::fabs(v)}), &exponent);
+  interpolate(a, b, std::ldexp(v, -exponent), std::ldexp(a[2], -exponent), std::ldexp(b[2], -exponent), x, y);
 }
 
 // The corner alone on its side of the level: the other two at or above it while it is at

@@ -78,6 +78,32 @@ TEST(DayDocumentNames, RenameTargets) {
     EXPECT_EQ(fieldRenameTarget(c.old, c.typed), c.expected) << c.old << " " << c.typed;
 }
 
+// The package a save makes of a plain RTF document: every full stop of the name the field
+// shows stays in it; only a kind typed into the field is taken off.
+TEST(DayDocumentNames, APlainRtfDocumentsPackageKeepsItsWholeName) {
+  struct Case {
+    const char* shown;
+    const char* field;
+    const char* package;
+  } cases[] = {
+      {"B.001.rtf", "B.001", "B.001.rtfd"},
+      {"notes.v2.rtf", "notes.v2", "notes.v2.rtfd"},
+      {"a.b.c.rtf", "a.b.c", "a.b.c.rtfd"},
+      {"trailing..rtf", "trailing.", "trailing..rtfd"},
+      {" lead.rtf", " lead", " lead.rtfd"},
+      {"X.rtf.rtf", "X.rtf", "X.rtf.rtfd"},
+      {"A.rtf", "A", "A.rtfd"},
+      // A name typed into the field and not yet applied.
+      {"A.rtf", "B", "B.rtfd"},
+      {"A.rtf", "B.v2", "B.v2.rtfd"},
+      {"A.rtf", "B.rtf", "B.rtfd"},
+      {"A.rtf", "B.rtfd", "B.rtfd"},
+      {"A.rtf", "trailing.", "trailing..rtfd"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(packageNameFromField(c.shown, c.field), c.package) << c.shown << " " << c.field;
+}
+
 TEST(DayDocumentLinks, RelativeLinksResolveBesideTheLinkAndLoopsStop) {
   const QString dir = test::home() + "/links";
   writeFile(dir + "/real/target.rtf", "x");
@@ -149,6 +175,38 @@ TEST(DocumentHistoryList, MovesToTheEndAndKeepsMarks) {
   EXPECT_EQ(h.now(), 1);
   EXPECT_FALSE(h.canGoBack(false));
   EXPECT_TRUE(h.canGoBack(true));  // jump marks inside the shown document
+}
+
+// A document or a folder moved: the entries of it and of what lies in it follow, a name that
+// only begins the same does not; one that then names a later entry's place goes. Sent to the
+// Trash: they go, and the position stays on the entry it was on.
+TEST(DocumentHistoryList, EntriesFollowAMoveAndGoWithTheTrash) {
+  DocumentHistory h;
+  for (const char* p :
+       {"/d/28/A.rtf", "/d/28/AB.rtf", "/d/281/C.rtf", "/d/28/sub/D.rtfd", "/d/29/A.rtf", "/d/30/E.rtf"})
+    h.add(p, 1);
+  h.setNow(5);  // on /d/29/A.rtf
+  h.followMove("/d/28", "/d/29");
+  EXPECT_EQ(h.paths(),
+            QStringList({"/d/29/AB.rtf", "/d/281/C.rtf", "/d/29/sub/D.rtfd", "/d/29/A.rtf", "/d/30/E.rtf"}));
+  EXPECT_EQ(h.current(), "/d/29/A.rtf");
+  h.followMove("/d/30/E.rtf", "/d/30/E.v2.rtf");
+  EXPECT_EQ(h.paths().last(), "/d/30/E.v2.rtf");
+  h.drop("/d/29");
+  EXPECT_EQ(h.paths(), QStringList({"/d/281/C.rtf", "/d/30/E.v2.rtf"}));
+  EXPECT_EQ(h.now(), 1);
+  h.drop("/d/30/E.v2.rtf");
+  EXPECT_EQ(h.paths(), QStringList({"/d/281/C.rtf"}));
+  EXPECT_EQ(h.now(), 1);
+
+  RecentMemoList recent;
+  recent.setPaths({"/d/28/A.rtf", "/d/28/AB.rtf", "/d/29/B.rtfd"});
+  EXPECT_TRUE(recent.followMove("/d/28/A.rtf", "/d/29/A.001.rtf"));
+  EXPECT_EQ(recent.paths(), QStringList({"/d/29/A.001.rtf", "/d/28/AB.rtf", "/d/29/B.rtfd"}));
+  EXPECT_FALSE(recent.followMove("/d/27", "/d/26"));
+  EXPECT_TRUE(recent.drop("/d/29"));
+  EXPECT_EQ(recent.paths(), QStringList{"/d/28/AB.rtf"});
+  EXPECT_FALSE(recent.drop("/d/28/A"));
 }
 
 TEST(RecentMemos, RejectCharactersLimitAndVanishedFiles) {

@@ -40,6 +40,7 @@ class EditJournal;
 class MainWindow;
 class MemoSheetDrawer;
 class PictureDrawer;
+class DayFolderWatch;
 struct DocumentSave;
 struct RecoveredEdit;
 }  // namespace pravella
@@ -389,6 +390,12 @@ class Calcndar : public QObject, public DiaryFileTableDelegate {
   bool saveTextOfTrashedDocument(bool withPanel);
   // Another view moved or trashed documents: the day's list shows what is there now.
   void refreshDiaryFilesAfterMove();
+  // The day folder's watch saw a change: the list is taken again when its names changed.
+  void dayFolderChanged();
+  // A document or folder moved or went to the Trash: the history and the recent memos follow
+  // it, or let it go.
+  void followMovedInLists(const QString& oldPath, const QString& newPath);
+  void dropTrashedFromLists(const QString& path);
   QTextEdit* memoSheetField() const;
   // link helpers (calcndar_links.cpp)
   bool moveCalendarToDocument(const QString& path, const QDate& day);
@@ -440,6 +447,7 @@ class Calcndar : public QObject, public DiaryFileTableDelegate {
   QLabel* numOfSelectedTextSizeField_ = nullptr;
   std::unique_ptr<pravella::OneShotTimer> autoSaveTimer_;
   std::unique_ptr<pravella::DocumentSlot> memoSlot_;    // the main memo's file in the registry
+  pravella::DayFolderWatch* dayFolderWatch_ = nullptr;  // the listed day's folder
   std::unique_ptr<pravella::EditJournal> memoJournal_;  // the memo's unsaved edits, kept against a crash
   std::function<QDateTime()> clock_;
   std::function<void(const char*)> playSound_;

@@ -27,6 +27,7 @@
 #include "diary/document_links.h"
 #include "diary/dropped_links.h"
 #include "diary/ui/calcndar.h"
+#include "diary/ui/day_folder_watch.h"
 #include "diary/ui/main_window.h"
 #include "diary/undecodable_names.h"
 #include "editors/edit_journal.h"
@@ -114,7 +115,10 @@ void Calcndar::openWithDesktop(const QString& folder, const QString& fileName) {
 
 void Calcndar::showDiaryFiles() {
   const QString folder = dayFolder();
-  if (!QDir::setCurrent(folder)) makeSelectedDayFolder(selectedDay_);
+  // Listing makes no folder: a day gets one from the first document put into it, and a day
+  // whose folder went elsewhere lists nothing.
+  QDir::setCurrent(folder);
+  dayFolderWatch_->watch(folder);
   getDiaryFilesList(folder);
   setDateToDiaryFilesTableHeader(QString::fromStdString(
       pravella::cformat("%4d/%02d/%02d (%d)", selectedDay_.year(), selectedDay_.month(), selectedDay_.day(),
@@ -185,7 +189,9 @@ void Calcndar::changeTableFontForeColor(int mode) {
 void Calcndar::toggleTableFontForeColor() { changeTableFontForeColor((changeTableViewFontColor_ + 1) % 4); }
 
 void Calcndar::filesDropped(const QStringList& paths) {
-  // Names already in the day are skipped without a word; a day without a folder links nothing.
+  // Names already in the day are skipped without a word. A day without a folder gets one for the
+  // links, kept only when one was made.
+  const pravella::ProvisionalDayFolder day(selectedDay_.year(), selectedDay_.month(), selectedDay_.day());
   const pravella::DroppedLinks links = pravella::linkDroppedFiles(dayFolder(), paths);
   for (int made = links.made; made > 0; --made) sound("Tink");
   // A memo whose tables could not come along is not linked, and the user hears why.
@@ -671,7 +677,7 @@ bool Calcndar::saveDocument(bool withPanel) {
     if (ext == QLatin1String("rtfd"))
       target = nowDisplayedDocument_;
     else if (ext == QLatin1String("rtf"))
-      target = beside + pravella::withoutExtension(name) + QStringLiteral(".rtfd");
+      target = beside + pravella::packageNameFromField(fileNameOf(nowDisplayedDocument_), name);
     else
       target = beside + name + QStringLiteral(".rtfd");
     // A package made from another kind of document never replaces a document already there.
@@ -696,7 +702,9 @@ bool Calcndar::saveDocument(bool withPanel) {
     return finishSave(saved.path, false);
   }
   if (!name.isEmpty() && (nameFree || !withPanel)) {
-    if (!makeSelectedDayFolder(selectedDay_)) {
+    // A write that fails leaves no empty day behind.
+    const pravella::ProvisionalDayFolder day(selectedDay_.year(), selectedDay_.month(), selectedDay_.day());
+    if (!day.ok()) {
       keepMemoInRecovery(newPath);
       alert(QStringLiteral("Can't create a diary folder !"), folder, {QStringLiteral("OK")});
       return false;
@@ -710,7 +718,11 @@ bool Calcndar::saveDocument(bool withPanel) {
   }
   if (!withPanel) return true;
 
-  if (!makeSelectedDayFolder(selectedDay_)) {
+  // The panel opens on the day, which needs its folder for it; made for the panel alone, it
+  // goes again when nothing was saved into it.
+  const pravella::ProvisionalDayFolder forPanel(selectedDay_.year(), selectedDay_.month(),
+                                                selectedDay_.day());
+  if (!forPanel.ok()) {
     // Nothing was saved: a change of day must not go on and drop the memo.
     alert(QStringLiteral("Can't create a diary folder !"), folder, {QStringLiteral("OK")});
     return false;

@@ -7,6 +7,7 @@
 #include <QStatusBar>
 
 #include "diary/day_documents.h"
+#include "diary/day_folders.h"
 #include "diary/ui/calcndar.h"
 #include "diary/ui/main_window.h"
 #include "editors/edit_journal.h"
@@ -91,8 +92,11 @@ bool Calcndar::saveTextOfTrashedDocument(bool withPanel) {
     return kept.ok;
   }
   if (!withPanel || autoSaving_) return true;
-  // The panel opens on the shown day, which needs its folder.
-  if (!makeSelectedDayFolder(selectedDay_)) {
+  // The panel opens on the shown day, which needs its folder; made for the panel alone, it goes
+  // again when nothing was saved into it.
+  const pravella::ProvisionalDayFolder forPanel(selectedDay_.year(), selectedDay_.month(),
+                                                selectedDay_.day());
+  if (!forPanel.ok()) {
     alert(QStringLiteral("Can't create a diary folder !"), dayFolder(), {QStringLiteral("OK")});
     return false;
   }
@@ -105,10 +109,16 @@ bool Calcndar::saveTextOfTrashedDocument(bool withPanel) {
 }
 
 void Calcndar::refreshDiaryFilesAfterMove() {
-  // A day whose last memo went elsewhere loses its mark.
+  // A day whose last memo went elsewhere loses its mark; a day whose folder went shows no rows
+  // (the listing makes no folder).
   refreshCalendar();
-  // A day without a folder has nothing to show again, and must not get one from this.
-  if (!QFileInfo(dayFolder()).isDir()) return;
   showDiaryFiles();
   selectShownDocumentRow();
+}
+
+void Calcndar::dayFolderChanged() {
+  // Our own saves and renames list the day themselves: only what changed the names listed
+  // (another view, another program, the folder moved away) takes the list again.
+  if (pravella::listDiaryFiles(dayFolder()) == diaryFiles_) return;
+  refreshDiaryFilesAfterMove();
 }

@@ -4,7 +4,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
+#include <QFileInfo>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QThread>
@@ -52,6 +54,22 @@ void Calcndar::deleteDocumentToRireki(const QString& path) {
   changeHistory([&] {
     rireki_.remove(path);
     adjustRirekiButton();
+  });
+}
+
+void Calcndar::followMovedInLists(const QString& oldPath, const QString& newPath) {
+  changeHistory([&] {
+    rireki_.followMove(oldPath, newPath);
+    adjustRirekiButton();
+    if (recentMemo_.followMove(oldPath, newPath)) addRecentMemoToMenu();
+  });
+}
+
+void Calcndar::dropTrashedFromLists(const QString& path) {
+  changeHistory([&] {
+    rireki_.drop(path);
+    adjustRirekiButton();
+    if (recentMemo_.drop(path)) addRecentMemoToMenu();
   });
 }
 
@@ -223,6 +241,15 @@ void Calcndar::recentMemoMenuAction(int tag) {
   if (tag >= 0 && tag < paths.size()) {
     const QString path = paths[tag];
     if (path == nowDisplayedDocument_) return;
+    // Gone since it was listed (another program, a run before this one): opening its day would
+    // show an empty memo as if it were the document.
+    if (const QFileInfo there(path); !there.exists() && !there.isSymLink()) {
+      if (recentMemo_.drop(path)) addRecentMemoToMenu();
+      sound("Basso");
+      window_->statusBar()->showMessage(
+          QStringLiteral("\"%1\" is no longer there; it was taken off the recent memos.").arg(path));
+      return;
+    }
     openDocumentOfPath(path);
     if (nowDisplayedDocument_ == path) addDocumentToRireki(path);
     return;

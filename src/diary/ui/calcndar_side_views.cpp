@@ -420,8 +420,15 @@ void Calcndar::registerDocumentObservers() {
   on("cal_adjustRirekiButton", [this](Notification&) { adjustRirekiButton(); });
   on("showNumOfTextSize", [this](Notification&) { showNumOfTextSize(); });
   // Documents moved, renamed or trashed in another view (the finder): the day's list follows.
-  on(pravella::kDocumentMovedNotification, [this](Notification&) { refreshDiaryFilesAfterMove(); });
-  on(pravella::kDocumentTrashedNotification, [this](Notification&) { refreshDiaryFilesAfterMove(); });
+  // The history and the recent memos name it where it is now, or let it go.
+  on(pravella::kDocumentMovedNotification, [this](Notification& n) {
+    if (n.strings.size() >= 2) followMovedInLists(n.strings.at(0), n.strings.at(1));
+    refreshDiaryFilesAfterMove();
+  });
+  on(pravella::kDocumentTrashedNotification, [this](Notification& n) {
+    dropTrashedFromLists(n.text);
+    refreshDiaryFilesAfterMove();
+  });
   // A picture window's resized picture goes into the main memo, over a selected picture.
   on("pasteImageToDocument", [this](Notification& n) {
     QTextCursor cursor = window_->documentView()->textCursor();
@@ -440,6 +447,8 @@ void Calcndar::registerDocumentObservers() {
       openWithDesktop(info.absolutePath(), info.absolutePath());
       sound("Tink");
     } else {
+      // Asked for by name, the day's folder is made when it has none yet.
+      makeSelectedDayFolder(selectedDay_);
       openWithDesktop(dayFolder(), dayFolder());
     }
   });

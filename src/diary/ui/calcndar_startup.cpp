@@ -31,6 +31,7 @@
 #include "diary/func_alias_file.h"
 #include "diary/startup_files.h"
 #include "diary/ui/calcndar.h"
+#include "diary/ui/day_folder_watch.h"
 #include "diary/ui/main_window.h"
 #include "diary/ui/pravella.h"
 #include "diary/ui/side_view_room.h"
@@ -70,6 +71,8 @@ Calcndar::Calcndar(pravella::MainWindow* window, QObject* parent)
   terminator_ = [] { QCoreApplication::quit(); };
   memoSheetDocument_ = new QTextDocument(this);
   window_->setWindowTitle(QStringLiteral("Pravella[*]"));
+  dayFolderWatch_ = new pravella::DayFolderWatch(this);
+  connect(dayFolderWatch_, &pravella::DayFolderWatch::changed, this, [this] { dayFolderChanged(); });
   pravella::DocumentSlot::Hooks hooks;
   // A run still going will insert into the memo: it counts as an edit.
   hooks.edited = [this] { return window_->isWindowModified() || window_->documentView()->isRunning(); };
@@ -147,7 +150,9 @@ Calcndar::Calcndar(pravella::MainWindow* window, QObject* parent)
   autoSaveTimer_ = std::make_unique<pravella::QtOneShotTimer>();
   playSound_ = [](const char* name) { pravella::playSound(QString::fromLatin1(name)); };
   opener_ = [](const QString& program, const QStringList& args, const QString& folder) {
-    return QProcess::startDetached(program, args, folder);
+    // A day without a folder runs it from the home folder: a working folder that is not there
+    // would keep the program from starting.
+    return QProcess::startDetached(program, args, QFileInfo(folder).isDir() ? folder : QDir::homePath());
   };
   savePanel_ = [this](const QString& title, const QString& folder, const QString& name) {
     return pravella::dialogs::chooseSaveFile(window_, title, folder, name);

@@ -14,7 +14,7 @@
 #include "graphics/offscreen_world.h"
 #include "graphics/outline_region.h"
 #include "graphics/plot2d.h"
-#include "platform/cformat.h"
+#include "graphics/tick_labels.h"
 
 namespace pravella {
 
@@ -113,23 +113,28 @@ int DoMakePlotImageorGrEdit(const double* x, const double* y, int xCount, int yC
     w.textFont(QString());
     w.moveTo(left, bottom);
     w.lineTo(right, bottom);
+    const int xDigits = tickPrecision(xmin, xmax, xstep, kTickLimit);
+    const long long every = labelEvery(w, xmin, xmax, xstep, xDigits, xstep * sx);
+    long long tick = 0;
     forEachStep(xmin, xmax, xstep, kTickLimit, [&](double t) {
       const double v = std::fabs(t) < 1e-15 ? 0 : t;
       const int h = toPixel(left + (v - xmin) * sx);
       w.moveTo(h, bottom - kx);
       w.lineTo(h, bottom + kx / 2);
+      if (tick++ % every != 0) return;
       w.moveTo(h, bottom + 15);
-      w.drawString(QString::fromStdString(cformat("%G", v)));
+      w.drawString(QString::fromStdString(tickLabel(v, xDigits)));
     });
     w.moveTo(left, top);
     w.lineTo(left, bottom);
+    const int yDigits = tickPrecision(ymin, ymax, ystep, kTickLimit);
     forEachStep(ymin, ymax, ystep, kTickLimit, [&](double t) {
       const double v = std::fabs(t) < 1e-15 ? 0 : t;
       const int vv = toPixel(bottom - (v - ymin) * sy);
       w.moveTo(left - ky / 2, vv);
       w.lineTo(left + ky, vv);
       w.moveTo(10, vv);
-      w.drawString(QString::fromStdString(cformat("%G", v)));
+      w.drawString(QString::fromStdString(tickLabel(v, yDigits)));
     });
     // One data series: black dots of the y tick length, or single pixels in point mode.
     w.setForeColor(colorForReference(1));
@@ -161,7 +166,8 @@ bool showGrEditImage() {
     y[static_cast<std::size_t>(r)] = s.now_data[static_cast<std::size_t>(r) * s.org_n + s.yParam - 1];
   }
   Picture picture;
-  if (!DoMakePlotImageorGrEdit(x.data(), y.data(), s.now_m, s.now_m, s.width_n, s.height_m, picture)) return false;
+  if (!DoMakePlotImageorGrEdit(x.data(), y.data(), s.now_m, s.now_m, s.width_n, s.height_m, picture))
+    return false;
   s.image = picture.toImageOnWhite();
   return !s.image.isNull();
 }
@@ -170,7 +176,8 @@ void grEditSelect(bool inside) {
   GrEditState& s = grEditState();
   std::vector<double> kept(s.now_data.size());
   int count = 0;
-  DoGetSelectedData(s.now_data.data(), s.now_m, s.org_n, s.xParam, s.yParam, kept.data(), &count, inside ? 1 : 0);
+  DoGetSelectedData(s.now_data.data(), s.now_m, s.org_n, s.xParam, s.yParam, kept.data(), &count,
+                    inside ? 1 : 0);
   s.lasso.clear();
   if (count == 0) {
     if (s.sound) s.sound(QStringLiteral("Basso"));

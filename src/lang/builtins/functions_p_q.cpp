@@ -212,7 +212,8 @@ int polarToRectangularEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp)
 int pointsToSankakuEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg points;
   if (!popReal(stack, sp, vk_ta, &points)) return 0;
-  if (points.rows < 3 || points.cols != 3) return vkInvalidArguments();
+  // One or two rows are a list of points too: the triangulation says why they make no triangle.
+  if (points.rows < 1 || points.cols != 3) return vkInvalidArguments();
   int count = 0;
   if (!getSankakuFromPoints(vk_ta, points.rows, vk_tb, &count)) return reportSankakuFailure();
   return vkPushReals(stack, sp, vk_tb, count, 9);

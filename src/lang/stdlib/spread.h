@@ -40,9 +40,12 @@ double spreadScaleOf(long long n, At at) {
 
 struct Spread {
   double mean = 0;
-  double squares = 0;  // the sum of the squared deviations of the scaled values from their mean
-  double scale = 1;    // what the values were multiplied by (see spreadScale)
+  double squares = 0;     // the sum of the squared deviations of the scaled values from their mean
+  double scale = 1;       // what the values were multiplied by (see spreadScale)
   double scaledMean = 0;  // the mean of the scaled values
+  // What the rounding of scaledMean left: the mean of the scaled values' deviations from it
+  // (1e+16 + 3.5, the mean of 1e+16, 1e+16 + 2, 1e+16 + 4 and 1e+16 + 8, rounds to 1e+16 + 4).
+  double meanCorrection = 0;
 
   // sqrt(the sum of the squared deviations / divisor), in the values' own units.
   double deviation(double divisor) const { return std::sqrt(squares / divisor) / scale; }
@@ -50,8 +53,9 @@ struct Spread {
   // (v - mean) / deviation(divisor), taken on the scaled values: v - mean of values near the
   // largest double overflows (1.7e+308 - -5.7e+307), and below the normal doubles the mean and
   // the deviation keep only a few bits of their own (5e-324 and 1e-323 differ by one unit).
+  // The deviation from the mean is taken less meanCorrection, as the squares are.
   double standardScore(double v, double divisor) const {
-    return (v * scale - scaledMean) / std::sqrt(squares / divisor);
+    return ((v * scale - scaledMean) - meanCorrection) / std::sqrt(squares / divisor);
   }
 
   // deviation(divisor) / mean, both on the scaled values for the same reason.
@@ -79,7 +83,7 @@ Spread unscaledSpreadOf(long long n, At at) {
     deviations += d;
   }
   squares -= deviations * deviations / count;
-  return {mean, std::isnan(squares) || squares > 0 ? squares : 0.0, 1.0, mean};
+  return {mean, std::isnan(squares) || squares > 0 ? squares : 0.0, 1.0, mean, deviations / count};
 }
 
 // The spread of the n values at(0) .. at(n - 1), n >= 1; the mean in the values' own units.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <new>
 #include <utility>
 #include <vector>
@@ -64,14 +65,31 @@ double plainSum(const Group& g, double scale) {
   return s;
 }
 
+// What a sum holding an infinite or not-a-number value is, whatever the finite ones add up to
+// (a plain sum that passed the largest double first would meet -inf as inf - inf): that
+// infinity, or not a number with both infinities or a not-a-number among them. 0 when every
+// value is finite.
+double nonFiniteSumOf(const Group& g) {
+  bool up = false, down = false;
+  for (long long i = 0; i < g.count; ++i) {
+    const double v = g[i];
+    if (std::isnan(v)) return v;
+    up = up || v == std::numeric_limits<double>::infinity();
+    down = down || v == -std::numeric_limits<double>::infinity();
+  }
+  if (up && down) return std::numeric_limits<double>::quiet_NaN();
+  return up ? std::numeric_limits<double>::infinity() : down ? -std::numeric_limits<double>::infinity() : 0;
+}
+
 // The sum in index order. One that passes the largest double on the way (1.7e+308 + 1.7e+308
 // - 1.7e+308) is taken again on the values brought near 1 by a power of two, which is exact;
 // only a sum that is itself past the largest double is infinite.
 double sumOf(const Group& g) {
   const double s = plainSum(g, 1);
   if (std::isfinite(s)) return s;
+  if (const double v = nonFiniteSumOf(g); v != 0) return v;
   const double scale = pravella::numerics::spreadScaleOf(g.count, [&g](long long i) { return g[i]; });
-  if (scale == 1) return s;  // an infinite value among them, or a sum too large
+  if (scale == 1) return s;  // a sum too large
   return plainSum(g, scale) / scale;
 }
 
@@ -80,6 +98,7 @@ double sumOf(const Group& g) {
 double meanOf(const Group& g) {
   const double count = static_cast<double>(g.count), s = plainSum(g, 1);
   if (std::isfinite(s)) return s / count;
+  if (const double v = nonFiniteSumOf(g); v != 0) return v;
   const double scale = pravella::numerics::spreadScaleOf(g.count, [&g](long long i) { return g[i]; });
   if (scale == 1) return s / count;
   return plainSum(g, scale) / count / scale;

@@ -134,6 +134,35 @@ bool sessionFailed(const QString& output) {
   return false;
 }
 
+TimeAnswers timeAnswers(const QString& output, const QString& name) {
+  static const QLatin1String kMark("Local directory now: ");
+  const QString head = name + QLatin1Char('\t');
+  TimeAnswers answers;
+  QStringList rest;
+  int marks = 0;
+  QString time;
+  for (const QString& l : output.split(QLatin1Char('\n'))) {
+    const bool mark = l.startsWith(kMark);
+    if (mark) ++marks;
+    if (marks < 2 || (marks % 2 == 1 && !mark)) {  // outside every query
+      rest << l;
+      continue;
+    }
+    if (!mark) {  // the answer of the query that is open
+      QString answer = l;
+      if (answer.endsWith(QLatin1Char('\r'))) answer.chop(1);
+      if (answer.startsWith(head) && answer.size() > head.size()) time = answer.mid(head.size());
+      continue;
+    }
+    if (marks % 2 == 1) {  // a query ends
+      answers.times << time;
+      time.clear();
+    }
+  }
+  answers.rest = rest.join(QLatin1Char('\n'));
+  return answers;
+}
+
 QString joinRemote(const QString& directory, const QString& name) {
   QString dir = directory;
   while (dir.size() > 1 && dir.endsWith(QLatin1Char('/'))) dir.chop(1);

@@ -48,6 +48,16 @@ QString failureLine(const QString& output);
 // command would fail alike.
 bool sessionFailed(const QString& output);
 
+// What tnftp printed for the time queries of a script (see timeQuery in ftp_scripts.h): one
+// time for each query, in order ("" where the server did not tell), and the output without the
+// queries and their answers, by which the rest of the run is judged. The first "Local directory
+// now: " line is the script's own "lcd"; each pair after it holds one answer.
+struct TimeAnswers {
+  QStringList times;
+  QString rest;
+};
+TimeAnswers timeAnswers(const QString& output, const QString& name);
+
 // `directory` joined with `name`: one "/" between, none doubled or trailing.
 QString joinRemote(const QString& directory, const QString& name);
 

@@ -17,6 +17,7 @@ namespace {
 struct Partial {
   QString path;  // the hidden file
   RemoteFile remote;
+  RemoteState began;
   qint64 size = 0;
   QDateTime modified;
   std::shared_ptr<HeldPath> held;
@@ -44,9 +45,9 @@ RemoteFile remoteFile(const Connection& c, const QString& name) {
 }
 
 void keepPartial(const QString& target, const QString& partialPath, const RemoteFile& remote,
-                 const QString& records) {
+                 const RemoteState& began, const QString& records) {
   const QFileInfo info(partialPath);
-  Partial kept{partialPath, remote, info.size(), info.lastModified(), nullptr};
+  Partial kept{partialPath, remote, began, info.size(), info.lastModified(), nullptr};
   QString older;
   {
     const std::lock_guard lock(partialsLock);
@@ -61,11 +62,11 @@ void keepPartial(const QString& target, const QString& partialPath, const Remote
   if (!older.isEmpty()) QFile::remove(older);
 }
 
-QString partialFor(const QString& target, const RemoteFile& remote) {
+std::optional<KeptPartial> partialFor(const QString& target, const RemoteFile& remote) {
   const std::lock_guard lock(partialsLock);
   const auto it = partials().constFind(key(target));
-  if (it == partials().constEnd() || !(it->remote == remote) || !unchanged(*it)) return {};
-  return it->path;
+  if (it == partials().constEnd() || !(it->remote == remote) || !unchanged(*it)) return std::nullopt;
+  return KeptPartial{it->path, it->began};
 }
 
 void forgetPartial(const QString& target, bool removeFile) {

@@ -84,6 +84,7 @@ Run runScript(const WorkFolder& folder, const QString& script, const StopAsk& sh
   folder.writePrivate(QStringLiteral("ftpResult.txt"), printed);
   run.output = resultText(printed);
   run.started = result.started;
+  run.exitCode = result.exitCode;
   run.stopped = result.stopped;
   // A program that would not start says why in the monitor like one that failed.
   if (!result.started) run.output = QStringLiteral("ftp: ") + result.error + QLatin1Char('\n');
@@ -193,14 +194,10 @@ static qint64 countedBytes(const QString& output, const char* verb) {
   return bytes;
 }
 
-// The remote file's size by the server's SIZE; nothing when the server does not tell.
-static std::optional<qint64> sizeOnServer(const WorkFolder& folder, const Connection& c, const QString& name,
-                                          const StopAsk& shouldStop) {
-  const Run run = runScript(folder, sizeScript(c, name), shouldStop);
-  if (!run.ok) return std::nullopt;
-  // tnftp prints the name, a TAB and the size.
+// The size tnftp printed for "size": the name, a TAB and the size; nothing when it printed none.
+static std::optional<qint64> printedSize(const QString& output, const QString& name) {
   const QString head = name + QLatin1Char('\t');
-  for (QString l : run.output.split(QLatin1Char('\n'))) {
+  for (QString l : output.split(QLatin1Char('\n'))) {
     if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
     if (!l.startsWith(head)) continue;
     bool ok = false;
@@ -210,12 +207,31 @@ static std::optional<qint64> sizeOnServer(const WorkFolder& folder, const Connec
   return std::nullopt;
 }
 
-// "N of M bytes came" when `came` is not the remote file's size. The server's own word for
-// this transfer counts first; then the size listed; where what came differs from that, the
-// server's size now decides (the file may have changed since it was listed). Nothing known:
-// what came is taken as whole.
-static QString shortfall(const WorkFolder& folder, const Connection& c, const QString& name, qint64 came,
-                         qint64 listed, bool resumed, const QString& output, const StopAsk& shouldStop) {
+// The remote file's size by the server's SIZE; nothing when the server does not tell.
+static std::optional<qint64> sizeOnServer(const WorkFolder& folder, const Connection& c, const QString& name,
+                                          const StopAsk& shouldStop) {
+  const Run run = runScript(folder, sizeScript(c, name), shouldStop);
+  if (!run.ok) return std::nullopt;
+  return printedSize(run.output, name);
+}
+
+// The remote file's size and time now, as far as the server tells them.
+static RemoteState remoteState(const WorkFolder& folder, const Connection& c, const QString& name,
+                               const StopAsk& shouldStop) {
+  RemoteState state;
+  const Run run = runScript(folder, stateScript(c, name), shouldStop);
+  if (!run.started || run.stopped) return state;
+  const TimeAnswers answers = timeAnswers(run.output, name);
+  state.time = answers.times.value(0);
+  state.size = printedSize(answers.rest, name).value_or(-1);
+  return state;
+}
+
+// The remote file's whole size, -1 when nothing tells it. The server's own word for this
+// transfer counts first; then the size listed; where what came differs from that, the server's
+// size now decides (the file may have changed since it was listed).
+static qint64 wholeSize(const WorkFolder& folder, const Connection& c, const QString& name, qint64 came,
+                        qint64 listed, bool resumed, const QString& output, const StopAsk& shouldStop) {
   qint64 expected = resumed ? -1 : announcedSize(output);
   if (expected < 0) {
     expected = listed;
@@ -223,12 +239,11 @@ static QString shortfall(const WorkFolder& folder, const Connection& c, const QS
       if (const std::optional<qint64> now = sizeOnServer(folder, c, name, shouldStop)) expected = *now;
     }
   }
-  if (expected < 0 || came == expected) return {};
-  return QStringLiteral("%1 of %2 bytes came").arg(came).arg(expected);
+  return expected;
 }
 
-Report getFile(const Connection& c, const QString& name, const QString& root, const StopAsk& shouldStop,
-               qint64 listedSize) {
+static Report fetchFile(const Connection& c, const QString& name, const QString& root,
+                        const StopAsk& shouldStop, qint64 listedSize) {
   if (const QString check = checkFields(c); !check.isEmpty()) return fieldsRefused(check);
   if (const QString why = nameRefusal(name); !why.isEmpty()) return refusal(why);
   WorkFolder folder(root);
@@ -240,11 +255,30 @@ Report getFile(const Connection& c, const QString& name, const QString& root, co
 
   // Everything is fetched into a hidden file beside the local file, which it replaces only once
   // whole: a failed or short get leaves the local folder as it was. Only a partial copy this
-  // client's own get left for this very file is resumed; any other is of no more use.
-  QString part = partialFor(target, remote);
-  const bool resumed = !part.isEmpty();
+  // client's own get left for this very file is resumed, and only while the remote file has the
+  // size and the time it had when that get began: else the first part of one version would be
+  // joined to the rest of another.
+  QString dropped;
+  std::optional<KeptPartial> kept = partialFor(target, remote);
+  if (kept) {
+    const RemoteState now = remoteState(folder, c, name, shouldStop);
+    const qint64 sizeNow = now.size >= 0 ? now.size : listedSize;
+    const RemoteState& began = kept->began;
+    if (began.time.isEmpty() || now.time != began.time ||
+        (began.size >= 0 && sizeNow >= 0 && sizeNow != began.size)) {
+      kept.reset();
+      dropped = QStringLiteral(
+                    "What an earlier Get of %1 kept aside was dropped: the file on the server "
+                    "changed since; it is fetched whole\n")
+                    .arg(name);
+    }
+  }
+  const bool resumed = kept.has_value();
+  QString part;
   std::unique_ptr<HeldPath> held;
-  if (!resumed) {
+  if (resumed) {
+    part = kept->path;
+  } else {
     forgetPartial(target);
     QTemporaryFile temp(QDir(localFolder).filePath(QStringLiteral(".ftp-get-XXXXXX")));
     temp.setAutoRemove(false);
@@ -254,20 +288,44 @@ Report getFile(const Connection& c, const QString& name, const QString& root, co
     held = std::make_unique<HeldPath>(heldRecords(), part);  // a crash's leftover goes at the next start
     QFile::setPermissions(part, fetchedPermissions(target));
   }
+  const qint64 had = QFileInfo(part).size();
   const QString script = getScript(c, name, QFileInfo(part).fileName(), resumed);
-  const Run run = runScript(folder, script, shouldStop);
-  const QString shown = maskedScript(script, c);
+  const Run asked = runScript(folder, script, shouldStop);
+  // The time queries are no part of the transfer: a server that does not tell the time fails
+  // no get.
+  const TimeAnswers times = timeAnswers(asked.output, name);
+  Run run = asked;
+  run.output = times.rest;
+  run.ok = asked.started && !asked.stopped && asked.exitCode == 0 && !outputReportsFailure(run.output);
+  const QString shown = dropped + maskedScript(script, c);
   const qint64 came = QFileInfo(part).size();
-  // What came of a get that did not end whole is kept aside for the next get of the file.
+  RemoteState began = resumed ? kept->began : RemoteState{-1, times.times.value(0)};
+  if (!resumed) began.size = announcedSize(run.output) >= 0 ? announcedSize(run.output) : listedSize;
+
+  // Bytes appended while the remote file was not the one the kept part came from make a file
+  // that is neither: it goes, and the next get fetches the file whole.
+  if (resumed && came > had &&
+      (times.times.value(0) != began.time || (run.ok && times.times.value(1) != began.time))) {
+    forgetPartial(target);
+    const QString status = what + QStringLiteral(
+                                      " failed: the file on the server changed while it was resumed; nothing "
+                                      "was put in the local folder, and Get again fetches it whole");
+    return {false, shown + run.output + status + QLatin1Char('\n'), QStringLiteral("Basso"), status};
+  }
+  // What came of a get that did not end whole is kept aside for the next get of the file, when
+  // the server told the file's time: without it, a change could not be told.
   const auto keepAside = [&](Report r) {
-    if (came > 0) {
-      keepPartial(target, part, remote, heldRecords());
-      const QString note = QStringLiteral("; nothing was put in the local folder, and Get again resumes it");
-      r.status += note;
-      r.monitor.insert(r.monitor.size() - 1, note);
+    if (came > 0 && !began.time.isEmpty()) {
+      keepPartial(target, part, remote, began, heldRecords());
     } else {
       forgetPartial(target);
       QFile::remove(part);
+    }
+    if (came > 0) {
+      QString note = QStringLiteral("; nothing was put in the local folder");
+      if (!began.time.isEmpty()) note += QStringLiteral(", and Get again resumes it");
+      r.status += note;
+      r.monitor.insert(r.monitor.size() - 1, note);
     }
     return r;
   };
@@ -280,10 +338,11 @@ Report getFile(const Connection& c, const QString& name, const QString& root, co
     }
     return keepAside(r);
   }
-  if (const QString lack = shortfall(folder, c, name, came, listedSize, resumed, run.output, shouldStop);
-      !lack.isEmpty()) {
+  const qint64 whole = wholeSize(folder, c, name, came, listedSize, resumed, run.output, shouldStop);
+  if (whole >= 0 && came != whole) {
     // tnftp takes a transfer the server ended early with 226 for a whole one.
-    const QString status = what + QStringLiteral(" failed: ") + lack;
+    if (!resumed) began.size = whole;
+    const QString status = what + QStringLiteral(" failed: %1 of %2 bytes came").arg(came).arg(whole);
     return keepAside(
         {false, shown + run.output + status + QLatin1Char('\n'), QStringLiteral("Basso"), status});
   }
@@ -298,8 +357,18 @@ Report getFile(const Connection& c, const QString& name, const QString& root, co
   return {true, shown + run.output, QStringLiteral("Tink"), QStringLiteral("Got ") + name};
 }
 
-Report putFile(const Connection& c, const QString& localPath, const QString& root,
-               const StopAsk& shouldStop) {
+// The size the listing gives for the plain file `name`; nothing when it lists none.
+static std::optional<qint64> sizeInListing(const QVector<Entry>& entries, const QString& name) {
+  for (const Entry& e : entries) {
+    if (e.name != name || !e.line.startsWith(QLatin1Char('-'))) continue;
+    const qint64 size = listedSize(e.line);
+    if (size >= 0) return size;
+  }
+  return std::nullopt;
+}
+
+static Report sendFile(const Connection& c, const QString& localPath, const QString& root,
+                       const StopAsk& shouldStop, std::optional<Listing>* listedAfter) {
   if (const QString check = checkFields(c); !check.isEmpty()) return fieldsRefused(check);
   if (QFileInfo(localPath).isDir()) {
     return refusal(QStringLiteral("It is a directory (Can not upload)!\n"));
@@ -314,20 +383,71 @@ Report putFile(const Connection& c, const QString& localPath, const QString& roo
   const QString what = QStringLiteral("Put of ") + name;
   const qint64 size = QFileInfo(localPath).size();
   const Run run = runScript(folder, putScript(c, localPath), shouldStop);
-  if (!run.ok) return failed(what, run);
-  // The server may end a put early and still say 226: what it holds now tells, else what
-  // tnftp counted.
-  QString lack;
-  if (const std::optional<qint64> held = sizeOnServer(folder, c, name, shouldStop)) {
-    if (*held != size) lack = QStringLiteral("the server holds %1 of %2 bytes").arg(*held).arg(size);
-  } else if (const qint64 sent = countedBytes(run.output, "sent"); sent >= 0 && sent != size) {
-    lack = QStringLiteral("%1 of %2 bytes were sent").arg(sent).arg(size);
+  std::optional<Listing> listing;
+  const auto listAfter = [&]() -> const Listing* {
+    if (!listing && !(shouldStop && shouldStop())) listing = listDirectory(c, root, shouldStop);
+    return listing && listing->parsed ? &*listing : nullptr;
+  };
+  Report r;
+  if (!run.ok) {
+    r = failed(what, run);
+  } else {
+    // The server may end a put early and still say 226: what it holds now tells, by its SIZE,
+    // else by the size its listing gives; what tnftp counted as sent tells only what left here.
+    QString lack, unchecked;
+    std::optional<qint64> held = sizeOnServer(folder, c, name, shouldStop);
+    bool listed = true;
+    if (!held) {
+      if (const Listing* l = listAfter()) {
+        held = sizeInListing(l->entries, name);
+        listed = held.has_value();
+      }
+    }
+    if (held && *held != size) {
+      lack = QStringLiteral("the server holds %1 of %2 bytes").arg(*held).arg(size);
+    } else if (!listed) {
+      lack = QStringLiteral("the server does not list it after the put");
+    } else if (!held) {
+      if (const qint64 sent = countedBytes(run.output, "sent"); sent >= 0 && sent != size)
+        lack = QStringLiteral("%1 of %2 bytes were sent").arg(sent).arg(size);
+      else
+        unchecked = QStringLiteral(
+            "; the server told neither its size nor a listing of it, so the size "
+            "could not be checked");
+    }
+    if (!lack.isEmpty()) {
+      const QString status = what + QStringLiteral(" failed: ") + lack;
+      r = {false, run.output + status + QLatin1Char('\n'), QStringLiteral("Basso"), status};
+    } else if (!unchecked.isEmpty()) {
+      const QString status = QStringLiteral("Put ") + name + unchecked;
+      r = {true, run.output + status + QLatin1Char('\n'), QStringLiteral("Tink"), status};
+    } else {
+      r = {true, run.output, QStringLiteral("Tink"), QStringLiteral("Put ") + name};
+    }
   }
-  if (!lack.isEmpty()) {
-    const QString status = what + QStringLiteral(" failed: ") + lack;
-    return {false, run.output + status + QLatin1Char('\n'), QStringLiteral("Basso"), status};
+  if (listedAfter) {
+    listAfter();
+    *listedAfter = listing;
   }
-  return {true, run.output, QStringLiteral("Tink"), QStringLiteral("Put ") + name};
+  return r;
+}
+
+// A failure's line names the file: where the line is too short, the status goes on a second
+// line from the name on, so that the name and what became of it stay whole.
+static Report namingTheFile(Report r, const QString& name) {
+  if (!r.ok && r.path.isEmpty()) r.path = name;
+  return r;
+}
+
+Report getFile(const Connection& c, const QString& name, const QString& root, const StopAsk& shouldStop,
+               qint64 listedSize) {
+  return namingTheFile(fetchFile(c, name, root, shouldStop, listedSize), name);
+}
+
+Report putFile(const Connection& c, const QString& localPath, const QString& root, const StopAsk& shouldStop,
+               std::optional<Listing>* listedAfter) {
+  return namingTheFile(sendFile(c, localPath, root, shouldStop, listedAfter),
+                       QFileInfo(localPath).fileName());
 }
 
 Report deleteFile(const Connection& c, const QString& name, const QString& root, const StopAsk& shouldStop) {
@@ -411,6 +531,7 @@ FolderDownload fetchDirectory(const Connection& c, const QString& name, const QS
     const QString status = QStringLiteral("Download of ") + name + QStringLiteral(" failed: ") + why +
                            QStringLiteral("; nothing was put in the local folder");
     d.report = {false, status + QLatin1Char('\n'), QStringLiteral("Basso"), status, path};
+    d.report.name = name;
     return d;
   };
   if (result.started && !result.stopped && result.exitCode == 0) {

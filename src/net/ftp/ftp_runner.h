@@ -56,6 +56,7 @@ struct Run {
   bool ok = false;
   bool started = false;
   bool stopped = false;
+  int exitCode = -1;
   QString output;  // what the program printed (both outputs)
 };
 
@@ -77,6 +78,7 @@ struct Report {
   QString sound;
   QString status;
   QString path;  // a path within `status` whose folders may be shortened to fit its line
+  QString name;  // a name within `status` that may be shortened after them (the folder downloaded)
 };
 
 // An operation refused before it ran: `message` (its line feed included) in the monitor, the
@@ -101,14 +103,19 @@ Listing listDirectory(const Connection& c, const QString& root = workRoot(), con
 // whole: what came is checked against the size the server announced for the transfer, else
 // `listedSize` (the listing's, -1 when unknown), and where it differs against the size the
 // server gives now. A get that did not end whole leaves the local folder as it was; what came
-// is kept aside as a partial copy that the next get of that file resumes (see
-// ftp_partial_gets.h), and the status says how many bytes came.
+// is kept aside as a partial copy that the next get of that file resumes while the remote file
+// keeps the size and the time it had (see ftp_partial_gets.h), and the status says how many
+// bytes came. A partial copy of a remote file that changed since is dropped and the file
+// fetched whole; one that changed while it was resumed is refused.
 Report getFile(const Connection& c, const QString& name, const QString& root = workRoot(),
                const StopAsk& shouldStop = {}, qint64 listedSize = -1);
 // Uploads the local file; a put counts as done only when the server then holds as many bytes
-// as the file has (by its SIZE, else by what tnftp counted as sent).
+// as the file has: by its SIZE, else by the size the listing of the remote directory gives
+// (what tnftp counted as sent tells only what left here). Where neither tells, the status says
+// that the size could not be checked. `listedAfter`, when given, gets the listing of the remote
+// directory after the put (none once stopped), the one the check read where it read one.
 Report putFile(const Connection& c, const QString& localPath, const QString& root = workRoot(),
-               const StopAsk& shouldStop = {});
+               const StopAsk& shouldStop = {}, std::optional<Listing>* listedAfter = nullptr);
 Report deleteFile(const Connection& c, const QString& name, const QString& root = workRoot(),
                   const StopAsk& shouldStop = {});
 

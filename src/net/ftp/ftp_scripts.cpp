@@ -89,9 +89,20 @@ QString namesScript(const Connection& c, bool options) {
          QStringLiteral("pwd\nquit\n");
 }
 
+QString timeQuery(const Connection& c, const QString& name) {
+  const QString mark = line("lcd", localFolderPath(c.localFolder));
+  return mark + line("modtime", name) + mark;
+}
+
 QString getScript(const Connection& c, const QString& name, const QString& localFile, bool resume) {
   return scriptHead(c) + line("lcd", localFolderPath(c.localFolder)) + line("cd", c.directory) +
-         line(resume ? "reget" : "get", name, localName(localFile)) + QStringLiteral("quit\n");
+         timeQuery(c, name) + line(resume ? "reget" : "get", name, localName(localFile)) +
+         (resume ? timeQuery(c, name) : QString()) + QStringLiteral("quit\n");
+}
+
+QString stateScript(const Connection& c, const QString& name) {
+  return scriptHead(c) + line("lcd", localFolderPath(c.localFolder)) + line("cd", c.directory) +
+         timeQuery(c, name) + line("size", name) + QStringLiteral("quit\n");
 }
 
 QString putScript(const Connection& c, const QString& localPath) {

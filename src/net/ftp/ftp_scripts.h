@@ -47,9 +47,17 @@ QString listScript(const Connection& c, ListCommand command = ListCommand::Nlist
 // The names and the current directory; `options` false sends a bare "nlist" (servers that
 // refuse "nlist -al" refuse "nlist -a" as well).
 QString namesScript(const Connection& c, bool options = true);
-// Fetches the remote `name` into `localFile` of the local folder; `resume` sends "reget",
-// which appends to what `localFile` holds.
+// Asks the remote file's time ("modtime": tnftp prints the name, a TAB and the time) between two
+// "lcd" lines into the local folder, which tnftp answers with "Local directory now: ": they mark
+// where the answer lies, so that a server that does not tell the time (a refusal there) is told
+// apart from a failed transfer (see timeAnswers in ftp_listing.h).
+QString timeQuery(const Connection& c, const QString& name);
+// Fetches the remote `name` into `localFile` of the local folder, the remote file's time asked
+// just before; `resume` sends "reget", which appends to what `localFile` holds, and asks the time
+// again after it.
 QString getScript(const Connection& c, const QString& name, const QString& localFile, bool resume);
+// Asks the remote file's time (a time query) and then its size.
+QString stateScript(const Connection& c, const QString& name);
 QString putScript(const Connection& c, const QString& localPath);
 // Asks the size of the remote `name` (tnftp prints the name, a TAB and the size).
 QString sizeScript(const Connection& c, const QString& name);

@@ -47,6 +47,13 @@ FetchCheck firstLoggedFailure(const QString& log) {
     while (line.endsWith(QLatin1Char('.'))) line.chop(1);
     if (current.endsWith(QLatin1Char('/') + kListing) || current == kListing)
       current.chop(kListing.size());  // the listing of a folder: the folder failed
+    // "No such file 'f.txt'" after the path that ends in f.txt says the name twice; the line
+    // that shows it has room for the name once.
+    QString last = current;
+    while (last.endsWith(QLatin1Char('/'))) last.chop(1);
+    last = last.mid(last.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString quoted = QStringLiteral(" '") + last + QLatin1Char('\'');
+    if (!last.isEmpty() && line.endsWith(quoted) && line.size() > quoted.size()) line.chop(quoted.size());
     return {current.isEmpty() ? QStringLiteral("?") : current, line};
   }
   return {};

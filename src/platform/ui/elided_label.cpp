@@ -42,8 +42,10 @@ QString withFoldersCut(const QString& line, qsizetype at, const QString& path, c
 
 }  // namespace
 
-QString elidedToWidth(const QString& text, const QFontMetrics& metrics, int width, const QStringList& paths,
-                      Qt::TextElideMode rest) {
+// The line with the folders of `paths`, then the middles of `names`, cut as far as `width`
+// asks; it may still be wider.
+static QString partsCut(const QString& text, const QFontMetrics& metrics, int width, const QStringList& paths,
+                        const QStringList& names) {
   QString line = oneLine(text);
   for (const QString& path : paths) {
     if (metrics.horizontalAdvance(line) <= width) return line;
@@ -51,6 +53,22 @@ QString elidedToWidth(const QString& text, const QFontMetrics& metrics, int widt
     const qsizetype at = part.isEmpty() ? -1 : line.indexOf(part);
     if (at >= 0) line = withFoldersCut(line, at, part, metrics, width);
   }
+  for (const QString& name : names) {
+    if (metrics.horizontalAdvance(line) <= width) return line;
+    const QString part = oneLine(name);
+    const qsizetype at = part.isEmpty() ? -1 : line.indexOf(part);
+    if (at < 0) continue;
+    const int room = width - metrics.horizontalAdvance(line) + metrics.horizontalAdvance(part);
+    QString shown = metrics.elidedText(part, Qt::ElideMiddle, std::max(room, 0));
+    if (shown.isEmpty()) shown = QString(QChar(0x2026));
+    line = line.left(at) + shown + line.mid(at + part.size());
+  }
+  return line;
+}
+
+QString elidedToWidth(const QString& text, const QFontMetrics& metrics, int width, const QStringList& paths,
+                      Qt::TextElideMode rest, const QStringList& names) {
+  const QString line = partsCut(text, metrics, width, paths, names);
   if (metrics.horizontalAdvance(line) <= width) return line;
   return metrics.elidedText(line, rest, width);
 }
@@ -68,10 +86,21 @@ ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
 }
 
 void ElidedLabel::showText(const QString& text, const QString& cutFirst) {
-  cutFirst_ = cutFirst;
+  showText(text, cutFirst.isEmpty() ? QStringList() : QStringList{cutFirst}, {});
+}
+
+void ElidedLabel::showText(const QString& text, const QStringList& paths, const QStringList& names) {
+  paths_ = paths;
+  names_ = names;
   rest_ = Qt::ElideRight;
   setText(text);
   update();  // the same text with another part to cut draws differently
+}
+
+void ElidedLabel::setLineCount(int lines) {
+  lines_ = std::clamp(lines, 1, 2);
+  setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  updateGeometry();
 }
 
 void ElidedLabel::askForWholeText(const QString& widest) {
@@ -83,7 +112,24 @@ void ElidedLabel::askForWholeText(const QString& widest) {
 }
 
 QString ElidedLabel::shownText() const {
-  return elidedToWidth(text(), fontMetrics(), contentsRect().width(), cutFirst_, rest_);
+  const QFontMetrics metrics = fontMetrics();
+  const int width = contentsRect().width();
+  const QString one = partsCut(text(), metrics, width, paths_, names_);
+  if (metrics.horizontalAdvance(one) <= width || lines_ < 2)
+    return elidedToWidth(text(), metrics, width, paths_, rest_, names_);
+  // The second line from the first path on: the path, its file's name and what became of it
+  // get a whole line.
+  const QString line = oneLine(text());
+  qsizetype at = -1;
+  for (const QString& path : paths_) {
+    if (const qsizetype found = path.isEmpty() ? -1 : line.indexOf(oneLine(path)); found > 0) {
+      at = found;
+      break;
+    }
+  }
+  if (at < 0) return elidedToWidth(text(), metrics, width, paths_, rest_, names_);
+  return elidedToWidth(line.left(at).trimmed(), metrics, width, {}, rest_, names_) + QLatin1Char('\n') +
+         elidedToWidth(line.mid(at), metrics, width, paths_, rest_);
 }
 
 bool ElidedLabel::isElided() const { return shownText() != oneLine(text()); }
@@ -93,14 +139,19 @@ QSize ElidedLabel::sizeHint() const {
   const int natural = fontMetrics().horizontalAdvance(oneLine(text()));
   const int w = wholeText_ ? std::max(natural, fontMetrics().horizontalAdvance(widest_))
                            : std::min(natural, kHintCharacters * fontMetrics().averageCharWidth());
-  return {w + m.left() + m.right(), fontMetrics().height() + m.top() + m.bottom()};
+  return {w + m.left() + m.right(), linesHeight() + m.top() + m.bottom()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
   if (wholeText_) return sizeHint();
   const QMargins m = contentsMargins();
   return {kMinimumCharacters * fontMetrics().averageCharWidth() + m.left() + m.right(),
-          fontMetrics().height() + m.top() + m.bottom()};
+          linesHeight() + m.top() + m.bottom()};
+}
+
+int ElidedLabel::linesHeight() const {
+  const QFontMetrics metrics = fontMetrics();
+  return metrics.height() + (lines_ - 1) * metrics.lineSpacing();
 }
 
 bool ElidedLabel::event(QEvent* event) {

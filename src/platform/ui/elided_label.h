@@ -6,6 +6,10 @@
 // A label asked to keep its text whole (a field, a caption) asks for all of it instead, but
 // still takes less where a layout has less to give, and elides: it never insists on a minimum
 // of its own, which would lay it over its neighbours.
+// A label of two lines (a status that names a file and what became of it) keeps room for both
+// from the start, so that nothing around it moves when a long message comes; a message that one
+// line cannot hold with its folders and names shortened goes on the second line from its first
+// path on.
 
 #include <QLabel>
 #include <QStringList>
@@ -19,8 +23,10 @@ namespace pravella {
 // path's last name and the words around it, which say what happened, stay whole; when even
 // that is not enough, the line is cut by `rest` (a message puts its point first and is cut at
 // its end). A part without a "/" is a name: never cut before the rest. A cut shows as "…".
+// `names` (parts of the text that are names, such as the folder a download was of) lose their
+// middles after the folders, before the rest.
 QString elidedToWidth(const QString& text, const QFontMetrics& metrics, int width, const QStringList& paths,
-                      Qt::TextElideMode rest = Qt::ElideMiddle);
+                      Qt::TextElideMode rest = Qt::ElideMiddle, const QStringList& names = {});
 // The same with one path (or none, "").
 QString elidedToWidth(const QString& text, const QFontMetrics& metrics, int width,
                       const QString& cutFirst = {}, Qt::TextElideMode rest = Qt::ElideMiddle);
@@ -33,13 +39,19 @@ class ElidedLabel : public QLabel {
   // Sets a message: where it must be cut, the folders of the path `cutFirst` within it go
   // first (see elidedToWidth), then the message's end.
   void showText(const QString& text, const QString& cutFirst);
+  // The same with the folders of `paths` cut first, then the middles of `names` (see
+  // elidedToWidth).
+  void showText(const QString& text, const QStringList& paths, const QStringList& names);
+
+  // Two lines (1 or 2): see above.
+  void setLineCount(int lines);
 
   // Asks its layout for room for the whole text, and for `widest` at least (the widest form of
   // a field's values, so that it keeps its width from value to value), measured in its font
   // as it is then; where it is given less, the text is cut at its end.
   void askForWholeText(const QString& widest = {});
 
-  // The text as it is drawn in the label's present width.
+  // The text as it is drawn in the label's present width, its lines split by "\n".
   QString shownText() const;
   bool isElided() const;
 
@@ -51,7 +63,10 @@ class ElidedLabel : public QLabel {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QString cutFirst_;
+  int linesHeight() const;
+  QStringList paths_;
+  QStringList names_;
+  int lines_ = 1;
   Qt::TextElideMode rest_ = Qt::ElideMiddle;
   bool wholeText_ = false;
   QString widest_;

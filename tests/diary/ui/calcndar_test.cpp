@@ -110,8 +110,10 @@ TEST_F(CalendarWindow, FirstStartBuildsTheDiaryAndShowsTodaysMonth) {
   start(QDate(2008, 2, 28));
 
   for (const QString& dir : {paths::diary(), paths::vkData(), paths::vkPreferences(), paths::modules(),
-                             paths::applicationSupport(), paths::dayFolder(2008, 2, 28)})
+                             paths::applicationSupport()})
     EXPECT_TRUE(QFileInfo(dir).isDir()) << s(dir);
+  // Today gets its folder from its first document, not from being shown.
+  EXPECT_FALSE(QFileInfo::exists(paths::dayFolder(2008, 2, 28)));
   for (const char* file : {"rgbColor.dat", "FuncAlias.rtf", "rememberString.txt"})
     EXPECT_TRUE(QFileInfo::exists(paths::vkPreferences() + "/" + file)) << file;
   EXPECT_FALSE(QFileInfo::exists(paths::vkData() + "/old.png"));
@@ -188,7 +190,7 @@ TEST_F(CalendarWindow, MarkedDaysAndTheDayList) {
   EXPECT_EQ(calendar->diaryFiles(), QStringList{"b.rtf"});
 }
 
-TEST_F(CalendarWindow, ClickingADayCellSelectsItAndMakesItsFolder) {
+TEST_F(CalendarWindow, ClickingADayCellSelectsItAndMakesNoFolder) {
   start();
   const QString folder = paths::dayFolder(2008, 2, 10);
   EXPECT_FALSE(QFileInfo::exists(folder));
@@ -198,7 +200,7 @@ TEST_F(CalendarWindow, ClickingADayCellSelectsItAndMakesItsFolder) {
   EXPECT_EQ(checkedCell(), 14);
   EXPECT_TRUE(cellOfDay(10)->font().bold());
   EXPECT_FALSE(cellOfDay(28)->font().bold());
-  EXPECT_TRUE(QFileInfo(folder).isDir());
+  EXPECT_FALSE(QFileInfo::exists(folder));  // made by the first document saved there
   // A past day colours the memo.
   EXPECT_EQ(window->documentView()->palette().color(QPalette::Base), QColor::fromRgbF(0.95f, 1.0f, 0.98f));
   QTest::mouseClick(cellOfDay(29), Qt::LeftButton);
@@ -240,7 +242,7 @@ TEST_F(CalendarWindow, StepButtonsWalkMonthsAndYears) {
       enabled += window->dayCell(tag)->isEnabled() ? 1 : 0;
     EXPECT_EQ(enabled, step.cells) << where;
     EXPECT_EQ(checkedCell(), step.day.day() + step.offset - 1) << where;
-    EXPECT_TRUE(QFileInfo(paths::dayFolder(step.day.year(), step.day.month(), step.day.day())).isDir())
+    EXPECT_FALSE(QFileInfo::exists(paths::dayFolder(step.day.year(), step.day.month(), step.day.day())))
         << where;
   }
   EXPECT_EQ(window->dayCell(36)->text(), "");
@@ -270,8 +272,8 @@ TEST_F(CalendarWindow, ArrowKeysOfTheDocumentListStepThroughDays) {
   QTest::keyClick(table, Qt::Key_Left);
   EXPECT_EQ(calendar->selectedDay(), QDate(2008, 2, 28));
   EXPECT_TRUE(table->hasFocus());
-  EXPECT_TRUE(QFileInfo(paths::dayFolder(2008, 3, 1)).isDir());
-  EXPECT_TRUE(QFileInfo(paths::dayFolder(2008, 2, 29)).isDir());
+  EXPECT_FALSE(QFileInfo::exists(paths::dayFolder(2008, 3, 1)));
+  EXPECT_FALSE(QFileInfo::exists(paths::dayFolder(2008, 2, 29)));
 
   // Up and down move through the day's documents.
   writeFile(paths::dayFolder(2008, 2, 28) + "/a.rtf", "x");

@@ -60,6 +60,35 @@ TEST_F(DayDrop, DroppedFilesBecomeLinksAndAnExistingNameIsSkipped) {
   EXPECT_EQ(sounds, QStringList({"Tink", "Tink", "Tink"}));
 }
 
+// A day without a folder gets one from the first link dropped on its list; a drop that links
+// nothing (the root folder has no name to link under) leaves no folder behind.
+TEST_F(DayDrop, ADayWithoutAFolderGetsOneOnlyFromALinkMade) {
+  const QString from = pravella::test::home() + "/elsewhere";
+  writeFile(from + "/a.txt", "a");
+  start();
+  QTest::mouseClick(window->dayCell(27 + calendar->startOffset() - 1), Qt::LeftButton);
+  ASSERT_FALSE(QFileInfo::exists(day(27)));
+  const auto before = pravella::test::FolderSnapshot::of(paths::diary());
+  auto* table = static_cast<getKeyOnTable*>(this->table());
+  const QPoint at = table->viewport()->rect().center();
+  auto dropOn = [&](const QStringList& paths) {
+    std::unique_ptr<QMimeData> mime(files(paths));
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(table->viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction | Qt::LinkAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(table->viewport(), &drop);
+  };
+  dropOn({"/"});
+  EXPECT_TRUE(before.changedOnly());
+  EXPECT_FALSE(QFileInfo::exists(day(27)));
+
+  dropOn({from + "/a.txt"});
+  EXPECT_TRUE(before.changedOnly({"2008"}));  // the year and month had no folder either
+  EXPECT_EQ(QFileInfo(day(27) + "/a.txt").symLinkTarget(), from + "/a.txt");
+  EXPECT_EQ(rows(), QStringList{"a.txt"});
+}
+
 // A memo dragged to another day brings its tables along, or stays where it is with the reason.
 TEST_F(DayDrop, AMemoDroppedOnAnotherDayBringsItsTablesOrIsRefused) {
   writeRtfd(day(27) + "/Tables.rtfd", "see <prices>");

@@ -246,10 +246,9 @@ TEST_P(TypedIntoATrashedMemo, IsSavedOnlyWhereTheUserChooses) {
   EXPECT_EQ(panels, asked ? QStringList{"Diary New Document Save:Doc A"} : QStringList{});
   const QString chosen = QString::fromLatin1(c.answer);
   if (!chosen.isEmpty()) {
-    // Where the user said, and nowhere else: the memo shows that document from now on.
-    // (The day clicked gets its folder, as any day shown does.)
-    EXPECT_TRUE(
-        before.changedOnly({"Preferences/recentMemo.dat", "2008/02/28/" + chosen + ".rtfd", "2008/02/29"}));
+    // Where the user said, and nowhere else: the memo shows that document from now on. (The
+    // day clicked gets no folder: nothing was saved there.)
+    EXPECT_TRUE(before.changedOnly({"Preferences/recentMemo.dat", "2008/02/28/" + chosen + ".rtfd"}));
     EXPECT_EQ(textOf(day() + "/" + chosen + ".rtfd"), "more first");
     EXPECT_FALSE(window->isWindowModified());
     if (c.then == TypedAfterTrash::Save) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -58,6 +59,12 @@ class FtpLoopback : public ::testing::Test {
     QStringList n;
     for (const Entry& e : entries) n << e.name;
     return n;
+  }
+  // A server of another mode (or one that forgot what it did) over the same folder.
+  void restartServer(const QString& mode) {
+    server_ = std::make_unique<pravella::test::LoopbackFtp>(root_, "ann", "s3cret", 0, mode);
+    port_ = server_->port();
+    ASSERT_FALSE(port_.isEmpty()) << server_->error().toStdString();
   }
   void expectWorkRootClean() const {
     EXPECT_TRUE(QDir(workRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
@@ -380,6 +387,158 @@ TEST_F(FtpThrottledLoopback, OnlyItsOwnStoppedGetIsResumed) {
   ASSERT_EQ(partials().size(), 1);
   dropPartials();
   EXPECT_TRUE(partials().isEmpty());
+  expectWorkRootClean();
+}
+
+// A server that sends the first download of d.bin half and says 226, and serves it whole after.
+class FtpOnceShortLoopback : public FtpLoopback {
+ protected:
+  QString mode() const override { return "shortonce=pub/d.bin"; }
+  QFileInfoList partials() const {
+    return QDir(local_).entryInfoList({".ftp-get-*"}, QDir::Files | QDir::Hidden);
+  }
+  // What the server holds: 100,000 bytes, `seed` telling versions apart; its time `age`
+  // seconds ago (a change is seen by its time).
+  void serve(int seed, int age) {
+    QByteArray bytes(100000, '\0');
+    for (int i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 13 + seed) % 251);
+    writeFile(root_ + "/pub/d.bin", bytes);
+    QFile f(root_ + "/pub/d.bin");
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime));
+    served_ = bytes;
+  }
+  QByteArray served_;
+};
+
+class FtpOnceShortNoTimeLoopback : public FtpOnceShortLoopback {
+ protected:
+  QString mode() const override { return "shortonce=pub/d.bin nomdtm"; }
+};
+
+// A part kept from a short get is resumed only while the remote file is the one it came from:
+// one that changed since (same name and size, new contents and time) comes whole and anew, never
+// joined to the old part.
+TEST_F(FtpOnceShortLoopback, APartIsResumedOnlyWhileTheRemoteFileIsUnchanged) {
+  const struct {
+    const char* what;
+    bool change;
+  } cases[] = {{"unchanged", false}, {"changed since", true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    QFile::remove(local_ + "/d.bin");
+    serve(1, 3600);
+    const QByteArray first = served_;
+    ASSERT_NO_FATAL_FAILURE(restartServer(mode()));
+    const Report cut = getFile(conn(), "d.bin", workRoot(), {}, 100000);
+    ASSERT_FALSE(cut.ok);
+    EXPECT_EQ(cut.status,
+              "Get of d.bin failed: 50000 of 100000 bytes came; nothing was put in the local folder, and Get "
+              "again resumes it");
+    ASSERT_EQ(partials().size(), 1);
+    EXPECT_EQ(readFile(partials().value(0).absoluteFilePath()), first.left(50000));
+    if (k.change) serve(2, 60);
+    const Report again = getFile(conn(), "d.bin", workRoot(), {}, 100000);
+    ASSERT_TRUE(again.ok) << again.monitor.toStdString();
+    EXPECT_EQ(again.status, "Got d.bin");
+    EXPECT_EQ(readFile(local_ + "/d.bin"), served_);
+    EXPECT_EQ(again.monitor.contains("\nreget\td.bin\t"), !k.change);
+    EXPECT_EQ(again.monitor.contains("What an earlier Get of d.bin kept aside was dropped: the file on the "
+                                     "server changed since; it is fetched whole\n"),
+              k.change);
+    EXPECT_TRUE(partials().isEmpty());
+  }
+  expectWorkRootClean();
+}
+
+class FtpOnceShortChangingLoopback : public FtpOnceShortLoopback {
+ protected:
+  QString mode() const override { return "shortonce=pub/d.bin changeonrest=pub/d.bin"; }
+};
+
+// A file replaced on the server while its kept part is resumed (after the check that it was
+// the same) would come as the old first part and the new rest: that get is refused, its part
+// goes, and the next get fetches the file whole.
+TEST_F(FtpOnceShortChangingLoopback, AFileThatChangesWhileItIsResumedIsRefused) {
+  serve(1, 3600);
+  ASSERT_NO_FATAL_FAILURE(restartServer(mode()));
+  ASSERT_FALSE(getFile(conn(), "d.bin", workRoot(), {}, 100000).ok);
+  ASSERT_EQ(partials().size(), 1);
+  const Report spliced = getFile(conn(), "d.bin", workRoot(), {}, 100000);
+  EXPECT_FALSE(spliced.ok);
+  EXPECT_EQ(
+      spliced.status,
+      "Get of d.bin failed: the file on the server changed while it was resumed; nothing was put in the "
+      "local folder, and Get again fetches it whole");
+  EXPECT_TRUE(spliced.monitor.contains("\nreget\td.bin\t"));
+  EXPECT_FALSE(QFileInfo::exists(local_ + "/d.bin"));
+  EXPECT_TRUE(partials().isEmpty());
+  const Report again = getFile(conn(), "d.bin", workRoot(), {}, 100000);
+  ASSERT_TRUE(again.ok) << again.monitor.toStdString();
+  EXPECT_EQ(readFile(local_ + "/d.bin"), readFile(root_ + "/pub/d.bin"));
+  expectWorkRootClean();
+}
+
+// Without the file's time a change could not be told: what came short is not kept to resume,
+// and the next get fetches the file whole.
+TEST_F(FtpOnceShortNoTimeLoopback, APartIsNotKeptWhenTheServerDoesNotTellTheTime) {
+  serve(1, 3600);
+  ASSERT_NO_FATAL_FAILURE(restartServer(mode()));
+  const Report cut = getFile(conn(), "d.bin", workRoot(), {}, 100000);
+  ASSERT_FALSE(cut.ok);
+  EXPECT_EQ(cut.status,
+            "Get of d.bin failed: 50000 of 100000 bytes came; nothing was put in the local folder");
+  EXPECT_TRUE(partials().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(local_ + "/d.bin"));
+  const Report again = getFile(conn(), "d.bin", workRoot(), {}, 100000);
+  ASSERT_TRUE(again.ok) << again.monitor.toStdString();
+  EXPECT_FALSE(again.monitor.contains("reget"));
+  EXPECT_EQ(readFile(local_ + "/d.bin"), served_);
+  // A whole get does not need the time: it is never refused for want of it.
+  EXPECT_TRUE(getFile(conn(), "a.txt").ok);
+  expectWorkRootClean();
+}
+
+// A put counts as done only when the server holds the whole file: by its SIZE, else by its
+// listing; where neither tells, the status says the size could not be checked, never silent.
+TEST_F(FtpLoopback, APutIsCheckedByTheSizeOrTheListingOrSaidUnchecked) {
+  QByteArray bytes(100000, '\0');
+  for (int i = 0; i < bytes.size(); ++i) bytes[i] = char(i % 253);
+  writeFile(home_ + "/out/up.bin", bytes);
+  const struct {
+    const char* mode;
+    bool ok;
+    const char* status;
+    bool listed;  // the listing after the put is given
+  } cases[] = {
+      {"storecap=1000", false, "Put of up.bin failed: the server holds 1000 of 100000 bytes", true},
+      {"storecap=1000 nosize", false, "Put of up.bin failed: the server holds 1000 of 100000 bytes", true},
+      {"nosize", true, "Put up.bin", true},
+      {"nosize nolist", true,
+       "Put up.bin; the server told neither its size nor a listing of it, so the size could not be checked",
+       false},
+      {"storecap=1000 nosize nolist", true,
+       "Put up.bin; the server told neither its size nor a listing of it, so the size could not be checked",
+       false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.mode);
+    QFile::remove(root_ + "/pub/up.bin");
+    ASSERT_NO_FATAL_FAILURE(restartServer(k.mode));
+    std::optional<Listing> after;
+    const Report r = putFile(conn(), home_ + "/out/up.bin", workRoot(), {}, &after);
+    EXPECT_EQ(r.ok, k.ok) << r.monitor.toStdString();
+    EXPECT_EQ(r.status, k.status);
+    EXPECT_TRUE(r.monitor.endsWith(k.ok && r.status == "Put up.bin" ? QString("\n") : r.status + "\n"));
+    EXPECT_EQ(r.sound, k.ok ? "Tink" : "Basso");
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->parsed, k.listed);
+    if (k.listed) {
+      EXPECT_TRUE(names(after->entries).contains("up.bin"));
+    }
+    // Asked without a listing to give back, the check is the same.
+    EXPECT_EQ(putFile(conn(), home_ + "/out/up.bin", workRoot(), {}).status, k.status);
+  }
   expectWorkRootClean();
 }
 

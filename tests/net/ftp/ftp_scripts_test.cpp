@@ -16,6 +16,7 @@ const char* kHead = "open\tftp.example.org\nuser\tann\tsecret\nbinary\nglob\toff
 
 TEST(FtpScripts, TextsOfEveryKind) {
   const Connection c = conn();
+  const QString kTime = "lcd\t/home/ann/day\nmodtime\ta.txt\nlcd\t/home/ann/day\n";
   struct Case {
     QString script;
     QString expected;
@@ -24,12 +25,18 @@ TEST(FtpScripts, TextsOfEveryKind) {
       {listScript(c, ListCommand::Ls), QString(kHead) + "cd\t/pub\nls\t-la\nquit\n"},
       {namesScript(c), QString(kHead) + "cd\t/pub\nnlist\t-a\npwd\nquit\n"},
       {namesScript(c, false), QString(kHead) + "cd\t/pub\nnlist\npwd\nquit\n"},
+      // The remote file's time is asked between two lines that mark its answer, before the
+      // transfer, and after a resumed one too.
       {getScript(c, "a.txt", ".ftp-get-x1", false),
-       QString(kHead) + "lcd\t/home/ann/day\ncd\t/pub\nget\ta.txt\t./.ftp-get-x1\nquit\n"},
-      {getScript(c, "a.txt", "a.txt", true),
-       QString(kHead) + "lcd\t/home/ann/day\ncd\t/pub\nreget\ta.txt\t./a.txt\nquit\n"},
+       QString(kHead) + "lcd\t/home/ann/day\ncd\t/pub\n" + kTime + "get\ta.txt\t./.ftp-get-x1\nquit\n"},
+      {getScript(c, "a.txt", "a.txt", true), QString(kHead) + "lcd\t/home/ann/day\ncd\t/pub\n" + kTime +
+                                                 "reget\ta.txt\t./a.txt\n" + kTime + "quit\n"},
       {getScript(c, "a b.txt", "a b.txt", false),
-       QString(kHead) + "lcd\t/home/ann/day\ncd\t/pub\nget\ta\\ b.txt\t./a\\ b.txt\nquit\n"},
+       QString(kHead) +
+           "lcd\t/home/ann/day\ncd\t/pub\nlcd\t/home/ann/day\nmodtime\ta\\ b.txt\nlcd\t/home/ann/day\n"
+           "get\ta\\ b.txt\t./a\\ b.txt\nquit\n"},
+      {stateScript(c, "a.txt"),
+       QString(kHead) + "lcd\t/home/ann/day\ncd\t/pub\n" + kTime + "size\ta.txt\nquit\n"},
       {putScript(c, "/tmp/up/x.dat"), QString(kHead) + "lcd\t/tmp/up\ncd\t/pub\nput\t./x.dat\tx.dat\nquit\n"},
       {deleteScript(c, "old"), QString(kHead) + "cd\t/pub\ndelete\told\nquit\n"},
   };

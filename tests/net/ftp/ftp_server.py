@@ -7,7 +7,11 @@
 # PATH went out (what was sent before stays sent), as a server that is killed; "short=PATH" sends
 # the first half of PATH and then says 226 as for a whole file (its listing and SIZE give the
 # whole size), as a server or proxy that cuts a transfer short and reports success;
-# "storecap=N" keeps only the first N bytes of every upload and says 226. Otherwise
+# "shortonce=PATH" does so only for the first download of PATH; "storecap=N" keeps only the
+# first N bytes of every upload and says 226; "nosize" and "nomdtm" refuse SIZE and MDTM with
+# 550, as servers that do not tell a file's size or time; "nolist" refuses every listing (LIST,
+# NLST) with 550; "changeonrest=PATH" gives PATH new contents of the same size and a new time
+# when a download of it is resumed (REST), as a file replaced while it is fetched. Otherwise
 # "NLST -al" is answered like LIST, as servers that pass options to ls do.
 import os
 import sys
@@ -89,6 +93,7 @@ class CappedFile:
 class Files(AbstractedFS):
     dying = None
     short = None
+    short_once = None
 
     def relative(self, path):
         return os.path.relpath(os.path.realpath(path), os.path.realpath(self.root))
@@ -99,6 +104,9 @@ class Files(AbstractedFS):
             return DyingFile(f)
         if 'r' in mode and self.short and self.relative(filename) == self.short:
             return ShortFile(f)
+        if 'r' in mode and Files.short_once and self.relative(filename) == Files.short_once:
+            Files.short_once = None
+            return ShortFile(f)
         if 'w' in mode and CappedFile.cap > 0:
             return CappedFile(f)
         return f
@@ -108,6 +116,8 @@ class Handler(FTPHandler):
     stock = False
     nonames = False
     refused = None
+    refused_commands = set()
+    change_on_rest = None
     abstracted_fs = Files
     use_sendfile = False  # the dying file must be read through Python
 
@@ -117,7 +127,21 @@ class Handler(FTPHandler):
             return
         return super().ftp_RETR(file)
 
+    def ftp_REST(self, line):
+        if self.change_on_rest:
+            path = os.path.join(self.fs.root, self.change_on_rest)
+            with open(path, 'r+b') as f:
+                data = f.read()
+                f.seek(0)
+                f.write(bytes(255 - b for b in data))
+            st = os.stat(path)
+            os.utime(path, (st.st_atime, st.st_mtime + 100))
+        return super().ftp_REST(line)
+
     def pre_process_command(self, line, cmd, arg):
+        if cmd in self.refused_commands:
+            self.respond('550 %s is not available here.' % cmd)
+            return
         if cmd == 'NLST' and arg.lower() == '-a' and self.nonames:
             self.respond('550 Names are not available.')
             return
@@ -141,6 +165,16 @@ def main():
             Files.dying = option[len('die='):]
         elif option.startswith('short='):
             Files.short = option[len('short='):]
+        elif option.startswith('shortonce='):
+            Files.short_once = option[len('shortonce='):]
+        elif option == 'nosize':
+            Handler.refused_commands.add('SIZE')
+        elif option == 'nomdtm':
+            Handler.refused_commands.add('MDTM')
+        elif option == 'nolist':
+            Handler.refused_commands.update(('LIST', 'NLST'))
+        elif option.startswith('changeonrest='):
+            Handler.change_on_rest = option[len('changeonrest='):]
         elif option.startswith('storecap='):
             CappedFile.cap = int(option[len('storecap='):])
         elif int(option) > 0:  # bytes a second sent to the client, to make transfers slow

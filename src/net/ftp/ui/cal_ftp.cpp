@@ -126,6 +126,7 @@ void CalFTP::buildDrawer() {
   status_->setObjectName(QStringLiteral("ftpStatusField"));
   status_->setTextFormat(Qt::PlainText);
   status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  status_->setLineCount(2);
   layout->addWidget(status_);
 
   auto* buttons = new QGridLayout;
@@ -194,14 +195,17 @@ void CalFTP::insertMonitor(const QString& text) {
 
 void CalFTP::report(const ftp::Report& r) {
   insertMonitor(r.monitor);
-  if (!r.status.isEmpty()) setStatus(r.status, r.path);
+  if (!r.status.isEmpty()) setStatus(r.status, r.path, r.name);
   sound(r.sound);
 }
 
-void CalFTP::setStatus(const QString& line, const QString& path) {
-  // Where the line is too long, the folders of the path it names go first, then its end: the
-  // file's name and what became of it stay.
-  status_->showText(line, path);
+void CalFTP::setStatus(const QString& line, const QString& path, const QString& name) {
+  // Where the line is too long, the folders of the path it names go first, then the middle of
+  // the name (of the folder downloaded), then the path goes on a second line: the file's name and
+  // what became of it stay whole. The whole line is the tooltip.
+  status_->showText(line, path.isEmpty() ? QStringList() : QStringList{path},
+                    name.isEmpty() ? QStringList() : QStringList{name});
+  status_->setToolTip(line);
 }
 
 void CalFTP::onGui(std::function<void()> fn) {

@@ -16,6 +16,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "net/ftp/ftp_host_list.h"
@@ -114,7 +115,7 @@ class CalFTP : public QObject {
   void sound(const QString& name) const;
   void insertMonitor(const QString& text);
   void report(const pravella::ftp::Report& r);
-  void setStatus(const QString& line, const QString& path = {});
+  void setStatus(const QString& line, const QString& path = {}, const QString& name = {});
   void clearListing();
   void onGui(std::function<void()> fn);
   void startWorker(std::function<void()> work);
@@ -135,8 +136,10 @@ class CalFTP : public QObject {
   void placeDownload(std::shared_ptr<pravella::ftp::FolderDownload> download, pravella::ftp::Placement how,
                      const QStringList& agreed);
   void downloadPlaced(const pravella::ftp::Report& r);
-  void transferThenList(const pravella::ftp::Connection& c,
-                        std::function<pravella::ftp::Report(const pravella::ftp::StopAsk&)> transfer);
+  // A transfer that may list the remote folder itself, into its second argument.
+  using Transfer = std::function<pravella::ftp::Report(const pravella::ftp::StopAsk&,
+                                                       std::optional<pravella::ftp::Listing>*)>;
+  void transferThenList(const pravella::ftp::Connection& c, Transfer transfer);
 
   Host host_;
   QPointer<QDockWidget> drawer_;

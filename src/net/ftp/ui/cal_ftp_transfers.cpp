@@ -184,8 +184,10 @@ void CalFTP::putFileAction() {
     return report(ftp::refusal(QStringLiteral("It is a directory (Can not upload)!\n")));
   const ftp::Connection c = connection();
   sound(QStringLiteral("Tink"));
-  transferThenList(
-      c, [c, path](const ftp::StopAsk& stop) { return ftp::putFile(c, path, ftp::workRoot(), stop); });
+  // The put lists the folder itself: its size there tells whether the server kept it whole.
+  transferThenList(c, [c, path](const ftp::StopAsk& stop, std::optional<ftp::Listing>* after) {
+    return ftp::putFile(c, path, ftp::workRoot(), stop, after);
+  });
 }
 
 void CalFTP::deleteFileAction() {
@@ -202,23 +204,25 @@ void CalFTP::deleteFileAction() {
   if (!entryAt(table_->selectedRow(), &line, &name)) return invalidRow();
   const ftp::Connection c = connection();
   if (!ftp::checkFields(c).isEmpty()) return;
-  transferThenList(
-      c, [c, name](const ftp::StopAsk& stop) { return ftp::deleteFile(c, name, ftp::workRoot(), stop); });
+  transferThenList(c, [c, name](const ftp::StopAsk& stop, std::optional<ftp::Listing>*) {
+    return ftp::deleteFile(c, name, ftp::workRoot(), stop);
+  });
 }
 
-// An upload or a delete, then the listing that shows its outcome, both on one worker; after
-// Stop no listing follows.
-void CalFTP::transferThenList(const ftp::Connection& c,
-                              std::function<ftp::Report(const ftp::StopAsk&)> transfer) {
+// An upload or a delete, then the listing that shows its outcome, both on one worker (a
+// transfer that listed the folder itself gives its listing); after Stop no listing follows.
+void CalFTP::transferThenList(const ftp::Connection& c, Transfer transfer) {
   startWorker([this, c, transfer = std::move(transfer), stop = stopAsk()] {
-    const ftp::Report r = transfer(stop);
+    std::optional<ftp::Listing> listed;
+    const ftp::Report r = transfer(stop, &listed);
     onGui([this, r] { report(r); });
     if (stop()) return;
     onGui([this] { sound(QStringLiteral("Tink")); });  // the listing starts
-    const ftp::Listing listing = ftp::listDirectory(c, ftp::workRoot(), stop);
-    // A failed transfer stays in the status line: the listing after it only shows the folder.
-    const bool keepFailure = !r.ok && listing.report.ok && listing.parsed;
-    onGui([this, listing, c, keepFailure] { applyListing(listing, c, keepFailure); });
+    const ftp::Listing listing = listed ? *listed : ftp::listDirectory(c, ftp::workRoot(), stop);
+    // What the transfer did stays in the status line: the listing after it only shows the
+    // folder.
+    const bool keepStatus = listing.report.ok && listing.parsed;
+    onGui([this, listing, c, keepStatus] { applyListing(listing, c, keepStatus); });
   });
 }
 

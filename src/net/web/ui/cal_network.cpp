@@ -32,6 +32,7 @@
 #include "platform/child_processes.h"
 #include "platform/console_log.h"
 #include "platform/held_paths.h"
+#include "platform/made_folders.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
 #include "platform/ui/elided_label.h"
@@ -112,6 +113,11 @@ void CalNetwork::buildDrawer() {
   // Why an address was not opened; shown only then.
   status_ = new pravella::ElidedLabel;
   status_->setObjectName(QStringLiteral("internetStatusField"));
+  // Its line is kept from the start, shown or not: a message never moves the controls under
+  // the pointer.
+  QSizePolicy keepRoom = status_->sizePolicy();
+  keepRoom.setRetainSizeWhenHidden(true);
+  status_->setSizePolicy(keepRoom);
   status_->hide();
   layout->addWidget(status_);
 
@@ -338,11 +344,15 @@ void CalNetwork::selectWebBrowserAction() {
 
 void CalNetwork::openConsole() { web::openConsole(host_.dialogParent); }
 
-bool CalNetwork::makeFolder(const QString& folder) {
-  if (QFileInfo(folder).isDir()) return true;
-  if (!QDir().mkpath(folder)) return false;
-  if (host_.showDiaryFiles) host_.showDiaryFiles();
-  return true;
+std::shared_ptr<pravella::MadeFolders> CalNetwork::makeFolder(const QString& folder) {
+  auto made = std::make_shared<pravella::MadeFolders>(folder);
+  if (!made->ok()) return nullptr;
+  if (made->madeAny() && host_.showDiaryFiles) host_.showDiaryFiles();
+  return made;
+}
+
+void CalNetwork::unmakeFolders(const std::shared_ptr<pravella::MadeFolders>& made) {
+  if (made && made->removeEmpty() > 0 && host_.showDiaryFiles) host_.showDiaryFiles();
 }
 
 bool CalNetwork::run(int kind, const QString& program, const QStringList& arguments, const QString& folder,
@@ -385,11 +395,18 @@ void CalNetwork::wgetAction() {
   const QString url = wgetURL_->text();
   if (refusedAddress(url)) return sound("Basso");
   const QString folder = web::todayFolder();
-  // The day folder may not exist yet; wget cannot start in a missing folder.
-  if (!makeFolder(folder)) return sound("Basso");
+  // The day folder may not exist yet; wget cannot start in a missing folder. A run that fails
+  // leaves it only with what it wrote there.
+  const std::shared_ptr<pravella::MadeFolders> made = makeFolder(folder);
+  if (!made) return sound("Basso");
   if (!run(int(ChildKind::Wget), web::wgetProgram(),
-           web::addressArguments(web::optionWords(wgetOption_->text()), url), folder))
+           web::addressArguments(web::optionWords(wgetOption_->text()), url), folder,
+           [this, made](int status) {
+             if (status != 0) unmakeFolders(made);
+           })) {
+    unmakeFolders(made);
     return sound("Basso");
+  }
   web::openConsole(host_.dialogParent);
   sound("Tink");
 }
@@ -399,11 +416,16 @@ void CalNetwork::wgetJPEGAction() {
   const QString name = web::pictdFolderName(jpegFolder_->text());
   if (name.isEmpty() || refusedAddress(url)) return sound("Basso");
   const QString folder = web::todayFolder() + '/' + name;
-  if (!makeFolder(folder)) return sound("Basso");
+  // A fetch that fails leaves nothing: the folders it made for itself go again while empty.
+  const std::shared_ptr<pravella::MadeFolders> made = makeFolder(folder);
+  if (!made) return sound("Basso");
+  const auto unmake = [this, made] { unmakeFolders(made); };
   // wget fetches into a staging folder; the pictures go into the folder afterwards, a taken
   // name never losing the new picture.
   auto staged = std::make_shared<web::PictureDownload>(folder);
   if (!staged->ok()) {
+    staged.reset();
+    unmake();
     showStatus(
         tr("The pictures of %1 were not fetched: no staging folder could be made in %2").arg(url, folder),
         url);
@@ -412,11 +434,13 @@ void CalNetwork::wgetJPEGAction() {
   sound("Ping");
   const bool started =
       run(int(ChildKind::Wget), web::wgetProgram(), web::pictureFormArguments(url), staged->staging(),
-          [this, url, name, staged](int status) mutable {
+          [this, url, name, staged, unmake](int status) mutable {
             std::shared_ptr<web::PictureDownload> download = std::exchange(staged, nullptr);
             // Status 8: the server refused some address of the page; what came of the others came
             // whole. Any other failure may have cut a picture short: nothing goes in.
             if (status != 0 && status != 8) {
+              download.reset();  // the staging folder goes first
+              unmake();
               showStatus(
                   tr("The pictures of %1 were not fetched (wget ended with status %2); nothing was put in %3")
                       .arg(url)
@@ -432,7 +456,11 @@ void CalNetwork::wgetJPEGAction() {
             showStatus(line);
             sound(status == 0 && placed.error.isEmpty() ? "Tink" : "Basso");
           });
-  if (!started) sound("Basso");
+  if (!started) {
+    staged.reset();
+    unmake();
+    sound("Basso");
+  }
 }
 
 void CalNetwork::cURLAction() {
@@ -443,15 +471,22 @@ void CalNetwork::cURLAction() {
       continue;
     }
     const QString folder = web::todayFolder() + '/' + name;
-    if (!makeFolder(folder)) {
+    const std::shared_ptr<pravella::MadeFolders> made = makeFolder(folder);
+    if (!made) {
       sound("Basso");
       continue;
     }
+    // A fetch that fails leaves the folders it made only with what it wrote there.
     if (run(int(ChildKind::Curl), QString::fromLatin1(web::kCurlProgram),
-            web::addressArguments(web::optionWords(curlOption_->text()), url), folder))
+            web::addressArguments(web::optionWords(curlOption_->text()), url), folder,
+            [this, made](int status) {
+              if (status != 0) unmakeFolders(made);
+            })) {
       sound("Ping");
-    else
+    } else {
+      unmakeFolders(made);
       sound("Basso");
+    }
   }
 }
 
@@ -461,22 +496,27 @@ void CalNetwork::showStatus(const QString& line, const QString& path) {
   status_->setVisible(!line.isEmpty());
 }
 
-void CalNetwork::downloadInto(const QString& url, const QString& folder) {
+void CalNetwork::downloadInto(const QString& url, const QString& folder,
+                              const std::shared_ptr<pravella::MadeFolders>& made) {
   if (refusedAddress(url)) return sound("Basso");
   // wget writes into a staging folder; what it fetched is put in place only once whole, and
   // never over a file the user changed since it was downloaded.
   auto staged = std::make_shared<web::TableDownload>(folder, url);
   if (!staged->ok()) {
+    staged.reset();
+    unmakeFolders(made);
     showStatus(tr("The download of %1 failed: no staging folder could be made in %2").arg(url, folder), url);
     return sound("Basso");
   }
   const bool started =
       run(int(ChildKind::Wget), web::wgetProgram(), web::tableDownloadArguments(url), staged->staging(),
-          [this, url, staged](int status) mutable {
+          [this, url, staged, made](int status) mutable {
             const bool ok = status == 0;
             // The staging folder goes before anyone hears of the end.
             std::shared_ptr<web::TableDownload> download = std::exchange(staged, nullptr);
             if (!ok) {
+              download.reset();
+              unmakeFolders(made);  // the folder made for it, unless another download holds it
               showStatus(tr("The download of %1 failed; nothing was changed").arg(url), url);
               return sound("Basso");
             }
@@ -494,24 +534,31 @@ void CalNetwork::downloadInto(const QString& url, const QString& folder) {
             if (data.open(QIODevice::ReadOnly))
               pravella::picturewindows::openSubWindowWithImage(data.readAll(), QFileInfo(file).fileName());
           });
-  if (!started) sound("Basso");
+  if (!started) {
+    staged.reset();
+    unmakeFolders(made);
+    sound("Basso");
+  }
 }
 
 void CalNetwork::downloadNowAction() {
   const QString url = url_->text();
   if (refusedAddress(url)) return sound("Basso");
   const QString folder = web::downloadFolder();
-  if (!makeFolder(folder)) return sound("Basso");
+  const std::shared_ptr<pravella::MadeFolders> made = makeFolder(folder);
+  if (!made) return sound("Basso");
   sound("Ping");
-  downloadInto(url, folder);
+  downloadInto(url, folder, made);
 }
 
 void CalNetwork::downloadAllAction() {
   const QString folder = web::downloadFolder();
-  if (!makeFolder(folder)) return sound("Basso");
+  // All share what was made for them: it goes when the last that fails finds it empty.
+  const std::shared_ptr<pravella::MadeFolders> made = makeFolder(folder);
+  if (!made) return sound("Basso");
   sound("Ping");
   for (const QString& url : data_.urls)
-    if (!url.isEmpty()) downloadInto(url, folder);
+    if (!url.isEmpty()) downloadInto(url, folder, made);
 }
 
 void CalNetwork::setRowFieldAction() {

@@ -11,8 +11,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 #include "net/web/url_lists.h"
+#include "platform/made_folders.h"
 #include "platform/ui/elided_label.h"
 
 class QDockWidget;
@@ -98,11 +100,17 @@ class CalNetwork : public QObject {
   void redisplay();
   void emptyFields();
   void sound(const char* name) const;
-  bool makeFolder(const QString& folder);
+  // Makes `folder` for a fetch, relisting the day when it made it; what it made, for
+  // unmakeFolders when the fetch fails (nullptr when it could not be made).
+  std::shared_ptr<pravella::MadeFolders> makeFolder(const QString& folder);
+  // Takes away the folders `made` made that are empty now.
+  void unmakeFolders(const std::shared_ptr<pravella::MadeFolders>& made);
   // Runs a child; `done` runs on the GUI thread with its exit status.
   bool run(int kind, const QString& program, const QStringList& arguments, const QString& folder,
            std::function<void(int)> done = {});
-  void downloadInto(const QString& url, const QString& folder);
+  // Fetches `url` into `folder`; a failure takes away what `made` made for it while empty.
+  void downloadInto(const QString& url, const QString& folder,
+                    const std::shared_ptr<pravella::MadeFolders>& made);
   // Opens the text in the browser; false, having said why in the status line, when it is not
   // a text to open.
   bool launchBrowserText(const QString& text);

@@ -721,6 +721,13 @@ void CalWebView::showBytesIn(const QUrl& page, const QByteArray& bytes, int inde
   setEncodingInForce(index);
   recodedUrl_ = page;
   recodedBytes_ = bytes;
+  // A page with pages after it in the history (one gone back to) is shown in its encoding in
+  // its own entry: a new entry would drop the ones after it, and Forward with them.
+  if (engine_->historyIndex() + 1 < engine_->historyCount()) {
+    showingRecoded_ = true;
+    engine_->replaceDocument(recoded.html);
+    return;
+  }
   recodePending_ = true;
   progressBar_->setRange(0, 0);
   engine_->setHtml(recoded.html, page);

@@ -78,6 +78,9 @@ class EngineView {
   virtual void load(const QUrl& url) = 0;
   // Shows `html` as a page whose links and resources resolve against `baseUrl`.
   virtual void setHtml(const QString& html, const QUrl& baseUrl) = 0;
+  // Shows `html` in place of the page on show, as the same entry of the history (its address
+  // and the entries after it stay).
+  virtual void replaceDocument(const QString& html) = 0;
   virtual void stop() = 0;
   virtual void reload() = 0;
   virtual QUrl url() const = 0;
@@ -116,7 +119,7 @@ class EngineView {
 
 // Bumped whenever this table or the classes above change, so that a stale module is refused
 // instead of called through the wrong layout.
-inline constexpr int kWebEngineModuleVersion = 4;
+inline constexpr int kWebEngineModuleVersion = 5;
 
 struct WebEngineFunctions {
   int version = 0;

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include <deque>
 #include <memory>
 
+#include "diary/ui/side_view_room.h"
 #include "lang/builtins/startup.h"
 #include "net/ftp/ui/ftp_file_table.h"
 #include "platform/child_processes.h"
@@ -618,7 +620,7 @@ TEST_F(RefusingFtpSheet, AFolderWithARefusedFileIsNotPutInPlace) {
   }
   EXPECT_TRUE(before.unchanged());
   EXPECT_EQ(status(),
-            "Download of sub failed: pub/sub/deep/f.txt: No such file 'f.txt'; nothing was put in the local "
+            "Download of sub failed: pub/sub/deep/f.txt: No such file; nothing was put in the local "
             "folder");
   EXPECT_EQ(sounds_, QStringList({"Ping", "Basso"}));
   EXPECT_TRUE(QDir(local_).entryList({".ftp-dir-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
@@ -850,6 +852,16 @@ class ShortFtpSheet : public FtpSheet {
   QFileInfoList partials(const QString& folder) const {
     return QDir(folder).entryInfoList({".ftp-get-*"}, QDir::Files | QDir::Hidden);
   }
+  // Puts out/up.bin (the whole 100,000 bytes) through the sheet: the server keeps half, and
+  // says so.
+  void putKeptShort() {
+    answers_->paths = {home_ + "/out/up.bin"};
+    sounds_.clear();
+    pressAndWait("Put...");
+    EXPECT_EQ(status(), "Put of up.bin failed: the server holds 50000 of 100000 bytes");
+    EXPECT_TRUE(sounds_.contains("Basso"));
+    EXPECT_EQ(QFileInfo(root_ + "/pub/up.bin").size(), 50000);
+  }
   QByteArray whole = QByteArray(100000, '\0');
 };
 
@@ -920,15 +932,10 @@ TEST_F(ShortFtpSheet, APutTheServerKeptShortIsReportedWithItsBytes) {
   showDrawer();
   fill();
   pressAndWait("Connect");
-  writeFile(home_ + "/out/up.bin", whole);
   writeFile(home_ + "/out/small.txt", "small\n");
+  writeFile(home_ + "/out/up.bin", whole);
   const auto out = pravella::test::FolderSnapshot::of(home_ + "/out");
-  answers_->paths = {home_ + "/out/up.bin"};
-  sounds_.clear();
-  pressAndWait("Put...");
-  EXPECT_EQ(status(), "Put of up.bin failed: the server holds 50000 of 100000 bytes");
-  EXPECT_TRUE(sounds_.contains("Basso"));
-  EXPECT_EQ(QFileInfo(root_ + "/pub/up.bin").size(), 50000);
+  putKeptShort();
 
   answers_->paths = {home_ + "/out/small.txt"};
   pressAndWait("Put...");
@@ -936,6 +943,117 @@ TEST_F(ShortFtpSheet, APutTheServerKeptShortIsReportedWithItsBytes) {
   EXPECT_TRUE(monitor().contains("small.txt"));
   EXPECT_FALSE(status().contains("failed")) << status().toStdString();
   EXPECT_TRUE(out.unchanged());
+}
+
+// At the drawer's default width a long line keeps its size whole, and the name's ends: what
+// the checks of a transfer compare can be read in the table.
+TEST_F(FtpSheet, TheListingShowsEverySizeWholeAtTheDefaultWidth) {
+  const QString longName = "a_rather_long_file_name_that_fills_the_listing_column_of_the_sheet.bin";
+  writeFile(root_ + "/pub/" + longName, QByteArray(100000, 'x'));
+  showDrawer();
+  QDockWidget* drawer = sheet_->ftpDrawer();
+  drawer->resize(pravella::kSideViewDefaultWidth, drawer->height());
+  fill();
+  pressAndWait("Connect");
+  ftpFileTable* table = sheet_->filesTableView();
+  ASSERT_EQ(table->rowCount(), 4);
+  bool cut = false;
+  for (int r = 0; r < table->rowCount(); ++r) {
+    const QString line = table->item(r, 0)->text();
+    const QString size = line.split(' ', Qt::SkipEmptyParts).value(4);
+    const QString shown = table->shownText(r);
+    SCOPED_TRACE(shown.toStdString());
+    EXPECT_TRUE(shown.contains(" " + size + " "));
+    EXPECT_LE(table->fontMetrics().horizontalAdvance(shown), table->columnWidth(0));
+    cut = cut || shown != line;
+    EXPECT_EQ(shown.left(10), line.left(10));  // the permissions: a folder or a file
+    if (line.endsWith(longName)) {
+      EXPECT_EQ(size, "100000");
+      EXPECT_TRUE(shown.endsWith(".bin"));
+    }
+  }
+  EXPECT_TRUE(cut);  // the long line did not fit: it was fitted, not shown whole
+}
+
+// A server that sends the first download of data_short.bin half and says 226, serves it whole
+// after, and neither tells the size of a file nor keeps more than 50,000 bytes of an upload.
+class OnceShortFtpSheet : public ShortFtpSheet {
+ protected:
+  QString mode() const override { return "shortonce=pub/data_short.bin storecap=50000 nosize"; }
+};
+
+// A Get after a short Get of a file that changed on the server since (same name and size, new
+// contents and time) fetches it whole anew: the local file is the server's, never the old first
+// half joined to the new rest.
+TEST_F(OnceShortFtpSheet, AGetAfterAShortGetOfAChangedFileFetchesItWhole) {
+  showDrawer();
+  fill();
+  pressAndWait("Connect");
+  const auto before = pravella::test::FolderSnapshot::of(local_);
+  clickRow("data_short.bin");
+  pressAndWait("Get");
+  ASSERT_TRUE(status().startsWith("Get of data_short.bin failed: 50000 of 100000 bytes came"))
+      << status().toStdString();
+  ASSERT_EQ(partials(local_).size(), 1);
+
+  QByteArray changed = whole;
+  for (char& b : changed) b = char(~b);
+  writeFile(root_ + "/pub/data_short.bin", changed);
+  {
+    QFile f(root_ + "/pub/data_short.bin");
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(3600), QFileDevice::FileModificationTime));
+  }
+  pressAndWait("Connect");
+  clickRow("data_short.bin");
+  pressAndWait("Get");
+  EXPECT_EQ(status(), "Got data_short.bin");
+  EXPECT_EQ(readFile(local_ + "/data_short.bin"), changed);
+  EXPECT_TRUE(monitor().contains("the file on the server changed since; it is fetched whole"));
+  EXPECT_TRUE(partials(local_).isEmpty());
+  EXPECT_TRUE(before.changedOnly({"data_short.bin"}));
+}
+
+// A put the server kept short, on a server that does not tell a file's size, is told by the
+// listing after it, and its line stays while the listing shows the folder.
+TEST_F(OnceShortFtpSheet, APutKeptShortIsToldByTheListingWhereTheServerHasNoSize) {
+  showDrawer();
+  fill();
+  pressAndWait("Connect");
+  writeFile(home_ + "/out/up.bin", whole);
+  const auto out = pravella::test::FolderSnapshot::of(home_ + "/out");
+  putKeptShort();
+  EXPECT_GE(row("up.bin"), 0);  // the listing the check read is the one shown
+  EXPECT_TRUE(out.unchanged());
+}
+
+// A single Get of a long-named file that came short, at the drawer's default width: the name
+// and how many bytes came stay whole, the name starting the second line where one is too short.
+class LongShortFtpSheet : public ShortFtpSheet {
+ protected:
+  static QString longName() { return "measurement_series_of_2026.bin"; }
+  void SetUp() override {
+    writeFile(pravella::test::home() + "/server/pub/" + longName(), whole);
+    ShortFtpSheet::SetUp();
+  }
+  QString mode() const override { return "short=pub/" + longName(); }
+};
+
+TEST_F(LongShortFtpSheet, AShortGetKeepsTheNameAndTheCountWholeAtTheDefaultWidth) {
+  showDrawer();
+  QDockWidget* drawer = sheet_->ftpDrawer();
+  drawer->resize(pravella::kSideViewDefaultWidth, drawer->height());
+  QApplication::processEvents();
+  fill();
+  pressAndWait("Connect");
+  clickRow(longName());
+  pressAndWait("Get");
+  EXPECT_TRUE(status().startsWith("Get of " + longName() + " failed: 50000 of 100000 bytes came"))
+      << status().toStdString();
+  QApplication::processEvents();
+  const QString shown = sheet_->statusField()->shownText();
+  EXPECT_TRUE(shown.contains(longName() + " failed: 50000 of 100000 bytes came")) << shown.toStdString();
+  EXPECT_EQ(sheet_->statusField()->toolTip(), status());
 }
 
 // A folder download that fails deep down names the failing file and why; where the status line
@@ -967,15 +1085,17 @@ TEST_F(DeepRefusingFtpSheet, TheStatusLineShortensTheFoldersNotTheNameAndTheReas
     dialogs::setHandler(answers_);
   }
   EXPECT_TRUE(before.unchanged());
-  const QString point = "failing.bin: No such file 'failing.bin'";
+  const QString point = "failing.bin: No such file";
   EXPECT_EQ(status(),
             "Download of deep failed: " + deep() + "/" + point + "; nothing was put in the local folder");
   pravella::ElidedLabel* line = sheet_->statusField();
+  EXPECT_EQ(line->toolTip(), status());
   const QFontMetrics metrics = line->fontMetrics();
-  // Room for all but the folders; then less, for only the start, the name and the reason.
+  // Room for all but the folders: one line, the folders cut. Less: the path goes on the second
+  // line, and there too its folders go before the name and the reason.
   const int needed = metrics.horizontalAdvance("Download of deep failed: pub/\u2026/" + point +
                                                "; nothing was put in the local folder");
-  const int least = metrics.horizontalAdvance("Download of deep failed: \u2026/" + point + "\u2026");
+  const int least = metrics.horizontalAdvance("\u2026/" + point + "\u2026");
   for (const int width : {needed + 20, least + 20}) {
     SCOPED_TRACE(width);
     QDockWidget* drawer = sheet_->ftpDrawer();
@@ -983,8 +1103,10 @@ TEST_F(DeepRefusingFtpSheet, TheStatusLineShortensTheFoldersNotTheNameAndTheReas
     QApplication::processEvents();
     ASSERT_GE(line->contentsRect().width(), width - 2);
     const QString shown = line->shownText();
-    EXPECT_LE(metrics.horizontalAdvance(shown), line->contentsRect().width());
-    EXPECT_TRUE(shown.startsWith("Download of deep failed: ")) << shown.toStdString();
+    for (const QString& l : shown.split('\n'))
+      EXPECT_LE(metrics.horizontalAdvance(l), line->contentsRect().width()) << l.toStdString();
+    EXPECT_EQ(shown.contains('\n'), width < needed) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith("Download of deep failed:")) << shown.toStdString();
     // The cut lies in the folders, before the name.
     EXPECT_TRUE(shown.contains("/" + point)) << shown.toStdString();
     EXPECT_LT(shown.indexOf(QChar(0x2026)), shown.indexOf("/" + point)) << shown.toStdString();
@@ -992,6 +1114,56 @@ TEST_F(DeepRefusingFtpSheet, TheStatusLineShortensTheFoldersNotTheNameAndTheReas
     if (width > needed)
       EXPECT_TRUE(shown.endsWith("; nothing was put in the local folder")) << shown.toStdString();
   }
+}
+
+// Long names at the drawer's default width: the failing file's name and the reason stay whole
+// (the downloaded folder's name and the folders between are what is cut), the whole line is
+// the tooltip, and the status line keeps its room, so that nothing under it moves.
+class LongNamesRefusingFtpSheet : public FtpSheet {
+ protected:
+  static QString top() { return "deepfolder_with_a_long_name"; }
+  static QString failing() {
+    return "pub/" + top() +
+           "/second_level_folder/third_level_folder_name/fourth/the_refused_file_with_a_rather_long_name.dat";
+  }
+  void SetUp() override {
+    writeFile(pravella::test::home() + "/server/" + failing(), "never sent\n");
+    FtpSheet::SetUp();
+  }
+  QString mode() const override { return "refuse=" + failing(); }
+};
+
+TEST_F(LongNamesRefusingFtpSheet, AtTheDefaultWidthTheFileNameAndTheReasonStayWhole) {
+  showDrawer();
+  QDockWidget* drawer = sheet_->ftpDrawer();
+  drawer->resize(pravella::kSideViewDefaultWidth, drawer->height());
+  QApplication::processEvents();
+  fill();
+  pressAndWait("Connect");
+  pravella::ElidedLabel* line = sheet_->statusField();
+  QList<QPushButton*> buttons = drawer->findChildren<QPushButton*>();
+  QList<QRect> placed;
+  for (QPushButton* b : buttons) placed << b->geometry();
+  const auto before = pravella::test::FolderSnapshot::of(local_);
+  {
+    RealAlerts alerts({"Download"});
+    clickRow(top());
+    pressAndWait("Get");
+    dialogs::setHandler(answers_);
+  }
+  EXPECT_TRUE(before.unchanged());
+  const QString point = "the_refused_file_with_a_rather_long_name.dat: No such file";
+  EXPECT_EQ(status(), "Download of " + top() + " failed: " + failing() + ": No such file" +
+                          "; nothing was put in the local folder");
+  QApplication::processEvents();
+  const QString shown = line->shownText();
+  EXPECT_TRUE(shown.contains("/" + point)) << shown.toStdString();
+  EXPECT_TRUE(shown.startsWith("Download of ")) << shown.toStdString();
+  for (const QString& l : shown.split('\n'))
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(l), line->contentsRect().width()) << l.toStdString();
+  EXPECT_EQ(line->toolTip(), status());
+  // The line had its room before the message came: no button moved.
+  for (int i = 0; i < buttons.size(); ++i) EXPECT_EQ(buttons[i]->geometry(), placed[i]) << i;
 }
 
 class SlowFtpSheet : public FtpSheet {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QDir>
 #include <QDockWidget>
@@ -304,6 +305,104 @@ TEST_F(InternetSheet, ThePictureFormPutsEveryNewPictureUnderAFreeName) {
   ASSERT_TRUE(fetch());
   EXPECT_TRUE(inDay.unchanged());
   EXPECT_EQ(sheet().statusField()->text(), "0 new pictures in pics.pictd; 3 already there");
+}
+
+// A picture fetch that fails leaves nothing: not the NAME.pictd folder it made, not the day
+// folder it made for it; a folder that was there stays with what it holds. The status line
+// that says so takes the room it had from the start: no control moves under the pointer.
+TEST_F(InternetSheet, AFailedPictureFetchLeavesNothingAndMovesNoControl) {
+  const QString day = web::todayFolder();
+  const QString documents = QDir::homePath() + "/Documents";
+  QDir().mkpath(documents);
+  QWidget* view = sheet().urlSheetView();
+  view->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  QPushButton* get = nullptr;
+  for (QPushButton* b : view->findChildren<QPushButton*>())
+    if (b->text() == "Get Pictures") get = b;
+  ASSERT_NE(get, nullptr);
+  // Nobody listens on port 1: wget ends with status 4 at once.
+  const QString dead = "http://127.0.0.1:1/index.html";
+  const struct {
+    const char* what;
+    const char* folder;
+    bool there;  // the folder and a picture of the user's are there before
+  } cases[] = {
+      {"a new folder in a new day folder", "cut", false},
+      {"a folder of the user's", "mine", true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    if (k.there) {
+      QDir().mkpath(day + "/mine.pictd");
+      QFile f(day + "/mine.pictd/own.jpg");
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("the user's picture");
+    }
+    sheet().wgetJPEGURLfield()->setText(dead);
+    sheet().wgetJPEGFolderField()->setText(k.folder);
+    QList<QWidget*> controls;
+    QList<QRect> placed;
+    for (QWidget* w : view->findChildren<QWidget*>()) {
+      if (!qobject_cast<QPushButton*>(w) && !qobject_cast<QLineEdit*>(w)) continue;
+      controls << w;
+      placed << QRect(w->mapTo(view, QPoint(0, 0)), w->size());
+    }
+    const auto before = pravella::test::FolderSnapshot::of(documents);
+    sounds_.clear();
+    const int started = finished_;
+    QTest::mouseClick(get, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished_ > started; }, 30000));
+    QApplication::processEvents();
+    EXPECT_TRUE(before.unchanged());
+    EXPECT_TRUE(sheet().statusField()->isVisible());
+    EXPECT_TRUE(sheet().statusField()->text().startsWith("The pictures of " + dead + " were not fetched"))
+        << sheet().statusField()->text().toStdString();
+    EXPECT_EQ(sounds_, (QStringList{"Ping", "Basso"}));
+    for (int i = 0; i < controls.size(); ++i)
+      EXPECT_EQ(QRect(controls[i]->mapTo(view, QPoint(0, 0)), controls[i]->size()), placed[i])
+          << controls[i]->objectName().toStdString() << " " << i;
+  }
+}
+
+// The same for the other forms: a fetch that fails leaves no folder it made for itself (the
+// day folder of the wget form, the NAME.pictd of curl and of the download table).
+TEST_F(InternetSheet, EveryFormsFailedFetchLeavesNoFolderItMade) {
+  const QString documents = QDir::homePath() + "/Documents";
+  QWidget* view = sheet().urlSheetView();
+  view->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  const auto button = [view](const QString& title) -> QPushButton* {
+    for (QPushButton* b : view->findChildren<QPushButton*>())
+      if (b->text() == title) return b;
+    return nullptr;
+  };
+  const QString dead = "http://127.0.0.1:1/page.txt";
+  const struct {
+    const char* button;
+    std::function<void()> fill;
+  } cases[] = {
+      {"Run wget", [&] { sheet().wgetURLField()->setText(dead); }},
+      {"Run curl",
+       [&] {
+         sheet().cURLField()->setPlainText(dead);
+         sheet().cURLOptionField()->setText("-s -O");
+         sheet().cURLFolderField()->setText("news");
+       }},
+      {"Download", [&] { sheet().autoDownloadURLField()->setText(dead); }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.button);
+    k.fill();
+    QPushButton* b = button(k.button);
+    ASSERT_NE(b, nullptr);
+    const auto before = pravella::test::FolderSnapshot::of(documents);
+    const int started = finished_;
+    QTest::mouseClick(b, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished_ > started; }, 30000));
+    EXPECT_EQ(succeeded_, 0);
+    EXPECT_TRUE(before.unchanged());
+  }
 }
 
 TEST_F(InternetSheet, FailedDownloadAndEmptyInputsPlayBasso) {

@@ -82,7 +82,7 @@ class CountingServer {
     ++asked_[method + ' ' + path];
     const bool loggedIn = head.contains("session=yes");
 
-    QByteArray page, extra;
+    QByteArray page, extra, type = "text/html; charset=utf-8";
     if (method == "GET" && path == "/login") {
       extra = "Set-Cookie: session=yes; Path=/\r\n";
       page = "<title>Login</title>" + QByteArray(kJapanInShiftJis) + " WELCOME";
@@ -107,14 +107,20 @@ class CountingServer {
     } else if (method == "GET" && path == "/large") {
       // 1.6 MB that the browser could take as a page, but not as the text it becomes.
       page = "<title>Large</title>" + QByteArray(kJapanInShiftJis).repeated(400000);
+    } else if (method == "GET" && (path == "/p1" || path == "/p2" || path == "/p3")) {
+      // Pages that name no encoding, each with a link to the next.
+      const QByteArray name = path.mid(1), next = "/p" + QByteArray::number(path.mid(2).toInt() + 1);
+      page = "<title>" + name + "</title>" + QByteArray(kJapanInShiftJis) + " PAGE " + name +
+             "<p style=\"margin-top:200px\"><a id=\"next\" href=\"" + next + "\">next</a>";
+      type = "text/html";
     } else {
       page = "<title>Missing</title>";
     }
-    socket->write(
-        "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
-        "Last-Modified: Mon, 01 Dec 2025 00:00:00 GMT\r\n" +
-        extra + "Content-Length: " + QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" +
-        page);
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + type +
+                  "\r\n"
+                  "Last-Modified: Mon, 01 Dec 2025 00:00:00 GMT\r\n" +
+                  extra + "Content-Length: " + QByteArray::number(page.size()) +
+                  "\r\nConnection: close\r\n\r\n" + page);
     socket->flush();
     socket->disconnectFromHost();
   }
@@ -353,6 +359,82 @@ TEST_F(PageEncoding, AltLeftAndAltRightGoBackAndForward) {
   EXPECT_EQ(server.asked("GET /secret"), secretAsked) << server.askedList().toStdString();
   EXPECT_TRUE(diary.unchanged());
   EXPECT_TRUE(desktop.unchanged());
+}
+
+// Pages visited in their own encoding, then the last shown in a chosen one: steps back show
+// the earlier pages in it too, in their own entries of the history, so that Forward (the keys
+// and the page menu's item) still goes to each page after them in turn. Another encoding, and
+// the page's own again, chosen on a page with pages after it keep them as well.
+TEST_F(PageEncoding, ForwardStaysAfterStepsBackFromAPageShownInAChosenEncoding) {
+  const auto type = [&](Qt::Key key) {
+    auto* view = qobject_cast<QWebEngineView*>(web->webViewField()->widget());
+    QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
+    window.activateWindow();
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(20, 20));
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : surface, key, Qt::AltModifier);
+  };
+  const QString euc = QStringLiteral("Japanese (EUC)");
+  // Page n on show in the encoding `in`: its address, its text, the pop-up's choice.
+  const auto showsPage = [&](const char* n, const QString& in) -> testing::AssertionResult {
+    const QString path = QStringLiteral("/p%1").arg(QLatin1String(n));
+    const bool own = in == QStringLiteral("Default");
+    if (QTest::qWaitFor(
+            [&] {
+              const QString t = text();
+              return web->idle() && web->urlTextField()->text() == server.url(path.toLatin1().constData()) &&
+                     t.contains(QStringLiteral(" PAGE p") + QLatin1String(n)) && t.startsWith(japan) == own &&
+                     web->encodingPopup()->currentText() == in;
+            },
+            kWaitMs))
+      return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "at " << web->urlTextField()->text().toStdString() << " in "
+           << web->encodingPopup()->currentText().toStdString() << ": \"" << text().toStdString() << "\"";
+  };
+  const auto follow = [&](const char* title) {
+    page()->runJavaScript(QStringLiteral("document.getElementById('next').click()"));
+    return becomesTrue([&] { return web->webNSDrawer()->windowTitle() == title && web->idle(); }, kWaitMs);
+  };
+  ASSERT_TRUE(load(server.url("/p1"), QStringLiteral("p1")));
+  ASSERT_TRUE(follow("p2"));
+  ASSERT_TRUE(follow("p3"));
+  ASSERT_TRUE(showsPage("3", QStringLiteral("Default")));
+  choose('J');
+  QTest::keyClick(web->encodingPopup(), Qt::Key_Down);  // the item after Shift JIS
+  ASSERT_TRUE(showsPage("3", euc));
+
+  type(Qt::Key_Left);
+  EXPECT_TRUE(showsPage("2", euc));
+  type(Qt::Key_Left);
+  EXPECT_TRUE(showsPage("1", euc));
+  EXPECT_FALSE(clickMenuItem("Back"));
+  type(Qt::Key_Right);
+  EXPECT_TRUE(showsPage("2", euc));
+  ASSERT_TRUE(clickMenuItem("Forward"));
+  EXPECT_TRUE(showsPage("3", euc));
+  EXPECT_FALSE(clickMenuItem("Forward"));
+
+  // Another encoding chosen on p2, then the page's own on p1: the pages after them stay.
+  ASSERT_TRUE(clickMenuItem("Back"));
+  ASSERT_TRUE(showsPage("2", euc));
+  choose('U');  // Unicode (UTF-8)
+  EXPECT_TRUE(becomesTrue([&] { return web->encodingPopup()->currentIndex() == 4 && web->idle(); }, kWaitMs));
+  type(Qt::Key_Right);
+  EXPECT_TRUE(showsPage("3", euc));
+  type(Qt::Key_Left);
+  type(Qt::Key_Left);
+  ASSERT_TRUE(showsPage("1", euc));
+  choose('D');  // Default
+  EXPECT_TRUE(showsPage("1", QStringLiteral("Default")));
+  type(Qt::Key_Right);
+  EXPECT_TRUE(showsPage("2", QStringLiteral("Default")));
+  ASSERT_TRUE(clickMenuItem("Forward"));
+  EXPECT_TRUE(showsPage("3", euc));
+  // Only the page's own encoding asked for p1 again: it is read as it declares itself.
+  EXPECT_EQ(server.asked("GET /p1"), 2) << server.askedList().toStdString();
+  EXPECT_EQ(server.asked("GET /p2"), 1) << server.askedList().toStdString();
+  EXPECT_EQ(server.asked("GET /p3"), 1) << server.askedList().toStdString();
 }
 
 // A page too large to show in another encoding stays as it is, said so, and the pop-up goes

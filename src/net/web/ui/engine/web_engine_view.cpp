@@ -100,6 +100,16 @@ constexpr const char* kReadPageBytes = R"JS(
 })
 )JS";
 
+// Puts another document in place of the one on show, in the same entry of the history (a
+// new page would drop the entries after it).
+constexpr const char* kReplaceDocument = R"JS(
+(function (html) {
+  document.open();
+  document.write(html);
+  document.close();
+})
+)JS";
+
 // Takes the answer of kReadPageBytes once it is there (null before).
 constexpr const char* kCollectPageBytes = R"JS(
 (function (key) {
@@ -320,6 +330,9 @@ class Browser final : public EngineView {
   QWidget* widget() const override { return view_; }
   void load(const QUrl& url) override { view_->load(url); }
   void setHtml(const QString& html, const QUrl& baseUrl) override { page_->setHtml(html, baseUrl); }
+  void replaceDocument(const QString& html) override {
+    page_->runJavaScript(scriptCall(kReplaceDocument, {html}), QWebEngineScript::ApplicationWorld);
+  }
   void stop() override { page_->triggerAction(QWebEnginePage::Stop); }
   void reload() override { page_->triggerAction(QWebEnginePage::Reload); }
   QUrl url() const override { return page_->url(); }
