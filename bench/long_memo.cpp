@@ -13,6 +13,10 @@
 // - signal: the end by SIGTERM right after the start, nothing typed (the time until the process
 //   ended and its status; with lines enough for a memo too tall to show, what such a memo's
 //   start and end hold the window for).
+// - answer: nothing done after the start; the longest step while Qt lays the memo out on its
+//   own, until its last line is laid out (or at most a minute), and whether the memo was kept
+//   without a layout as too tall to show. With short lines ("1000000 1 answer"): the time to a
+//   window that answers for a memo of a million lines of " q".
 // Target: no step above about a second.
 //
 // Usage: build/bench/bench_long_memo [lines [pairs per line [case]]]   (defaults: 300 50000, all)
@@ -35,6 +39,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWindow>
 
@@ -46,6 +51,7 @@
 
 #include "app/application.h"
 #include "diary/ui/main_window.h"
+#include "editors/ui/long_memo_layout.h"
 #include "editors/ui/main_text_view.h"
 #include "lang/builtins/startup.h"
 #include "platform/paths.h"
@@ -200,6 +206,24 @@ int resizeCase(pravella::Application& application) {
   return 0;
 }
 
+int answerCase(pravella::Application& application) {
+  mainTextView* memo = application.window().documentView();
+  StepWatch steps;
+  QElapsedTimer clock;
+  clock.start();
+  const auto laidOut = [memo] {
+    const QTextBlock last = memo->document()->lastBlock();
+    return last.layout() && last.layout()->lineCount() > 0;
+  };
+  const bool parked = pravella::parkedForHeight(*memo->document());
+  const bool done = parked || QTest::qWaitFor(laidOut, 60000);
+  std::fprintf(stderr, "  %s: %s after %lld ms, longest step %lld ms\n",
+               parked ? "kept without a layout (too tall to show)" : "laid out on its own",
+               done ? "done" : "NOT done", static_cast<long long>(clock.elapsed()),
+               static_cast<long long>(steps.longest()));
+  return done ? 0 : 11;
+}
+
 int signalCase(pravella::Application& application) {
   QElapsedTimer clock;
   clock.start();
@@ -250,6 +274,7 @@ int signalCase(pravella::Application& application) {
   if (name == "pagedown") std::_Exit(pageDownCase(application));
   if (name == "resize") std::_Exit(resizeCase(application));
   if (name == "signal") std::_Exit(signalCase(application));
+  if (name == "answer") std::_Exit(answerCase(application));
   std::_Exit(9);
 }
 

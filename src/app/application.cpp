@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSessionManager>
+#include <QTimer>
 
 #include "app/desk_tools.h"
 #include "app/search_tools.h"
@@ -39,7 +40,16 @@
 
 namespace pravella {
 
-Application::Application() {
+Application::Application(bool endOnSignals) {
+  // Nothing is typed before the window is made: a signal during its making ends the start
+  // cleanly, and the end's last limit does not wait for a GUI thread busy reading a document.
+  if (endOnSignals)
+    endSignals_ = std::make_unique<EndSignals>([this](int) {
+      if (made_)
+        calendar_->terminateUnattended();
+      else
+        signalledEarly_ = true;
+    });
   window_ = std::make_unique<MainWindow>();
   MainWindow& window = *window_;
   // Programs open their OpenGL plot windows through it, by title, on this thread.
@@ -78,6 +88,7 @@ Application::Application() {
   sunMoon_->awakeFromNib();
   // In its place in the menu bar from the first frame; its items come with the desk tools.
   toolsMenu_ = window.menuBar()->addMenu(QObject::tr("&Tools"));
+  made_ = true;
 }
 
 void Application::makeDrawersAndTools() {
@@ -118,7 +129,9 @@ void Application::makeDrawersAndTools() {
 
 void Application::endOnSignalsAndSessionEnd() {
   Calcndar& calendar = *calendar_;
-  endSignals_ = std::make_unique<EndSignals>([&calendar](int) { calendar.terminateUnattended(); });
+  if (!endSignals_)
+    endSignals_ = std::make_unique<EndSignals>([&calendar](int) { calendar.terminateUnattended(); });
+  if (signalledEarly_) QTimer::singleShot(0, &calendar, [&calendar] { calendar.terminateUnattended(); });
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, &calendar,
                    [&calendar](QSessionManager&) { calendar.terminateUnattended(); });
 }

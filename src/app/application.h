@@ -43,7 +43,10 @@ class ImagingWindowManager;
 
 class Application {
  public:
-  Application();
+  // `endOnSignals`: the signals below end the application from the very start, before the
+  // (possibly long) read of the document shown at start; a signal that comes before the window
+  // is made ends it once it is.
+  explicit Application(bool endOnSignals = false);
   ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
@@ -97,6 +100,8 @@ class Application {
   std::unique_ptr<ImageSegmentation> segmentation_;
   // Goes first: it calls the calendar.
   std::unique_ptr<EndSignals> endSignals_;
+  bool made_ = false;            // the constructor is done: a signal goes to the calendar
+  bool signalledEarly_ = false;  // a signal came before that
 };
 
 }  // namespace pravella

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   // without holding up the window.
   QThreadPool::globalInstance()->start([] { pravella::recoverInterruptedDiarySaves(); });
 
-  pravella::Application application;
+  pravella::Application application(true);
   application.endOnSignalsAndSessionEnd();
   application.showAndFinishLaunching();
   return application.exec();

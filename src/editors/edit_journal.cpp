@@ -16,6 +16,7 @@
 #include "editors/open_documents.h"
 #include "editors/text_mirror.h"
 #include "platform/console_log.h"
+#include "platform/end_saves.h"
 #include "platform/rich_text_file.h"
 #include "platform/rtf.h"
 
@@ -150,11 +151,16 @@ EditJournal::EditJournal(QTextDocument* document, Source source, QObject* parent
   pause_.setSingleShot(true);
   connect(&pause_, &QTimer::timeout, this, [this] { keepNow(); });
   connect(document_, &QTextDocument::contentsChanged, this, [this] { changed(); });
+  connect(document_, &QTextDocument::modificationChanged, this, [this] { noteHeldSoon(); });
+  held_.setSingleShot(true);
+  held_.setInterval(0);
+  connect(&held_, &QTimer::timeout, this, [this] { noteHeld(); });
   // A document that goes before its view's controller leaves nothing to copy; the writes
   // under way have their own snapshots of it.
   connect(document_, &QObject::destroyed, this, [this] {
     document_ = nullptr;
     pause_.stop();
+    noteHeld();
   });
   journals().push_back(this);
 }
@@ -162,12 +168,14 @@ EditJournal::EditJournal(QTextDocument* document, Source source, QObject* parent
 EditJournal::~EditJournal() {
   auto& all = journals();
   all.erase(std::remove(all.begin(), all.end(), this), all.end());
+  noteViewHoldsNothing(this);
   again_ = false;
   waitForWrites();
 }
 
 void EditJournal::changed() {
   changed_ = true;
+  noteHeldSoon();
   // A program's output waits for the user's next pause, or for the pause after the run.
   if (programOutputDepth > 0) return;
   // Typing that never pauses is copied all the same, once the first change waited long enough.
@@ -263,6 +271,7 @@ void EditJournal::landed(const std::shared_ptr<Write>& write) {
       if (!copy_.isEmpty() && copy_ != kept.path) removeRecoveryCopy(copy_);
       copy_ = kept.path;
       copyNumber_ = write->number;
+      noteHeldSoon();
     } else if (kept.path != copy_) {
       removeRecoveryCopy(kept.path);  // a newer copy landed first
     }
@@ -310,9 +319,28 @@ void EditJournal::waitForWrites() {
 void EditJournal::dropCopy() {
   removeRecoveryCopy(copy_);
   copy_.clear();
+  noteHeldSoon();
+}
+
+void EditJournal::noteHeld() {
+  const bool held = document_ && source_.edited();
+  const bool copied = held && !copy_.isEmpty();
+  if (held == heldNoted_ && copied == copyNoted_) return;
+  heldNoted_ = held;
+  copyNoted_ = copied;
+  if (held)
+    noteUnsavedView(this, source_.intended(), copied);
+  else
+    noteViewHoldsNothing(this);
+}
+
+void EditJournal::noteHeldSoon() {
+  noteHeld();
+  if (onGuiThread() && !held_.isActive()) held_.start();
 }
 
 void EditJournal::covered() {
+  noteHeldSoon();
   pause_.stop();
   changed_ = false;
   again_ = false;
@@ -341,6 +369,7 @@ bool EditJournal::secureNow() {
   if (!copy_.isEmpty() && copy_ != kept.path) removeRecoveryCopy(copy_);
   copy_ = kept.path;
   copyNumber_ = ++started_;
+  noteHeld();
   changed_ = false;
   again_ = false;
   failedBefore_ = false;

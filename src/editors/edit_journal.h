@@ -110,12 +110,19 @@ class EditJournal : public QObject {
   void callOffWrites();
   void waitForWrites();
   void dropCopy();
+  // Tells the end's last limit whether this view holds unsaved text (platform/end_saves.h), now
+  // and once more after the events under way (a save clears its mark after the text changed).
+  void noteHeld();
+  void noteHeldSoon();
 
   QTextDocument* document_;
   std::unique_ptr<TextMirror> mirror_;  // the characters of a long text, taken at a pause
   Source source_;
   const DocumentSlot* slot_ = nullptr;
   QTimer pause_;
+  QTimer held_;             // noteHeld, once the events under way are done
+  bool heldNoted_ = false;  // what the last limit was told
+  bool copyNoted_ = false;
   QElapsedTimer firstChange_;
   bool changed_ = false;    // the text changed since the last copy began
   bool again_ = false;      // changed during the write going on

@@ -1,5 +1,6 @@
 #include "platform/end_saves.h"
 
+#include <map>
 #include <mutex>
 
 namespace pravella {
@@ -31,7 +32,43 @@ QStringList& lost() {
   return documents;
 }
 
+struct Unsaved {
+  std::string name;
+  bool copied = false;
+};
+
+std::map<const void*, Unsaved>& unsaved() {
+  static std::map<const void*, Unsaved> views;
+  return views;
+}
+
 }  // namespace
+
+void noteUnsavedView(const void* view, const QString& name, bool copied) {
+  const std::lock_guard lock(savesMutex());
+  unsaved()[view] = Unsaved{name.toStdString(), copied};
+}
+
+void noteViewHoldsNothing(const void* view) {
+  const std::lock_guard lock(savesMutex());
+  unsaved().erase(view);
+}
+
+int unsavedViews() {
+  const std::lock_guard lock(savesMutex());
+  return static_cast<int>(unsaved().size());
+}
+
+std::string unsavedViewNames() {
+  const std::lock_guard lock(savesMutex());
+  std::string names;
+  for (const auto& [view, held] : unsaved()) {
+    if (!names.empty()) names += ", ";
+    names += held.name.empty() ? std::string("a new text") : "\"" + held.name + "\"";
+    if (held.copied) names += " (a copy is in the recovery folder, offered at the next start)";
+  }
+  return names;
+}
 
 void beginEndSaves(const QStringList& names) {
   const std::lock_guard lock(savesMutex());

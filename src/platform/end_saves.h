@@ -24,6 +24,17 @@ void forgetEndSaves();
 void noteEditsSecured();
 bool editsSecured();
 
+// The views holding text not saved yet, kept by their journals on the GUI thread as it changes,
+// so that the last limit knows, even while the GUI thread is held, whether anything typed would
+// be lost. `view` keys a view; `name` is the file its text belongs in; `copied` says that a copy
+// of what it holds is in the recovery folder (offered at the next start).
+void noteUnsavedView(const void* view, const QString& name, bool copied);
+void noteViewHoldsNothing(const void* view);
+// How many views hold unsaved text. Any thread.
+int unsavedViews();
+// Their names, joined with ", ", each "(a copy is in the recovery folder)" where it is. Any thread.
+std::string unsavedViewNames();
+
 // The edit of `document` was lost (no folder took it), or is kept after all (saved later, or
 // in a recovery folder).
 void noteLostEdit(const QString& document);

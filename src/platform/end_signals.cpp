@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QSocketNotifier>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -88,20 +89,40 @@ void EndSignals::keepLastLimit() {
     if (n == 1) break;
   }
   std::unique_lock lock(mutex_);
-  if (cancel_.wait_for(lock, std::chrono::milliseconds(lastMs_), [this] { return cancelled_; })) return;
+  const auto cancelled = [this] { return cancelled_; };
+  // A window that does not take up the end soon while no view holds anything unsaved has
+  // nothing to lose: the process ends at once, as the end would have.
+  const auto quietMs = std::chrono::milliseconds(std::min(lastMs_, kQuietMs));
+  if (cancel_.wait_for(lock, quietMs, cancelled)) return;
+  if (!endSavesBegun() && unsavedViews() == 0) {
+    static const char said[] =
+        "Pravella: the window did not answer the end; nothing was left unsaved; ending now.\n";
+    [[maybe_unused]] const ssize_t n = ::write(2, said, sizeof said - 1);
+    ::_exit(0);
+  }
+  if (cancel_.wait_for(lock, std::chrono::milliseconds(lastMs_) - quietMs, cancelled)) return;
+  // Only what a view really holds unsaved is named; with nothing held the end lost nothing.
+  if (unsavedViews() == 0) {
+    static const char said[] =
+        "Pravella: the end did not finish in time; nothing was left unsaved; ending now.\n";
+    [[maybe_unused]] const ssize_t n = ::write(2, said, sizeof said - 1);
+    ::_exit(0);
+  }
   // A save that hangs holds the end: what it and the saves after it would have kept is named.
-  // An end that never began (the GUI thread never came back to it) saved nothing at all.
-  const std::string left = endSavesBegun()
-                               ? endSavesLeft()
-                               : std::string("every edit since the last save (the window did not answer)");
+  // An end that never began (the GUI thread never came back to it) names the views themselves.
+  const std::string left = endSavesBegun() ? endSavesLeft() : std::string();
   const std::string kept =
       endSavesBegun() && editsSecured()
           ? " (what they held unsaved is in the recovery folder, offered at the next start)"
           : "";
   const std::string said =
-      left.empty()
-          ? std::string("Pravella: the end did not finish in time; ending now.\n")
-          : "Pravella: the end did not finish in time; not saved: " + left + kept + "; ending now.\n";
+      !left.empty()
+          ? "Pravella: the end did not finish in time; not saved: " + left + kept + "; ending now.\n"
+      : endSavesBegun()
+          ? "Pravella: the end did not finish in time; not saved: the edits of " + unsavedViewNames() +
+                "; ending now.\n"
+          : "Pravella: the end did not finish in time (the window did not answer); not saved: the edits of " +
+                unsavedViewNames() + "; ending now.\n";
   [[maybe_unused]] const ssize_t n = ::write(2, said.data(), said.size());
   ::_exit(1);
 }

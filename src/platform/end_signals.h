@@ -5,7 +5,10 @@
 // calls the application's end. The first signal also starts a last limit, kept by a thread of
 // its own that the handler wakes through a second pipe, so that it counts even while the GUI
 // thread is held: when the process has not ended `lastMs` later (something on the GUI thread
-// does not return), it ends there, saying so on the console.
+// does not return), it ends there, saying so on the console. It names only what views really
+// hold unsaved (end_saves.h); when none holds anything it ends with status 0, and without
+// waiting the whole limit when the window has not even taken up the end (a GUI thread held by
+// work that never comes back to it).
 
 #include <QObject>
 #include <condition_variable>
@@ -27,6 +30,9 @@ class EndSignals : public QObject {
   // The signals taken.
   static constexpr int kSignals[] = {15 /* SIGTERM */, 1 /* SIGHUP */, 2 /* SIGINT */};
   static constexpr int kLastMs = 8000;
+  // How long a window that holds nothing unsaved has to take up the end before the process
+  // ends without it.
+  static constexpr int kQuietMs = 1500;
 
  private:
   void readPipe();

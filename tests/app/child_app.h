@@ -42,7 +42,7 @@ inline void takeParentsHome() {
 // The application started and shown, ending on signals.
 inline std::unique_ptr<pravella::Application> startEndingOnSignals() {
   if (vkStartUp() != 1) std::_Exit(2);
-  auto application = std::make_unique<pravella::Application>();
+  auto application = std::make_unique<pravella::Application>(true);
   application->endOnSignalsAndSessionEnd();
   application->showAndFinishLaunching();
   if (!QTest::qWaitForWindowExposed(&application->window())) std::_Exit(3);

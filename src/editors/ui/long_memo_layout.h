@@ -14,11 +14,12 @@
 // - A long memo's lines keep the width they had when it was read in: a wider or narrower
 //   memo (the window resized, a side view or the search sheet opened) would lay all of it out
 //   again at once. The status line says so; a short memo read in next wraps to the view again.
-// - Qt lays a document out in fixed-point coordinates (a page of 8,388,607 pixels at most), and
-//   a memo laid out deeper than some 12 million pixels never finishes: the layout turns in its
-//   look for a next page, holding the GUI thread for good. A long memo's lines are made wide
-//   enough that it stays well above that depth, wider than the view if need be; the status
-//   line says so then.
+// - Qt lays a text editor's document out on one page of 8,388,607 pixels, and a line whose
+//   bottom passes it never finishes: the layout turns in its look for a next page, holding the
+//   GUI thread for good (see memo_height.h). A long memo's lines are made wide enough that it
+//   stays well above that depth, wider than the view if need be; the status line says so then.
+//   Many short lines cannot be made fewer: a document of them that would pass the page stays
+//   parked, as one too tall.
 // - A document taller than a memo can show (see memo_height.h) stays parked once read in,
 //   however it is made up (many short lines or few long ones), and the status line says that
 //   it is not shown.

@@ -45,6 +45,8 @@ double memoHeightLimit() {
   return kScrollHeightLimit * 0.95;
 }
 
+double shownHeightLimit() { return std::min(memoHeightLimit(), kLayoutPageHeight * 0.95); }
+
 double lineHeightOf(const QFont& font) {
   // The layout places lines at whole pixels: a line is its font's spacing, rounded up.
   return std::max(1.0, std::ceil(QFontMetricsF(font).lineSpacing()));
@@ -72,7 +74,7 @@ double estimatedHeight(const QTextDocument& doc, double lineHeight) {
 
 bool tooTallForMemo(const QTextDocument& doc) {
   const double lineHeight = std::max(lineHeightOf(doc.defaultFont()), lineHeightOf(firstTextFont(doc)));
-  return estimatedHeight(doc, lineHeight) > memoHeightLimit();
+  return estimatedHeight(doc, lineHeight) > shownHeightLimit();
 }
 
 qsizetype textThatFits(const QTextCursor& at, QStringView text, double* lineHeightUsed) {
@@ -112,7 +114,7 @@ QString tooTallDocumentMessage(const QTextDocument& doc) {
              "Too tall to show: %L1 lines pass the %L2 pixels a memo can be high; the document is "
              "kept as it is, not laid out, shown or edited here.")
       .arg(doc.blockCount())
-      .arg(static_cast<qint64>(memoHeightLimit()));
+      .arg(static_cast<qint64>(shownHeightLimit()));
 }
 
 }  // namespace pravella

@@ -4,8 +4,12 @@
 // taller than that overflows its positions, and its layout never reaches its end (each edit
 // lays it all out again, for minutes). Well before that, past 21,474,836 pixels (the largest
 // int over 100), a text editor's scroll bar loses its range and the view cannot scroll at
-// all. A program's text that would make a memo taller than the lower of the two stops there,
-// and a document that is taller already is kept without a layout.
+// all. A program's text that would make a memo taller than the lower of the two stops there.
+// Lower still, a text editor's document is laid out on a single page of 8,388,607 pixels (its
+// page has no height of its own, and Qt takes the largest it keeps): a line whose bottom
+// passes it sends the layout looking for a next page that never comes, and the GUI thread never
+// returns (a memo of a million short lines read in, about 19 million pixels). A document read
+// in that is taller than that page, or than the memo's limit, is kept without a layout.
 //
 // Heights are estimated from the lines and the font in use, since asking Qt's layout for the
 // document's height lays all of it out first; the real bottom of the last line counts instead
@@ -24,6 +28,9 @@ namespace pravella {
 inline constexpr double kLayoutHeightLimit = 33554431.0;
 // The most a text editor's scroll bar reaches, in pixels.
 inline constexpr double kScrollHeightLimit = 21474836.0;
+// The depth of the one page a text editor's document is laid out on, in pixels (the largest
+// int over 256).
+inline constexpr double kLayoutPageHeight = 8388607.0;
 // The environment variable that sets a smaller limit, in pixels (tests).
 inline constexpr char kMemoHeightLimitVariable[] = "PRAVELLA_MEMO_HEIGHT_LIMIT";
 
@@ -33,7 +40,10 @@ double memoHeightLimit();
 double lineHeightOf(const QFont& font);
 // The estimated height of `doc`, in lines of `lineHeight`.
 double estimatedHeight(const QTextDocument& doc, double lineHeight);
-// True when `doc` is already taller than a memo may be.
+// The height a document read in may have to be laid out and shown: the lower of
+// memoHeightLimit() and nineteen twentieths of kLayoutPageHeight.
+double shownHeightLimit();
+// True when `doc` is already taller than a memo may be shown.
 bool tooTallForMemo(const QTextDocument& doc);
 
 // How much of `text` may go in at `at` before the memo would grow past its limit: all of it,

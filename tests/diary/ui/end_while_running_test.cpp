@@ -57,10 +57,13 @@ TEST_F(EndWhileRunning, AFloodOfInsertsDoesNotHoldTheEnd) {
 }
 
 // The last limit: when the end itself cannot finish (here a save that never returns), the
-// process ends on its own a little later and names what the end had not saved yet.
+// process ends on its own a little later and names what the end had not saved yet, as long as
+// some view holds text not saved.
 TEST(EndSignalsLastLimit, EndsTheProcessWhenTheEndDoesNotFinish) {
   EXPECT_EXIT(
       {
+        int sheet = 0;
+        pravella::noteUnsavedView(&sheet, "/home/u/.memoSheet.rtfd", false);
         pravella::EndSignals ends(
             [](int) {
               pravella::beginEndSaves({"the memo \"Plans\"", "the memo sheet"});
@@ -76,15 +79,63 @@ TEST(EndSignalsLastLimit, EndsTheProcessWhenTheEndDoesNotFinish) {
       testing::ExitedWithCode(1), "did not finish in time; not saved: the memo sheet; ending now");
 }
 
-// The GUI thread never comes back to read the signal at all: the limit counts all the same.
+// The GUI thread never comes back to read the signal at all: the limit counts all the same and
+// names the views that hold unsaved text, with their copies in the recovery folder.
 TEST(EndSignalsLastLimit, EndsTheProcessWhileTheGuiThreadIsHeld) {
   EXPECT_EXIT(
       {
+        int memo = 0;
+        int sheet = 0;
+        int finder = 0;
+        pravella::noteUnsavedView(&memo, "/d/Plans.rtfd", true);
+        pravella::noteUnsavedView(&sheet, "/d/sheet.rtfd", false);
+        pravella::noteUnsavedView(&finder, "/d/found.txt", false);
+        pravella::noteViewHoldsNothing(&finder);
         pravella::EndSignals ends([](int) {}, nullptr, 300);
         ::raise(SIGTERM);
         for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
       },
-      testing::ExitedWithCode(1), "did not finish in time; not saved: every edit since the last save");
+      testing::ExitedWithCode(1),
+      "did not finish in time \\(the window did not answer\\); not saved: the edits of "
+      "(\"/d/Plans.rtfd\" \\(a copy is in the recovery folder, offered at the next start\\), "
+      "\"/d/sheet.rtfd\"|\"/d/sheet.rtfd\", \"/d/Plans.rtfd\" \\(a copy is in the recovery folder, "
+      "offered at the next start\\)); ending now");
+}
+
+// Nothing held unsaved: a GUI thread that does not take up the end (held, or still reading the
+// document shown at start) costs nothing, and the process ends with status 0 well within the
+// limit, naming no edit; an end that began and hangs ends with status 0 at the limit.
+TEST(EndSignalsLastLimit, NothingUnsavedEndsWithStatusZeroNamingNoEdit) {
+  struct Case {
+    const char* name;
+    bool endBegins;
+    const char* said;
+  };
+  for (const Case& c :
+       {Case{"held", false, "the window did not answer the end; nothing was left unsaved"},
+        Case{"hanging save", true, "the end did not finish in time; nothing was left unsaved"}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          int sheet = 0;
+          pravella::noteUnsavedView(&sheet, "/d/sheet.rtfd", false);
+          pravella::noteViewHoldsNothing(&sheet);  // saved since
+          pravella::EndSignals ends(
+              [&c](int) {
+                if (!c.endBegins) return;
+                pravella::beginEndSaves({"the memo sheet"});
+                for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+              },
+              nullptr, c.endBegins ? 300 : 60000);
+          ::raise(SIGTERM);
+          if (c.endBegins) {
+            QCoreApplication::processEvents();
+            QTest::qWait(100);
+          }
+          for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+        },
+        testing::ExitedWithCode(0), c.said);
+  }
 }
 
 }  // namespace

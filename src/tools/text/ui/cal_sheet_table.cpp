@@ -16,6 +16,7 @@
 #include "editors/ui/document_save.h"
 #include "editors/ui/trashed_document.h"
 #include "platform/console_log.h"
+#include "platform/end_saves.h"
 #include "platform/notification_center.h"
 #include "platform/ui/elided_label.h"
 #include "tools/bookmarks/document_moves.h"
@@ -70,6 +71,7 @@ CalSheetTable::CalSheetTable(Host host, QObject* parent) : QObject(parent), host
     if (reloading_) return;
     const int id = view_->horizontalHeaderItem(item->column())->data(Qt::UserRole).toInt();
     table_.setCell(item->row(), id, item->text());
+    noteHeld();
   });
   // A row chosen: no column title to edit; a column chosen: its title in the field.
   connect(view_->verticalHeader(), &QHeaderView::sectionClicked, this, [this](int) {
@@ -99,6 +101,7 @@ CalSheetTable::CalSheetTable(Host host, QObject* parent) : QObject(parent), host
 }
 
 CalSheetTable::~CalSheetTable() {
+  pravella::noteViewHoldsNothing(this);
   pravella::NotificationCenter::defaultCenter().removeObservers(this);
   delete drawer_;
 }
@@ -107,7 +110,8 @@ void CalSheetTable::awakeFromNib() {
   auto& center = pravella::NotificationCenter::defaultCenter();
   center.addObserver(QStringLiteral("sheetTableOpenAction"), this,
                      [this](pravella::Notification& n) { sheetOpenAction(n.text); });
-  center.addObserver(QStringLiteral("sheetTableSaveAction"), this, [this](pravella::Notification&) { saveAction(); });
+  center.addObserver(QStringLiteral("sheetTableSaveAction"), this,
+                     [this](pravella::Notification&) { saveAction(); });
   center.addObserver(QString::fromLatin1(pravella::kDocumentMovedNotification), this,
                      [this](pravella::Notification& n) {
                        if (n.strings.size() >= 2) memoMoved(n.strings.at(0), n.strings.at(1));
@@ -127,6 +131,15 @@ void CalSheetTable::forget() {
   folder_.clear();
   recovered_ = false;
   recoveredHold_.reset();
+  noteHeld();
+}
+
+void CalSheetTable::noteHeld() {
+  // The end's last limit names the table when the window is held with it unsaved.
+  if (!sheetName_.isEmpty() && !(table_ == saved_))
+    pravella::noteUnsavedView(this, QStringLiteral("%1 (table \"%2\")").arg(folder_, sheetName_), false);
+  else
+    pravella::noteViewHoldsNothing(this);
 }
 
 bool CalSheetTable::folderHasMemo() const {
@@ -174,6 +187,7 @@ void CalSheetTable::sound(const char* name) {
 }
 
 void CalSheetTable::reload() {
+  noteHeld();
   reloading_ = true;
   // Built afresh in display order, so that logical and shown positions agree.
   const QList<Column>& columns = table_.columns();
@@ -187,7 +201,8 @@ void CalSheetTable::reload() {
     header->setTextAlignment(Qt::AlignCenter);
     view_->setHorizontalHeaderItem(c, header);
     for (int r = 0; r < table_.rows(); ++r) {
-      auto* item = new QTableWidgetItem(columns.at(c).id == 0 ? QString::number(r + 1) : table_.cell(r, columns.at(c).id));
+      auto* item = new QTableWidgetItem(columns.at(c).id == 0 ? QString::number(r + 1)
+                                                              : table_.cell(r, columns.at(c).id));
       if (columns.at(c).id == 0) item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
       view_->setItem(r, c, item);
     }
@@ -206,7 +221,8 @@ int CalSheetTable::selectedRow() const {
   if (!rows.isEmpty()) return rows.first().row();
   // A click on a row's number chooses the row.
   const QList<QModelIndex> cells = view_->selectionModel()->selectedIndexes();
-  if (cells.size() == 1 && view_->horizontalHeader()->visualIndex(cells.first().column()) == 0) return cells.first().row();
+  if (cells.size() == 1 && view_->horizontalHeader()->visualIndex(cells.first().column()) == 0)
+    return cells.first().row();
   return -1;
 }
 
@@ -277,6 +293,7 @@ bool CalSheetTable::saveTable() {
   // time, which wins in a backup over a real edit made elsewhere. A new one is written.
   if (pravella::sheet::SheetTable onDisk; onDisk.load(folder_, sheetName_) && onDisk == table_) {
     saved_ = table_;
+    noteHeld();
     return true;
   }
   if (const pravella::WriteResult r = table_.save(folder_, sheetName_); !r) {
@@ -285,6 +302,7 @@ bool CalSheetTable::saveTable() {
     return false;
   }
   saved_ = table_;
+  noteHeld();
   // Saved where it was shown: a copy from the recovery folder is the user's from now on.
   if (recovered_ && recoveredHold_) recoveredHold_->markTaken();
   return true;
@@ -328,6 +346,7 @@ void CalSheetTable::sheetCloseAction() {
   drawer_->hide();
   sheetName_.clear();
   recoveredHold_.reset();
+  noteHeld();
   sound("Tink");
 }
 

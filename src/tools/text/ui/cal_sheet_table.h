@@ -66,6 +66,7 @@ class CalSheetTable : public QObject {
  private:
   void reload();
   void forget();                                           // no table open any more
+  void noteHeld();                                         // tells the end whether it is unsaved
   void memoMoved(const QString& from, const QString& to);  // a document or folder got a new path
   void memoTrashed();                                      // something went to the Trash
   bool folderHasMemo() const;
