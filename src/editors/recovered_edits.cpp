@@ -104,8 +104,7 @@ class OfferingLock {
     // Another start holds it only while it settles and looks: a short wait. One stopped while
     // it held it does not keep this start from its window for good; it goes on unlocked, as
     // starts did before there was a lock.
-    for (int tries = 0; ::flock(fd_, LOCK_EX | LOCK_NB) != 0 && tries < kTries; ++tries)
-      ::usleep(kPauseUs);
+    for (int tries = 0; ::flock(fd_, LOCK_EX | LOCK_NB) != 0 && tries < kTries; ++tries) ::usleep(kPauseUs);
   }
   ~OfferingLock() {
     if (fd_ >= 0) ::close(fd_);
@@ -768,7 +767,8 @@ Recovery keepInPlaceOfGoneCopy(const RecoveredEditHold& gone,
   const QString intended = gone.intended().isEmpty() ? gone.path() : gone.intended();
   const QString extension = fileExtension(QFileInfo(gone.path()).fileName());
   // What the copy was kept for still holds of the text typed into it.
-  const RecoveryReason reason = gone.reason() == RecoveryReason::Unknown ? RecoveryReason::Unsaved : gone.reason();
+  const RecoveryReason reason =
+      gone.reason() == RecoveryReason::Unknown ? RecoveryReason::Unsaved : gone.reason();
   QStringList reasons;
   for (const QString& folder : recoveryFolders()) {
     Recovery kept = keepIn(folder, intended, write, QDateTime::currentDateTime(), reason, extension);

@@ -180,8 +180,8 @@ WriteResult moveRecoveredEdit(const RecoveredEdit& edit, const QString& destinat
 
 // A view's text that belonged in the copy `gone` held, which another program moved or removed:
 // written with `write` as a new copy in the recovery folders, its note whole (where the copy
-// belonged, now, and why the copy was kept), offered at the next start. It is not one of this process's copies
-// of that document: a save of the document does not remove it.
+// belonged, now, and why the copy was kept), offered at the next start. It is not one of this process's
+// copies of that document: a save of the document does not remove it.
 Recovery keepInPlaceOfGoneCopy(const RecoveredEditHold& gone,
                                const std::function<WriteResult(const QString&)>& write);
 

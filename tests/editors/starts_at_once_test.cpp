@@ -28,8 +28,9 @@ void leaveCopy(const QString& name) {
   ASSERT_TRUE(pravella::writeRtfdFile(copy, doc).ok);
   QFile note(pravella::paths::recovered() + "/." + name + " (recovered 2026-12-12 03.50.24).rtfd.from");
   ASSERT_TRUE(note.open(QIODevice::WriteOnly));
-  note.write((pravella::test::home() + "/Documents/diary/" + name + ".rtfd\n2026-12-12T03:50:24\nwhy: unsaved\n")
-                 .toUtf8());
+  note.write(
+      (pravella::test::home() + "/Documents/diary/" + name + ".rtfd\n2026-12-12T03:50:24\nwhy: unsaved\n")
+          .toUtf8());
 }
 
 TEST(StartsAtOnce, EachCopyIsOfferedByOneStartAloneUntilItEnds) {

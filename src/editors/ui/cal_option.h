@@ -179,7 +179,7 @@ class CalOption : public QObject {
   bool loading_ = false;            // the sheet's content is being replaced, not edited
   bool scratchUnreadable_ = false;  // tempMemo.rtfd did not read: kept aside before a save
   bool awake_ = false;
-  bool saveDeclined_ = false;           // the last save was left by the user's answer
+  bool saveDeclined_ = false;                          // the last save was left by the user's answer
   std::unique_ptr<pravella::DocumentSlot> sheetSlot_;  // the sheet's file in the registry
   std::unique_ptr<pravella::EditJournal> sheetJournal_;  // its unsaved edits, kept against a crash
 
