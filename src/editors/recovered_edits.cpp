@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -347,8 +347,8 @@ void claimWholeTemporary(const QString& staging) {
     bool number = false;
     stem.toULongLong(&number);
     if (number && dir.entryList({stem + QStringLiteral(".*")}, QDir::AllEntries | QDir::Hidden)
-                          .filter(QRegularExpression(QStringLiteral("^\\d+\\.rtfd?$")))
-                          .isEmpty())
+                      .filter(QRegularExpression(QStringLiteral("^\\d+\\.rtfd?$")))
+                      .isEmpty())
       waiting << stem;
   }
   const QString temporary = staging + QLatin1Char('/') + temporaries.first();
