@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "diary/day_documents.h"
 #include "editors/open_documents.h"
@@ -345,6 +347,57 @@ QString takeName(const QString& folder, const QString& stem, const QString& stag
   return {};
 }
 
+// A plain RTF file written to its end: "{\rtf", and its first group closed by its last
+// character (blanks after it aside). The writers write no raw binary data, so every brace
+// not escaped counts.
+bool wholeRtfFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray data = file.readAll();
+  if (!data.startsWith("{\\rtf")) return false;
+  qsizetype end = data.size();
+  while (end > 0 && std::isspace(static_cast<unsigned char>(data[end - 1]))) --end;
+  int depth = 0;
+  for (qsizetype i = 0; i < end; ++i) {
+    const char c = data[i];
+    if (c == '\\') {
+      ++i;
+    } else if (c == '{') {
+      ++depth;
+    } else if (c == '}' && --depth == 0) {
+      return i == end - 1;
+    }
+  }
+  return false;
+}
+
+// A copy a kill cut short after its last byte was written but before its writer put it under
+// its staged name is left as the writer's temporary beside its note. It is taken as that copy
+// when it is a whole RTF file and the only one of its kind, beside the only note whose copy
+// is missing (a package's temporary has its own note of its name once it is whole).
+void claimWholeTemporary(const QString& staging) {
+  const QDir dir(staging);
+  QStringList temporaries;
+  for (const QString& name : dir.entryList({QStringLiteral(".saving-*")}, QDir::Files | QDir::Hidden))
+    if (name.count(QLatin1Char('.')) == 1) temporaries << name;  // not a ".target" or ".old"
+  if (temporaries.size() != 1) return;
+  QStringList waiting;
+  for (const QString& note : dir.entryList({QStringLiteral("*") + kNoteSuffix}, QDir::Files | QDir::Hidden)) {
+    const QString stem = note.left(note.size() - kNoteSuffix.size());
+    bool number = false;
+    stem.toULongLong(&number);
+    if (number && dir.entryList({stem + QStringLiteral(".*")}, QDir::AllEntries | QDir::Hidden)
+                      .filter(QRegularExpression(QStringLiteral("^\\d+\\.rtfd?$")))
+                      .isEmpty())
+      waiting << stem;
+  }
+  const QString temporary = staging + QLatin1Char('/') + temporaries.first();
+  if (waiting.size() != 1 || !wholeRtfFile(temporary)) return;
+  const QString staged = staging + QLatin1Char('/') + waiting.first() + QStringLiteral(".rtf");
+  save_steps::runHook();
+  std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(staged).constData());
+}
+
 // Finishes what the views of processes that ended left being written in `folder`'s staging
 // folders: a copy whose renames into place were under way takes its name, a whole copy still
 // wanted (its note there) takes one, and all else goes with the folder. `own`: this process's
@@ -360,7 +413,9 @@ void settleStaging(const QString& folder, bool own) {
     const QString staging = folder + QLatin1Char('/') + name;
     const bool alive = name == mine ? !own : (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
     if (alive || QFileInfo(staging).isSymLink()) continue;
-    // A package killed halfway through its own renames is whole or gone first.
+    // A copy killed after its last byte keeps its text; a package killed halfway through its
+    // own renames is whole or gone first.
+    claimWholeTemporary(staging);
     recoverInterruptedSaves(staging);
     const QStringList entries =
         QDir(staging).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);

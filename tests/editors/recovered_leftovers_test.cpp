@@ -35,6 +35,7 @@ QString at(const QString& name) { return folder() + "/" + name; }
 
 const QString kCopy = "Shopping (recovered 2024-05-01 10.00.00).rtfd";
 const QString kPlain = "Shopping (recovered 2024-05-01 10.00.00).txt";
+const QString kCopyRtf = "Shopping (recovered 2024-05-01 10.00.00).rtf";
 const QString kIntended = "/home/someone/Documents/diary/2024/05/01/Shopping.rtfd";
 
 // A process number no process has: a child's, once it is reaped.
@@ -253,6 +254,29 @@ const Leftover kLeftovers[] = {
      },
      {kCopy + ": zword"},
      copyAndNote},
+    // A plain copy killed after its last byte, before its writer gave it its staged name: whole,
+    // it is the copy; torn, it goes (the text typed since the copy before is what a kill costs).
+    {"APlainCopyAsideKilledAfterItsLastByteIsFinished",
+     [] {
+       writeFile(stagingOf(deadPid()) + "/" + temporaryOf(deadPid()), rtf("{\\b z}word\\}\n") + "\n");
+       stagedNote(deadPid());
+     },
+     {kCopyRtf + ": zword}"},
+     [] { return QStringList{"." + kCopyRtf + ".from", kCopyRtf}; }},
+    {"APlainCopyAsideKilledWhileItsBytesWereWrittenGoes",
+     [] {
+       writeFile(stagingOf(deadPid()) + "/" + temporaryOf(deadPid()), "{\\rtf1\\ansi {\\b z}wo");
+       stagedNote(deadPid());
+     },
+     {},
+     none},
+    {"APlainCopyAsideEndingInAnEscapedBraceGoes",
+     [] {
+       writeFile(stagingOf(deadPid()) + "/" + temporaryOf(deadPid()), "{\\rtf1\\ansi zword\\}");
+       stagedNote(deadPid());
+     },
+     {},
+     none},
     {"ALivingViewsCopyAsideStays",
      [] {
        stagedPackage(kLivingPid, "zword");
