@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "diary/day_documents.h"
+#include "editors/recovered_edits.h"
 #include "platform/rich_text_file.h"
 
 namespace pravella {
@@ -99,6 +100,9 @@ DocumentSlot::~DocumentSlot() {
 }
 
 void DocumentSlot::shown(const QString& path) {
+  // A copy shown again keeps its hold: it is never let go between two reads.
+  if (!recovered_ || recovered_->path() != path)
+    recovered_ = isRecoveredEdit(path) ? std::make_unique<RecoveredEditHold>(path) : nullptr;
   path_ = path;
   key_ = documentKey(path);
   stamp_ = key_.isEmpty() ? FileStamp() : FileStamp::of(key_);

@@ -10,9 +10,12 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace pravella {
+
+class RecoveredEditHold;
 
 // What a file was at one moment. Every save of ours replaces the file (a new inode); an
 // editor that rewrites a package's text in place changes the text file inside, which counts.
@@ -89,6 +92,9 @@ class DocumentSlot {
   bool changedOnDisk() const;
   // Another view saved the file while this one held edits (cleared by shown and wrote).
   bool changedElsewhere() const { return changedElsewhere_; }
+  // While the view shows a copy from the recovery folder, it holds it (editors/
+  // recovered_edits.h): another start neither offers nor moves it. Null for any other file.
+  const RecoveredEditHold* recoveredEdit() const { return recovered_.get(); }
 
   const Hooks& hooks() const { return hooks_; }
 
@@ -99,6 +105,7 @@ class DocumentSlot {
   QString key_;
   FileStamp stamp_;
   bool changedElsewhere_ = false;
+  std::unique_ptr<RecoveredEditHold> recovered_;
 };
 
 // Every slot of the process (GUI thread only).

@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "diary/day_documents.h"
 #include "editors/open_documents.h"
@@ -77,6 +80,45 @@ void letGo(const QString& copy) {
   std::lock_guard lock(holdingMutex());
   holding().erase(copy);
 }
+
+// The copies this process offers or shows (RecoveredEditHold), each with the number of holds
+// that share its record. Under holdingMutex().
+struct Claim {
+  int holds = 0;
+  std::unique_ptr<HeldPath> record;
+};
+std::map<QString, Claim>& claims() {
+  static std::map<QString, Claim> held;
+  return held;
+}
+
+// While it lives, no other start of the application settles the recovery folders or takes a
+// copy in hand: what one start finds unheld and decides to offer, another cannot decide too.
+class OfferingLock {
+ public:
+  OfferingLock() {
+    // Beside the records, which hold records alone.
+    const QString records = heldRecords();
+    if (!QDir().mkpath(records)) return;
+    fd_ = ::open(QFile::encodeName(records + QStringLiteral(".offering")).constData(),
+                 O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd_ < 0) return;
+    // Another start holds it only while it settles and looks: a short wait. One stopped while
+    // it held it does not keep this start from its window for good; it goes on unlocked, as
+    // starts did before there was a lock.
+    for (int tries = 0; ::flock(fd_, LOCK_EX | LOCK_NB) != 0 && tries < kTries; ++tries) ::usleep(kPauseUs);
+  }
+  ~OfferingLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OfferingLock(const OfferingLock&) = delete;
+  OfferingLock& operator=(const OfferingLock&) = delete;
+
+ private:
+  static constexpr int kPauseUs = 20000;
+  static constexpr int kTries = 500;  // ten seconds
+  int fd_ = -1;
+};
 
 // This process's copy of each document, by the document's key.
 std::map<QString, QString>& sessionCopies() {
@@ -305,6 +347,57 @@ QString takeName(const QString& folder, const QString& stem, const QString& stag
   return {};
 }
 
+// A plain RTF file written to its end: "{\rtf", and its first group closed by its last
+// character (blanks after it aside). The writers write no raw binary data, so every brace
+// not escaped counts.
+bool wholeRtfFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray data = file.readAll();
+  if (!data.startsWith("{\\rtf")) return false;
+  qsizetype end = data.size();
+  while (end > 0 && std::isspace(static_cast<unsigned char>(data[end - 1]))) --end;
+  int depth = 0;
+  for (qsizetype i = 0; i < end; ++i) {
+    const char c = data[i];
+    if (c == '\\') {
+      ++i;
+    } else if (c == '{') {
+      ++depth;
+    } else if (c == '}' && --depth == 0) {
+      return i == end - 1;
+    }
+  }
+  return false;
+}
+
+// A copy a kill cut short after its last byte was written but before its writer put it under
+// its staged name is left as the writer's temporary beside its note. It is taken as that copy
+// when it is a whole RTF file and the only one of its kind, beside the only note whose copy
+// is missing (a package's temporary has its own note of its name once it is whole).
+void claimWholeTemporary(const QString& staging) {
+  const QDir dir(staging);
+  QStringList temporaries;
+  for (const QString& name : dir.entryList({QStringLiteral(".saving-*")}, QDir::Files | QDir::Hidden))
+    if (name.count(QLatin1Char('.')) == 1) temporaries << name;  // not a ".target" or ".old"
+  if (temporaries.size() != 1) return;
+  QStringList waiting;
+  for (const QString& note : dir.entryList({QStringLiteral("*") + kNoteSuffix}, QDir::Files | QDir::Hidden)) {
+    const QString stem = note.left(note.size() - kNoteSuffix.size());
+    bool number = false;
+    stem.toULongLong(&number);
+    if (number && dir.entryList({stem + QStringLiteral(".*")}, QDir::AllEntries | QDir::Hidden)
+                      .filter(QRegularExpression(QStringLiteral("^\\d+\\.rtfd?$")))
+                      .isEmpty())
+      waiting << stem;
+  }
+  const QString temporary = staging + QLatin1Char('/') + temporaries.first();
+  if (waiting.size() != 1 || !wholeRtfFile(temporary)) return;
+  const QString staged = staging + QLatin1Char('/') + waiting.first() + QStringLiteral(".rtf");
+  save_steps::runHook();
+  std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(staged).constData());
+}
+
 // Finishes what the views of processes that ended left being written in `folder`'s staging
 // folders: a copy whose renames into place were under way takes its name, a whole copy still
 // wanted (its note there) takes one, and all else goes with the folder. `own`: this process's
@@ -320,7 +413,9 @@ void settleStaging(const QString& folder, bool own) {
     const QString staging = folder + QLatin1Char('/') + name;
     const bool alive = name == mine ? !own : (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
     if (alive || QFileInfo(staging).isSymLink()) continue;
-    // A package killed halfway through its own renames is whole or gone first.
+    // A copy killed after its last byte keeps its text; a package killed halfway through its
+    // own renames is whole or gone first.
+    claimWholeTemporary(staging);
     recoverInterruptedSaves(staging);
     const QStringList entries =
         QDir(staging).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -631,13 +726,14 @@ void settleRecoveryFolders() {
 static QStringList heldByOthers() {
   QStringList held = heldByTheLiving(heldRecords());
   std::lock_guard lock(holdingMutex());
-  held.removeIf([](const QString& path) { return holding().count(path) > 0; });
+  held.removeIf([](const QString& path) { return holding().count(path) > 0 || claims().count(path) > 0; });
   return held;
 }
 
 bool heldByAnotherProcess(const QString& path) { return heldByOthers().contains(path); }
 
 QList<RecoveredEdit> recoveredEditsToOffer() {
+  const OfferingLock offering;
   settleRecoveryFolders();
   const QStringList held = heldByOthers();
   QList<RecoveredEdit> offered;
@@ -675,6 +771,8 @@ QList<RecoveredEdit> recoveredEditsToOffer() {
   offered.removeIf([&held](const RecoveredEdit& edit) { return edit.taken || held.contains(edit.path); });
   std::stable_sort(offered.begin(), offered.end(),
                    [](const RecoveredEdit& a, const RecoveredEdit& b) { return a.kept < b.kept; });
+  // Held before the lock goes: another start sees them as this one's.
+  for (RecoveredEdit& edit : offered) edit.held = std::make_shared<RecoveredEditHold>(edit.path);
   return offered;
 }
 
@@ -685,14 +783,56 @@ bool isRecoveredEdit(const QString& path) {
   return recoveryFolders().contains(info.absolutePath());
 }
 
-void markRecoveredEditTaken(const QString& path) {
-  if (!isRecoveredEdit(path)) return;
-  const Note note = readNote(path);
+RecoveredEditHold::RecoveredEditHold(const QString& copy) : path_(copy) {
+  const Note note = readNote(copy);
+  intended_ = note.intended;
+  kept_ = note.kept;
+  reason_ = note.reason;
+  std::lock_guard lock(holdingMutex());
+  Claim& claim = claims()[copy];
+  if (claim.holds++ == 0) claim.record = std::make_unique<HeldPath>(heldRecords(), copy);
+}
+
+RecoveredEditHold::~RecoveredEditHold() {
+  std::lock_guard lock(holdingMutex());
+  const auto it = claims().find(path_);
+  if (it != claims().end() && --it->second.holds <= 0) claims().erase(it);
+}
+
+bool RecoveredEditHold::gone() const { return !entryThere(path_); }
+
+void RecoveredEditHold::markTaken() const {
+  if (!isRecoveredEdit(path_)) return;
+  const Note note = readNote(path_);
   if (note.taken) return;
-  QByteArray bytes = note.there ? note.bytes : QByteArray("\n\n");
+  QByteArray bytes = note.bytes;
+  // What the note said when the copy was taken in hand is never lost to the mark.
+  const bool whole = note.there && !note.intended.isEmpty() && note.kept.isValid();
+  if (!whole && !intended_.isEmpty())
+    bytes = noteText(intended_, kept_, reason_);
+  else if (!note.there)
+    bytes = "\n\n";  // a copy that never said where it belonged
   if (!bytes.endsWith('\n')) bytes += '\n';
   bytes += (kTakenKey + QDateTime::currentDateTime().toString(Qt::ISODate)).toUtf8() + '\n';
-  writeFileAtomically(noteOf(path), bytes);
+  writeFileAtomically(noteOf(path_), bytes);
+}
+
+Recovery keepInPlaceOfGoneCopy(const RecoveredEditHold& gone,
+                               const std::function<WriteResult(const QString&)>& write) {
+  const QString intended = gone.intended().isEmpty() ? gone.path() : gone.intended();
+  const QString extension = fileExtension(QFileInfo(gone.path()).fileName());
+  // What the copy was kept for still holds of the text typed into it.
+  const RecoveryReason reason =
+      gone.reason() == RecoveryReason::Unknown ? RecoveryReason::Unsaved : gone.reason();
+  QStringList reasons;
+  for (const QString& folder : recoveryFolders()) {
+    Recovery kept = keepIn(folder, intended, write, QDateTime::currentDateTime(), reason, extension);
+    if (kept.ok) return kept;
+    reasons << kept.error;
+  }
+  Recovery failed;
+  failed.error = reasons.join(QStringLiteral("; "));
+  return failed;
 }
 
 WriteResult moveRecoveredEdit(const RecoveredEdit& edit, const QString& destination) {

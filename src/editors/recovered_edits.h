@@ -12,7 +12,8 @@
 // "taken: <time>" once the user opened it and saved or left it there. While the process that
 // wrote a copy lives, the copy is its own: a record in the held registry (platform/
 // held_paths.h, kind "recovery") names it, made before the note, so that another start of the
-// application neither offers, moves nor sweeps it. Copies are written through the atomic
+// application neither offers, moves nor sweeps it; so is a copy a start offers, from the
+// moment it decides to, and one a view shows (RecoveredEditHold). Copies are written through the atomic
 // writers: what a kill leaves halfway (".saving-<pid>-…" temporaries, a note without its
 // copy) is completed or rolled back at the next start before anything is offered. A view's
 // own copy (writeRecoveryCopy) is written whole in the hidden folder ".writing-<pid>" of its
@@ -28,6 +29,7 @@
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "platform/atomic_file.h"
@@ -43,6 +45,8 @@ enum class RecoveryReason {
   Trashed,     // the document went to the Trash while a view held unsaved edits of it
 };
 
+class RecoveredEditHold;
+
 struct RecoveredEdit {
   QString path;      // the copy in the recovery folder
   QString intended;  // where it belonged (empty when its note is gone)
@@ -51,6 +55,40 @@ struct RecoveredEdit {
   bool taken = false;  // opened by the user and saved or left there since
   // Older copies of the same document, left where they are (recoveredEditsToOffer).
   QStringList older;
+  // This process's hold on an offered copy (recoveredEditsToOffer): it lasts as long as a copy
+  // of this edit does.
+  std::shared_ptr<RecoveredEditHold> held;
+};
+
+// A running instance's hold on a copy it offers or shows: while one lives, another start of
+// the application neither offers, moves nor sweeps the copy. It is a record in the held
+// registry, which goes with the process however it ends: a copy whose holder died is offered
+// again at the next start. Holds of one path in this process share one record. The note is
+// read when the hold begins, so that what the copy was kept for is known should another
+// program move or remove it meanwhile. GUI thread.
+class RecoveredEditHold {
+ public:
+  explicit RecoveredEditHold(const QString& copy);
+  ~RecoveredEditHold();
+  RecoveredEditHold(const RecoveredEditHold&) = delete;
+  RecoveredEditHold& operator=(const RecoveredEditHold&) = delete;
+
+  const QString& path() const { return path_; }
+  // What the note said when the hold began (empty or invalid when it said nothing).
+  const QString& intended() const { return intended_; }
+  const QDateTime& kept() const { return kept_; }
+  RecoveryReason reason() const { return reason_; }
+  // The copy is no longer where it was held: another program moved or removed it.
+  bool gone() const;
+  // The user opened the copy and saved it or left it there: it is not offered again. A note
+  // that went missing or lost its lines meanwhile is written whole again from what it said.
+  void markTaken() const;
+
+ private:
+  QString path_;
+  QString intended_;
+  QDateTime kept_;
+  RecoveryReason reason_ = RecoveryReason::Unknown;
 };
 
 // Writes a copy of a view's text with `write` into the first recovery folder that takes it,
@@ -128,17 +166,23 @@ bool heldByAnotherProcess(const QString& path);
 // sessions) only the newest, with the others named in `older`. Taking an older one after it
 // would put older text where the newer went; the older files stay in the folder, offered once
 // the newest is gone. Nothing is offered of a document whose newest copy another living
-// process holds (another start of the application, still running) or the user took.
+// process holds (another start of the application, still running) or the user took. Each
+// offered copy is held (RecoveredEdit::held) from here on; the folders are settled and the
+// copies taken in hand under one lock of the registry, so that of two starts at once only one
+// offers a copy.
 QList<RecoveredEdit> recoveredEditsToOffer();
-
-// The user opened the copy at `path` and then saved it or left it there: it is not offered
-// again, and stays in the folder. Nothing for a path outside the recovery folders.
-void markRecoveredEditTaken(const QString& path);
 
 // Whether `path` is a copy in one of the recovery folders.
 bool isRecoveredEdit(const QString& path);
 
 // Moves a recovered edit to `destination` (never over something there) and drops its note.
 WriteResult moveRecoveredEdit(const RecoveredEdit& edit, const QString& destination);
+
+// A view's text that belonged in the copy `gone` held, which another program moved or removed:
+// written with `write` as a new copy in the recovery folders, its note whole (where the copy
+// belonged, now, and why the copy was kept), offered at the next start. It is not one of this process's
+// copies of that document: a save of the document does not remove it.
+Recovery keepInPlaceOfGoneCopy(const RecoveredEditHold& gone,
+                               const std::function<WriteResult(const QString&)>& write);
 
 }  // namespace pravella

@@ -213,4 +213,59 @@ TEST_F(TablesFollowTheirMemo, ARecoveredTableOpensInTheDrawerAndIsTakenOnceSaved
   EXPECT_TRUE(pravella::recoveredEditsToOffer().isEmpty());
 }
 
+// A recovered table open in the drawer whose copy another program then moves away (with its
+// note, as the start's Move does): closing the drawer never makes the copy again under a note
+// that no longer says where it belongs; its edits go to a new copy whose note is whole, offered
+// at the next start.
+TEST_F(TablesFollowTheirMemo, ARecoveredTableWhoseCopyWentAwayIsKeptInANewWholeCopy) {
+  const QDate today = QDate::currentDate();
+  const QString folder = pravella::paths::dayFolder(today.year(), today.month(), today.day());
+  pravella::sheet::SheetTable kept;
+  kept.setCell(0, 1, "12");
+  const pravella::Recovery copy = pravella::keepInRecovery(
+      folder + "/Tables.tbld", [&kept](const QString& path) { return kept.save(path, "prices"); },
+      QDateTime::currentDateTime(), pravella::RecoveryReason::Trashed);
+  ASSERT_TRUE(copy.ok) << s(copy.error);
+  const QString name = QFileInfo(copy.path).fileName();
+  const QString note = pravella::paths::recovered() + "/." + name + ".from";
+  calendar().setAlertPanel({});
+  watchdog->answer("Open");
+  calendar().offerRecoveredEdits();
+  ASSERT_TRUE(pravella::test::becomesTrue([this] { return shown(drawer()); }));
+  window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+  typeCell(1, 1, "more");
+  EXPECT_TRUE(pravella::test::becomesEqual([this] { return sheet()->item(1, 1)->text(); }, QString("more")));
+
+  // Another program takes it away.
+  const QString away = pravella::test::home() + "/Tables kept.tbld";
+  ASSERT_TRUE(QFile::rename(copy.path, away));
+  ASSERT_TRUE(QFile::remove(note));
+  const auto recovery = pravella::test::FolderSnapshot::of(pravella::paths::recovered());
+  const auto diary = pravella::test::FolderSnapshot::of(folder);
+  QPushButton* close = nullptr;
+  for (QPushButton* b : drawer()->findChildren<QPushButton*>())
+    if (b->text() == "Close") close = b;
+  ASSERT_NE(close, nullptr);
+  QTest::mouseClick(close, Qt::LeftButton);
+  ASSERT_TRUE(pravella::test::becomesTrue([this] { return !shown(drawer()); }));
+  EXPECT_TRUE(diary.unchanged()) << s(diary.changesSince().join(", "));
+  const QList<pravella::RecoveredEdit> edits = pravella::recoveredEdits();
+  ASSERT_EQ(edits.size(), 1);
+  const QString made = QFileInfo(edits[0].path).fileName();
+  EXPECT_TRUE(recovery.changedOnly({made, "." + made + ".from"})) << s(recovery.changesSince().join(", "));
+  EXPECT_EQ(s(edits[0].intended), s(folder + "/Tables.tbld"));
+  EXPECT_TRUE(edits[0].kept.isValid());
+  EXPECT_EQ(edits[0].reason, pravella::RecoveryReason::Trashed);
+  EXPECT_FALSE(edits[0].taken);
+  pravella::sheet::SheetTable saved;
+  ASSERT_TRUE(saved.load(edits[0].path, "prices"));
+  EXPECT_EQ(saved.cell(1, saved.columns().at(1).id), "more");
+  // What the other program took stays as it took it.
+  pravella::sheet::SheetTable there;
+  ASSERT_TRUE(there.load(away, "prices"));
+  EXPECT_EQ(there.cell(1, there.columns().at(1).id), "");
+  EXPECT_EQ(pravella::recoveredEditsToOffer().size(), 1);
+}
+
 }  // namespace

@@ -35,6 +35,7 @@ QString at(const QString& name) { return folder() + "/" + name; }
 
 const QString kCopy = "Shopping (recovered 2024-05-01 10.00.00).rtfd";
 const QString kPlain = "Shopping (recovered 2024-05-01 10.00.00).txt";
+const QString kCopyRtf = "Shopping (recovered 2024-05-01 10.00.00).rtf";
 const QString kIntended = "/home/someone/Documents/diary/2024/05/01/Shopping.rtfd";
 
 // A process number no process has: a child's, once it is reaped.
@@ -253,6 +254,29 @@ const Leftover kLeftovers[] = {
      },
      {kCopy + ": zword"},
      copyAndNote},
+    // A plain copy killed after its last byte, before its writer gave it its staged name: whole,
+    // it is the copy; torn, it goes (the text typed since the copy before is what a kill costs).
+    {"APlainCopyAsideKilledAfterItsLastByteIsFinished",
+     [] {
+       writeFile(stagingOf(deadPid()) + "/" + temporaryOf(deadPid()), rtf("{\\b z}word\\}\n") + "\n");
+       stagedNote(deadPid());
+     },
+     {kCopyRtf + ": zword}"},
+     [] { return QStringList{"." + kCopyRtf + ".from", kCopyRtf}; }},
+    {"APlainCopyAsideKilledWhileItsBytesWereWrittenGoes",
+     [] {
+       writeFile(stagingOf(deadPid()) + "/" + temporaryOf(deadPid()), "{\\rtf1\\ansi {\\b z}wo");
+       stagedNote(deadPid());
+     },
+     {},
+     none},
+    {"APlainCopyAsideEndingInAnEscapedBraceGoes",
+     [] {
+       writeFile(stagingOf(deadPid()) + "/" + temporaryOf(deadPid()), "{\\rtf1\\ansi zword\\}");
+       stagedNote(deadPid());
+     },
+     {},
+     none},
     {"ALivingViewsCopyAsideStays",
      [] {
        stagedPackage(kLivingPid, "zword");
@@ -333,7 +357,7 @@ TEST(KilledWhileACopyIsWritten, TheNextStartOffersTheWholeCopyOrNothingAndLeaves
     QDir(records()).removeRecursively();
     QDir().mkpath(folder());
     const bool killed = copyUntilKilled(step, {}, longText("zword"));
-    const QList<pravella::RecoveredEdit> edits = pravella::recoveredEditsToOffer();
+    QList<pravella::RecoveredEdit> edits = pravella::recoveredEditsToOffer();
     const std::string where = "killed at step " + std::to_string(step);
     if (edits.isEmpty()) {
       // Rolled back: nothing of it is left.
@@ -347,7 +371,8 @@ TEST(KilledWhileACopyIsWritten, TheNextStartOffersTheWholeCopyOrNothingAndLeaves
       const QString name = QFileInfo(edits[0].path).fileName();
       EXPECT_EQ(entries(), (QStringList{"." + name + ".from", name})) << where;
     }
-    // The dead writer's records are gone with the look.
+    // The dead writer's records are gone with the look; the offer's own hold with the offer.
+    edits.clear();
     EXPECT_TRUE(pravella::heldByTheLiving(records()).isEmpty()) << where;
     EXPECT_TRUE(QDir(records()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << where;
     if (!killed) break;

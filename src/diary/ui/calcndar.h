@@ -83,7 +83,7 @@ class Calcndar : public QObject, public DiaryFileTableDelegate {
   // that were there when it started (`edits`), or those there now. Copies this process keeps of
   // its own views meanwhile are never offered back to it.
   void offerRecoveredEdits();
-  void offerRecoveredEdits(const QList<pravella::RecoveredEdit>& edits);
+  void offerRecoveredEdits(QList<pravella::RecoveredEdit> edits);
   // The application is ending with no one to answer a panel or an alert.
   bool endingUnattended() const { return endingUnattended_; }
   // That end left behind a run that does not answer the break (its memo was saved as it
@@ -309,6 +309,11 @@ class Calcndar : public QObject, public DiaryFileTableDelegate {
   // The save panel of a new memo: the chosen path, or empty when cancelled.
   using SavePanel = std::function<QString(const QString& title, const QString& folder, const QString& name)>;
   void setSavePanel(SavePanel panel) { savePanel_ = std::move(panel); }
+  // The copy `gone` from the recovery folder, which belonged at `intended`, was moved or
+  // removed by another program while the memo sheet showed it: says so, and the save panel
+  // gives the new document for the sheet's text (proposed where it belonged). Empty when the
+  // user leaves it on the sheet.
+  QString choosePlaceForGoneCopy(const QString& gone, const QString& intended);
   // The open panel of the link commands: the chosen path, or empty when cancelled.
   using OpenPanel = std::function<QString(const QString& title, const QString& folder, bool folders)>;
   void setOpenPanel(OpenPanel panel) { openPanel_ = std::move(panel); }

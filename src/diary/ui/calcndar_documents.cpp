@@ -34,6 +34,7 @@
 #include "editors/open_documents.h"
 #include "editors/plain_text_export.h"
 #include "editors/recovered_edits.h"
+#include "editors/ui/cal_option.h"
 #include "editors/ui/document_save.h"
 #include "editors/ui/long_memo_layout.h"
 #include "editors/ui/main_text_view.h"
@@ -808,7 +809,9 @@ bool Calcndar::finishSave(const QString& savedPath, bool fromPanel) {
 void Calcndar::saveDocAction() {
   // Wherever the focus is in the window (a drawer's field too), Save saves the memo, and the
   // side views that keep a text of their own save theirs with it.
-  if (!saveSideViewTexts()) alert(QStringLiteral("Can't save the memo sheet !"), QString(), {QStringLiteral("OK")});
+  // Left unsaved by the user's own answer, the sheet needs no alert.
+  if (!saveSideViewTexts() && !(calendarOption_ && calendarOption_->saveDeclined()))
+    alert(QStringLiteral("Can't save the memo sheet !"), QString(), {QStringLiteral("OK")});
   save();
 }
 

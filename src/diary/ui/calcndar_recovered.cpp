@@ -98,8 +98,9 @@ QString whatHappened(const pravella::RecoveredEdit& edit, const QString& subject
 
 void Calcndar::offerRecoveredEdits() { offerRecoveredEdits(pravella::recoveredEditsToOffer()); }
 
-void Calcndar::offerRecoveredEdits(const QList<pravella::RecoveredEdit>& edits) {
-  for (const pravella::RecoveredEdit& edit : edits) {
+void Calcndar::offerRecoveredEdits(QList<pravella::RecoveredEdit> edits) {
+  // The holds of the copies not asked about go with `edits`.
+  for (pravella::RecoveredEdit& edit : edits) {
     if (endingUnattended_) return;
     if (!QFileInfo::exists(edit.path)) continue;  // saved or moved since the start
     const QString name = pravella::documentDisplayName(
@@ -123,6 +124,7 @@ void Calcndar::offerRecoveredEdits(const QList<pravella::RecoveredEdit>& edits) 
                                               .arg(opening.whyNot),
                                {QStringLiteral("Later"), QStringLiteral("Move\u2026")}, 0);
       if (answer == 1) moveRecoveredEdit(edit);
+      edit.held.reset();
       continue;
     }
     const QString where = opening.where == Opening::TableDrawer ? QStringLiteral("the table drawer")
@@ -134,7 +136,10 @@ void Calcndar::offerRecoveredEdits(const QList<pravella::RecoveredEdit>& edits) 
                        .arg(where),
         {QStringLiteral("Open"), QStringLiteral("Later"), QStringLiteral("Move\u2026")}, 1);
     if (answer == 2) moveRecoveredEdit(edit);
-    if (answer != 0) continue;
+    if (answer != 0) {
+      edit.held.reset();
+      continue;
+    }
     // One at a time: the others are offered at the next start.
     bool shown = false;
     if (opening.where == Opening::TableDrawer) {
@@ -173,4 +178,24 @@ void Calcndar::moveRecoveredEdit(const pravella::RecoveredEdit& edit) {
     }
     alert(QStringLiteral("Can't move the recovered edit !"), moved.error, {QStringLiteral("OK")});
   }
+}
+
+QString Calcndar::choosePlaceForGoneCopy(const QString& gone, const QString& intended) {
+  // Escape and closing leave the text on the sheet: the answer that writes nothing.
+  const int answer = alert(QStringLiteral("The recovered edit is gone !"),
+                           QStringLiteral("%1 was moved or removed by another program while the memo sheet "
+                                          "showed it. Your text stays on the sheet; it is saved only where "
+                                          "you choose.")
+                               .arg(gone),
+                           {QStringLiteral("Save As\u2026"), QStringLiteral("Cancel")}, 1);
+  if (answer != 0) return {};
+  const QFileInfo belonged(intended);
+  const bool thereStill = !intended.isEmpty() && belonged.absoluteDir().exists();
+  if (!thereStill && !makeSelectedDayFolder(selectedDay_)) {
+    alert(QStringLiteral("Can't create a diary folder !"), dayFolder(), {QStringLiteral("OK")});
+    return {};
+  }
+  return chooseNewDocumentPath(
+      thereStill ? belonged.absolutePath() : dayFolder(),
+      pravella::withoutExtension(QFileInfo(intended.isEmpty() ? gone : intended).fileName()));
 }

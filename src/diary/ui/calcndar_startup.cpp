@@ -289,8 +289,10 @@ void Calcndar::applicationDidFinishLaunching() {
   if (openWhenLaunched_) std::exchange(openWhenLaunched_, nullptr)();
   // Asked once the window works, never inside the start; of the copies there now, since the
   // views' own copies (kept before a program runs, say) may be written before it is asked.
-  QTimer::singleShot(0, this,
-                     [this, atStart = pravella::recoveredEditsToOffer()] { offerRecoveredEdits(atStart); });
+  // Each copy is held from now until its question is answered (or a view shows it).
+  QTimer::singleShot(0, this, [this, atStart = pravella::recoveredEditsToOffer()]() mutable {
+    offerRecoveredEdits(std::move(atStart));
+  });
 }
 
 void Calcndar::loadModuleFromModulesFolder() {

@@ -62,6 +62,8 @@ class CalOption : public QObject {
   // Writes the sheet where its content belongs when it holds changes. False when that write
   // failed: the changed mark stays, "Basso" plays and the console says why.
   bool saveDocAction();
+  // The last saveDocAction wrote nothing because the user chose so (a question left).
+  bool saveDeclined() const { return saveDeclined_; }
   // Writes the sheet to `path`, following a chain of symbolic links to its end (the user
   // chooses what to keep when the file changed since the sheet read it).
   bool saveWithSymbolicLink(const QString& path);
@@ -149,6 +151,10 @@ class CalOption : public QObject {
   // The sheet is done with what it shows (saved, or left with nothing to save): a copy opened
   // from the recovery folder is then the user's, never offered again.
   void doneWithShown();
+  // The copy from the recovery folder the sheet shows was moved or removed by another program:
+  // its text goes where the user chooses, or, with no one to ask, to a new copy. False when
+  // it went nowhere (the sheet keeps it, changed).
+  bool saveTextOfGoneCopy();
   void fontCommand(const QString& name, int size, bool black);
   void stepIndent(QTextEdit* view, bool right);
   void afterFontCommand(QTextEdit* view);
@@ -173,6 +179,7 @@ class CalOption : public QObject {
   bool loading_ = false;            // the sheet's content is being replaced, not edited
   bool scratchUnreadable_ = false;  // tempMemo.rtfd did not read: kept aside before a save
   bool awake_ = false;
+  bool saveDeclined_ = false;                          // the last save was left by the user's answer
   std::unique_ptr<pravella::DocumentSlot> sheetSlot_;  // the sheet's file in the registry
   std::unique_ptr<pravella::EditJournal> sheetJournal_;  // its unsaved edits, kept against a crash
 

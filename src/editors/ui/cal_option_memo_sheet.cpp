@@ -17,6 +17,7 @@
 #include "diary/ui/main_window.h"
 #include "diary/ui/side_view_drawers.h"
 #include "editors/attachment_name.h"
+#include "editors/edit_journal.h"
 #include "editors/memo_format.h"
 #include "editors/open_documents.h"
 #include "editors/plain_text_export.h"
@@ -124,10 +125,58 @@ void CalOption::setFileNameToTitle(const QString& path) {
 }
 
 void CalOption::doneWithShown() {
-  if (const QString shown = nowMemoPath(); !shown.isEmpty()) pravella::markRecoveredEditTaken(shown);
+  if (const pravella::RecoveredEditHold* copy = sheetSlot_->recoveredEdit()) copy->markTaken();
+}
+
+bool CalOption::saveTextOfGoneCopy() {
+  // What the hold knew is needed after the sheet let go of it.
+  const pravella::RecoveredEditHold& copy = *sheetSlot_->recoveredEdit();
+  const QString gone = copy.path();
+  QTextDocument* doc = memoField()->document();
+  if (pravella::UnattendedSaves::active()) {
+    // No one to ask: a new copy, saying where the text belongs, waits for the next start.
+    const pravella::Recovery kept =
+        pravella::keepInPlaceOfGoneCopy(copy, [this](const QString& path) { return writeSheet(path); });
+    if (!kept.ok) {
+      logLine(
+          QStringLiteral("Pravella: %1, shown on the memo sheet, was moved or removed by another program; "
+                         "the text typed into it is not kept: %2")
+              .arg(gone, kept.error));
+      sound("Basso");
+      return false;
+    }
+    logLine(QStringLiteral("Pravella: %1, shown on the memo sheet, was moved or removed by another program; "
+                           "the text typed into it was kept in %2")
+                .arg(gone, kept.path));
+    pravella::EditJournal::covered(*sheetSlot_);
+    // As for a document gone to the Trash: the sheet shows its scratch memo, so that nothing
+    // takes the new copy in hand before the next start offers it.
+    doc->setModified(false);
+    loadScratchMemo();
+    return true;
+  } else {
+    const QString chosen = calendar_ ? calendar_->choosePlaceForGoneCopy(gone, copy.intended()) : QString();
+    // Not saved: the text stays on the sheet, changed, and the next save asks again.
+    if (chosen.isEmpty()) {
+      saveDeclined_ = true;
+      return false;
+    }
+    if (!saveWithSymbolicLink(chosen)) {
+      sound("Basso");
+      return false;
+    }
+    rireki_.add(chosen);
+    setFileNameToTitle(chosen);
+    adjustRireki();
+    sound("Tink");
+  }
+  doc->setModified(false);
+  setDurty(false);
+  return true;
 }
 
 bool CalOption::saveDocAction() {
+  saveDeclined_ = false;
   QTextDocument* doc = memoField()->document();
   // The sheet's content is written when it holds changes, the scratch text included (it has
   // no title line, but it is the user's text all the same).
@@ -137,6 +186,9 @@ bool CalOption::saveDocAction() {
     return true;
   }
   const QString path = memoSheetFile();
+  // Written where it was, it would make the copy again with no note of where it belongs.
+  if (const pravella::RecoveredEditHold* copy = sheetSlot_->recoveredEdit(); copy && copy->gone())
+    return saveTextOfGoneCopy();
   if (nowMemoPath().isEmpty()) {
     if (!QDir().mkpath(pravella::paths::preferences())) {
       logLine(QStringLiteral("Can not save the memo sheet: %1 cannot be created.")

@@ -130,6 +130,7 @@ void CalSheetTable::forget() {
   sheetName_.clear();
   folder_.clear();
   recovered_ = false;
+  recoveredHold_.reset();
   noteHeld();
 }
 
@@ -243,6 +244,7 @@ void CalSheetTable::sheetOpenAction(const QString& name) {
   folder_ = folder;
   sheetName_ = name;
   recovered_ = false;
+  recoveredHold_.reset();
   if (host_.setToggleStatus) host_.setToggleStatus(kToggleNumber);
   drawer_->show();
   tableName_->setText(name);
@@ -256,6 +258,7 @@ bool CalSheetTable::openRecoveredTable(const QString& folder, const QString& nam
   if (!table.load(folder, name)) return false;
   // The table open before is saved where it belongs as the side views close.
   if (host_.closeAllToggleView) host_.closeAllToggleView();
+  recoveredHold_ = std::make_unique<pravella::RecoveredEditHold>(folder);
   table_ = table;
   saved_ = table;
   folder_ = folder;
@@ -276,6 +279,7 @@ bool CalSheetTable::saveTable() {
   if (sheetName_.isEmpty() || drawer_->isHidden()) return true;
   // Tables whose memo is gone (moved or deleted by another program) would only be taken up
   // by the next memo of that name.
+  if (recovered_ && recoveredHold_ && recoveredHold_->gone()) return keepTableOfGoneCopy();
   if (!folderHasMemo()) {
     showErrMessageToConsole(QStringLiteral("Table \"%1\" is not saved: no memo of \"%2\" is left.\n")
                                 .arg(sheetName_, QFileInfo(folder_).fileName())
@@ -300,7 +304,33 @@ bool CalSheetTable::saveTable() {
   saved_ = table_;
   noteHeld();
   // Saved where it was shown: a copy from the recovery folder is the user's from now on.
-  if (recovered_) pravella::markRecoveredEditTaken(folder_);
+  if (recovered_ && recoveredHold_) recoveredHold_->markTaken();
+  return true;
+}
+
+bool CalSheetTable::keepTableOfGoneCopy() {
+  // Written where it was, the table would make the copy again with no note of where it
+  // belongs: its edits go to a new copy that says so, as a trashed memo's tables' do.
+  const QString gone = recoveredHold_->path();
+  if (!(table_ == saved_)) {
+    const QString name = sheetName_;
+    const pravella::Recovery kept = pravella::keepInPlaceOfGoneCopy(
+        *recoveredHold_, [this, name](const QString& path) { return table_.save(path, name); });
+    if (!kept.ok) {
+      showErrMessageToConsole(QStringLiteral("Table \"%1\" of %2, which another program moved or removed, "
+                                             "is not kept: %3\n")
+                                  .arg(name, gone, kept.error)
+                                  .toStdString());
+      sound("Basso");
+      return false;
+    }
+    showErrMessageToConsole(QStringLiteral("Table \"%1\" of %2, which another program moved or removed, was "
+                                           "kept in %3\n")
+                                .arg(name, gone, kept.path)
+                                .toStdString());
+  }
+  forget();
+  drawer_->hide();
   return true;
 }
 
@@ -315,6 +345,7 @@ void CalSheetTable::sheetCloseAction() {
   saveAction();
   drawer_->hide();
   sheetName_.clear();
+  recoveredHold_.reset();
   noteHeld();
   sound("Tink");
 }

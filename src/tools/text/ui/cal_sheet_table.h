@@ -13,8 +13,13 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 #include "tools/text/sheet_table.h"
+
+namespace pravella {
+class RecoveredEditHold;
+}
 
 class QLabel;
 class QLineEdit;
@@ -66,6 +71,8 @@ class CalSheetTable : public QObject {
   void memoTrashed();                                      // something went to the Trash
   bool folderHasMemo() const;
   bool saveTable();  // false when the table could not be written (said on the console)
+  // The open copy from the recovery folder was moved or removed by another program.
+  bool keepTableOfGoneCopy();
   void sound(const char* name);
   int selectedColumnPosition() const;  // display position, -1 without a selected column
   int selectedRow() const;
@@ -81,4 +88,6 @@ class CalSheetTable : public QObject {
   QLineEdit* columnNameField_ = nullptr;
   bool reloading_ = false;
   bool recovered_ = false;  // the open table is a copy in the recovery folder
+  // That copy, held while the drawer shows it: another start neither offers nor moves it.
+  std::unique_ptr<pravella::RecoveredEditHold> recoveredHold_;
 };
