@@ -9,6 +9,7 @@
 
 #include <signal.h>
 
+#include <QImage>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextDocument>
@@ -68,6 +69,12 @@ enum class View { Memo, MemoSheet };
   if (shown->document()->blockCount() < kLines) std::_Exit(5);
   if (!pravella::parkedForHeight(*shown->document())) std::_Exit(6);
   if (!pravella::test::queuedWorkDone()) std::_Exit(7);
+  // Untouched, the view itself says why it shows no text: it is not left blank.
+  const QImage drawn = shown->viewport()->grab().toImage();
+  bool blank = true;
+  for (int y = 0; y < drawn.height() && blank; ++y)
+    for (int x = 0; x < drawn.width() && blank; ++x) blank = drawn.pixel(x, y) == drawn.pixel(0, 0);
+  if (blank) std::_Exit(10);
   shown->setFocus();
   if (!application->window().statusBar()->currentMessage().startsWith(QStringLiteral("Too tall to show: ")))
     std::_Exit(8);

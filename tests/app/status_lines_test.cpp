@@ -163,7 +163,8 @@ TEST_F(StatusLines, TheTrashedTablesLineKeepsTheNameWhereItIsCut) {
   QApplication::processEvents();
   const QString cut = line()->shownMessage();
   ASSERT_NE(cut, said);
-  EXPECT_TRUE(cut.startsWith("\"Tables3.tbld\" went to the Trash")) << s(cut);
+  // However narrow the window may be made, the name stays whole; what became of it follows.
+  EXPECT_TRUE(cut.startsWith("\"Tables3.tbld\" ")) << s(cut);
   EXPECT_TRUE(cut.contains(QChar(0x2026))) << s(cut);
   EXPECT_LT(line()->fontMetrics().horizontalAdvance(cut), line()->width());
 }

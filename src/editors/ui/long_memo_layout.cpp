@@ -4,9 +4,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -30,7 +33,17 @@ namespace {
 class ParkedLayout : public QAbstractTextDocumentLayout {
  public:
   using QAbstractTextDocumentLayout::QAbstractTextDocumentLayout;
-  void draw(QPainter*, const PaintContext&) override {}
+  // A document kept for its height shows why in place of its text, wherever the status line
+  // is and whatever it says meanwhile.
+  void draw(QPainter* painter, const PaintContext&) override {
+    if (!forHeight || !painter->device()) return;
+    if (note_.isEmpty()) note_ = tooTallDocumentMessage(*document());
+    const QRect room(0, 0, painter->device()->width(), painter->device()->height());
+    painter->save();
+    painter->setPen(QGuiApplication::palette().color(QPalette::Text));
+    painter->drawText(room.adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap, note_);
+    painter->restore();
+  }
   int hitTest(const QPointF&, Qt::HitTestAccuracy) const override { return -1; }
   int pageCount() const override { return 1; }
   QSizeF documentSize() const override { return {}; }
@@ -39,6 +52,9 @@ class ParkedLayout : public QAbstractTextDocumentLayout {
 
   // Kept for good: the document is taller than a memo can show.
   bool forHeight = false;
+
+ private:
+  QString note_;
 
  protected:
   void documentChanged(int, int, int) override {}
