@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include <QApplication>
 #include <QFile>
 #include <QTest>
 
@@ -47,6 +48,25 @@ inline std::unique_ptr<pravella::Application> startEndingOnSignals() {
   application->showAndFinishLaunching();
   if (!QTest::qWaitForWindowExposed(&application->window())) std::_Exit(3);
   return application;
+}
+
+// Another start in this process, shown, and waited for until a question it would ask at its
+// start had come (right after the desk tools are made, after the first frame). Empty when it
+// did not get so far within `waitMs`.
+inline std::unique_ptr<pravella::Application> startAnotherUntilItWouldAsk(int waitMs) {
+  if (vkStartUp() != 1) return nullptr;
+  auto another = std::make_unique<pravella::Application>();
+  another->showAndFinishLaunching();
+  if (!QTest::qWaitForWindowExposed(&another->window())) return nullptr;
+  const bool toolsMade = pravella::test::becomesTrue(
+      [] {
+        for (QWidget* w : QApplication::allWidgets())
+          if (w->objectName() == "ftpDrawer") return true;
+        return false;
+      },
+      waitMs);
+  if (!toolsMade || !pravella::test::queuedWorkDone() || !pravella::test::queuedWorkDone()) return nullptr;
+  return another;
 }
 
 }  // namespace app_test

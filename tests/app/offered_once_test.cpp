@@ -136,19 +136,8 @@ TEST_P(OfferedOnce, AnotherStartLeavesTheHeldCopyAloneUntilItsHolderDies) {
     // Another start: any question it asked would be a dialog no answer waits for.
     pravella::test::DialogWatchdog watchdog;
     const QString folder = QDir::currentPath();
-    ASSERT_EQ(vkStartUp(), 1);
-    auto second = std::make_unique<pravella::Application>();
-    second->showAndFinishLaunching();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second->window()));
-    ASSERT_TRUE(pravella::test::becomesTrue(
-        [] {
-          for (QWidget* w : QApplication::allWidgets())
-            if (w->objectName() == "ftpDrawer") return true;
-          return false;
-        },
-        kWait));
-    ASSERT_TRUE(pravella::test::queuedWorkDone());
-    ASSERT_TRUE(pravella::test::queuedWorkDone());
+    std::unique_ptr<pravella::Application> second = app_test::startAnotherUntilItWouldAsk(kWait);
+    ASSERT_NE(second, nullptr);
     EXPECT_TRUE(watchdog.answered().isEmpty());
     EXPECT_TRUE(pravella::recoveredEditsToOffer().isEmpty());
     // Nor is it moved from under the holder, whoever asks.

@@ -104,20 +104,8 @@ TEST(SecondStart, NeitherOffersNorMovesTheFirstInstancesCopies) {
   {
     // The second start: any question it asked would be a dialog no answer waits for.
     pravella::test::DialogWatchdog watchdog;
-    ASSERT_EQ(vkStartUp(), 1);
-    auto second = std::make_unique<pravella::Application>();
-    second->showAndFinishLaunching();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second->window()));
-    // The question comes right after the desk tools are made, after the first frame.
-    ASSERT_TRUE(pravella::test::becomesTrue(
-        [] {
-          for (QWidget* w : QApplication::allWidgets())
-            if (w->objectName() == "ftpDrawer") return true;
-          return false;
-        },
-        kWait));
-    ASSERT_TRUE(pravella::test::queuedWorkDone());
-    ASSERT_TRUE(pravella::test::queuedWorkDone());
+    std::unique_ptr<pravella::Application> second = app_test::startAnotherUntilItWouldAsk(kWait);
+    ASSERT_NE(second, nullptr);
     EXPECT_TRUE(watchdog.answered().isEmpty());
     EXPECT_TRUE(pravella::recoveredEditsToOffer().isEmpty());
     // Nor is it moved from under the first, whoever asks.
