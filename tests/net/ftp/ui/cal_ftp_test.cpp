@@ -155,6 +155,16 @@ class FtpSheet : public ::testing::Test {
     drawer->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(drawer));
   }
+  // The drawer shown at its default width, connected to /pub.
+  QDockWidget* connectAtTheDefaultWidth() {
+    showDrawer();
+    QDockWidget* drawer = sheet_->ftpDrawer();
+    drawer->resize(pravella::kSideViewDefaultWidth, drawer->height());
+    QApplication::processEvents();
+    fill();
+    pressAndWait("Connect");
+    return drawer;
+  }
   QStringList temporaryFiles() const {
     return QDir(local_).entryList({".ftp-get-*"}, QDir::Files | QDir::Hidden);
   }
@@ -950,11 +960,7 @@ TEST_F(ShortFtpSheet, APutTheServerKeptShortIsReportedWithItsBytes) {
 TEST_F(FtpSheet, TheListingShowsEverySizeWholeAtTheDefaultWidth) {
   const QString longName = "a_rather_long_file_name_that_fills_the_listing_column_of_the_sheet.bin";
   writeFile(root_ + "/pub/" + longName, QByteArray(100000, 'x'));
-  showDrawer();
-  QDockWidget* drawer = sheet_->ftpDrawer();
-  drawer->resize(pravella::kSideViewDefaultWidth, drawer->height());
-  fill();
-  pressAndWait("Connect");
+  connectAtTheDefaultWidth();
   ftpFileTable* table = sheet_->filesTableView();
   ASSERT_EQ(table->rowCount(), 4);
   bool cut = false;
@@ -1040,12 +1046,7 @@ class LongShortFtpSheet : public ShortFtpSheet {
 };
 
 TEST_F(LongShortFtpSheet, AShortGetKeepsTheNameAndTheCountWholeAtTheDefaultWidth) {
-  showDrawer();
-  QDockWidget* drawer = sheet_->ftpDrawer();
-  drawer->resize(pravella::kSideViewDefaultWidth, drawer->height());
-  QApplication::processEvents();
-  fill();
-  pressAndWait("Connect");
+  QDockWidget* drawer = connectAtTheDefaultWidth();
   clickRow(longName());
   pressAndWait("Get");
   EXPECT_TRUE(status().startsWith("Get of " + longName() + " failed: 50000 of 100000 bytes came"))
@@ -1134,12 +1135,7 @@ class LongNamesRefusingFtpSheet : public FtpSheet {
 };
 
 TEST_F(LongNamesRefusingFtpSheet, AtTheDefaultWidthTheFileNameAndTheReasonStayWhole) {
-  showDrawer();
-  QDockWidget* drawer = sheet_->ftpDrawer();
-  drawer->resize(pravella::kSideViewDefaultWidth, drawer->height());
-  QApplication::processEvents();
-  fill();
-  pressAndWait("Connect");
+  QDockWidget* drawer = connectAtTheDefaultWidth();
   pravella::ElidedLabel* line = sheet_->statusField();
   QList<QPushButton*> buttons = drawer->findChildren<QPushButton*>();
   QList<QRect> placed;
