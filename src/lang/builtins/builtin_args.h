@@ -9,6 +9,7 @@
 
 #include "lang/report.h"
 #include "lang/stack.h"
+#include "lang/stdlib/low_bits.h"
 #include "lang/values.h"
 
 // A popped argument's type and shape.
@@ -66,6 +67,16 @@ inline int vkMatrixShape(double rowsAsked, double colsAsked, int least, int* row
   }
   *rows = static_cast<int>(r);
   *cols = static_cast<int>(c);
+  return 1;
+}
+
+// For a built-in that works on the bits of its numbers: each element of a real matrix replaced,
+// in place, by the low 32 bits of its integer part as a signed word, exact at any magnitude
+// (4294967303 is 7, 3000000000 is -1294967296, where a saturating cut gives all ones). A matrix
+// holding nan or an infinity is refused, naming the element, before any element changes.
+inline int vkIntegerParts(double* values, const VkArg& arg, const char* which) {
+  if (!pravella::refuseNoIntegerPart(values, arg.rows, arg.cols, which)) return 0;
+  for (long long i = 0; i < arg.elements(); ++i) values[i] = pravella::integerLow32(values[i]);
   return 1;
 }
 

@@ -196,12 +196,17 @@ int beepSoundStatusBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) 
   return vkPushScalar(stack, sp, pvSoundStatus.load());
 }
 
+// The low 32 bits of the magnitude of v's integer part, exact at any size: the bit displays
+// show a negative number by the digits of its absolute value.
+uint32_t magnitudeLow32(double v) { return static_cast<uint32_t>(pravella::integerLowBits(std::fabs(v))); }
+
 int bitDispBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg a;
   if (!vkPopArg(stack, sp, vk_ta, &a)) return 0;
   if (!a.isReal()) return vkInvalidArguments();
+  if (!pravella::refuseNoIntegerPart(vk_ta, a.rows, a.cols, "the argument")) return 0;
   for (long long i = 0; i < a.elements(); ++i) {
-    int32_t v = vkTruncToInt(vk_ta[i]);
+    uint32_t v = magnitudeLow32(vk_ta[i]);
     double digits = 0, place = 1;
     for (int bit = 0; bit < 8; ++bit, v /= 2, place *= 10)
       if (v % 2 != 0) digits += place;
@@ -219,8 +224,10 @@ int bitBinary(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!a.isReal()) return vkInvalidArguments();
   const bool scalar = b.rows == 1 && b.cols == 1;
   if (!scalar && (a.rows != b.rows || a.cols != b.cols)) return vkInvalidArguments();
+  if (!vkIntegerParts(vk_ta, a, "the first argument") || !vkIntegerParts(vk_tb, b, "the second argument"))
+    return 0;
   for (long long i = 0; i < a.elements(); ++i)
-    vk_ta[i] = Op(vkTruncToInt(vk_ta[i]), vkTruncToInt(scalar ? vk_tb[0] : vk_tb[i]));
+    vk_ta[i] = Op(static_cast<int32_t>(vk_ta[i]), static_cast<int32_t>(scalar ? vk_tb[0] : vk_tb[i]));
   return vkPushReals(stack, sp, vk_ta, a.rows, a.cols);
 }
 
@@ -232,14 +239,16 @@ int bitNotBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg a;
   if (!vkPopArg(stack, sp, vk_ta, &a)) return 0;
   if (!a.isReal()) return vkInvalidArguments();
-  for (long long i = 0; i < a.elements(); ++i) vk_ta[i] = vkTruncToInt(vk_ta[i]) == 0 ? 1.0 : 0.0;
+  if (!pravella::refuseNoIntegerPart(vk_ta, a.rows, a.cols, "the argument")) return 0;
+  for (long long i = 0; i < a.elements(); ++i) vk_ta[i] = std::trunc(vk_ta[i]) == 0 ? 1.0 : 0.0;
   return vkPushReals(stack, sp, vk_ta, a.rows, a.cols);
 }
 
 // The low `bits` bits of each element in reverse order.
-int bitReverse(CalcStackEntry* stack, int* sp, const VkArg& a, int bits) {
+int bitReverse(CalcStackEntry* stack, int* sp, const VkArg& a, int bits, const char* which) {
+  if (!pravella::refuseNoIntegerPart(vk_ta, a.rows, a.cols, which)) return 0;
   for (long long i = 0; i < a.elements(); ++i) {
-    int32_t v = vkTruncToInt(vk_ta[i]);
+    uint32_t v = magnitudeLow32(vk_ta[i]);
     double weight = std::ldexp(1.0, bits - 1), sum = 0;
     for (int bit = 0; bit < bits; ++bit, v /= 2, weight /= 2)
       if (v % 2 != 0) sum += weight;
@@ -252,7 +261,7 @@ int bitRev1Builtin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg a;
   if (!vkPopArg(stack, sp, vk_ta, &a)) return 0;
   if (!a.isReal()) return vkInvalidArguments();
-  return bitReverse(stack, sp, a, 8);
+  return bitReverse(stack, sp, a, 8, "the argument");
 }
 
 int bitRev2Builtin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
@@ -263,7 +272,7 @@ int bitRev2Builtin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg a;
   if (!vkPopArg(stack, sp, vk_ta, &a)) return 0;
   if (!a.isReal()) return vkInvalidArguments();
-  return bitReverse(stack, sp, a, bits);
+  return bitReverse(stack, sp, a, bits, "the first argument");
 }
 
 int bitCalc3Builtin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
@@ -274,7 +283,9 @@ int bitCalc3Builtin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!op.isString()) return vkInvalidArguments();
   if (!vkPopArg(stack, sp, vk_ta, &a)) return 0;
   if (!a.isReal() || a.rows != b.rows || a.cols != b.cols) return vkInvalidArguments();
-  if (!DoBitCalc(vk_ta, vk_tb, a.rows, a.cols, reinterpret_cast<const char*>(vk_tc))) {
+  const int done = DoBitCalc(vk_ta, vk_tb, a.rows, a.cols, reinterpret_cast<const char*>(vk_tc));
+  if (done < 0) return 0;
+  if (!done) {
     error_disp("Invalid calc.mode");
     return 0;
   }
@@ -290,10 +301,11 @@ int bitCalc2Builtin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!vkPopArg(stack, sp, vk_ta, &a)) return 0;
   if (!a.isReal()) return vkInvalidArguments();
   const char* name = reinterpret_cast<const char*>(vk_tc);
-  if (std::strcmp(name, "~") != 0 || !DoBitCalc(vk_ta, nullptr, a.rows, a.cols, name)) {
+  if (std::strcmp(name, "~") != 0) {
     error_disp("Invalid calc.mode");
     return 0;
   }
+  if (DoBitCalc(vk_ta, nullptr, a.rows, a.cols, name) != 1) return 0;
   return vkPushReals(stack, sp, vk_ta, a.rows, a.cols);
 }
 

@@ -34,6 +34,7 @@
 #include "lang/stdlib/cell_label.h"
 #include "lang/stdlib/gamma.h"
 #include "lang/stdlib/image_stats.h"
+#include "lang/stdlib/low_bits.h"
 #include "lang/stdlib/random_dist.h"
 #include "lang/stdlib/string_utils.h"
 #include "platform/font_aliases.h"
@@ -113,7 +114,12 @@ int getTextDrawSize(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg arg;
   if (!vkPopArg(stack, sp, vk_ta, &arg)) return 0;
   if (!arg.isNumber()) return fail("Invalid TextFace.");
-  const int face = vkTruncToInt(vk_ta[0]);
+  // Style bits: the low bits of the integer part, however large.
+  if (!std::isfinite(vk_ta[0]))
+    return fail(pravella::cformat("Invalid TextFace: %s is a number with no integer part.",
+                                  pravella::noIntegerPartName(vk_ta[0]))
+                    .c_str());
+  const int face = pravella::integerLow32(vk_ta[0]);
   if (!vkPopArg(stack, sp, vk_ta, &arg)) return 0;
   if (!arg.isNumber()) return fail("Invalid FontSize.");
   const int size = vkTruncToInt(vk_ta[0]);

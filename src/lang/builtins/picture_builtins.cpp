@@ -92,10 +92,14 @@ int graphTitleBuiltin(int argc, CalcStackEntry* stack, int* sp) {
       return fail(sp, argc, "Invalid arguments.");
     font = textOf(arg(stack, *sp, argc, 4));
     const double given = number(arg(stack, *sp, argc, 5));
-    // The low 16 bits of the integer part, however large.
-    size = static_cast<std::int16_t>(std::isfinite(given)
-                                         ? pravella::integerLowBits(given)
-                                         : static_cast<std::uint32_t>(vkTruncToInt(given)) & 0xFFFF);
+    // The low 16 bits of the integer part, however large; nan and the infinities have none.
+    if (!std::isfinite(given)) {
+      const std::string reason =
+          pravella::cformat("Invalid arguments: the font size is %s, a number with no integer part.",
+                            pravella::noIntegerPartName(given));
+      return fail(sp, argc, reason.c_str());
+    }
+    size = static_cast<std::int16_t>(pravella::integerLowBits(given));
   }
   // Compared as unsigned: a negative slot is refused like one past the end.
   const auto index = static_cast<std::uint32_t>(vkTruncToInt(number(slot)));
