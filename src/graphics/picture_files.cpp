@@ -195,7 +195,7 @@ int DoLoadPicture(const std::string& path, QByteArray& out) {
     reportError(read.error.toStdString());
     if (read.refusal != pravella::ReadRefusal::Missing)
       reportError(read.refusal == pravella::ReadRefusal::NoMemory ? "Memory allocation error."
-                                                                 : "Can not get Picture.");
+                                                                  : "Can not get Picture.");
     return 0;
   }
   QString why;

@@ -72,8 +72,8 @@ bool drawable(const Range& r) {
 // A given range: its ticks drawable, and each step one the doubles can place evenly at its
 // values, else refused with the reason.
 int givenRangeDrawable(const Range& r) {
-  for (const auto& [name, lo, hi, step] : {std::tuple{"x", r.xmin, r.xmax, r.xstep},
-                                           std::tuple{"y", r.ymin, r.ymax, r.ystep}}) {
+  for (const auto& [name, lo, hi, step] :
+       {std::tuple{"x", r.xmin, r.xmax, r.xstep}, std::tuple{"y", r.ymin, r.ymax, r.ystep}}) {
     const std::string why = ticksBetweenNumbers(lo, hi, step);
     if (!why.empty()) {
       error_disp(std::string("Invalid plot range: ") + name + " " + why + ".");

@@ -480,7 +480,9 @@ int lightingIndex(const double q0[3], const double q1[3], const double q2[3]) {
   return vkTruncToInt(64 * shade + 64);
 }
 
-int valueIndexSP(double m, double min, double max) { return indexSP(partOfRange(m, min, max, 255), min, max); }
+int valueIndexSP(double m, double min, double max) {
+  return indexSP(partOfRange(m, min, max, 255), min, max);
+}
 
 int valueIndexTopo(double m, double min, double max) {
   return indexTopo(partOfRange(m, min, max, 255), min, max);

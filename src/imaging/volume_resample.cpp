@@ -67,10 +67,11 @@ bool voxelInRange(double value, std::int16_t& voxel) {
 int passesVoxelRange(double value, int newSlice, int slices) {
   setProcessIndicatorValue(0);
   // A value that is not finite came of an overflow (the samples are voxels): inf - inf is nan.
-  const std::string shown =
-      std::isfinite(value) ? pravella::cformat("%.6g", value) : std::string("a value past the largest double");
-  error_disp(pravella::cformat("The interpolation passes the 16-bit range of a voxel: %s in new slice %d of %d.",
-                               shown.c_str(), newSlice + 1, slices));
+  const std::string shown = std::isfinite(value) ? pravella::cformat("%.6g", value)
+                                                 : std::string("a value past the largest double");
+  error_disp(
+      pravella::cformat("The interpolation passes the 16-bit range of a voxel: %s in new slice %d of %d.",
+                        shown.c_str(), newSlice + 1, slices));
   return 0;
 }
 

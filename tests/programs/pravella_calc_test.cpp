@@ -198,7 +198,8 @@ TEST(PravellaCalc, SavesPastTheFileSizeLimitSayWhy) {
     const QString file = home + "/" + c.file;
     const QString own = *c.own ? QString("...<Error>...") + c.own + "\n" : QString();
     EXPECT_EQ(out.toStdString(),
-              ("...<Error>...Cannot save \"" + file + "\": File too large\n" + own + c.after + ".NO.\n").toStdString());
+              ("...<Error>...Cannot save \"" + file + "\": File too large\n" + own + c.after + ".NO.\n")
+                  .toStdString());
     EXPECT_TRUE(
         QFileInfo(file).dir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
         << c.file;

@@ -309,7 +309,8 @@ int vkPictureBuiltin(const std::string& name, int argc, CalcStackEntry* stack, i
       return fail(sp, argc, "Invalid arguments.");
     const CalcStackEntry& file = arg(stack, *sp, argc, 1);
     if (file.msize > 255) return fail(sp, argc, "Invalid file name.");
-    if (const int failed = SaveJPEG_x(textOf(file), bytesOf(first()))) return fail(sp, argc, jpegFailure(failed));
+    if (const int failed = SaveJPEG_x(textOf(file), bytesOf(first())))
+      return fail(sp, argc, jpegFailure(failed));
     drop(sp, argc);
     return 1;
   }

@@ -474,7 +474,8 @@ TEST_F(ControlPanel, AnAttributedTitleAndADocumentFromTheCommandFolder) {
   ResultString.clear();
   p.text("missing.rtf");
   EXPECT_EQ(p.call("cal_buildAmModeObject", 1), 0);
-  EXPECT_EQ(ResultString, "...<Error>...Cannot read \"" + (paths::commandScripts() + "/missing.rtf").toStdString() +
+  EXPECT_EQ(ResultString, "...<Error>...Cannot read \"" +
+                              (paths::commandScripts() + "/missing.rtf").toStdString() +
                               "\": No such file or directory\n");
   EXPECT_EQ(tool->entries().size(), 1u);
 }
