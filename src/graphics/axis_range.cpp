@@ -74,6 +74,14 @@ double wholeSpacingsStep(double s, double u) {
 
 }  // namespace
 
+std::string ticksBetweenNumbers(double lo, double hi, double step) {
+  if (!std::isfinite(lo) || !std::isfinite(hi) || !std::isfinite(step) || !(step > 0)) return {};
+  const double u = spacingAt(lo, hi);
+  if (!(u > 0) || step >= kWholeSpacingsBelow * u || std::fmod(step, u) == 0) return {};
+  return pravella::cformat("ticks every %g from %g would fall between the numbers there, which are %g apart",
+                           step, lo, u);
+}
+
 int AxisGet(double* upper, double* lower, double* step) {
   const double U = *upper, L = *lower;
   const double d = U - L;

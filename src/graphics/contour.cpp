@@ -68,12 +68,10 @@ int chooseLevels(const double* heights, long long n, long long stride, double ma
 // Cuts the triangle at every level and draws the segments.
 void contourTriangle(OffScreenWorld& w, const double a[3], const double b[3], const double c[3],
                      const Levels& lv) {
-  const double s = lv.step * 0.9999999999;
-  forEachStep(lv.min, lv.max, s, kLevelLimit, [&](double v) {
-    double x1, y1, x2, y2;
-    if (!pravella::cross(a, b, c, v, &x1, &y1, &x2, &y2)) return;
+  const pravella::LevelWalk walk{lv.min, lv.max, lv.step * 0.9999999999, kLevelLimit};
+  pravella::cutAtLevels(a, b, c, walk, [&](double v, bool half, double x1, double y1, double x2, double y2) {
     // The drawing system's blue and red, colour numbers 4 and 2.
-    w.setForeColor(colorForReference(lv.reference > v ? 4 : 2));
+    w.setForeColor(colorForReference(pravella::distanceAbove(lv.reference, lv.min, half) > v ? 4 : 2));
     pravella::line(w, x1, y1, x2, y2);
   });
 }

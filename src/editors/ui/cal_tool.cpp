@@ -15,6 +15,7 @@
 #include "editors/ui/menu_script.h"
 #include "lang/builtins/command_bridge.h"
 #include "lang/values.h"
+#include "platform/bounded_read.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
 #include "platform/rich_text_file.h"
@@ -294,10 +295,20 @@ void CalTool::buildPanel(const QString& text) {
 
 void CalTool::buildAmModeObjectWithPath(const QString& name) {
   const QString path = pravella::paths::commandScripts() + QLatin1Char('/') + name;
-  if (!QFileInfo::exists(path)) return;
+  // A definition that is not there, or cannot be read, builds nothing: the program is told so
+  // rather than going on as if the panel stood.
+  const pravella::BoundedRead head = pravella::readRegularFileHead(path, 1);
+  if (!head) {
+    fail(head.error.toUtf8().constData());
+    return;
+  }
   bool ok = false;
   const QString text = pravella::plainTextOfRichTextFile(path, &ok);
-  if (ok) buildPanel(text);
+  if (!ok) {
+    fail(("Cannot read \"" + path + "\" as a panel definition").toUtf8().constData());
+    return;
+  }
+  buildPanel(text);
 }
 
 // ---- the table

@@ -85,20 +85,23 @@ int hankel(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 }
 
 // The new size: with 2 arguments a 1 x 2 row (columns, rows), with 3 the numbers rows, columns.
+// The size a resampling makes, refused with the shape check's reason.
 int popNewSize(int count, CalcStackEntry* stack, int* sp, int* newRows, int* newCols) {
   if (count == 2) {
     VkArg arg;
     if (!vkPopArg(stack, sp, vk_ta, &arg)) return 0;
     if (!arg.isReal() || arg.rows != 1 || arg.cols != 2) return invalidArguments();
-    *newCols = vkTruncToInt(vk_ta[0]);
-    *newRows = vkTruncToInt(vk_ta[1]);
-    return 1;
+    return vkMatrixShape(vk_ta[1], vk_ta[0], 1, newRows, newCols);
   }
   double r = 0, c = 0;
   if (!popNumber(stack, sp, vk_ta, &c) || !popNumber(stack, sp, vk_ta, &r)) return 0;
-  *newRows = vkTruncToInt(r);
-  *newCols = vkTruncToInt(c);
-  return 1;
+  return vkMatrixShape(r, c, 1, newRows, newCols);
+}
+
+// The first pass resamples the rows to the new width: that matrix must be a value too.
+int firstPassShape(int rows, int newCols) {
+  int r = 0, c = 0;
+  return vkMatrixShape(rows, newCols, 1, &r, &c);
 }
 
 int hokan(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
@@ -107,6 +110,7 @@ int hokan(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
   if (!popNewSize(count, stack, sp, &newRows, &newCols)) return 0;
   if (!popMatrix(stack, sp, vk_ta, &rows, &cols)) return 0;
   if (rows < 1 || cols < 1) return invalidArguments();
+  if (!firstPassShape(rows, newCols)) return 0;
   if (!DoHokan(vk_ta, vk_tb, vk_tc, rows, cols, newRows, newCols)) return 0;
   return pushMatrix(stack, sp, vk_tc, newRows, newCols);
 }
@@ -125,6 +129,7 @@ int hokanN(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
                            (rows >= 1 && rows < 3 && cols >= 3 && (rows == newRows || rows == 1)));
     if (!accepted) return invalidArguments();
   }
+  if (!firstPassShape(rows, newCols)) return 0;
   if (!DoHokanN(vk_ta, vk_tb, vk_tc, rows, cols, newRows, newCols)) return 0;
   return pushMatrix(stack, sp, vk_tc, newRows, newCols);
 }

@@ -215,9 +215,8 @@ int nRand(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg arg;
   if (!popMatrix(stack, sp, vk_ta, arg)) return 0;
   if (arg.rows != 1 || arg.cols != 4) return vkInvalidArguments();
-  // Counts below 1 are the generator's to refuse ("Invalid size."), a shape too large is said here.
   int rows = 0, cols = 0;
-  if (!vkMatrixShape(vk_ta[0], vk_ta[1], std::numeric_limits<int>::min(), &rows, &cols)) return 0;
+  if (!vkMatrixShape(vk_ta[0], vk_ta[1], 1, &rows, &cols)) return 0;
   const double params[4] = {vk_ta[0], vk_ta[1], vk_ta[2], vk_ta[3]};
   if (!DoNormalRandom(params, vk_tb)) return 0;
   return vkPushReals(stack, sp, vk_tb, rows, cols);

@@ -217,9 +217,8 @@ int region(CalcStackEntry* stack, int* sp, bool byArea) {
   if (!data.isReal() || !outline.isReal() || outline.rows < 3 || outline.cols != 2) return invalidArguments();
   if (data.rows == 1) {
     if (data.cols != 2) return invalidArguments();
-    const int m = vkTruncToInt(vk_tb[0]);
-    const int n = vkTruncToInt(vk_tb[1]);
-    if (m < 0 || n < 0 || static_cast<long long>(m) * n > TNumber) return invalidArguments();
+    int m = 0, n = 0;
+    if (!vkMatrixShape(vk_tb[0], vk_tb[1], 0, &m, &n)) return 0;
     DoRegion(vk_ta, outline.rows, m, n, vk_tc);
     return pushMatrix(stack, sp, vk_tc, m, n);
   }

@@ -326,7 +326,7 @@ int savePlot3DdataEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   }
   if (!saveParametricPlot3DData(matrices[0].data(), matrices[3].data(), matrices[2].data(),
                                 matrices[1].data(), range, rows, cols, name))
-    return invalidArguments();
+    return 0;  // the write said why
   return 1;
 }
 

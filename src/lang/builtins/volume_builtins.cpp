@@ -171,10 +171,12 @@ int showVolumeData(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) 
   VkArg size, rotation;
   if (!vkPopArg(stack, sp, vk_tb, &size)) return 0;
   if (!isRow(size, 2)) return vkInvalidArguments();
-  const int w = vkTruncToInt(vk_tb[0]), h = vkTruncToInt(vk_tb[1]);
+  const double width = vk_tb[0], height = vk_tb[1];
   if (!vkPopArg(stack, sp, vk_ta, &rotation)) return 0;
   if (!rotation.isReal() || rotation.rows != 3 || rotation.cols != 3) return vkInvalidArguments();
-  if (w < 1 || h < 1) return vkInvalidArguments();
+  // The image and its depths below it are made together, twice the height.
+  int w = 0, h = 0, twice = 0;
+  if (!vkMatrixShape(height, width, 1, &h, &w) || !vkMatrixShape(2.0 * h, w, 1, &twice, &w)) return 0;
   if (!DoShowVolumeData(vk_tc, vk_ta, w, h, zScale, mode)) return 0;
   return vkPushReals(stack, sp, vk_tc, count == 4 ? h : 2 * h, w);
 }

@@ -244,10 +244,8 @@ int DoNewtonHokan2(const double* y, const double* d, int n, double* out, int m) 
     for (int k = 0; k < m; ++k) points[static_cast<std::size_t>(k)] = static_cast<double>(k) / (m - 1);
     Zspline(x.data(), y, points.data(), out, n, m);
     // Samples a hair apart beside the others' spacing (1e-300 of it) bend the spline past the
-    // largest double: no value there to give (unless the samples themselves held none).
-    const bool finiteSamples = std::all_of(y, y + n, [](double v) { return std::isfinite(v); });
-    if (finiteSamples && !std::all_of(out, out + m, [](double v) { return std::isfinite(v); }))
-      return invalidArguments();
+    // largest double: those values are left as they came (inf or nan), for the caller to name
+    // with the place where they fell.
     // Where a new position falls on a sample the spline is that sample: taken as it is, not as
     // the spline's sum that may round just below it (the ends always fall on one).
     std::size_t j = 0;

@@ -469,6 +469,15 @@ TEST_F(ControlPanel, AnAttributedTitleAndADocumentFromTheCommandFolder) {
   ASSERT_EQ(p.call("cal_buildAmModeObject", 1), 1);
   ASSERT_EQ(tool->entries().size(), 1u);
   EXPECT_EQ(tool->entries()[0].name, "only");
+
+  // One that is not there builds nothing, and says why.
+  ResultString.clear();
+  p.text("missing.rtf");
+  EXPECT_EQ(p.call("cal_buildAmModeObject", 1), 0);
+  EXPECT_EQ(ResultString, "...<Error>...Cannot read \"" +
+                              (paths::commandScripts() + "/missing.rtf").toStdString() +
+                              "\": No such file or directory\n");
+  EXPECT_EQ(tool->entries().size(), 1u);
 }
 
 // A program that builds a panel or runs a control gets the control's program run inside
