@@ -23,6 +23,7 @@
 // Without a display, Qt's offscreen platform is used.
 
 #include <signal.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "after_end.h"
@@ -91,6 +92,33 @@ void report(const char* what, StepWatch& steps) {
   std::fprintf(stderr, "  %s: longest step %lld ms\n", what, static_cast<long long>(steps.longest()));
 }
 
+// Nanoseconds on the monotonic clock, which this process and the benchmark's first share.
+long long monotonicNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// SIGTERM to the application, its time noted first: the unattended end leaves the process with
+// _Exit, so nothing after the signal here prints. The first process prints the time to the end
+// once it has waited for this one (toldEnd).
+int endBySignal(pravella::Application& application, const std::string& home) {
+  if (!leaveNoteForAfterEnd(home, "signal", QString::number(monotonicNs()))) return 10;
+  ::raise(SIGTERM);
+  return application.exec();
+}
+
+// In the first process, once the case's process has ended: the time from its signal to its end.
+void toldEnd(const std::string& home, int status) {
+  const long long ended = monotonicNs();
+  const QString signalled = noteFromBeforeEnd(home, "signal");
+  if (signalled.isNull()) return;
+  std::fprintf(stderr, "  SIGTERM: the process ended %lld ms after the signal, %s\n",
+               (ended - signalled.toLongLong()) / 1000000,
+               WIFEXITED(status) ? ("status " + std::to_string(WEXITSTATUS(status))).c_str()
+                                 : ("signal " + std::to_string(WTERMSIG(status))).c_str());
+}
+
 // What a case does once the memo is open; returns the process's status.
 int endCase(pravella::Application& application, const QString& memoPath, const std::string& home) {
   mainTextView* memo = application.window().documentView();
@@ -125,12 +153,7 @@ int endCase(pravella::Application& application, const QString& memoPath, const s
   if (!leaveNoteForAfterEnd(home, "shown", memo->toPlainText()) ||
       !leaveNoteForAfterEnd(home, "memo", memoPath))
     return 10;
-  clock.restart();
-  ::raise(SIGTERM);
-  const int status = application.exec();
-  std::fprintf(stderr, "  SIGTERM: the process ends %lld ms after the signal, status %d\n",
-               static_cast<long long>(clock.elapsed()), status);
-  return status;
+  return endBySignal(application, home);
 }
 
 // In a process of its own after the end case's: whether the memo's file holds what the memo
@@ -224,14 +247,8 @@ int answerCase(pravella::Application& application) {
   return done ? 0 : 11;
 }
 
-int signalCase(pravella::Application& application) {
-  QElapsedTimer clock;
-  clock.start();
-  ::raise(SIGTERM);
-  const int status = application.exec();
-  std::fprintf(stderr, "  SIGTERM: the process ends %lld ms after the signal, status %d\n",
-               static_cast<long long>(clock.elapsed()), status);
-  return status;
+int signalCase(pravella::Application& application, const std::string& home) {
+  return endBySignal(application, home);
 }
 
 [[noreturn]] void runCase(const std::string& home, int lines, int pairs, const std::string& name) {
@@ -273,7 +290,7 @@ int signalCase(pravella::Application& application) {
   if (name == "drag") std::_Exit(dragCase(application));
   if (name == "pagedown") std::_Exit(pageDownCase(application));
   if (name == "resize") std::_Exit(resizeCase(application));
-  if (name == "signal") std::_Exit(signalCase(application));
+  if (name == "signal") std::_Exit(signalCase(application, home));
   if (name == "answer") std::_Exit(answerCase(application));
   std::_Exit(9);
 }
@@ -293,6 +310,7 @@ int main(int argc, char** argv) {
     if (child == 0) runCase(home, lines, pairs, name);
     int status = 0;
     ::waitpid(child, &status, 0);
+    toldEnd(home, status);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
       std::fprintf(stderr, "  the case ended with %s %d\n", WIFEXITED(status) ? "status" : "signal",
                    WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));

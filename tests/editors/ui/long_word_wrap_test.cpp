@@ -1,0 +1,103 @@
+// A memo holding a word longer than a few thousand characters wraps anywhere, in the main memo
+// and the memo sheet alike: Qt's wrap at word boundaries lays such a word out again and again
+// for every key. Ordinary text keeps breaking at its words.
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "diary/ui/day_documents_fixture.h"
+#include "editors/ui/cal_option.h"
+#include "editors/ui/long_word_wrap.h"
+
+namespace {
+
+using namespace day_documents_test;
+using pravella::kLongestWordWrappedAtBoundaries;
+
+class LongWordWrap : public DayDocuments {
+ protected:
+  QTextEdit* sheet() { return calendar->memoSheet()->toggleMemoField(); }
+  void paste(QTextEdit* edit, const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  }
+  static bool anywhere(const QTextEdit* edit) { return edit->wordWrapMode() == QTextOption::WrapAnywhere; }
+};
+
+struct Pasted {
+  const char* what;
+  QString text;
+  bool anywhere;
+};
+
+TEST_F(LongWordWrap, APastedWordLongerThanTheLimitWrapsAnywhereInMemoAndSheet) {
+  const int limit = kLongestWordWrappedAtBoundaries;
+  const std::vector<Pasted> cases = {
+      {"a word at the limit", QString(limit, 'x'), false},
+      {"a word one past it", QString(limit + 1, 'x'), true},
+      {"Japanese without spaces", QString(limit + 1, QChar(0x3042)), true},
+      {"a long line of short words", QString("ab ").repeated(3 * limit), false},
+      {"a long word after short lines", "one two\nthree\n" + QString(limit + 1, '7') + " end", true},
+      {"tabs between the parts", QString(limit, '1') + "\t" + QString(limit, '2'), false},
+  };
+  writeRtfd(day() + "/other.rtfd", "other");
+  start();
+  calendar->openDocumentOnMemo(day() + "/other.rtfd");
+  for (QTextEdit* edit : {static_cast<QTextEdit*>(memo()), sheet()}) {
+    for (const Pasted& c : cases) {
+      SCOPED_TRACE(c.what);
+      edit->selectAll();
+      paste(edit, c.text);
+      ASSERT_EQ(edit->toPlainText(), c.text);
+      EXPECT_EQ(anywhere(edit), c.anywhere);
+    }
+  }
+}
+
+TEST_F(LongWordWrap, TypingThatJoinsTwoWordsIntoALongOneWrapsAnywhereAndEmptyingGoesBack) {
+  const QString half(kLongestWordWrappedAtBoundaries / 2 + 1, 'q');
+  start();
+  paste(memo(), half + " " + half);
+  EXPECT_FALSE(anywhere(memo()));
+  QTextCursor space(memo()->document());
+  space.setPosition(half.size());
+  memo()->setTextCursor(space);
+  QTest::keyClick(memo(), Qt::Key_Delete);  // the space between them
+  ASSERT_EQ(memo()->toPlainText(), half + half);
+  EXPECT_TRUE(anywhere(memo()));
+
+  QTest::keyClick(memo(), Qt::Key_Z, Qt::ControlModifier);  // the space back: still wraps anywhere,
+  EXPECT_TRUE(anywhere(memo()));                            // a key's removal is not scanned
+  QTest::keyClick(memo(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(memo(), Qt::Key_Delete);
+  EXPECT_TRUE(memo()->toPlainText().isEmpty());
+  EXPECT_FALSE(anywhere(memo()));
+}
+
+TEST_F(LongWordWrap, ADocumentReadInWithALongWordWrapsAnywhereAndTheNextOneAtWords) {
+  writeRtfd(day() + "/digits.rtfd", "digits:\n" + QString(3 * kLongestWordWrappedAtBoundaries, '9'));
+  writeRtfd(day(27) + "/words.rtfd", QString("word ").repeated(5000));
+  start();
+  ASSERT_EQ(memo()->toPlainText().left(7), "digits:");
+  EXPECT_TRUE(anywhere(memo()));
+
+  calendar->openDocumentOnMemo(day() + "/digits.rtfd");
+  ASSERT_TRUE(sheet()->toPlainText().startsWith("digits:"));
+  EXPECT_TRUE(anywhere(sheet()));
+  calendar->openDocumentOnMemo(day(27) + "/words.rtfd");
+  ASSERT_TRUE(sheet()->toPlainText().startsWith("word word"));
+  EXPECT_FALSE(anywhere(sheet()));
+}
+
+TEST(LongestUnbrokenRun, CountsCharactersBetweenSpacesTabsAndLineBreaks) {
+  using pravella::longestUnbrokenRun;
+  EXPECT_EQ(longestUnbrokenRun(QString()), 0);
+  EXPECT_EQ(longestUnbrokenRun(QString("   ")), 0);
+  EXPECT_EQ(longestUnbrokenRun(QString("ab cde\tf")), 3);
+  EXPECT_EQ(longestUnbrokenRun(QString("abcd") + QChar(QChar::ParagraphSeparator) + "xyz"), 4);
+  EXPECT_EQ(longestUnbrokenRun(QString("ab") + QChar(QChar::LineSeparator) + "xyz"), 3);
+  EXPECT_EQ(longestUnbrokenRun(QString::fromUtf8("あいう えお")), 3);
+}
+
+}  // namespace
