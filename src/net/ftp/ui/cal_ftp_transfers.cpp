@@ -101,7 +101,8 @@ void CalFTP::getFileAction_X(QList<int> rows, ftp::Connection c) {
     }
     // A failure among several files stays on the status line, not the last file's success.
     if (fetched >= 2 && failed > 0) {
-      const QString line = QStringLiteral("%1 of %2 files failed; ").arg(failed).arg(fetched) + firstFailure.status;
+      const QString line =
+          QStringLiteral("%1 of %2 files failed; ").arg(failed).arg(fetched) + firstFailure.status;
       onGui([this, line, first = firstFailure] {
         insertMonitor(line + QLatin1Char('\n'));
         setStatus(line, first.path, first.name);

@@ -453,7 +453,8 @@ void CalNetwork::wgetJPEGAction() {
             }
             const web::PictureDownload::Outcome placed = download->place();
             download.reset();
-            const QString refused = status != 0 ? tr("the server refused some addresses of the page") : QString();
+            const QString refused =
+                status != 0 ? tr("the server refused some addresses of the page") : QString();
             // A folder made for pictures of which none came is no folder of the user's: it goes.
             if (placed.added.isEmpty() && unmake() > 0) {
               showStatus(tr("No pictures came from %1%2; the empty %3 made for them was removed")

@@ -760,8 +760,9 @@ void CalWebView::showStatusKept(const QString& text) {
 }
 
 QString CalWebView::askedAgainText() {
-  return tr("The page was asked for again: its server forbade keeping a copy, so Back and Forward fetch it "
-            "anew");
+  return tr(
+      "The page was asked for again: its server forbade keeping a copy, so Back and Forward fetch it "
+      "anew");
 }
 
 void CalWebView::sayIfAskedAgain(const QUrl& page) {

@@ -1094,7 +1094,8 @@ TEST_F(MixedFtpSheet, AGetOfSeveralFilesNamesTheFirstFailure) {
   ftpFileTable* table = sheet_->filesTableView();
   for (const char* name : {"d_cut.bin", "g_good.txt"}) {
     const QModelIndex index = table->model()->index(row(name), 0);
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier, table->visualRect(index).center());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      table->visualRect(index).center());
   }
   ASSERT_EQ(table->selectedRowNumbers().size(), 3);
   pressAndWait("Get");
@@ -1134,9 +1135,10 @@ TEST_F(LongOnceFtpSheet, APartLongerThanTheFileIsDroppedAndTheNextGetFetchesItWh
   const auto before = pravella::test::FolderSnapshot::of(local_);
   clickRow("b_more.bin");
   pressAndWait("Get");
-  EXPECT_EQ(status(),
-            "Get of b_more.bin failed: 150000 of 100000 bytes came; nothing was put in the local folder, and Get "
-            "again fetches it whole");
+  EXPECT_EQ(
+      status(),
+      "Get of b_more.bin failed: 150000 of 100000 bytes came; nothing was put in the local folder, and Get "
+      "again fetches it whole");
   EXPECT_TRUE(temporaryFiles().isEmpty());
   EXPECT_TRUE(before.unchanged());
   const qsizetype shown = monitor().size();
@@ -1164,7 +1166,8 @@ TEST_F(BlindFtpSheet, APutWhoseSizeCouldNotBeCheckedSaysSoAfterItsListingFailed)
   answers_->paths = {home_ + "/out/up.txt"};
   pressAndWait("Put...");
   EXPECT_EQ(readFile(root_ + "/pub/up.txt"), "upload\n");
-  const QString put = "Put up.txt; its size could not be checked: the server told neither its size nor a listing of it";
+  const QString put =
+      "Put up.txt; its size could not be checked: the server told neither its size nor a listing of it";
   EXPECT_TRUE(status().startsWith(put + "; the listing after it failed: ")) << status().toStdString();
   EXPECT_TRUE(status().contains("550")) << status().toStdString();
   EXPECT_EQ(sheet_->filesTableView()->rowCount(), 0);
@@ -1226,8 +1229,9 @@ TEST_F(DeepRefusingFtpSheet, TheStatusLineShortensTheFoldersNotTheNameAndTheReas
     EXPECT_TRUE(shown.contains("/" + point)) << shown.toStdString();
     EXPECT_LT(shown.indexOf(QChar(0x2026)), shown.indexOf("/" + point)) << shown.toStdString();
     EXPECT_GE(shown.indexOf(QChar(0x2026)), 0) << shown.toStdString();
-    if (width > needed)
+    if (width > needed) {
       EXPECT_TRUE(shown.endsWith("; nothing was put in the local folder")) << shown.toStdString();
+    }
   }
 }
 

@@ -387,11 +387,14 @@ TEST_F(InternetSheet, APictureFetchThatBringsNoneRemovesTheFolderItMade) {
       {"a folder made for the fetch", false,
        "No pictures came from " + missing +
            ": the server refused some addresses of the page; the empty gone.pictd made for them was removed"},
-      {"a folder of the user's", true, "0 new pictures in gone.pictd; the server refused some addresses of the page"},
+      {"a folder of the user's", true,
+       "0 new pictures in gone.pictd; the server refused some addresses of the page"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
-    if (k.there) ASSERT_TRUE(QDir().mkpath(day + "/gone.pictd"));
+    if (k.there) {
+      ASSERT_TRUE(QDir().mkpath(day + "/gone.pictd"));
+    }
     for (const auto& [field, text] : {std::pair{sheet().wgetJPEGURLfield(), missing},
                                       std::pair{sheet().wgetJPEGFolderField(), QString("gone")}}) {
       field->setFocus();

@@ -214,8 +214,9 @@ class PageEncoding : public testing::Test {
             [&] { return web->idle() && text().endsWith(end) && web->tempTextField()->text() == status; },
             kWaitMs))
       return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "the page shows \"" << text().toStdString() << "\", the status line \""
-                                       << web->tempTextField()->text().toStdString() << "\"";
+    return testing::AssertionFailure()
+           << "the page shows \"" << text().toStdString() << "\", the status line \""
+           << web->tempTextField()->text().toStdString() << "\"";
   }
   // A typed letter chooses the pop-up's first item that starts with it, as a click would.
   void choose(char letter) {
@@ -341,7 +342,8 @@ TEST_F(PageEncoding, AStepOntoAPageTheServerForbadeKeepingSaysWhyItWasAskedAgain
   typeAlt(Qt::Key_Left);
   EXPECT_TRUE(showsEndAndSays(" ANSWER 2", kAskedAgain));
   typeAlt(Qt::Key_Right);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return web->idle() && text().endsWith(QStringLiteral(" LATER")); }, kWaitMs));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return web->idle() && text().endsWith(QStringLiteral(" LATER")); }, kWaitMs));
   EXPECT_NE(web->tempTextField()->text(), kAskedAgain);
   EXPECT_EQ(web->encodingPopup()->currentIndex(), 0);
   EXPECT_EQ(server.asked("GET /nostore"), 2) << server.askedList().toStdString();
