@@ -296,7 +296,7 @@ int dayWeekBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg m;
   if (!vkPopArg(stack, sp, vk_ta, &m)) return 0;
   if (!m.isReal() || m.cols != 3) return vkInvalidArguments();
-  get_DayWeek(vk_ta, m.rows, vk_tb);
+  if (!get_DayWeek(vk_ta, m.rows, vk_tb)) return 0;
   return vkPushReals(stack, sp, vk_tb, m.rows, 1);
 }
 
