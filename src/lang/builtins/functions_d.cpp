@@ -176,7 +176,7 @@ int drawStringInCanvasBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* s
   } else {
     return fail("Invalid Graph.");
   }
-  if (!ok) return fail("Invalid Data.");
+  if (!ok) return 0;  // the drawing routine told why (a size past its world, bytes it cannot draw)
   return pushPicture(stack, sp, out);
 }
 
