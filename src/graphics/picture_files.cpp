@@ -190,11 +190,13 @@ int DoLoadPicture(const std::string& path, QByteArray& out) {
   const QString name = resolved(path);
   const pravella::BoundedRead read = pravella::readRegularFile(name, kMaxPictureFileBytes);
   if (!read) {
-    // The system's reason ("Cannot read "…": No such file or directory"), then the loader's.
+    // The system's reason ("Cannot read "…": No such file or directory"); for a file that is
+    // there, the loader's word after it. A missing file is its own cause: nothing of the
+    // picture's component is at fault.
     reportError(read.error.toStdString());
-    reportError(read.refusal == pravella::ReadRefusal::NoMemory  ? "Memory allocation error."
-                : read.refusal == pravella::ReadRefusal::Missing ? "Invalid ComponentInstance."
-                                                                 : "Can not get Picture.");
+    if (read.refusal != pravella::ReadRefusal::Missing)
+      reportError(read.refusal == pravella::ReadRefusal::NoMemory ? "Memory allocation error."
+                                                                  : "Can not get Picture.");
     return 0;
   }
   QString why;

@@ -333,10 +333,9 @@ int savePlot3DdataEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
     if (!a.isReal() || a.rows != rows || a.cols != cols) return invalidArguments();
     matrices[m].assign(vk_ta, vk_ta + n);
   }
-  if (!saveParametricPlot3DData(matrices[0].data(), matrices[3].data(), matrices[2].data(),
-                                matrices[1].data(), range, rows, cols, name))
-    return invalidArguments();
-  return 1;
+  // A failed write told why; the arguments were good.
+  return saveParametricPlot3DData(matrices[0].data(), matrices[3].data(), matrices[2].data(), matrices[1].data(),
+                                  range, rows, cols, name);
 }
 
 int sankakuContourPlotEntry(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {

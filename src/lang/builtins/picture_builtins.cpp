@@ -59,6 +59,10 @@ int fail(int* sp, int argc, const char* message) {
   return 0;
 }
 
+// The message of a refused JPEG save: none where the file could not be written, whose reason
+// was told already (the picture itself was good); "Invalid PICT." where the picture was not.
+const char* jpegRefusal(int code) { return code == 3 ? nullptr : "Invalid PICT."; }
+
 int pushPicture(CalcStackEntry* stack, int* sp, const QByteArray& picture) {
   return PushToStack(stack, sp, picture.constData(), kValuePicture, static_cast<int>(picture.size()), 0);
 }
@@ -139,7 +143,8 @@ int pastePictWithPath(int argc, CalcStackEntry* stack, int* sp) {
   // run without the window): never a name at the filesystem's root.
   const std::string path =
       pravella::languageWorkFolder() + pravella::cformat("/tempPict%05ld.jpg", tempPictNum++);
-  if (SaveJPEG_x(path, bytesOf(picture)) != 0) return fail(sp, argc, "Invalid PICT.");
+  if (const int refused = SaveJPEG_x(path, bytesOf(picture)))
+    return fail(sp, argc, jpegRefusal(refused));
   const std::string text = textOf(comment);
   // The arguments go before the memo takes the picture.
   drop(sp, argc);
@@ -309,7 +314,7 @@ int vkPictureBuiltin(const std::string& name, int argc, CalcStackEntry* stack, i
       return fail(sp, argc, "Invalid arguments.");
     const CalcStackEntry& file = arg(stack, *sp, argc, 1);
     if (file.msize > 255) return fail(sp, argc, "Invalid file name.");
-    if (SaveJPEG_x(textOf(file), bytesOf(first())) != 0) return fail(sp, argc, "Invalid PICT.");
+    if (const int refused = SaveJPEG_x(textOf(file), bytesOf(first()))) return fail(sp, argc, jpegRefusal(refused));
     drop(sp, argc);
     return 1;
   }
