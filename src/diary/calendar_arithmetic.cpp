@@ -104,13 +104,14 @@ bool isInGregorianGap(double year, double month, double day) {
 
 int calendarNumber(double v, const char* name, int* out) {
   if (!std::isfinite(v)) {
-    reportCalendarError(cformat("Bad date: the %s is %s, a number with no integer part.", name, noIntegerPart(v)));
+    reportCalendarError(
+        cformat("Bad date: the %s is %s, a number with no integer part.", name, noIntegerPart(v)));
     return 0;
   }
   const double t = std::trunc(v);
   if (t < kFirstYear || t > kLastYear) {
-    reportCalendarError(cformat("Bad date: the %s %.15g is outside %s, the numbers the calendar holds.", name, v,
-                                kYearsHeld));
+    reportCalendarError(cformat("Bad date: the %s %.15g is outside %s, the numbers the calendar holds.", name,
+                                v, kYearsHeld));
     return 0;
   }
   *out = static_cast<int>(t);
@@ -124,8 +125,8 @@ int calc_mjd(double year, double month, double day, double hour, double minute, 
   static constexpr const char* kNames[6] = {"year", "month", "day", "hour", "minute", "second"};
   for (int i = 0; i < 6; ++i) {
     if (std::isfinite(parts[i])) continue;
-    reportCalendarError(
-        cformat("Bad date: the %s is %s, a number with no integer part.", kNames[i], noIntegerPart(parts[i])));
+    reportCalendarError(cformat("Bad date: the %s is %s, a number with no integer part.", kNames[i],
+                                noIntegerPart(parts[i])));
     return 0;
   }
   if (pravella::isInGregorianGap(year, month, day)) {
@@ -140,12 +141,14 @@ int calc_mjd(double year, double month, double day, double hour, double minute, 
   // Past 2^36 months (some 5.7 billion years) no year held can bring the date back in range;
   // below it every truncation of the rule fits a long.
   constexpr double kMonthsBeyondAnyYear = 68719476736.0;
-  const double result = std::fabs(month) < kMonthsBeyondAnyYear ? mjdOf(year, month, day, hour, minute, second)
-                                                                 : std::numeric_limits<double>::quiet_NaN();
+  const double result = std::fabs(month) < kMonthsBeyondAnyYear
+                            ? mjdOf(year, month, day, hour, minute, second)
+                            : std::numeric_limits<double>::quiet_NaN();
   if (!(result >= firstHeldMjd() && result < pastLastHeldMjd())) {
-    reportCalendarError(cformat("Bad date: %.15g-%.15g-%.15g %.15g:%.15g:%.15g falls outside the years the "
-                                "calendar holds (%s).",
-                                year, month, day, hour, minute, second, kYearsHeld));
+    reportCalendarError(
+        cformat("Bad date: %.15g-%.15g-%.15g %.15g:%.15g:%.15g falls outside the years the "
+                "calendar holds (%s).",
+                year, month, day, hour, minute, second, kYearsHeld));
     return 0;
   }
   *mjd = result;
@@ -154,7 +157,8 @@ int calc_mjd(double year, double month, double day, double hour, double minute, 
 
 int mjd2jst(double mjd, double* out) {
   if (!std::isfinite(mjd)) {
-    reportCalendarError(cformat("Bad date: the MJD is %s, a number with no integer part.", noIntegerPart(mjd)));
+    reportCalendarError(
+        cformat("Bad date: the MJD is %s, a number with no integer part.", noIntegerPart(mjd)));
     return 0;
   }
   if (!(mjd >= firstHeldMjd() && mjd < pastLastHeldMjd())) {

@@ -121,7 +121,8 @@ TEST(CalendarArithmetic, DatesFarFromThePresentRoundTrip) {
   // rule's year: the reform year, and negative years (whose day counts truncate toward zero).
   for (double year : {-2147483648.0, -1e9, -123456789.0, -4713.0, 0.0, 101.0, 1582.0, 1583.0, 1e6,
                       1234567891.0, 2147483647.0}) {
-    for (const auto& [month, day, hour] : {std::array<double, 3>{1, 1, 1}, std::array<double, 3>{12, 31, 22}}) {
+    for (const auto& [month, day, hour] :
+         {std::array<double, 3>{1, 1, 1}, std::array<double, 3>{12, 31, 22}}) {
       if (month == 12 && (year < 0 || year == 1582)) continue;
       double mjd;
       ASSERT_EQ(calc_mjd(year, month, day, hour, 0, 0, &mjd), 1) << year;
@@ -148,8 +149,9 @@ TEST(CalendarArithmetic, DatesOutsideTheYearsHeldAreRefusedWithTheReason) {
   EXPECT_EQ(errors.messages[0],
             "Bad date: MJD -1e+300 is outside the years the calendar holds (-2147483648 to 2147483647).");
   EXPECT_EQ(errors.messages[1], "Bad date: the MJD is nan, a number with no integer part.");
-  EXPECT_EQ(errors.messages[3],
-            "Bad date: the year 2147483648 is outside the years the calendar holds (-2147483648 to 2147483647).");
+  EXPECT_EQ(
+      errors.messages[3],
+      "Bad date: the year 2147483648 is outside the years the calendar holds (-2147483648 to 2147483647).");
   // A moon age far outside the years held would never settle: it is refused before.
   const double row[6] = {2000, 1, 1e300, 0, 0, 0};
   double ages[2];

@@ -197,8 +197,8 @@ TEST(PravellaCalc, SavesPastTheFileSizeLimitSayWhy) {
                                           QString::fromLatin1(c.program).replace("%1", folder).toUtf8());
     const QString file = home + "/" + c.file;
     const std::string own = *c.own ? std::string("...<Error>...") + c.own + "\n" : "";
-    EXPECT_EQ(out.toStdString(),
-              "...<Error>...Cannot save \"" + file.toStdString() + "\": File too large\n" + own + c.after + ".NO.\n");
+    EXPECT_EQ(out.toStdString(), "...<Error>...Cannot save \"" + file.toStdString() + "\": File too large\n" +
+                                     own + c.after + ".NO.\n");
     EXPECT_TRUE(
         QFileInfo(file).dir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
         << c.file;

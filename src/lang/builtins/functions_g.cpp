@@ -253,7 +253,8 @@ int getStringFromFile(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
       !pravella::byteOffsetOf(vk_tb[1], "Invalid arguments", &end))
     return 0;
   // The span is tested as a difference that cannot overflow: the ends may lie anywhere in 64 bits.
-  if (start >= end || static_cast<uint64_t>(end) - static_cast<uint64_t>(start) >= static_cast<uint64_t>(TNumber))
+  if (start >= end ||
+      static_cast<uint64_t>(end) - static_cast<uint64_t>(start) >= static_cast<uint64_t>(TNumber))
     return invalidArguments();
   std::string out;
   if (!getFileString(text(vk_ta), start, end, out)) return fail("Can not open a file");

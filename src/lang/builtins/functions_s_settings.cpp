@@ -53,14 +53,15 @@ constexpr double kSunMoonReach = 1e6;
 bool usableRow(const double* v, int row, const char* which) {
   for (int i = 0; i < 3; ++i) {
     if (!std::isfinite(v[i])) {
-      error_disp(cformat("Invalid arguments: element (%d, %d) of %s is %s, a number with no integer part.", row,
-                         i + 1, which, pravella::noIntegerPartName(v[i])));
+      error_disp(cformat("Invalid arguments: element (%d, %d) of %s is %s, a number with no integer part.",
+                         row, i + 1, which, pravella::noIntegerPartName(v[i])));
       return false;
     }
     if (std::fabs(v[i]) <= kSunMoonReach) continue;
-    error_disp(cformat("Invalid arguments: element (%d, %d) of %s is %.15g; the sun and moon times take "
-                       "numbers within %.0f of 0.",
-                       row, i + 1, which, v[i], kSunMoonReach));
+    error_disp(
+        cformat("Invalid arguments: element (%d, %d) of %s is %.15g; the sun and moon times take "
+                "numbers within %.0f of 0.",
+                row, i + 1, which, v[i], kSunMoonReach));
     return false;
   }
   return true;
@@ -334,8 +335,8 @@ int savePlot3DdataEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
     matrices[m].assign(vk_ta, vk_ta + n);
   }
   // A failed write told why; the arguments were good.
-  return saveParametricPlot3DData(matrices[0].data(), matrices[3].data(), matrices[2].data(), matrices[1].data(),
-                                  range, rows, cols, name);
+  return saveParametricPlot3DData(matrices[0].data(), matrices[3].data(), matrices[2].data(),
+                                  matrices[1].data(), range, rows, cols, name);
 }
 
 int sankakuContourPlotEntry(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {

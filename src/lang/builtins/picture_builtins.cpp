@@ -143,8 +143,7 @@ int pastePictWithPath(int argc, CalcStackEntry* stack, int* sp) {
   // run without the window): never a name at the filesystem's root.
   const std::string path =
       pravella::languageWorkFolder() + pravella::cformat("/tempPict%05ld.jpg", tempPictNum++);
-  if (const int refused = SaveJPEG_x(path, bytesOf(picture)))
-    return fail(sp, argc, jpegRefusal(refused));
+  if (const int refused = SaveJPEG_x(path, bytesOf(picture))) return fail(sp, argc, jpegRefusal(refused));
   const std::string text = textOf(comment);
   // The arguments go before the memo takes the picture.
   drop(sp, argc);
@@ -314,7 +313,8 @@ int vkPictureBuiltin(const std::string& name, int argc, CalcStackEntry* stack, i
       return fail(sp, argc, "Invalid arguments.");
     const CalcStackEntry& file = arg(stack, *sp, argc, 1);
     if (file.msize > 255) return fail(sp, argc, "Invalid file name.");
-    if (const int refused = SaveJPEG_x(textOf(file), bytesOf(first()))) return fail(sp, argc, jpegRefusal(refused));
+    if (const int refused = SaveJPEG_x(textOf(file), bytesOf(first())))
+      return fail(sp, argc, jpegRefusal(refused));
     drop(sp, argc);
     return 1;
   }

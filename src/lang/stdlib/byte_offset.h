@@ -18,7 +18,8 @@ namespace pravella {
 // "<refusal>: the offset is nan, a number with no integer part."
 inline int byteOffsetOf(double v, const char* refusal, std::int64_t* offset) {
   if (!std::isfinite(v)) {
-    error_disp(cformat("%s: the offset is %s, a number with no integer part.", refusal, noIntegerPartName(v)));
+    error_disp(
+        cformat("%s: the offset is %s, a number with no integer part.", refusal, noIntegerPartName(v)));
     return 0;
   }
   const double t = std::trunc(v);
