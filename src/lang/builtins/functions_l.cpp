@@ -164,6 +164,9 @@ int loadTyped(CalcStackEntry* stack, int* sp, int swap) {
   VkArg arg;
   if (!popMatrix(stack, sp, vk_ta, arg)) return 0;
   if (arg.rows != 1 || arg.cols != 3) return vkInvalidArguments();
+  if (!pravella::refuseNoIntegerPartOf(vk_ta[0], "invalid form structure", "row count") ||
+      !pravella::refuseNoIntegerPartOf(vk_ta[1], "invalid form structure", "column count"))
+    return 0;
   const int rows = vkTruncToInt(vk_ta[0]), cols = vkTruncToInt(vk_ta[1]);
   int64_t offset = 0;
   if (!pravella::byteOffsetOf(vk_ta[2], "invalid form structure", &offset)) return 0;

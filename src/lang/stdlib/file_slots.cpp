@@ -321,6 +321,9 @@ int DoLoadBinary_next(const char* path, const char* typeName, int rows, int cols
 int DoLoadBinFile(const char* path, const double* form, double* out, int* rows, int* cols) {
   int64_t offset = 0;
   if (!pravella::byteOffsetOf(form[0], "invalid form structure", &offset)) return 0;
+  static constexpr const char* kFields[] = {"row count", "column count", "element size", "byte order"};
+  for (int i = 1; i < 5; ++i)
+    if (!pravella::refuseNoIntegerPartOf(form[i], "invalid form structure", kFields[i - 1])) return 0;
   const int32_t r = vkTruncToInt(form[1]);
   const int32_t c = vkTruncToInt(form[2]);
   const int32_t size = vkTruncToInt(form[3]);
