@@ -38,8 +38,8 @@ int channel(double v) { return std::clamp(vkTruncToInt(v), 0, 255); }
 std::unique_ptr<OffScreenWorld> canvasWorld(int width, int height) {
   if (width > 0 && height > 0 &&
       pravella::smallestPixelCopyBytes(width, height) > pravella::graphics::pictureByteLimit()) {
-    pravella::graphics::reportError(
-        ("Too Big Picture (" + std::to_string(width) + " x " + std::to_string(height) + ").").c_str());
+    pravella::graphics::reportError("Too Big Picture (" + std::to_string(width) + " x " +
+                                    std::to_string(height) + ").");
     return nullptr;
   }
   return pravella::newOffScreenWorld(width, height);
