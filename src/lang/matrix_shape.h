@@ -16,4 +16,9 @@ std::string matrixShapeProblem(double rowsAsked, double colsAsked, int least);
 // when the shape is good.
 int matrixShape(double rowsAsked, double colsAsked, int least, int* rows, int* cols);
 
+// The same for an integer matrix, whose 4-byte elements fit twice as many in a value's buffer
+// ("an integer value holds at most 2000000").
+std::string integerMatrixShapeProblem(double rowsAsked, double colsAsked, int least);
+int integerMatrixShape(double rowsAsked, double colsAsked, int least, int* rows, int* cols);
+
 }  // namespace pravella

@@ -44,6 +44,11 @@ inline int vkMatrixShape(double rowsAsked, double colsAsked, int least, int* row
   return pravella::matrixShape(rowsAsked, colsAsked, least, rows, cols);
 }
 
+// The same for an integer matrix, which holds twice as many elements.
+inline int vkIntegerMatrixShape(double rowsAsked, double colsAsked, int least, int* rows, int* cols) {
+  return pravella::integerMatrixShape(rowsAsked, colsAsked, least, rows, cols);
+}
+
 // For a built-in that works on the bits of its numbers: each element of a real matrix replaced,
 // in place, by the low 32 bits of its integer part as a signed word, exact at any magnitude
 // (4294967303 is 7, 3000000000 is -1294967296, where a saturating cut gives all ones). A matrix

@@ -89,10 +89,11 @@ int addParameterBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   }
   const bool matrices = (a.isReal() || a.isInt()) && (b.isReal() || b.isInt());
   if (!matrices || a.rows != b.rows) return vkInvalidArguments();
-  const int rows = a.rows, cols = a.cols + b.cols;
-  const long long elements = static_cast<long long>(rows) * cols;
+  // The joined shape, refused with its reason when no value holds it.
+  const double joinedCols = static_cast<double>(a.cols) + b.cols;
+  int rows = 0, cols = 0;
   if (a.isReal() && b.isReal()) {
-    if (elements > TNumber) return vkInvalidArguments();
+    if (!vkMatrixShape(a.rows, joinedCols, 0, &rows, &cols)) return 0;
     for (int r = 0; r < rows; ++r) {
       for (int c = 0; c < a.cols; ++c)
         vk_tc[static_cast<long long>(r) * cols + c] = vk_ta[static_cast<long long>(r) * a.cols + c];
@@ -102,7 +103,7 @@ int addParameterBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
     return vkPushReals(stack, sp, vk_tc, rows, cols);
   }
   // Either one integer: the result is integer, real elements truncated toward zero.
-  if (elements > 2LL * TNumber) return vkInvalidArguments();
+  if (!vkIntegerMatrixShape(a.rows, joinedCols, 0, &rows, &cols)) return 0;
   auto element = [](const VkArg& arg, const double* buf, long long i) -> int32_t {
     return arg.isInt() ? reinterpret_cast<const int32_t*>(buf)[i] : vkTruncToInt(buf[i]);
   };
@@ -382,7 +383,8 @@ int bibun3Builtin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!vkPopArg(stack, sp, vk_ta, &x)) return 0;
   if (!x.isReal() || x.cols != 1 || x.rows != y.rows) return vkInvalidArguments();
   // The p x m result is built where the points were, so it must fit a value.
-  if (static_cast<long long>(xi.rows) * y.cols > TNumber) return vkInvalidArguments();
+  int rows = 0, cols = 0;
+  if (!vkMatrixShape(xi.rows, y.cols, 0, &rows, &cols)) return 0;
   const std::vector<double> points(vk_tc, vk_tc + xi.rows);
   if (!DoSplineDif(vk_ta, vk_tb, points.data(), y.rows - 1, y.cols, xi.rows, vk_tc)) return 0;
   return vkPushReals(stack, sp, vk_tc, xi.rows, y.cols);

@@ -208,7 +208,8 @@ int crossCount(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (qc != 1) return invalidArguments();
   if (!popMatrix(stack, sp, vk_ta, &p, &ac)) return 0;
   if (ac != 1) return invalidArguments();
-  if (static_cast<long long>(p) * q > TNumber) return invalidArguments();
+  int rows = 0, cols = 0;
+  if (!vkMatrixShape(p, q, 0, &rows, &cols)) return 0;
   // The counts may overwrite A: the routine copies both value lists first.
   if (!corssCount(vk_ta, p, vk_tb, q, vk_tc, k, vk_ta)) return 0;
   return pushMatrix(stack, sp, vk_ta, p, q);
@@ -271,13 +272,16 @@ int cat(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   const bool matrices = (ta == kValueReal || ta == kValueInt) && (tb == kValueReal || tb == kValueInt);
   if (!matrices || ca != cb) return invalidArguments();
   const long long na = static_cast<long long>(ra) * ca, nb = static_cast<long long>(rb) * cb;
+  // The stacked shape, refused with its reason when no value holds it.
+  const double stackedRows = static_cast<double>(ra) + rb;
+  int rows = 0, cols = 0;
   if (ta == kValueReal && tb == kValueReal) {
-    if (na + nb > TNumber) return invalidArguments();
+    if (!vkMatrixShape(stackedRows, ca, 0, &rows, &cols)) return 0;
     for (long long i = 0; i < na; ++i) vk_tc[i] = vk_ta[i];
     for (long long i = 0; i < nb; ++i) vk_tc[na + i] = vk_tb[i];
     return pushMatrix(stack, sp, vk_tc, ra + rb, ca);
   }
-  if (na + nb > 2LL * TNumber) return invalidArguments();
+  if (!vkIntegerMatrixShape(stackedRows, ca, 0, &rows, &cols)) return 0;
   auto* out = reinterpret_cast<int32_t*>(vk_tc);
   auto element = [](const double* buffer, int type, long long i) {
     return type == kValueInt ? reinterpret_cast<const int32_t*>(buffer)[i] : vkTruncToInt(buffer[i]);

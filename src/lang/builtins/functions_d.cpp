@@ -304,7 +304,9 @@ int distanceBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg m;
   if (!vkPopArg(stack, sp, vk_ta, &m)) return 0;
   // The n x n result must fit a value (and the buffer it is built in).
-  if (!m.isReal() || static_cast<long long>(m.rows) * m.rows > TNumber) return vkInvalidArguments();
+  if (!m.isReal()) return vkInvalidArguments();
+  int rows = 0, cols = 0;
+  if (!vkMatrixShape(m.rows, m.rows, 0, &rows, &cols)) return 0;
   if (!DoDistance(vk_ta, vk_tc, m.rows, m.cols)) return 0;
   return vkPushReals(stack, sp, vk_tc, m.rows, m.rows);
 }

@@ -167,10 +167,10 @@ int loadTyped(CalcStackEntry* stack, int* sp, int swap) {
   if (!pravella::refuseNoIntegerPartOf(vk_ta[0], "invalid form structure", "row count") ||
       !pravella::refuseNoIntegerPartOf(vk_ta[1], "invalid form structure", "column count"))
     return 0;
-  const int rows = vkTruncToInt(vk_ta[0]), cols = vkTruncToInt(vk_ta[1]);
+  int rows = 0, cols = 0;
+  if (!vkMatrixShape(vk_ta[0], vk_ta[1], 0, &rows, &cols)) return 0;
   int64_t offset = 0;
   if (!pravella::byteOffsetOf(vk_ta[2], "invalid form structure", &offset)) return 0;
-  if (static_cast<long long>(rows) * cols > TNumber) return vkInvalidArguments();
   std::string type;
   if (!popText(stack, sp, type)) return 0;
   if (type.size() >= kNameField) return vkInvalidArguments();

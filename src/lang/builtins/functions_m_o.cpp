@@ -87,7 +87,9 @@ int moonAge(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg arg;
   if (!popMatrix(stack, sp, vk_ta, arg)) return 0;
   if (arg.rows < 1 || (arg.cols != 3 && arg.cols != 6)) return vkInvalidArguments();
-  if (6LL * arg.rows > TNumber) return vkInvalidArguments();
+  // Dates without a time are widened to six columns first.
+  int rows = 0, cols = 0;
+  if (!vkMatrixShape(arg.rows, 6, 0, &rows, &cols)) return 0;
   const double* dates = vk_ta;
   if (arg.cols == 3) {
     for (int i = 0; i < arg.rows; ++i) {
@@ -119,7 +121,8 @@ int mjd2jstBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg arg;
   if (!popMatrix(stack, sp, vk_ta, arg)) return 0;
   if (arg.rows < 1 || arg.cols != 1) return vkInvalidArguments();
-  if (6LL * arg.rows > TNumber) return vkInvalidArguments();
+  int rows = 0, cols = 0;
+  if (!vkMatrixShape(arg.rows, 6, 0, &rows, &cols)) return 0;
   for (int i = 0; i < arg.rows; ++i)
     if (!mjd2jst(vk_ta[i], vk_tb + 6 * static_cast<std::size_t>(i))) return 0;
   return vkPushReals(stack, sp, vk_tb, arg.rows, 6);

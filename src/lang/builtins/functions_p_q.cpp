@@ -199,11 +199,15 @@ int polarToRectangularEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp)
   VkArg size, polar;
   if (!popReal(stack, sp, vk_tb, &size)) return 0;
   if (size.rows != 1 || size.cols != 2) return vkInvalidArguments();
-  const int h = vkTruncToInt(vk_tb[0]), w = vkTruncToInt(vk_tb[1]);
+  const double heightAsked = vk_tb[0], widthAsked = vk_tb[1];
   if (!popReal(stack, sp, vk_ta, &polar)) return 0;
   if (polar.rows < 3 || polar.cols < 2) return vkInvalidArguments();
-  // The mirrored half of the lower image needs two rows; the result must fit one value.
-  if (h < 2 || w < 1 || 2LL * h * w > TNumber) return vkInvalidArguments();
+  // The mirrored half of the lower image needs two rows; the two images, one above the other,
+  // must fit one value.
+  int h = 0, w = 0, twice = 0;
+  if (!vkMatrixShape(heightAsked, widthAsked, 1, &h, &w)) return 0;
+  if (h < 2) return vkInvalidArguments();
+  if (!vkMatrixShape(2.0 * h, w, 1, &twice, &w)) return 0;
   DoPolarToRectangular(vk_ta, polar.rows, polar.cols, vk_tc, h, w);
   return vkPushReals(stack, sp, vk_tc, 2 * h, w);
 }

@@ -277,7 +277,8 @@ int splineEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!y.isReal()) return invalidArguments();
   if (!vkPopArg(stack, sp, vk_ta, &x)) return 0;
   if (!x.isReal() || x.cols != 1 || x.rows != y.rows) return invalidArguments();
-  if (static_cast<long long>(nx.rows) * y.cols > TNumber) return invalidArguments();
+  int rows = 0, cols = 0;
+  if (!vkMatrixShape(nx.rows, y.cols, 0, &rows, &cols)) return 0;
   std::vector<double> out(static_cast<std::size_t>(nx.rows) * static_cast<std::size_t>(y.cols));
   if (!DoSpline(vk_ta, vk_tb, vk_tc, x.rows, y.cols, nx.rows, out.data())) return 0;
   return pushMatrix(stack, sp, out.data(), nx.rows, y.cols);
@@ -297,7 +298,9 @@ int smoothBSEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!vkPopArg(stack, sp, vk_ta, &x)) return 0;
   if (!x.isReal() || x.cols != 1 || x.rows != y.rows) return invalidArguments();
   const int m = knots.rows, n = x.rows;
-  if (!(m + p < n) || static_cast<long long>(n) * 3 > TNumber) return invalidArguments();
+  if (!(m + p < n)) return invalidArguments();
+  int rows = 0, cols = 0;
+  if (!vkMatrixShape(n, 3, 0, &rows, &cols)) return 0;
   std::vector<double> t;
   t.reserve(static_cast<std::size_t>(m + 2 * p));
   t.insert(t.end(), static_cast<std::size_t>(p), vk_ta[0]);

@@ -236,7 +236,8 @@ int sunMoonTableEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!vkPopArg(stack, sp, vk_ta, &dates)) return 0;
   if (!dates.isReal() || dates.rows < 1 || dates.cols != 3) return invalidArguments();
   if (!usablePlace(place)) return 0;
-  if (dates.elements() * 8 / 3 > TNumber) return invalidArguments();
+  int rows = 0, cols = 0;
+  if (!vkMatrixShape(dates.rows, 8, 0, &rows, &cols)) return 0;
   std::vector<double> out(static_cast<std::size_t>(dates.rows) * 8);
   for (int i = 0; i < dates.rows; ++i) {
     const double* row = vk_ta + static_cast<std::size_t>(i) * 3;

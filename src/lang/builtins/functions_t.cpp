@@ -60,9 +60,9 @@ int tensya(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg size;
   if (!vkPopArg(stack, sp, vk_ta, &size)) return 0;
   if (!size.isReal() || size.rows != 1 || size.cols != 2) return invalidArguments();
-  const int p = vkTruncToInt(vk_ta[0]), q = vkTruncToInt(vk_ta[1]);
   // The grid is built in one buffer, so it must fit there.
-  if (p <= 0 || q <= 0 || static_cast<long long>(p) * q > TNumber) return invalidArguments();
+  int p = 0, q = 0;
+  if (!vkMatrixShape(vk_ta[0], vk_ta[1], 1, &p, &q)) return 0;
   VkArg v, y, x;
   if (kWithValues && !vkPopArg(stack, sp, vk_tc, &v)) return 0;
   if (!vkPopArg(stack, sp, vk_tb, &y) || !vkPopArg(stack, sp, vk_ta, &x)) return 0;
