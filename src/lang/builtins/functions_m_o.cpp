@@ -251,7 +251,8 @@ int openFileBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!popText(stack, sp, vk_ta, path)) return 0;
   if (path.empty()) return vkInvalidArguments();
   std::string full;
-  if (!changeFullPath(path, full)) return vkInvalidArguments();
+  // A name too long for a path was reported as such: no second, wrong cause.
+  if (!changeFullPath(path, full)) return 0;
   // The opener's own failure is not the program's: the request was handed on.
   pravella::openWithDesktop(QString::fromStdString(full));
   return 1;
