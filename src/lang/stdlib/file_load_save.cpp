@@ -1,5 +1,7 @@
 #include "lang/stdlib/file_load_save.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstring>
 #include <new>
@@ -100,7 +102,12 @@ int DoLoadNumvalue(const char* path, double* out, int* rows, int* cols, int64_t 
                                   static_cast<long long>(offset)));
   pravella::UniqueFile f = pravella::openLanguageFile(path, "r");
   if (!f) return fail("Can't read file.");
-  if (offset > 0 && fseeko(f.get(), static_cast<off_t>(offset), SEEK_SET) != 0) return fail("end of file");
+  // A seek past the end succeeds and reads nothing: an empty table would pass for the file's
+  // rows. At the end itself the table has no rows, as after the last line.
+  struct stat info {};
+  if (offset > 0 && (fstat(fileno(f.get()), &info) != 0 || offset > info.st_size ||
+                     fseeko(f.get(), static_cast<off_t>(offset), SEEK_SET) != 0))
+    return fail("end of file");
   return pravella::readNumberTableFromFile(f.get(), out, rows, cols);
 }
 
