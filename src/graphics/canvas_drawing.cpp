@@ -45,6 +45,16 @@ std::unique_ptr<OffScreenWorld> canvasWorld(int width, int height) {
   return pravella::newOffScreenWorld(width, height);
 }
 
+// A picture value drawn into the world's rectangle. One whose bytes cannot be drawn (a frame too
+// large to render, more drawing than one picture may do) fails with the reader's reason, never
+// as a silent failure.
+bool drawPictureOrSayWhy(OffScreenWorld& world, const Picture& picture, int left, int top, int right, int bottom) {
+  QString why;
+  if (world.drawPicture(picture, left, top, right, bottom, &why)) return true;
+  pravella::graphics::reportError("Invalid PICT: " + why.toStdString() + ".");
+  return false;
+}
+
 int drawRows(const double* rows, const double* size, int count, int columns, Picture& out) {
   auto world = canvasWorld(vkTruncToInt(size[0]), vkTruncToInt(size[1]));
   if (!world) return 0;
@@ -126,8 +136,8 @@ int placePicture(int width, int height, const QByteArray* under, const QByteArra
   world->setBackColor(fromRgbColor(canvasColor));
   world->eraseAll();
   const Picture top(placed);
-  if (under && !world->drawPicture(Picture(*under), 0, 0, width, height)) return 0;
-  if (!world->drawPicture(top, x, y, x + top.width(), y + top.height())) return 0;
+  if (under && !drawPictureOrSayWhy(*world, Picture(*under), 0, 0, width, height)) return 0;
+  if (!drawPictureOrSayWhy(*world, top, x, y, x + top.width(), y + top.height())) return 0;
   CopyOffScreen(out, *world);
   return out.isEmpty() ? 0 : 1;
 }
