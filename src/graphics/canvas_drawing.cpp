@@ -48,7 +48,8 @@ std::unique_ptr<OffScreenWorld> canvasWorld(int width, int height) {
 // A picture value drawn into the world's rectangle. One whose bytes cannot be drawn (a frame too
 // large to render, more drawing than one picture may do) fails with the reader's reason, never
 // as a silent failure.
-bool drawPictureOrSayWhy(OffScreenWorld& world, const Picture& picture, int left, int top, int right, int bottom) {
+bool drawPictureOrSayWhy(OffScreenWorld& world, const Picture& picture, int left, int top, int right,
+                         int bottom) {
   QString why;
   if (world.drawPicture(picture, left, top, right, bottom, &why)) return true;
   pravella::graphics::reportError("Invalid PICT: " + why.toStdString() + ".");
