@@ -299,6 +299,9 @@ int convolutionMatrix(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!popMatrix(stack, sp, vk_ta, &n, &cols)) return 0;
   if (cols != 1) return invalidArguments();
   const int m = vkTruncToInt(mValue);
+  // A shape that exists but no value holds says so; one that does not exist is the size's fault.
+  int shapeRows = 0, shapeCols = 0;
+  if (m >= 1 && m <= n && !vkMatrixShape(n, m, 1, &shapeRows, &shapeCols)) return 0;
   if (!DoConvolutionMatrix(vk_ta, n, m, vk_tb)) {
     error_disp("Invalid matrix size.");
     return 0;

@@ -77,6 +77,10 @@ int hankel(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!popMatrix(stack, sp, vk_ta, &rows, &cols)) return 0;
   if (cols != 1) return invalidArguments();
   int outRows = 0, outCols = 0;
+  // A shape that exists but no value holds says so; one that does not exist is the size's fault.
+  const double columnsAsked = std::trunc(m), rowsMade = rows - columnsAsked + 1;
+  if (columnsAsked >= 1 && rowsMade >= 1 && !vkMatrixShape(rowsMade, columnsAsked, 1, &outRows, &outCols))
+    return 0;
   if (!DoHankel(vk_ta, rows, vkTruncToInt(m), &outRows, &outCols, vk_tc)) {
     error_disp("Invalid matrix size.");
     return 0;
@@ -316,7 +320,9 @@ int jImageCZT3(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
         for (int v = 0; v < 3; ++v)
           re[u * 3 + v] = vk_ta[static_cast<std::size_t>(i - 1 + u) * cols + (j - 1 + v)];
       if (!fft_czt2(re, im, 3, 3, 1)) continue;
-      if ((found + 1) * 7 > TNumber) return 0;
+      // One more row than a value holds is refused with the shape's reason, not in silence.
+      int shapeRows = 0, shapeCols = 0;
+      if (!vkMatrixShape(found + 1.0, 7, 0, &shapeRows, &shapeCols)) return 0;
       double* out = vk_tc + found * 7;
       out[0] = i;
       out[1] = j;

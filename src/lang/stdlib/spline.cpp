@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "lang/matrix_shape.h"
 #include "lang/report.h"
 #include "lang/values.h"
 
@@ -323,7 +324,9 @@ int preSplineMean(const double* in, double* out, int n, int cols, int* outRows, 
   long long groups = 0;
   for (int r = 0; r < n; ++r) groups += startsGroup(r) ? 1 : 0;
   const int width = cols + 1;
-  if (groups * width > TNumber) return invalidArguments();
+  // A group per row and the count beside the columns can pass what a value holds: say so.
+  int shapeRows = 0, shapeCols = 0;
+  if (!pravella::matrixShape(static_cast<double>(groups), width, 0, &shapeRows, &shapeCols)) return 0;
   long long g = -1;
   for (int r = 0; r < n; ++r) {
     if (startsGroup(r)) {
