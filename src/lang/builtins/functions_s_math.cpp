@@ -19,6 +19,7 @@
 #include "lang/stdlib/statistics.h"
 #include "lang/stdlib/string_utils.h"
 #include "lang/stdlib/symmetric_line_image.h"
+#include "platform/cformat.h"
 
 namespace pravella::builtins::s {
 
@@ -202,6 +203,14 @@ int sqrtEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 int sumEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) { return statistic(stack, sp, DoSum); }
 int sdEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) { return statistic(stack, sp, DoSD); }
 
+// A series holds one element fewer than a matrix may (at most 999,999): the reason names the
+// series and what it would have held.
+int seriesTooLong(double start, double end, double step, const std::string& has) {
+  error_disp(pravella::cformat("Invalid arguments: the series from %.15g to %.15g by %.15g has %s.", start,
+                               end, step, has.c_str()));
+  return 0;
+}
+
 int seriesEntry(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
   double start = 0, end = 0, step = 0;
   if (!popSeriesArgs(code, pc, stack, sp, &start, &end, &step)) return 0;
@@ -217,7 +226,8 @@ int seriesEntry(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
   int k = 0;
   // Repeated addition, as the series has always been made.
   for (double x = start; x <= limit; x += step) {
-    if (k >= TNumber - 1) return invalidArguments();
+    if (k >= TNumber - 1)
+      return seriesTooLong(start, end, step, pravella::cformat("more than %d values", TNumber - 1));
     vk_tb[k++] = x;
   }
   return pushMatrix(stack, sp, vk_tb, k, 1);
@@ -228,7 +238,9 @@ int seriesXEntry(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
   if (!popSeriesArgs(code, pc, stack, sp, &start, &end, &step)) return 0;
   if (!(end > start && step > 0)) return invalidArguments();
   const double count = std::trunc((end - start) / step);
-  if (!(count < TNumber)) return invalidArguments();
+  if (!(count < TNumber))
+    return seriesTooLong(start, end, step,
+                         pravella::cformat("%.15g values; a series holds at most %d", count, TNumber - 1));
   const int k = static_cast<int>(count);
   // One value cannot be spread from start to end: it is the start.
   const double d = k > 1 ? (end - start) / (k - 1) : 0.0;
