@@ -257,7 +257,9 @@ int getStringFromFile(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
       static_cast<uint64_t>(end) - static_cast<uint64_t>(start) >= static_cast<uint64_t>(TNumber))
     return invalidArguments();
   std::string out;
-  if (!getFileString(text(vk_ta), start, end, out)) return fail("Can not open a file");
+  const int read = getFileString(text(vk_ta), start, end, out);
+  if (read < 0) return 0;  // past the file's end, said so
+  if (read == 0) return fail("Can not open a file");
   return pushText(stack, sp, out);
 }
 
