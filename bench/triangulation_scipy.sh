@@ -22,7 +22,7 @@ trap 'rm -rf "$dir"' EXIT
 echo "processor: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) cores"
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for ((round = 0; round < runs; ++round)); do
-  "$bench" --benchmark_format=csv 2>/dev/null | grep '^"BM_' | cut -d, -f1,3 | tr -d '"' >>"$dir/ours.csv"
+  "$bench" --benchmark_format=csv 2>/dev/null | sed -n '/^name,/,$p' >"$dir/ours.$round.csv"
   "$python" - >>"$dir/scipy.csv" <<'PY'
 import time
 import numpy as np
@@ -37,24 +37,29 @@ sets += [(f"BM_Grid/{s}", lambda s=s: grid(s)) for s in (100, 221)]
 for name, make in sets:
     points = make()
     start = time.perf_counter()
-    Delaunay(points)
-    print(f"{name},{(time.perf_counter() - start) * 1e3:.3f}")
+    mesh = Delaunay(points)
+    print(f"{name},{(time.perf_counter() - start) * 1e3:.3f},{len(mesh.simplices)}")
 PY
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
-"$python" - "$dir/ours.csv" "$dir/scipy.csv" "$runs" <<'PY'
-import statistics, sys
-def read(path):
-    times = {}
-    for line in open(path):
-        name, ms = line.strip().split(",")
-        times.setdefault(name, []).append(float(ms))
-    return times
-ours, theirs = read(sys.argv[1]), read(sys.argv[2])
-print(f"medians of {sys.argv[3]} runs, milliseconds")
-print(f"{'set':28} {'ours':>10} {'scipy':>10} {'ratio':>7}")
+"$python" - "$dir" "$runs" <<'PY'
+import csv, glob, statistics, sys
+folder, runs = sys.argv[1], sys.argv[2]
+ours, theirs, counts = {}, {}, {}
+for path in glob.glob(folder + "/ours.*.csv"):
+    for row in csv.DictReader(open(path)):
+        ours.setdefault(row["name"], []).append(float(row["real_time"]))
+        counts[row["name"]] = [row.get("triangles", "?"), "?"]
+for line in open(folder + "/scipy.csv"):
+    name, ms, simplices = line.strip().split(",")
+    theirs.setdefault(name, []).append(float(ms))
+    counts.setdefault(name, ["?", "?"])[1] = simplices
+print(f"medians of {runs} runs, milliseconds; the triangles each side made (scipy leaves out the")
+print("points it takes for coplanar where its rounding cannot tell them apart, as at 3e+12)")
+print(f"{'set':26} {'ours':>9} {'scipy':>9} {'ratio':>6} {'triangles':>9} {'scipy':>9}")
 for name in ours:
     if name in theirs:
         a, b = statistics.median(ours[name]), statistics.median(theirs[name])
-        print(f"{name:28} {a:10.1f} {b:10.1f} {a / b:7.2f}")
+        mine, qhull = counts[name]
+        print(f"{name:26} {a:9.1f} {b:9.1f} {a / b:6.2f} {float(mine):9.0f} {qhull:>9}")
 PY

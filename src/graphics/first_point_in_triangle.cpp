@@ -97,9 +97,11 @@ int FirstPointInTriangle::find(int a, int b, int c) const {
   auto outside = [&](const Box& box) {
     if (box.x0 > x1 || box.x1 < x0 || box.y0 > y1 || box.y1 < y0) return true;
     for (const Edge& e : edges) {
-      if (side(e, box.x0, box.y0) == -s && side(e, box.x1, box.y0) == -s && side(e, box.x0, box.y1) == -s &&
-          side(e, box.x1, box.y1) == -s)
-        return true;
+      // The turn is linear in the point, so the corner furthest to the triangle's side (chosen by
+      // the signs of the edge's differences, which rounding keeps) is the last to leave it.
+      const double x = (s > 0 ? e.dy < 0 : e.dy > 0) ? box.x1 : box.x0;
+      const double y = (s > 0 ? e.dx > 0 : e.dx < 0) ? box.y1 : box.y0;
+      if (side(e, x, y) == -s) return true;
     }
     return false;
   };
