@@ -77,24 +77,30 @@ int side(const Edge& e, double x, double y) {
 
 }  // namespace
 
-int FirstPointInTriangle::find(int a, int b, int c) const {
-  if (boxes_.empty()) return -1;
-  const SankakuPoint &pa = points_[static_cast<std::size_t>(a)], &pb = points_[static_cast<std::size_t>(b)],
-                     &pc = points_[static_cast<std::size_t>(c)];
-  const int s = pravella::orientation(pa.x, pa.y, pb.x, pb.y, pc.x, pc.y);
-  if (s == 0) return -1;
+// A triangle asked about: its edges, extent and turn (0 for a triangle of no area).
+struct FirstPointInTriangle::Query {
+  int a, b, c, s;
   Edge edges[3];
-  const SankakuPoint* corners[3] = {&pa, &pb, &pc};
-  for (int k = 0; k < 3; ++k) {
-    const SankakuPoint &u = *corners[k], &v = *corners[(k + 1) % 3];
-    edges[k] = Edge{u.x, u.y, v.x, v.y, v.x - u.x, v.y - u.y};
+  double x0, x1, y0, y1;
+
+  Query(const std::vector<SankakuPoint>& points, int a_, int b_, int c_) : a(a_), b(b_), c(c_) {
+    const SankakuPoint &pa = points[static_cast<std::size_t>(a)], &pb = points[static_cast<std::size_t>(b)],
+                       &pc = points[static_cast<std::size_t>(c)];
+    s = pravella::orientation(pa.x, pa.y, pb.x, pb.y, pc.x, pc.y);
+    const SankakuPoint* corners[3] = {&pa, &pb, &pc};
+    for (int k = 0; k < 3; ++k) {
+      const SankakuPoint &u = *corners[k], &v = *corners[(k + 1) % 3];
+      edges[k] = Edge{u.x, u.y, v.x, v.y, v.x - u.x, v.y - u.y};
+    }
+    x0 = std::min({pa.x, pb.x, pc.x});
+    x1 = std::max({pa.x, pb.x, pc.x});
+    y0 = std::min({pa.y, pb.y, pc.y});
+    y1 = std::max({pa.y, pb.y, pc.y});
   }
-  const double x0 = std::min({pa.x, pb.x, pc.x}), x1 = std::max({pa.x, pb.x, pc.x}),
-               y0 = std::min({pa.y, pb.y, pc.y}), y1 = std::max({pa.y, pb.y, pc.y});
+
   // A box and the triangle meet unless a line along a side of either parts them: the box lies
-  // past the triangle's extent in x or y, or wholly on an edge's outer side (its four corners
-  // there: the side is convex).
-  auto outside = [&](const Box& box) {
+  // past the triangle's extent in x or y, or wholly on an edge's outer side.
+  bool outside(const Box& box) const {
     if (box.x0 > x1 || box.x1 < x0 || box.y0 > y1 || box.y1 < y0) return true;
     for (const Edge& e : edges) {
       // The turn is linear in the point, so the corner furthest to the triangle's side (chosen by
@@ -104,13 +110,21 @@ int FirstPointInTriangle::find(int a, int b, int c) const {
       if (side(e, x, y) == -s) return true;
     }
     return false;
-  };
-  auto inside = [&](int p) {
-    const SankakuPoint& q = points_[static_cast<std::size_t>(p)];
+  }
+
+  // Point p (not a corner) inside or on the triangle: on no edge's outer side.
+  bool holds(int p, const SankakuPoint& q) const {
+    if (p == a || p == b || p == c) return false;
     for (const Edge& e : edges)
       if (side(e, q.x, q.y) == -s) return false;
     return true;
-  };
+  }
+};
+
+int FirstPointInTriangle::find(int a, int b, int c) const {
+  if (boxes_.empty()) return -1;
+  const Query q(points_, a, b, c);
+  if (q.s == 0) return -1;
   int best = INT32_MAX;
   // Depth first, the half with the lower index first; a box whose lowest index is not below
   // the best found holds nothing better.
@@ -119,12 +133,12 @@ int FirstPointInTriangle::find(int a, int b, int c) const {
   stack[top++] = 0;
   while (top > 0) {
     const Box& box = boxes_[static_cast<std::size_t>(stack[--top])];
-    if (box.lowest >= best || outside(box)) continue;
+    if (box.lowest >= best || q.outside(box)) continue;
     if (box.low < 0) {
       for (int32_t k = box.first; k < box.last; ++k) {
         const int32_t p = order_[static_cast<std::size_t>(k)];
         if (p >= best) break;
-        if (p != a && p != b && p != c && inside(p)) {
+        if (q.holds(p, points_[static_cast<std::size_t>(p)])) {
           best = p;
           break;
         }
@@ -143,4 +157,40 @@ int FirstPointInTriangle::find(int a, int b, int c) const {
     }
   }
   return best == INT32_MAX ? -1 : best;
+}
+
+bool FirstPointInTriangle::collect(int a, int b, int c, std::size_t limit, std::vector<int32_t>& out) const {
+  out.clear();
+  if (boxes_.empty()) return true;
+  const Query q(points_, a, b, c);
+  if (q.s == 0) return true;
+  int32_t stack[128];
+  int top = 0;
+  stack[top++] = 0;
+  while (top > 0) {
+    const Box& box = boxes_[static_cast<std::size_t>(stack[--top])];
+    if (q.outside(box)) continue;
+    if (box.low < 0) {
+      for (int32_t k = box.first; k < box.last; ++k) {
+        const int32_t p = order_[static_cast<std::size_t>(k)];
+        if (!q.holds(p, points_[static_cast<std::size_t>(p)])) continue;
+        if (out.size() == limit) return false;
+        out.push_back(p);
+      }
+      continue;
+    }
+    stack[top++] = box.high;
+    stack[top++] = box.low;
+  }
+  std::sort(out.begin(), out.end());
+  return true;
+}
+
+void FirstPointInTriangle::filter(int a, int b, int c, const std::vector<int32_t>& from,
+                                  std::vector<int32_t>& out) const {
+  out.clear();
+  const Query q(points_, a, b, c);
+  if (q.s == 0) return;
+  for (const int32_t p : from)
+    if (q.holds(p, points_[static_cast<std::size_t>(p)])) out.push_back(p);
 }

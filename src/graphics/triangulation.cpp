@@ -208,9 +208,13 @@ using Triangle = std::array<int32_t, 3>;
 
 // Step 5: each triangle is split at its first point (in point order) inside or on it other than
 // its corners; the first of the three parts keeps the triangle's place and is split again until
-// no point is left in it, the other two go to the end of the table. Which point is first is
-// asked of a tree of the points (each triangle's list of its points, handed from part to part,
-// costs the square of the count where the points come in rows, as a grid's do).
+// no point is left in it, the other two go to the end of the table. A triangle holding few
+// points keeps their list and hands it on to its parts (each part's list is the points of it
+// that lie inside or on the part); of one holding more, the first point is asked of a tree of
+// the points, as lists handed on from part to part cost the square of the count where the
+// points come in rows, as a grid's do.
+constexpr std::size_t kListedPoints = 48;
+
 int fanAndInsert(const std::vector<int32_t>& hull, int hullCount) {
   std::vector<Triangle> work;
   for (int i = 1; i + 1 < hullCount; ++i) {
@@ -218,17 +222,31 @@ int fanAndInsert(const std::vector<int32_t>& hull, int hullCount) {
     if (orient(a, b, c) != 0) work.push_back({a, b, c});
   }
   const FirstPointInTriangle points(pData, pointNum);
+  std::vector<std::vector<int32_t>> lists(work.size());
+  std::vector<char> listed(work.size());
+  std::vector<int32_t> inside;
   for (std::size_t t = 0; t < work.size();) {
     if (vkBreakHeld()) return refuse(kVkBreakMessage);
     const auto [a, b, c] = work[t];
-    const int32_t p = points.find(a, b, c);
+    if (!listed[t] && points.collect(a, b, c, kListedPoints, lists[t])) listed[t] = 1;
+    const int32_t p = listed[t] ? (lists[t].empty() ? -1 : lists[t].front()) : points.find(a, b, c);
     if (p < 0) {
       ++t;
       continue;
     }
+    const std::size_t t1 = work.size(), t2 = t1 + 1;
     work[t] = {a, b, p};
     work.push_back({b, c, p});
     work.push_back({c, a, p});
+    lists.resize(work.size());
+    listed.resize(work.size());
+    if (listed[t]) {
+      inside.swap(lists[t]);
+      points.filter(a, b, p, inside, lists[t]);
+      points.filter(b, c, p, inside, lists[t1]);
+      points.filter(c, a, p, inside, lists[t2]);
+      listed[t1] = listed[t2] = 1;
+    }
   }
   sankakuNum = 0;
   for (const Triangle& s : work) {
