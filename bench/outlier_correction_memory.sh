@@ -17,7 +17,7 @@ printf '%-10s %4s %10s %10s %s\n' "image" "run" "seconds" "peak MiB" "load"
 for ((round = 1; round <= runs; ++round)); do
   for case in 0 1; do
     load=$(cut -d' ' -f1 /proc/loadavg)
-    /usr/bin/time -f %M -o "$tmp/rss" "$bench" --benchmark_filter="BM_GazoHoseiWide/$case\$" \
+    /usr/bin/time -f %M -o "$tmp/rss" "$bench" --benchmark_filter="BM_GazoHoseiWide/$case/" \
       --benchmark_format=csv >"$tmp/out" 2>/dev/null
     ms=$(grep '^"BM_' "$tmp/out" | cut -d, -f3)
     name=$([ "$case" = 0 ] && echo plain || echo extremes)

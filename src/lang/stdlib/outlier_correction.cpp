@@ -311,16 +311,30 @@ class ValueOrderSums {
         cols_(cols),
         limbs_(limbs),
         narrow_(narrowLimbs(limbs)),
-        stride_(narrow_ + 2),
+        dense_(narrow_ == limbs),
+        stride_(dense_ ? limbs + 1 : narrow_ + 2),
         nodes_(at(rows, 0, cols) * stride_) {
-    for (std::size_t i = 0; i < nodes_.size(); i += stride_) nodes_[i + 1] = kNoLimbs;
+    if (!dense_)
+      for (std::size_t i = 0; i < nodes_.size(); i += stride_) nodes_[i + 1] = kNoLimbs;
   }
 
-  // The limbs a node keeps in place: past this many the node keeps all of them apart.
-  static int narrowLimbs(int limbs) { return std::min(limbs, 6); }
-  static std::size_t nodeBytes(int limbs) { return (narrowLimbs(limbs) + 2) * sizeof(std::int64_t); }
+  // The limbs a node keeps in place: past this many the node keeps all of them apart. Where
+  // the image needs no more, every node keeps all of them, in place.
+  static int narrowLimbs(int limbs) { return std::min(limbs, kMaxNarrow); }
+  static std::size_t nodeBytes(int limbs) {
+    return (limbs <= kMaxNarrow ? limbs + 1 : kMaxNarrow + 2) * sizeof(std::int64_t);
+  }
 
   void insert(int r, int c, const ValuePieces& v) {
+    if (dense_) {
+      for (int i = r + 1; i <= rows_; i += i & -i)
+        for (int j = c + 1; j <= cols_; j += j & -j) {
+          std::int64_t* node = &nodes_[at(i - 1, j - 1, cols_) * stride_];
+          ++node[0];
+          addPieces(node + 1, v);
+        }
+      return;
+    }
     const bool zero = v.pieces[0] == 0 && v.pieces[1] == 0 && v.pieces[2] == 0;
     for (int i = r + 1; i <= rows_; i += i & -i)
       for (int j = c + 1; j <= cols_; j += j & -j) {
@@ -338,7 +352,18 @@ class ValueOrderSums {
                  int* high) const {
     std::uint64_t n = 0;
     int lo = limbs_, hi = 0;
+    auto densePrefix = [&](int r, int c, std::uint64_t sign) {
+      for (int i = r; i > 0; i -= i & -i)
+        for (int j = c; j > 0; j -= j & -j) {
+          const std::int64_t* node = &nodes_[at(i - 1, j - 1, cols_) * stride_];
+          n += sign * static_cast<std::uint64_t>(node[0]);
+          for (int l = 0; l < limbs_; ++l) sum[l] += sign * static_cast<std::uint64_t>(node[1 + l]);
+          lo = 0;
+          hi = limbs_;
+        }
+    };
     auto prefix = [&](int r, int c, std::uint64_t sign) {
+      if (dense_) return densePrefix(r, c, sign);
       for (int i = r; i > 0; i -= i & -i)
         for (int j = c; j > 0; j -= j & -j) {
           const std::int64_t* node = &nodes_[at(i - 1, j - 1, cols_) * stride_];
@@ -412,7 +437,9 @@ class ValueOrderSums {
   }
 
   static constexpr int kMaxNarrow = 6;
-  int rows_, cols_, limbs_, narrow_, stride_;
+  int rows_, cols_, limbs_, narrow_;
+  bool dense_;
+  int stride_;
   std::vector<std::int64_t> nodes_;
   std::vector<std::int64_t> wide_;
 };
