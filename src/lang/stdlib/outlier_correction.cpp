@@ -353,14 +353,17 @@ class ValueOrderSums {
     std::uint64_t n = 0;
     int lo = limbs_, hi = 0;
     auto densePrefix = [&](int r, int c, std::uint64_t sign) {
+      // The count and limbs of the prefix, then those times the sign (the nodes hold a few).
+      std::array<std::uint64_t, kMaxNarrow + 1> prefix{};
       for (int i = r; i > 0; i -= i & -i)
         for (int j = c; j > 0; j -= j & -j) {
           const std::int64_t* node = &nodes_[at(i - 1, j - 1, cols_) * stride_];
-          n += sign * static_cast<std::uint64_t>(node[0]);
-          for (int l = 0; l < limbs_; ++l) sum[l] += sign * static_cast<std::uint64_t>(node[1 + l]);
-          lo = 0;
-          hi = limbs_;
+          for (int l = 0; l < stride_; ++l) prefix[l] += static_cast<std::uint64_t>(node[l]);
         }
+      n += sign * prefix[0];
+      for (int l = 0; l < limbs_; ++l) sum[l] += sign * prefix[l + 1];
+      lo = 0;
+      hi = limbs_;
     };
     auto prefix = [&](int r, int c, std::uint64_t sign) {
       if (dense_) return densePrefix(r, c, sign);
