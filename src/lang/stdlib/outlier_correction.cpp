@@ -142,6 +142,10 @@ struct LimbSpan {
   }
 };
 
+// Sums of values that need at most this many limbs are kept whole, as the spans would save
+// little.
+constexpr int kFewLimbs = 6;
+
 // The first limb of the squares' limbs that addSquare touches for v (v not zero).
 int squareLimb(double v, const FixedPoint& point) {
   OnPoint p;
@@ -188,7 +192,11 @@ bool judgeWindows(const double* image, const Windows& w, const FixedPoint& point
   // The columns' parts of the windows of one row of windows, moved down a row at a time.
   std::vector<std::int64_t> colSum(static_cast<std::size_t>(w.cols) * l1),
       colSquares(static_cast<std::size_t>(w.cols) * l2);
-  std::vector<LimbSpan> colSumSpan(w.cols), colSquareSpan(w.cols);
+  // Where the image's values need few limbs the spans are all of them, and not kept.
+  const bool spans = l1 > kFewLimbs;
+  const LimbSpan allSums{0, l1}, allSquares{0, l2};
+  std::vector<LimbSpan> colSumSpan(w.cols, spans ? LimbSpan() : allSums),
+      colSquareSpan(w.cols, spans ? LimbSpan() : allSquares);
   std::vector<int> colBad(w.cols);
   auto take = [&](int r, int sign) {
     for (int c = 0; c < w.cols; ++c) {
@@ -202,16 +210,18 @@ bool judgeWindows(const double* image, const Windows& w, const FixedPoint& point
       std::int64_t* sum = &colSum[static_cast<std::size_t>(c) * l1];
       std::int64_t* squares = &colSquares[static_cast<std::size_t>(c) * l2];
       const ValuePieces pieces = piecesOf(v, point);
-      const int q = squareLimb(v, point);
-      colSumSpan[c].cover(pieces.at, pieces.at + 3);
-      colSquareSpan[c].cover(q, q + 5);
+      if (spans) {
+        const int q = squareLimb(v, point);
+        colSumSpan[c].cover(pieces.at, pieces.at + 3);
+        colSquareSpan[c].cover(q, q + 5);
+      }
       if (sign > 0) {
         addPieces(sum, pieces);
       } else {
         subtractPieces(sum, pieces);
       }
       addSquare(squares, v, point, sign);
-      if (sign < 0) {
+      if (spans && sign < 0) {
         colSumSpan[c].shrink(sum);
         colSquareSpan[c].shrink(squares);
       }
@@ -229,6 +239,10 @@ bool judgeWindows(const double* image, const Windows& w, const FixedPoint& point
     }
     sumSpan.clear(sum.data());
     squareSpan.clear(squares.data());
+    if (!spans) {
+      sumSpan = allSums;
+      squareSpan = allSquares;
+    }
     int bad = 0;
     auto column = [&](int c, int sign) {
       const std::int64_t* s = &colSum[static_cast<std::size_t>(c) * l1];
@@ -237,12 +251,12 @@ bool judgeWindows(const double* image, const Windows& w, const FixedPoint& point
       if (!cs.empty()) {
         for (int i = cs.low; i < cs.high; ++i) sum[i] += sign * s[i];
         sumSpan.cover(cs.low, cs.high);
-        if (sign < 0) sumSpan.shrink(sum.data());
+        if (spans && sign < 0) sumSpan.shrink(sum.data());
       }
       if (!qs.empty()) {
         for (int i = qs.low; i < qs.high; ++i) squares[i] += sign * q[i];
         squareSpan.cover(qs.low, qs.high);
-        if (sign < 0) squareSpan.shrink(squares.data());
+        if (spans && sign < 0) squareSpan.shrink(squares.data());
       }
       bad += sign * colBad[c];
     };
