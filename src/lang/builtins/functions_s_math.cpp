@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lang/assignment_target.h"
 #include "lang/builtins/builtin_table.h"
 #include "lang/builtins/functions_c_args.h"
 #include "lang/builtins/functions_s_parts.h"
@@ -16,6 +17,7 @@
 #include "lang/stdlib/calculus.h"
 #include "lang/stdlib/matrix_utils.h"
 #include "lang/stdlib/spline.h"
+#include "lang/stdlib/square_roots.h"
 #include "lang/stdlib/statistics.h"
 #include "lang/stdlib/string_utils.h"
 #include "lang/stdlib/symmetric_line_image.h"
@@ -171,26 +173,39 @@ int sinhEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   return elementwise(stack, sp, hyperbolicSineOf);
 }
 
-int sqrtEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
-  // A real matrix on the stack is replaced by its roots directly: one read and one write per
-  // element, in its own block when no variable shares it, instead of two scratch-buffer copies.
+int sqrtEntry(int count, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
+  // A real matrix on the stack: every value is tested first, so that a refusal leaves the stack
+  // and the variables as they were; then the roots are written in one pass into the argument's
+  // own block where nothing else shares it, else into the block of the variable the statement
+  // assigns them to where that holds a value of this size that nothing else shares (no new
+  // block to map in a loop), else into a fresh one.
   if (*sp > 0) {
     CalcStackEntry& e = stack[*sp - 1];
     const std::size_t n = static_cast<std::size_t>(e.msize) * static_cast<std::size_t>(e.nsize);
     if (e.type == kValueReal && e.msize >= 0 && e.nsize >= 0 && n <= static_cast<std::size_t>(TNumber) &&
         e.data.size() == n * 8) {
+      if (!numerics::allHaveRoots(e.data.cdoubles(), n)) {
+        error_disp("Invalid number.(sqrt)");
+        return 0;
+      }
+      if (!e.data.shared()) {
+        numerics::rootsOf(e.data.cdoubles(), e.data.doubles(), n);
+        return 1;
+      }
+      VkBytes* into = n * 8 > 64 ? vkAssignmentTargetBlock(count, code, *pc, kValueReal, n * 8) : nullptr;
       VkBytes result;
-      const bool inPlace = !e.data.shared();
-      if (!inPlace && !result.resize(n * 8)) {
+      double* out = nullptr;
+      if (into) {
+        out = into->doubles();  // its only owner: no copy
+        result = *into;         // shared with the variable until the assignment takes it back
+      } else if (result.resize(n * 8)) {
+        out = result.doubles();
+      } else {
         error_disp("Memory allocation error.");
         return 0;
       }
-      int outRows = 0, outCols = 0;
-      --*sp;
-      double* out = inPlace ? e.data.doubles() : result.doubles();
-      if (!DoSqrt(e.data.cdoubles(), nullptr, out, e.msize, e.nsize, &outRows, &outCols)) return 0;
-      if (!inPlace) e.data = std::move(result);
-      ++*sp;
+      numerics::rootsOf(e.data.cdoubles(), out, n);
+      e.data = std::move(result);
       return 1;
     }
   }
