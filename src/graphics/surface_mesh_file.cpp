@@ -102,7 +102,10 @@ QByteArray plot3DMeshBytes(const double* c, const double* x, const double* y, co
 
 int saveParametricPlot3DData(const double* c, const double* x, const double* y, const double* z,
                              const double range[2], int rows, int cols, const std::string& name) {
-  if (rows < 2 || cols < 2) return 0;
+  if (rows < 2 || cols < 2) {
+    error_disp("Invalid arguments.");
+    return 0;
+  }
   const QByteArray bytes = plot3DMeshBytes(c, x, y, z, range, rows, cols);
   const QString path = QString::fromStdString(pravella::graphics::resolveProgramPath(name));
   // Written whole through a temporary file, so that a full disk cannot leave a truncated file

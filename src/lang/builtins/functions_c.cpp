@@ -168,7 +168,11 @@ int changeCR(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 
 int pushCalendar(CalcStackEntry* stack, int* sp, double year, double month, double day) {
   std::string out;
-  if (!calendar(vkTruncToInt(year), vkTruncToInt(month), vkTruncToInt(day), out)) return 0;
+  int y = 0, m = 0, d = 0;
+  if (!pravella::calendarNumber(year, "year", &y) || !pravella::calendarNumber(month, "month", &m) ||
+      !pravella::calendarNumber(day, "day", &d))
+    return 0;
+  if (!calendar(y, m, d, out)) return 0;
   return pushString(stack, sp, out.c_str(), static_cast<int>(out.size()));
 }
 

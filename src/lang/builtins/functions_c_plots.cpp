@@ -7,6 +7,7 @@
 #include "graphics/contour.h"
 #include "graphics/picture.h"
 #include "lang/builtins/functions_c_args.h"
+#include "lang/stdlib/low_bits.h"
 
 namespace pravella::builtins {
 
@@ -65,6 +66,8 @@ int changeCanvasColor(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (a.isString()) {
     DoGetUnixColor(std::string(reinterpret_cast<const char*>(vk_ta)), rgb);
   } else if (a.isReal() && a.rows == 1 && a.cols == 3) {
+    // A component is its integer part, clamped by the canvas: nan has none (a cut made it 0).
+    if (!pravella::refuseNoIntegerPart(vk_ta, 1, 3, "the argument")) return 0;
     for (int i = 0; i < 3; ++i) rgb[i] = vk_ta[i];
   } else {
     error_disp("Bad Color Number");

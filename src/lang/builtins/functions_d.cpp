@@ -176,7 +176,7 @@ int drawStringInCanvasBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* s
   } else {
     return fail("Invalid Graph.");
   }
-  if (!ok) return fail("Invalid Data.");
+  if (!ok) return 0;  // the drawing routine told why (a size past its world, bytes it cannot draw)
   return pushPicture(stack, sp, out);
 }
 
@@ -296,7 +296,7 @@ int dayWeekBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg m;
   if (!vkPopArg(stack, sp, vk_ta, &m)) return 0;
   if (!m.isReal() || m.cols != 3) return vkInvalidArguments();
-  get_DayWeek(vk_ta, m.rows, vk_tb);
+  if (!get_DayWeek(vk_ta, m.rows, vk_tb)) return 0;
   return vkPushReals(stack, sp, vk_tb, m.rows, 1);
 }
 

@@ -9,6 +9,7 @@
 #include "editors/text_services.h"
 #include "lang/builtins/builtin_args.h"
 #include "lang/builtins/builtin_table.h"
+#include "lang/stdlib/byte_offset.h"
 #include "lang/stdlib/file_slots.h"
 #include "lang/variables.h"
 
@@ -67,8 +68,11 @@ int fileAllCloseBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 }
 
 int fileSeekBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
-  int position = 0, id = 0;
-  if (!popInt(stack, sp, &position) || !popInt(stack, sp, &id)) return 0;
+  double number = 0;
+  int id = 0;
+  if (!vkPopNumber(stack, sp, &number) || !popInt(stack, sp, &id)) return 0;
+  int64_t position = 0;
+  if (!pravella::byteOffsetOf(number, "Invalid arguments", &position)) return 0;
   return fileSeek(slotId(id), position);
 }
 

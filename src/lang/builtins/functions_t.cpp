@@ -86,7 +86,9 @@ int todayBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double days = 0;
   if (!popValue(stack, sp, vk_ta, &days)) return 0;
   std::string calendarText;
-  if (!today(vkTruncToInt(days), calendarText)) return 0;
+  int offset = 0;
+  if (!pravella::calendarNumber(days, "day count", &offset)) return 0;
+  if (!today(offset, calendarText)) return 0;
   return pushString(stack, sp, calendarText.c_str(), static_cast<int>(calendarText.size()));
 }
 

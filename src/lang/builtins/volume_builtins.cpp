@@ -10,6 +10,7 @@
 #include "imaging/volume_projection.h"
 #include "lang/builtins/builtin_args.h"
 #include "lang/builtins/builtin_table.h"
+#include "lang/stdlib/byte_offset.h"
 #include "lang/stdlib/low_bits.h"
 
 namespace pravella::builtins::volume {
@@ -187,6 +188,10 @@ int xLoadVolumeData(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!list.isReal() || list.rows != 1 || list.cols < 1) return vkInvalidArguments();
   if (!vkPopArg(stack, sp, vk_tb, &form)) return 0;
   if (!isRow(form, 4)) return vkInvalidArguments();
+  // A cut of nan would be 0: an offset of nan read from the file's start.
+  static constexpr const char* kFields[] = {"width", "height", "offset", "swap flag"};
+  for (int i = 0; i < 4; ++i)
+    if (!pravella::refuseNoIntegerPartOf(vk_tb[i], "invalid form structure", kFields[i])) return 0;
   if (!vkPopString(stack, sp, textBuffer())) return 0;
   return DoxLoadVolumeData(textBuffer(), truncToLong(vk_tb[0]), truncToLong(vk_tb[1]), truncToLong(vk_tb[2]),
                            truncToLong(vk_tb[3]) == 1 ? 1 : 0, vk_tc, list.cols);

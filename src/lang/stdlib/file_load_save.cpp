@@ -14,6 +14,7 @@
 #include "lang/stdlib/file_slots.h"
 #include "lang/stdlib/number_table.h"
 #include "lang/values.h"
+#include "platform/cformat.h"
 
 namespace {
 
@@ -92,10 +93,14 @@ int saveTyped(const char* path, const char* typeName, const V* values, int rows,
 
 }  // namespace
 
-int DoLoadNumvalue(const char* path, double* out, int* rows, int* cols, int32_t offset) {
+int DoLoadNumvalue(const char* path, double* out, int* rows, int* cols, int64_t offset) {
+  // A failed positioning would leave the read at the start, as if no offset were given.
+  if (offset < 0)
+    return fail(pravella::cformat("Invalid arguments: the offset %lld is before the start of the file.",
+                                  static_cast<long long>(offset)));
   pravella::UniqueFile f = pravella::openLanguageFile(path, "r");
   if (!f) return fail("Can't read file.");
-  std::fseek(f.get(), offset, SEEK_SET);
+  if (offset > 0 && fseeko(f.get(), static_cast<off_t>(offset), SEEK_SET) != 0) return fail("end of file");
   return pravella::readNumberTableFromFile(f.get(), out, rows, cols);
 }
 

@@ -9,6 +9,7 @@
 
 #include "lang/report.h"
 #include "lang/stdlib/binary_elements.h"
+#include "lang/stdlib/byte_offset.h"
 #include "lang/stdlib/c_number.h"
 #include "lang/stdlib/file_access.h"
 #include "lang/values.h"
@@ -106,11 +107,13 @@ int fileAllClose() {
   return 1;
 }
 
-int fileSeek(unsigned id, int32_t position) {
+int fileSeek(unsigned id, int64_t position) {
   FileSlot* slot = openSlot(id);
   if (!slot) return 0;
   if (position >= 0) {
-    std::fseek(slot->stream, position, SEEK_SET);
+    // Only a position past the largest file the system allows fails here; the stream would
+    // stay where it was and the next transfer use the wrong place.
+    if (fseeko(slot->stream, static_cast<off_t>(position), SEEK_SET) != 0) return fail("end of file");
   } else {
     std::fseek(slot->stream, 0, SEEK_END);
   }
@@ -297,7 +300,7 @@ int DoLoadBinaryDouble(const char* path, int* rows, int* cols, double* out) {
   return 1;
 }
 
-int DoLoadBinary_next(const char* path, const char* typeName, int rows, int cols, int32_t offset, double* out,
+int DoLoadBinary_next(const char* path, const char* typeName, int rows, int cols, int64_t offset, double* out,
                       int swap) {
   if (offset < 0 || rows < 0 || cols < 0) return fail("invalid form structure");
   const long long n = elementCount(rows, cols);
@@ -308,7 +311,7 @@ int DoLoadBinary_next(const char* path, const char* typeName, int rows, int cols
   if (!pravella::elementKindFromName(typeName, &kind)) return fail("Unknown data type !");
   std::vector<unsigned char> bytes(static_cast<std::size_t>(n) * pravella::elementSize(kind));
   // Elements missing from the file are an error: zeros would pass for data.
-  if (std::fseek(f.get(), offset, SEEK_SET) != 0 ||
+  if (fseeko(f.get(), static_cast<off_t>(offset), SEEK_SET) != 0 ||
       !pravella::readExactly(f.get(), bytes.data(), bytes.size()))
     return fail("end of file");
   pravella::decodeElements(bytes.data(), static_cast<std::size_t>(n), kind, swap != 0, out);
@@ -316,7 +319,11 @@ int DoLoadBinary_next(const char* path, const char* typeName, int rows, int cols
 }
 
 int DoLoadBinFile(const char* path, const double* form, double* out, int* rows, int* cols) {
-  const int32_t offset = vkTruncToInt(form[0]);
+  int64_t offset = 0;
+  if (!pravella::byteOffsetOf(form[0], "invalid form structure", &offset)) return 0;
+  static constexpr const char* kFields[] = {"row count", "column count", "element size", "byte order"};
+  for (int i = 1; i < 5; ++i)
+    if (!pravella::refuseNoIntegerPartOf(form[i], "invalid form structure", kFields[i - 1])) return 0;
   const int32_t r = vkTruncToInt(form[1]);
   const int32_t c = vkTruncToInt(form[2]);
   const int32_t size = vkTruncToInt(form[3]);
@@ -327,7 +334,7 @@ int DoLoadBinFile(const char* path, const double* form, double* out, int* rows, 
   pravella::UniqueFile f = pravella::openLanguageFile(path, "rb");
   if (!f) return fail("Can't read file.");
   std::vector<unsigned char> bytes(static_cast<std::size_t>(n) * size);
-  if (std::fseek(f.get(), offset, SEEK_SET) != 0 ||
+  if (fseeko(f.get(), static_cast<off_t>(offset), SEEK_SET) != 0 ||
       !pravella::readExactly(f.get(), bytes.data(), bytes.size()))
     return fail("end of file");
   const ElementKind kind = size == 2 ? ElementKind::SignedShort : ElementKind::SignedLong;
