@@ -29,6 +29,7 @@ constexpr long long kLevelLimit = static_cast<long long>(kMaxLevels) + 3;
 
 struct Levels {
   double max, min, step, reference;
+  bool middle = false;  // the reference is the middle of min..max
 };
 
 int invalidParameters() {
@@ -61,7 +62,7 @@ int chooseLevels(const double* heights, long long n, long long stride, double ma
   }
   if (hi == lo) return invalidParameters();
   // Heights of either sign near the largest double: their span passes it, their levels do not.
-  *out = Levels{hi, lo, rangeStep(hi, lo, 15), rangeMiddle(hi, lo)};
+  *out = Levels{hi, lo, rangeStep(hi, lo, 15), rangeMiddle(hi, lo), true};
   return 1;
 }
 
@@ -71,7 +72,8 @@ void contourTriangle(OffScreenWorld& w, const double a[3], const double b[3], co
   const pravella::LevelWalk walk{lv.min, lv.max, lv.step * 0.9999999999, kLevelLimit};
   pravella::cutAtLevels(a, b, c, walk, [&](double v, bool half, double x1, double y1, double x2, double y2) {
     // The drawing system's blue and red, colour numbers 4 and 2.
-    w.setForeColor(colorForReference(pravella::distanceAbove(lv.reference, lv.min, half) > v ? 4 : 2));
+    w.setForeColor(colorForReference(
+        pravella::referenceAbove(lv.reference, lv.middle, lv.min, lv.max, half) > v ? 4 : 2));
     pravella::line(w, x1, y1, x2, y2);
   });
 }
