@@ -1,6 +1,7 @@
 #include "lang/matrix_shape.h"
 
 #include <cmath>
+#include <string>
 
 #include "lang/report.h"
 #include "lang/values.h"
@@ -8,18 +9,29 @@
 
 namespace pravella {
 
+namespace {
+
+// "a matrix of R x C" with the counts as read: not-a-number is "nan" whatever its sign bit, and
+// a count cut toward zero from below (-0.5) is "0", not "-0".
+std::string matrixOf(double r, double c) {
+  const auto count = [](double v) -> std::string {
+    if (std::isnan(v)) return "nan";
+    return cformat("%.15g", v == 0 ? 0.0 : v);
+  };
+  return "a matrix of " + count(r) + " x " + count(c);
+}
+
+}  // namespace
+
 std::string matrixShapeProblem(double rowsAsked, double colsAsked, int least) {
   const double r = std::trunc(rowsAsked), c = std::trunc(colsAsked);
-  if (r != r || c != c) return cformat("a matrix of %g x %g; rows and columns are counts", r, c);
-  if (r < least || c < least)
-    return cformat("a matrix of %.15g x %.15g; rows and columns start at %d", r, c, least);
+  if (r != r || c != c) return matrixOf(r, c) + "; rows and columns are counts";
+  if (r < least || c < least) return matrixOf(r, c) + cformat("; rows and columns start at %d", least);
   // Either count alone past the limit is refused, even beside an empty other one: such a value
   // would be made, and writing it would fill the disk with empty lines.
-  if (r > TNumber || c > TNumber)
-    return cformat("a matrix of %.15g x %.15g; rows and columns are at most %d", r, c, TNumber);
+  if (r > TNumber || c > TNumber) return matrixOf(r, c) + cformat("; rows and columns are at most %d", TNumber);
   if (r * c > TNumber)
-    return cformat("a matrix of %.15g x %.15g has %.15g elements; a value holds at most %d", r, c, r * c,
-                   TNumber);
+    return matrixOf(r, c) + cformat(" has %.15g elements; a value holds at most %d", r * c, TNumber);
   return {};
 }
 
