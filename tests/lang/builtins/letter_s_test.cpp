@@ -78,7 +78,7 @@ TEST_F(LetterS, SaveBAtAFarBytePositionWritesOnlyTheElements) {
       "2147483662.0000\n    1.0000     2.0000\n    0.0000     0.0000\n.OK.\n");
   EXPECT_EQ(
       run("saveB(|1, 2|, \"far.bin\", \"double\", 1e+300);"),
-      "...<Error>...Cannot save \"far.bin\": File too large\n...<Error>...Can't open the save file.\n.NO.\n");
+      "...<Error>...Cannot save \"far.bin\": File too large\n.NO.\n");
   EXPECT_EQ(run("saveB(|1, 2|, \"far.bin\", \"double\", -3);"),
             "...<Error>...invalid form structure\n.NO.\n");
   // The refused saves left the file as it was.
