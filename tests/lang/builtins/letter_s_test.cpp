@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 
@@ -20,6 +22,7 @@
 #include "lang/stdlib/file_slots.h"
 #include "lang/values.h"
 #include "platform/notification_center.h"
+#include "support/folder_snapshot.h"
 #include "support/test_home.h"
 
 namespace {
@@ -67,6 +70,19 @@ TEST_F(LetterS, SaveBWritesTheDoubleBinaryFileAndRawTypedElements) {
 
   ASSERT_EQ(run("a% = |1, -2|; saveB(a%, \"i.dat\", \"long\");"), ".OK.\n");
   EXPECT_EQ(file("i.dat"), QByteArray::fromHex("01000000feffffff"));
+}
+
+// A save onto a FIFO refuses with the reason and leaves the FIFO as it is, whichever save.
+TEST_F(LetterS, SavesOntoAFifoAreRefusedAndLeaveIt) {
+  ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/fifo1").constData(), 0600), 0);
+  const auto before = pravella::test::FolderSnapshot::of(folder);
+  for (const char* program : {"save(|3, 4|, \"fifo1\");", "saveB(|3, 4|, \"fifo1\");",
+                              "saveB(|3, 4|, \"fifo1\", \"UChar\");"})
+    EXPECT_EQ(run(program), "...<Error>...Cannot save \"fifo1\": it is not a regular file.\n.NO.\n") << program;
+  EXPECT_TRUE(before.changedOnly());
+  struct stat node {};
+  ASSERT_EQ(::lstat(QFile::encodeName(folder + "/fifo1").constData(), &node), 0);
+  EXPECT_TRUE(S_ISFIFO(node.st_mode));
 }
 
 // A far byte position is a hole in the file: nothing the size of the file is built in memory,
