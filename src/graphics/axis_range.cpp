@@ -36,7 +36,8 @@ double rangeStep(double max, double min, double parts) {
 }
 
 double rangeMiddle(double max, double min) {
-  return std::isfinite(min + max) ? (min + max) / 2 : min / 2 + max / 2;
+  // From min by half the span: the sum of two ends far from zero rounds where the span does not.
+  return std::isfinite(max - min) ? min + (max - min) / 2 : min / 2 + max / 2;
 }
 
 std::string tooManyLevels(double max, double min, double step, double maxSteps) {

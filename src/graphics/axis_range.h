@@ -43,7 +43,7 @@ double levelSteps(double max, double min, double step);
 // value in a range of values.
 double partOfRange(double v, double min, double max, double scale);
 
-// (max - min) / parts and (min + max) / 2, taken in halves where the sum or difference passes
+// (max - min) / parts and min + (max - min) / 2, taken in halves where the sum or difference passes
 // the largest double: the automatic level step and reference of a range of values.
 double rangeStep(double max, double min, double parts);
 double rangeMiddle(double max, double min);

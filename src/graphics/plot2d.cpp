@@ -14,6 +14,7 @@
 #include "lang/report.h"
 #include "lang/run_state.h"
 #include "lang/values.h"
+#include "platform/cformat.h"
 
 namespace {
 constexpr int32_t kStartWidth = 400;
@@ -127,15 +128,31 @@ class Plot {
 
   // Moves the y axis right where its widest label would not fit left of it (18 digits at
   // 1e+17): the axis would cross the labels and the data cover them. The world's font is set.
-  void fitLabels(const OffScreenWorld& w) {
+  // False, with the reason in `why`, where that leaves the plot less than a quarter of its
+  // width (a picture 120 wide): a plot a few pixels wide would pass for a drawing of the data.
+  bool fitLabels(const OffScreenWorld& w, std::string* why) {
     const int yDigits = tickPrecision(r_.ymin, r_.ymax, r_.ystep, kTickLimit);
     int widest = 0;
+    std::string widestLabel;
     forEachStep(r_.ymin, r_.ymax, r_.ystep, kTickLimit, [&](double v) {
       if (std::fabs(v) < 1e-15) v = 0;
-      widest = std::max(widest, w.stringWidth(QString::fromStdString(tickLabel(v, yDigits))));
+      std::string label = tickLabel(v, yDigits);
+      const int width = w.stringWidth(QString::fromStdString(label));
+      if (width > widest) {
+        widest = width;
+        widestLabel = std::move(label);
+      }
     });
     const int needed = kYLabelLeft + widest + kLabelGap + ty_ / 2;
-    if (needed > left_) left_ = std::min(needed, right_ - 1);
+    if (needed <= left_) return true;
+    if (right_ - needed < (right_ - left_) / 4) {
+      *why = pravella::cformat("Invalid plot range: y labels as wide as %s leave no room for the plot in a "
+                               "picture %d wide.",
+                               widestLabel.c_str(), w.width());
+      return false;
+    }
+    left_ = needed;
+    return true;
   }
 
   // Screen position of a value; false for a value that has none (not a number).
@@ -255,13 +272,19 @@ int record(const Range& r, Picture& out, Draw&& draw) {
   auto world = pravella::newOffScreenWorld(hwin, vwin);
   if (!world) return 0;
   Plot plot(r);
+  std::string noRoom;
   out = pravella::recordCommands(*world, [&](OffScreenWorld& w) {
     Plot::labelFont(w);
-    plot.fitLabels(w);
+    if (!plot.fitLabels(w, &noRoom)) return;
     plot.axes(w);
     draw(w, plot);
     w.setForeColor(Qt::black);
   });
+  if (!noRoom.empty()) {
+    out = Picture();
+    error_disp(noRoom);
+    return 0;
+  }
   if (plot.broken()) {
     out = Picture();
     return fail(kVkBreakMessage);

@@ -128,6 +128,7 @@ double valueAt(const double* c, int cols, const SurfaceQuad& q, int k) {
 
 struct ValueRange {
   double max = 0, min = 0, step = 0, threshold = 0;
+  bool middle = false;  // the threshold is the middle of min..max
 };
 
 void minMaxOf(const double* c, long long n, double* max, double* min) {
@@ -157,7 +158,8 @@ void contourCell(OffScreenWorld& w, const double* c, int cols, const SurfaceQuad
   const pravella::LevelWalk walk{vr.min, vr.max, vr.step, static_cast<long long>(kMaxLevels) + 2};
   auto draw = [&](double level, bool half, double x1, double y1, double x2, double y2) {
     // The drawing system's blue and red, colour numbers 4 and 2.
-    w.setForeColor(colorForReference(pravella::distanceAbove(vr.threshold, vr.min, half) > level ? 4 : 2));
+    w.setForeColor(colorForReference(
+        pravella::referenceAbove(vr.threshold, vr.middle, vr.min, vr.max, half) > level ? 4 : 2));
     pravella::line(w, x1, y1, x2, y2);
   };
   pravella::cutAtLevels(a, b, d, walk, draw);
@@ -289,6 +291,7 @@ bool valueRangeOf(const double* c, long long n, double p0, double p1, double ste
   if (levels) {
     vr->step = rangeStep(vr->max, vr->min, 15);
     vr->threshold = rangeMiddle(vr->max, vr->min);
+    vr->middle = true;
   }
   return true;
 }

@@ -110,9 +110,6 @@ int saveParametricPlot3DData(const double* c, const double* x, const double* y, 
   const QString path = QString::fromStdString(pravella::graphics::resolveProgramPath(name));
   // Written whole through a temporary file, so that a full disk cannot leave a truncated file
   // behind a reported success.
-  if (!pravella::reportedSave(pravella::writeFileAtomically(path, bytes, QString::fromStdString(name)))) {
-    error_disp("Can't open the save file.");
-    return 0;
-  }
-  return 1;
+  // A failure reports the system's reason, which is the whole of it.
+  return pravella::reportedSave(pravella::writeFileAtomically(path, bytes, QString::fromStdString(name))) ? 1 : 0;
 }

@@ -32,6 +32,13 @@ struct LevelWalk {
 // The distance of h above min in the walk's units (halved where `half`).
 inline double distanceAbove(double h, double min, bool half) { return half ? h / 2 - min / 2 : h - min; }
 
+// The colour reference's distance above min in the walk's units. The automatic reference is the
+// middle of min..max, which far from zero need not be a double (1e+17 + 40): half the span, taken
+// as the heights' distances are, splits the lines where it splits them at zero.
+inline double referenceAbove(double reference, bool middle, double min, double max, bool half) {
+  return middle ? distanceAbove(max, min, half) / 2 : distanceAbove(reference, min, half);
+}
+
 // f(aboveMin, x1, y1, x2, y2) for each level that cuts the triangle, aboveMin the level's
 // distance above the walk's min (halved where the triangle's distances are: compare it with
 // distanceAbove(threshold, min, half) given by `half`).

@@ -1,6 +1,7 @@
 #include "lang/matrix_shape.h"
 
 #include <cmath>
+#include <string>
 
 #include "lang/report.h"
 #include "lang/values.h"
@@ -10,19 +11,26 @@ namespace pravella {
 
 namespace {
 
+// "a matrix of R x C" with the counts as read: not-a-number is "nan" whatever its sign bit, and
+// a count cut toward zero from below (-0.5) is "0", not "-0".
+std::string matrixOf(double r, double c) {
+  const auto count = [](double v) -> std::string {
+    if (std::isnan(v)) return "nan";
+    return cformat("%.15g", v == 0 ? 0.0 : v);
+  };
+  return "a matrix of " + count(r) + " x " + count(c);
+}
+
 std::string shapeProblem(double rowsAsked, double colsAsked, int least, long long limit, const char* value) {
   const double r = std::trunc(rowsAsked), c = std::trunc(colsAsked);
-  if (r != r || c != c) return cformat("a matrix of %g x %g; rows and columns are counts", r, c);
-  if (r < least || c < least)
-    return cformat("a matrix of %.15g x %.15g; rows and columns start at %d", r, c, least);
+  if (r != r || c != c) return matrixOf(r, c) + "; rows and columns are counts";
+  if (r < least || c < least) return matrixOf(r, c) + cformat("; rows and columns start at %d", least);
   // Either count alone past the limit is refused, even beside an empty other one: such a value
   // would be made, and writing it would fill the disk with empty lines.
   const double most = static_cast<double>(limit);
-  if (r > most || c > most)
-    return cformat("a matrix of %.15g x %.15g; rows and columns are at most %lld", r, c, limit);
+  if (r > most || c > most) return matrixOf(r, c) + cformat("; rows and columns are at most %lld", limit);
   if (r * c > most)
-    return cformat("a matrix of %.15g x %.15g has %.15g elements; %s holds at most %lld", r, c, r * c, value,
-                   limit);
+    return matrixOf(r, c) + cformat(" has %.15g elements; %s holds at most %lld", r * c, value, limit);
   return {};
 }
 

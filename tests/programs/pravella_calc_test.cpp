@@ -169,7 +169,8 @@ TEST(PravellaCalc, DisplayedOutputComesOutWholeOrSaysWhyItStopped) {
 
 // A save past the file-size limit fails with the system's reason in the result, and leaves
 // no file; the volume saves, written piece by piece, too, the rotator file, which lands in the
-// data folder whatever the program names, and the picture saves.
+// data folder whatever the program names, and the picture saves. The reason is the whole of it:
+// no second message names a cause that was not the one.
 TEST(PravellaCalc, SavesPastTheFileSizeLimitSayWhy) {
   const QString home = pravella::test::home();
   const QString folder = home + "/limited";
@@ -178,9 +179,12 @@ TEST(PravellaCalc, SavesPastTheFileSizeLimitSayWhy) {
     const char* program;
     const char* file;                               // where the save goes, under the home folder
     const char* after = "";                         // what the built-in itself adds to the save's message
-    const char* own = "Can't open the save file.";  // the built-in's own message, if any
+    const char* own = "";                           // the built-in's own message, if any
   } cases[] = {
       {"saveB(size(100, 100) + 1, \"%1/big.bin\");", "limited/big.bin"},
+      {"saveB(size(300, 300) + 1, \"%1/big.bin\", \"UChar\");", "limited/big.bin"},
+      {"saveB(size(300, 300) + 1, \"%1/big.bin\", \"UChar\", 10);", "limited/big.bin"},
+      {"save(size(300, 300) + 1, \"%1/big.txt\");", "limited/big.txt"},
       {"createVolumeData(|100, 100, 10|); saveVolumeData(\"%1/big.vol\", |1, 1, 1|);", "limited/big.vol"},
       {"createVolumeData(|100, 100, 10|); xSaveVolumeData(\"%1/big.raw\");", "limited/big.raw"},
       {"x = size(100, 100) + 1; savePlot3Ddata(x, x, x, x, |0, 0|, \"%1/big.p3d\");", "limited/big.p3d"},

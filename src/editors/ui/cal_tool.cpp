@@ -277,12 +277,12 @@ void CalTool::buildAmModeObject(const QString& text) {
   postPendingProgram();
 }
 
-void CalTool::buildPanel(const QString& text) {
+bool CalTool::buildPanel(const QString& text) {
   setPendingProgram(std::nullopt, nullptr);
   const QByteArray bytes = text.toUtf8();
   const std::optional<ammode::Definition> d =
       ammode::readDefinition(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-  if (!d) return;
+  if (!d) return false;
   clearButtons();
   openAmModeSheet();
   makeBox(fromUtf8(d->boxTitle), d->boxWidth, d->boxHeight);
@@ -291,6 +291,7 @@ void CalTool::buildPanel(const QString& text) {
   layoutToolView();
   toolView_->update();
   if (d->initProg) setPendingProgram(fromUtf8(*d->initProg), toolView_->window());
+  return true;
 }
 
 void CalTool::buildAmModeObjectWithPath(const QString& name) {
@@ -308,7 +309,9 @@ void CalTool::buildAmModeObjectWithPath(const QString& name) {
     fail(("Cannot read \"" + path + "\" as a panel definition").toUtf8().constData());
     return;
   }
-  buildPanel(text);
+  // A file read whole that holds no definition (or one without its closing tag) builds nothing
+  // either: the program that asked for the panel must not go on as if it stood.
+  if (!buildPanel(text)) fail(("\"" + path + "\" holds no panel definition").toUtf8().constData());
 }
 
 // ---- the table

@@ -27,9 +27,9 @@ int fail(std::string_view message) {
   return 0;
 }
 
+// The write reports its own reason when it fails.
 int save(const char* path, std::string_view bytes, std::int64_t zeros = 0) {
-  if (!pravella::writeLanguageFile(path, bytes, zeros)) return fail("Can't open the save file.");
-  return 1;
+  return pravella::writeLanguageFile(path, bytes, zeros) ? 1 : 0;
 }
 
 template <typename T>

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lang/matrix_shape.h"
 #include "lang/report.h"
 #include "lang/stdlib/binary_elements.h"
 #include "lang/stdlib/byte_offset.h"
@@ -46,6 +47,15 @@ long long elementCount(int rows, int cols) {
   const long long n = static_cast<long long>(rows) * cols;
   if (rows < 0 || cols < 0 || n > TNumber) return -1;
   return n;
+}
+
+// The shared shape check's reason for counts a form or header gives: a count past the element
+// limit is refused whatever the other one (2147483647 rows of no columns would be made).
+bool shapeRefused(int rows, int cols) {
+  const std::string problem = pravella::matrixShapeProblem(rows, cols, 0);
+  if (problem.empty()) return false;
+  error_disp("Invalid arguments: " + problem + ".");
+  return true;
 }
 
 bool isLineEnd(int c) { return c == '\r' || c == '\n'; }
@@ -291,7 +301,7 @@ int DoLoadBinaryDouble(const char* path, int* rows, int* cols, double* out) {
     reversed = true;
   }
   const long long n = static_cast<long long>(r) * c;
-  if (n > TNumber) return fail("Too big file data.");
+  if (n > TNumber || r > TNumber || c > TNumber) return fail("Too big file data.");
   std::vector<unsigned char> bytes(static_cast<std::size_t>(n) * 8);
   if (!pravella::readExactly(f.get(), bytes.data(), bytes.size())) return fail("loadB_read_Error");
   pravella::decodeElements(bytes.data(), static_cast<std::size_t>(n), ElementKind::Double, reversed, out);
@@ -303,6 +313,7 @@ int DoLoadBinaryDouble(const char* path, int* rows, int* cols, double* out) {
 int DoLoadBinary_next(const char* path, const char* typeName, int rows, int cols, int64_t offset, double* out,
                       int swap) {
   if (offset < 0 || rows < 0 || cols < 0) return fail("invalid form structure");
+  if (shapeRefused(rows, cols)) return 0;
   const long long n = elementCount(rows, cols);
   if (n < 0) return fail("Too big file data.");
   pravella::UniqueFile f = pravella::openLanguageFile(path, "rb");
@@ -329,8 +340,9 @@ int DoLoadBinFile(const char* path, const double* form, double* out, int* rows, 
   const int32_t size = vkTruncToInt(form[3]);
   const int32_t order = vkTruncToInt(form[4]);
   const long long n = static_cast<long long>(r) * c;
-  if (offset < 0 || r < 0 || c < 0 || (size != 2 && size != 4) || (order != 0 && order != 1) || n > TNumber)
+  if (offset < 0 || r < 0 || c < 0 || (size != 2 && size != 4) || (order != 0 && order != 1))
     return fail("invalid form structure");
+  if (shapeRefused(r, c)) return 0;
   pravella::UniqueFile f = pravella::openLanguageFile(path, "rb");
   if (!f) return fail("Can't read file.");
   std::vector<unsigned char> bytes(static_cast<std::size_t>(n) * size);

@@ -237,12 +237,22 @@ int DoNewtonHokan2(const double* y, const double* d, int n, double* out, int m) 
     x[0] = 0;
     for (int i = 1; i < n; ++i)
       x[static_cast<std::size_t>(i)] = x[static_cast<std::size_t>(i - 1)] + d[i] / largest;
-    const double span = x[static_cast<std::size_t>(n - 1)];
-    for (int i = 1; i < n; ++i) x[static_cast<std::size_t>(i)] /= span;
     // An increment too small beside the others to move its abscissa leaves two samples at one
     // place, between which the spline has nothing to interpolate.
     if (!strictlyIncreasing(x.data(), n)) return invalidArguments();
-    for (int k = 0; k < m; ++k) points[static_cast<std::size_t>(k)] = static_cast<double>(k) / (m - 1);
+    const double span = x[static_cast<std::size_t>(n - 1)];
+    std::vector<double> fractions(x);
+    for (int i = 1; i < n; ++i) fractions[static_cast<std::size_t>(i)] /= span;
+    if (strictlyIncreasing(fractions.data(), n)) {
+      x.swap(fractions);
+      for (int k = 0; k < m; ++k) points[static_cast<std::size_t>(k)] = static_cast<double>(k) / (m - 1);
+    } else {
+      // A subnormal abscissa (4.9e-324 beside spacings of 1) that falls to 0 as a fraction of
+      // the span: the samples stay in units of the largest increment, apart as they were given,
+      // and the new positions are taken in those units.
+      for (int k = 0; k < m; ++k)
+        points[static_cast<std::size_t>(k)] = k == m - 1 ? span : static_cast<double>(k) / (m - 1) * span;
+    }
     Zspline(x.data(), y, points.data(), out, n, m);
     // Samples a hair apart beside the others' spacing (1e-300 of it) bend the spline past the
     // largest double: those values are left as they came (inf or nan), for the caller to name

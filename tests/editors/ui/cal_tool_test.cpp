@@ -478,6 +478,21 @@ TEST_F(ControlPanel, AnAttributedTitleAndADocumentFromTheCommandFolder) {
                               (paths::commandScripts() + "/missing.rtf").toStdString() +
                               "\": No such file or directory\n");
   EXPECT_EQ(tool->entries().size(), 1u);
+
+  // Nor does one that holds no definition: plain text, or a definition without its closing tag.
+  for (const char* held : {"just a note", "<AmMode>\n<Button>\n<Name> other\n</Button>"}) {
+    QTextDocument note;
+    note.setPlainText(QString::fromLatin1(held));
+    ASSERT_TRUE(writeRtfFile(paths::commandScripts() + QStringLiteral("/note.rtf"), note).ok);
+    ResultString.clear();
+    p.text("note.rtf");
+    EXPECT_EQ(p.call("cal_buildAmModeObject", 1), 0) << held;
+    EXPECT_EQ(ResultString, "...<Error>...\"" + (paths::commandScripts() + "/note.rtf").toStdString() +
+                                "\" holds no panel definition\n")
+        << held;
+    ASSERT_EQ(tool->entries().size(), 1u) << held;
+    EXPECT_EQ(tool->entries()[0].name, "only") << held;
+  }
 }
 
 // A program that builds a panel or runs a control gets the control's program run inside
