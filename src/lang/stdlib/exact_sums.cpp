@@ -157,22 +157,25 @@ WideInteger WideInteger::times(std::uint32_t factor) const {
   return w;
 }
 
-WideInteger WideInteger::squared() const {
+WideInteger WideInteger::squared() const { return times(*this); }
+
+WideInteger WideInteger::times(const WideInteger& other) const {
   WideInteger w;
-  assert(2 * len_ <= kDigits);
-  w.len_ = 2 * len_;
+  assert(len_ + other.len_ <= kDigits);
+  w.len_ = len_ + other.len_;
   std::fill(w.digits_.begin(), w.digits_.begin() + w.len_, 0u);
   for (int i = 0; i < len_; ++i) {
     std::uint64_t carry = 0;
     const std::uint64_t a = digits_[i];
-    for (int j = 0; j < len_; ++j) {
+    for (int j = 0; j < other.len_; ++j) {
       // At most (2^32 - 1)^2 + 2 (2^32 - 1) = 2^64 - 1: no overflow.
-      const std::uint64_t t = a * digits_[j] + w.digits_[i + j] + carry;
+      const std::uint64_t t = a * other.digits_[j] + w.digits_[i + j] + carry;
       w.digits_[i + j] = static_cast<std::uint32_t>(t);
       carry = t >> 32;
     }
-    w.digits_[i + len_] = static_cast<std::uint32_t>(carry);
+    w.digits_[i + other.len_] = static_cast<std::uint32_t>(carry);
   }
+  w.negative_ = negative_ != other.negative_;
   w.trim();
   return w;
 }
@@ -229,6 +232,58 @@ WideInteger WideInteger::plus(const WideInteger& other) const { return sum(*this
 
 WideInteger WideInteger::minus(const WideInteger& other) const {
   return sum(*this, other, !other.isZero() && !other.negative_);
+}
+
+WideInteger WideInteger::shiftedLeft(int bits) const {
+  assert(bits >= 0);
+  if (len_ == 0) return *this;
+  const int whole = bits >> 5, shift = bits & 31;
+  assert(len_ + whole + 1 <= kDigits);
+  WideInteger w;
+  std::fill(w.digits_.begin(), w.digits_.begin() + whole, 0u);
+  std::uint32_t carry = 0;
+  for (int i = 0; i < len_; ++i) {
+    const std::uint64_t t = static_cast<std::uint64_t>(digits_[i]) << shift;
+    w.digits_[whole + i] = static_cast<std::uint32_t>(t) | carry;
+    carry = static_cast<std::uint32_t>(t >> 32);
+  }
+  w.len_ = whole + len_;
+  w.digits_[w.len_++] = carry;
+  w.negative_ = negative_;
+  w.trim();
+  return w;
+}
+
+WideInteger WideInteger::dividedBy(std::uint32_t divisor, bool* inexact) const {
+  assert(divisor > 0);
+  WideInteger w;
+  std::uint64_t remainder = 0;
+  for (int i = len_ - 1; i >= 0; --i) {
+    const std::uint64_t current = (remainder << 32) | digits_[i];
+    w.digits_[i] = static_cast<std::uint32_t>(current / divisor);
+    remainder = current % divisor;
+  }
+  w.len_ = len_;
+  w.negative_ = negative_;
+  w.trim();
+  if (remainder != 0) *inexact = true;
+  return w;
+}
+
+unsigned __int128 WideInteger::shiftedRight(int bits, bool* inexact) const {
+  assert(bits >= 0 && bitLength() - bits <= 128);
+  const int whole = bits >> 5, shift = bits & 31;
+  for (int i = 0; i < whole && i < len_; ++i)
+    if (digits_[i] != 0) *inexact = true;
+  if (whole < len_ && (digits_[whole] & ((std::uint32_t{1} << shift) - 1)) != 0) *inexact = true;
+  unsigned __int128 out = 0;
+  // Four digits from `whole` up, and a fifth whose low bits fill the top when shift > 0.
+  for (int i = std::min(len_, whole + (shift > 0 ? 5 : 4)) - 1; i >= whole; --i) {
+    const unsigned __int128 digit = digits_[i];
+    const int at = 32 * (i - whole) - shift;
+    out |= at >= 0 ? digit << at : digit >> -at;
+  }
+  return out;
 }
 
 double WideInteger::toDouble(long long exponent) const {
