@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "lang/report.h"
 #include "lang/stack.h"
 #include "lang/stdlib/file_load_save.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/number_format.h"
 #include "lang/stdlib/shift_jis_file.h"
 #include "lang/stdlib/string_utils.h"
@@ -89,10 +91,9 @@ int setSortStringDirectionEntry(int, vk_Code*, int*, CalcStackEntry* stack, int*
 
 namespace {
 
-// The byte position of saveB, truncated into 64 bits: a file may be longer than 2 GB. Past
-// the range it saturates, and the file system then refuses it with its own reason.
+// The byte position of saveB (finite), truncated into 64 bits: a file may be longer than 2 GB.
+// Past the range it saturates, and the file system then refuses it with its own reason.
 int64_t bytePosition(double v) {
-  if (v != v) return 0;
   if (v >= 9223372036854775807.0) return INT64_MAX;
   if (v <= -9223372036854775808.0) return INT64_MIN;
   return static_cast<int64_t>(v);
@@ -117,6 +118,10 @@ int saveBEntry(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
     return DoSaveBinary_Int(fileName.c_str(), typeName.c_str(), reinterpret_cast<const int32_t*>(vk_ta),
                             a.rows, a.cols, 0);
   if (!a.isReal() || (argc == 4 && a.rows < 1)) return invalidArguments();
+  // An offset with no integer part has no place in the file to start at.
+  if (!std::isfinite(position))
+    return pravella::refuseNotFinite("Invalid saveB offset", "the offset", position,
+                                     pravella::kNoIntegerPart);
   return DoSaveBinary(fileName.c_str(), typeName.c_str(), vk_ta, a.rows, a.cols,
                       argc == 4 ? bytePosition(position) : 0);
 }
