@@ -10,6 +10,7 @@
 
 #include "lang/report.h"
 #include "lang/run_state.h"
+#include "lang/stdlib/image_stats.h"
 #include "lang/stdlib/set_moments.h"
 #include "lang/values.h"
 #include "platform/cformat.h"
@@ -210,18 +211,8 @@ int DecToHex(unsigned int value, std::string& out, int width) {
 }
 
 int DoSmoothMatrix(const double* in, double* out, int rows, int cols) {
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c) {
-      double sum = 0.0;
-      int count = 0;
-      for (int i = std::max(r - 1, 0); i <= std::min(r + 1, rows - 1); ++i)
-        for (int j = std::max(c - 1, 0); j <= std::min(c + 1, cols - 1); ++j) {
-          sum += in[static_cast<std::size_t>(i) * cols + j];
-          ++count;
-        }
-      out[static_cast<std::size_t>(r) * cols + c] = sum / count;
-    }
-  return 1;
+  // The mean of the 3 x 3 window clipped to the matrix: the windowed mean of images.
+  return doImageMean(in, rows, cols, 1, out);
 }
 
 namespace {
