@@ -12,6 +12,7 @@
 #include "lang/run_state.h"
 #include "lang/stdlib/image_stats.h"
 #include "lang/stdlib/set_moments.h"
+#include "lang/stdlib/spread.h"
 #include "lang/values.h"
 #include "platform/cformat.h"
 
@@ -254,6 +255,15 @@ int DoTensya(const double* x, const double* y, double* valuesAndGrid, int rows, 
     error_disp("memory allocation");
     return 0;
   }
+  // Values near the largest double are summed brought near 1 by a power of two (exact), so that
+  // a cell's sum passing the largest double still gives the mean of its values.
+  const double scale =
+      pravella::numerics::spreadScaleOf(static_cast<long long>(points), [&values](long long i) {
+        const double v = values[static_cast<std::size_t>(i)];
+        return std::isfinite(v) ? v : 0.0;
+      });
+  if (scale != 1)
+    for (double& v : values) v *= scale;
   std::fill(valuesAndGrid, valuesAndGrid + cells, 0.0);
   VkBreakByWork breakTest;
   for (std::size_t p = 0; p < points; ++p)
@@ -261,7 +271,7 @@ int DoTensya(const double* x, const double* y, double* valuesAndGrid, int rows, 
                                   values[p], valuesAndGrid, &counts)))
       return broken();
   for (std::size_t i = 0; i < cells; ++i)
-    if (counts[i] != 0) valuesAndGrid[i] /= counts[i];
+    if (counts[i] != 0) valuesAndGrid[i] = valuesAndGrid[i] / counts[i] / scale;
   return 1;
 }
 
