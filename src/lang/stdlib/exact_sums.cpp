@@ -74,10 +74,16 @@ namespace {
 template <typename Limb>
 void carried(const Limb* limbs, int n, std::array<std::uint32_t, WideInteger::kDigits>& digits, int& len,
              bool& negative) {
+  // Limbs below the set's values and above the window's are 0 (a window far above the set's
+  // smallest value, or far below its largest): only those between take the carry.
+  int first = 0, end = n;
+  while (first < n && limbs[first] == 0) ++first;
+  while (end > first && limbs[end - 1] == 0) --end;
+  std::fill(digits.begin(), digits.begin() + first, 0u);
   // Two's complement digits first: each limb with the carry from below, the carry shifted on.
   __int128 carry = 0;
-  int i = 0;
-  for (; i < n; ++i) {
+  int i = first;
+  for (; i < end; ++i) {
     const __int128 t = static_cast<__int128>(limbs[i]) + carry;
     digits[i] = static_cast<std::uint32_t>(static_cast<unsigned __int128>(t) & kDigitMask);
     carry = t >> 32;  // arithmetic: a negative sum carries -1s up
@@ -89,9 +95,10 @@ void carried(const Limb* limbs, int n, std::array<std::uint32_t, WideInteger::kD
   }
   negative = carry == -1;
   if (negative) {
-    // The magnitude: the digits inverted, plus one.
+    // The magnitude: the digits inverted, plus one (the zero digits below `first` stay 0 and
+    // pass the one on).
     std::uint64_t add = 1;
-    for (int j = 0; j < i; ++j) {
+    for (int j = first; j < i; ++j) {
       const std::uint64_t t = static_cast<std::uint64_t>(~digits[j]) + add;
       digits[j] = static_cast<std::uint32_t>(t);
       add = t >> 32;
@@ -165,8 +172,10 @@ WideInteger WideInteger::times(const WideInteger& other) const {
   w.len_ = len_ + other.len_;
   std::fill(w.digits_.begin(), w.digits_.begin() + w.len_, 0u);
   for (int i = 0; i < len_; ++i) {
-    std::uint64_t carry = 0;
     const std::uint64_t a = digits_[i];
+    // Sums in the unit of a much smaller value carry many low zero digits.
+    if (a == 0) continue;
+    std::uint64_t carry = 0;
     for (int j = 0; j < other.len_; ++j) {
       // At most (2^32 - 1)^2 + 2 (2^32 - 1) = 2^64 - 1: no overflow.
       const std::uint64_t t = a * other.digits_[j] + w.digits_[i + j] + carry;
@@ -254,6 +263,22 @@ WideInteger WideInteger::shiftedLeft(int bits) const {
   return w;
 }
 
+int WideInteger::lowZeroDigits() const {
+  int count = 0;
+  while (count < len_ && digits_[count] == 0) ++count;
+  return count;
+}
+
+WideInteger WideInteger::withoutLowDigits(int count) const {
+  assert(count >= 0 && count <= lowZeroDigits());
+  WideInteger w;
+  std::copy(digits_.begin() + count, digits_.begin() + len_, w.digits_.begin());
+  w.len_ = len_ - count;
+  w.negative_ = negative_;
+  w.trim();
+  return w;
+}
+
 WideInteger WideInteger::dividedBy(std::uint32_t divisor, bool* inexact) const {
   assert(divisor > 0);
   WideInteger w;
@@ -293,6 +318,9 @@ double WideInteger::toDouble(long long exponent) const {
 double WideInteger::dividedToDouble(std::uint32_t divisor, long long exponent) const {
   assert(divisor > 0);
   if (len_ == 0) return 0.0;
+  // Low zero digits (sums in the unit of a much smaller value) only lengthen the division.
+  if (const int zeros = lowZeroDigits(); zeros > 0)
+    return withoutLowDigits(zeros).dividedToDouble(divisor, exponent + 32LL * zeros);
   // Enough digits below the point that the quotient holds 64 bits and more: its rounding is
   // then decided by its own bits and whether anything remains.
   std::array<std::uint32_t, kDigits> q;

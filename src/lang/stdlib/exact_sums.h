@@ -157,6 +157,9 @@ class WideInteger {
   WideInteger minus(const WideInteger& other) const;
   // This x 2^bits, bits >= 0.
   WideInteger shiftedLeft(int bits) const;
+  // How many of the lowest 32-bit digits are 0, and this / 2^(32 count) for count of them.
+  int lowZeroDigits() const;
+  WideInteger withoutLowDigits(int count) const;
   // This / divisor, the magnitude rounded down; `inexact` set where something remained.
   WideInteger dividedBy(std::uint32_t divisor, bool* inexact) const;
   // The magnitude / 2^bits rounded down (it must fit 128 bits); `inexact` set where a bit

@@ -111,8 +111,12 @@ double SetMoments::deviation() const {
   if (count_ <= 0) return 0;
   if (hasNotFinite()) return std::numeric_limits<double>::quiet_NaN();
   assert(squaresA_ >= 0);
-  const WideInteger spread = centred(sumA_, sumA_, squaresA_);
+  WideInteger spread = centred(sumA_, sumA_, squaresA_);
   if (spread.isZero() || spread.negative()) return 0;
+  // Values far above the smallest one of the set leave low zero digits, an even power of two
+  // that the root halves: taken out first, the work below is as short as the spread itself.
+  const int zeros = spread.lowZeroDigits();
+  spread = spread.withoutLowDigits(zeros);
   // The deviation is sqrt(spread / n^2) x 2^unit, rounded once: the integer part of the root
   // of spread x 4^s / n^2, taken from its top bits (whatever lies below them, and below the
   // point, only decides whether the root is exact), then rounded with that knowledge. The
@@ -129,7 +133,7 @@ double SetMoments::deviation() const {
   while (square(root + 1) <= top) ++root;
   if (square(root) != top) inexact = true;
   const std::uint32_t digits[2] = {static_cast<std::uint32_t>(root), static_cast<std::uint32_t>(root >> 32)};
-  return roundedToDouble(digits, 2, false, static_cast<long long>(a_.unit) + t - s, inexact);
+  return roundedToDouble(digits, 2, false, static_cast<long long>(a_.unit) + 16LL * zeros + t - s, inexact);
 }
 
 double SetMoments::correlation() const {
