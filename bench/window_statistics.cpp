@@ -4,9 +4,9 @@
 // in 32-bit pieces from the smallest value's last bit to the largest's first, so the time should
 // not grow with the half-width, and grows with the span of the values' magnitudes.
 // On the 8-core Intel Xeon at a load average of 22 to 24, three runs at half-width 20 (wall
-// time a call): imageMean 72 to 119 ms, and 141 to 299 ms with the wide range; imageSD 178 to
-// 268 ms, and 843 to 916 ms; imageCorrelationAB 252 to 391 ms, and 1.6 to 1.9 s. Half-widths
-// 1 and 200 fall within the same spans.
+// time a call): imageMean 85 to 119 ms, and 141 to 224 ms with the wide range; imageSD 215 to
+// 268 ms, and 843 to 916 ms; imageCorrelationAB 267 to 391 ms, and 1.6 to 2.0 s. Half-widths
+// 1 and 200 fall within about the same spans.
 
 #include <benchmark/benchmark.h>
 
