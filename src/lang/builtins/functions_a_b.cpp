@@ -18,6 +18,7 @@
 #include "lang/builtins/volume_builtins.h"
 #include "lang/builtins/volume_process_builtins.h"
 #include "lang/stdlib/low_bits.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/numeric_kernels.h"
 #include "lang/stdlib/random_dist.h"
 #include "lang/stdlib/spline.h"
@@ -56,6 +57,7 @@ int ascBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg a;
   if (!vkPopArg(stack, sp, vk_ta, &a)) return 0;
   if (!a.isReal()) return vkInvalidArguments();
+  if (!pravella::allFinite("Invalid asc code", vk_ta, a.rows, a.cols, pravella::kNoIntegerPart)) return 0;
   std::string text;
   try {
     text.resize(static_cast<std::size_t>(a.elements()));
@@ -66,7 +68,7 @@ int ascBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   // Each code's low byte, however large the code (4294967361 is 65, "A").
   for (long long i = 0; i < a.elements(); ++i) {
     const double v = vk_ta[i];
-    text[i] = static_cast<char>(std::isfinite(v) ? pravella::integerLowByte(v) : vkTruncToInt(v));
+    text[i] = static_cast<char>(pravella::integerLowByte(v));
   }
   // An element 0 ends the string.
   const int length = static_cast<int>(std::strlen(text.c_str()));

@@ -281,7 +281,7 @@ int smoothEntry(int count, vk_Code* code, int* pc, CalcStackEntry* stack, int* s
   if (argc == 1) {
     if (!vkPopArg(stack, sp, vk_ta, &a)) return 0;
     if (!a.isReal()) return invalidArguments();
-    if (a.elements() > 0) DoSmoothMatrix(vk_ta, vk_tb, a.rows, a.cols);
+    if (a.elements() > 0 && !DoSmoothMatrix(vk_ta, vk_tb, a.rows, a.cols)) return 0;
     return pushMatrix(stack, sp, vk_tb, a.rows, a.cols);
   }
   VkArg w;

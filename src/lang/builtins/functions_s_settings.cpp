@@ -26,6 +26,7 @@
 #include "lang/stack.h"
 #include "lang/stdlib/cell_label.h"
 #include "lang/stdlib/kanji_code.h"
+#include "lang/stdlib/not_finite.h"
 #include "platform/cformat.h"
 
 namespace pravella::builtins::s {
@@ -350,6 +351,10 @@ int sankakuContourPlotEntry(int, vk_Code* code, int* pc, CalcStackEntry* stack, 
   VkArg list;
   if (!vkPopArg(stack, sp, vk_ta, &list)) return 0;
   if (!list.isReal() || list.rows < 1 || list.cols != 9) return invalidArguments();
+  // A corner or height that is not finite has no place between the levels.
+  if (!pravella::allFinite("Invalid sankakuContourPlot triangles", vk_ta, list.rows, list.cols,
+                           pravella::kNoPlace))
+    return 0;
   // Triangle records: three unused values, the corners' x and y, then their heights.
   std::vector<double> records(static_cast<std::size_t>(list.rows) * 12);
   for (int i = 0; i < list.rows; ++i) {

@@ -20,6 +20,7 @@
 #include "lang/report.h"
 #include "lang/stack.h"
 #include "lang/stdlib/low_bits.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/values.h"
 #include "platform/atomic_file.h"
 #include "platform/cformat.h"
@@ -124,9 +125,24 @@ int densityPlotBuiltin(int argc, CalcStackEntry* stack, int* sp) {
     if (!isRealShape(range, 1, 2)) return fail(sp, argc, "Invalid arguments.");
     upper = number(range, 0);
     lower = number(range, 1);
+    if (!pravella::allFinite("Invalid densityPlot range", range.data.doubles(), 1, 2, pravella::kNoPlace)) {
+      drop(sp, argc);
+      return 0;
+    }
   }
   std::vector<double> values(m.data.doubles(),
                              m.data.doubles() + static_cast<std::size_t>(m.msize) * m.nsize);
+  // A value that is not finite has no shade in a range made from the values (it would take the
+  // whole range); a given range takes an infinity as any value past it, but not-a-number is
+  // past nothing.
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const double v = values[i];
+    if (std::isnan(v) || (argc == 1 && !std::isfinite(v))) {
+      drop(sp, argc);
+      return pravella::refuseElement("Invalid densityPlot data", static_cast<long long>(i), m.msize, m.nsize,
+                                     pravella::notFiniteName(v), pravella::kNoPlace);
+    }
+  }
   QByteArray out;
   const int ok = DoDensityPlot(values.data(), m.msize, m.nsize, upper, lower, out);
   return finishPicture(stack, sp, argc, ok, out);

@@ -81,6 +81,11 @@ int saveTyped(const char* path, const char* typeName, const V* values, int rows,
   std::string elements;
   if (!typedElements(typeName, values, static_cast<std::size_t>(rows) * cols, elements))
     return fail("Unknown data type !");
+  if constexpr (std::is_same_v<V, double>) {
+    ElementKind kind;
+    pravella::elementKindFromName(typeName, &kind);
+    if (!pravella::elementsWritable("Invalid saveB data", values, rows, cols, kind)) return 0;
+  }
   // A new file holds zeros up to the offset: a hole, however far the offset.
   if (!rewrite) return save(path, elements, offset);
   try {

@@ -7,6 +7,7 @@
 
 #include "lang/matrix_shape.h"
 #include "lang/report.h"
+#include "lang/stdlib/set_moments.h"
 #include "lang/values.h"
 
 namespace {
@@ -337,17 +338,22 @@ int preSplineMean(const double* in, double* out, int n, int cols, int* outRows, 
   // A group per row and the count beside the columns can pass what a value holds: say so.
   int shapeRows = 0, shapeCols = 0;
   if (!pravella::matrixShape(static_cast<double>(groups), width, 0, &shapeRows, &shapeCols)) return 0;
-  long long g = -1;
-  for (int r = 0; r < n; ++r) {
-    if (startsGroup(r)) {
-      ++g;
-      for (int c = 0; c < width; ++c) out[at(g, width, c)] = 0;
+  // Each mean from the group's exact sum, rounded once: a sum past the largest double has a
+  // mean that is not, and values far from 0 keep their last digits.
+  using pravella::numerics::SetMoments;
+  SetMoments sums(pravella::numerics::FixedPoint::of(in, static_cast<std::size_t>(n) * cols));
+  long long g = 0;
+  for (int first = 0; first < n; ++g) {
+    int end = first + 1;
+    while (end < n && !startsGroup(end)) ++end;
+    for (int c = 0; c < cols; ++c) {
+      sums.clear();
+      for (int r = first; r < end; ++r) sums.add(in[at(r, cols, c)]);
+      out[at(g, width, c)] = sums.mean();
     }
-    for (int c = 0; c < cols; ++c) out[at(g, width, c)] += in[at(r, cols, c)];
-    out[at(g, width, cols)] += 1;
+    out[at(g, width, cols)] = end - first;
+    first = end;
   }
-  for (long long i = 0; i < groups; ++i)
-    for (int c = 0; c < cols; ++c) out[at(i, width, c)] /= out[at(i, width, cols)];
   *outRows = static_cast<int>(groups);
   *outCols = width;
   return 1;
