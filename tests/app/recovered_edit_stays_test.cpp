@@ -3,8 +3,9 @@
 // sheet as an unsaved edit of that memo, titled with the memo's name. Quit, the end's signals
 // and the sheet's close button then write nothing anywhere but the recovery folder: the copy
 // stays offered (with what was typed into it since), and the instance leaves no hold behind.
-// Save writes it into the memo, and then nothing is offered. Each start runs in a process of
-// its own; the test reads the home they shared.
+// Save writes it into the memo, and then nothing is offered. A table kept when its memo went to
+// the Trash, opened in the table drawer and typed into, stays offered through the end's signal
+// too. Each start runs in a process of its own; the test reads the home they shared.
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,9 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -38,6 +41,7 @@
 #include "support/folder_snapshot.h"
 #include "support/test_home.h"
 #include "support/wait_for.h"
+#include "tools/text/sheet_table.h"
 #include "unsaved_edits.h"
 
 namespace {
@@ -213,5 +217,71 @@ INSTANTIATE_TEST_SUITE_P(Saves, RecoveredEditSaved,
                          testing::Values(Then{"AsItWasThenTerm", "", false, true, SIGTERM},
                                          Then{"TypedThenQuit", " more", false, true, 0}),
                          [](const testing::TestParamInfo<Then>& info) { return std::string(info.param.name); });
+
+// The table's start: Open clicked, a cell typed into as the user does (a click, F2, the text,
+// Return), then SIGTERM.
+[[noreturn]] void openTableTypeAndTerm() {
+  app_test::takeParentsHome();
+  pravella::test::DialogWatchdog watchdog;
+  watchdog.answerDialog("QMessageBox", [](QDialog* dialog) {
+    auto* box = static_cast<QMessageBox*>(dialog);
+    if (box->windowTitle() != "Recovered Edit") return false;
+    for (QAbstractButton* button : box->buttons()) {
+      if (button->text() != "Open") continue;
+      QTest::mouseClick(button, Qt::LeftButton);
+      return true;
+    }
+    return false;
+  });
+  std::unique_ptr<pravella::Application> application = app_test::startEndingOnSignals();
+  QTableWidget* table = nullptr;
+  const auto shown = [&table] {
+    for (QWidget* w : QApplication::allWidgets())
+      if (w->objectName() == "sheetTableView" && w->isVisible()) table = static_cast<QTableWidget*>(w);
+    return table && table->item(0, 1) && table->item(0, 1)->text() == "12";
+  };
+  if (!QTest::qWaitFor(shown, kWait)) std::_Exit(20);
+  application->window().activateWindow();
+  if (!QTest::qWaitForWindowActive(&application->window(), kWait)) std::_Exit(22);
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    table->visualItemRect(table->item(1, 1)).center());
+  QTest::keyClick(table, Qt::Key_F2);
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  if (!editor) std::_Exit(23);
+  QTest::keyClicks(editor, "more");
+  QTest::keyClick(editor, Qt::Key_Return);
+  if (!QTest::qWaitFor([table] { return table->item(1, 1)->text() == "more"; }, kWait)) std::_Exit(24);
+  QTimer::singleShot(0, &application->window(), [] { ::raise(SIGTERM); });
+  const int status = application->exec();
+  application.reset();
+  std::exit(status);
+}
+
+TEST(RecoveredTableStays, OpenedTypedIntoAndEndedBySignalItIsOfferedAgain) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // As the drawer keeps a table when its memo goes to the Trash.
+  pravella::sheet::SheetTable kept;
+  kept.setCell(0, 1, "12");
+  const pravella::Recovery copy = pravella::keepInRecovery(
+      today() + "/Tables.tbld", [&kept](const QString& path) { return kept.save(path, "prices"); },
+      QDateTime::currentDateTime(), pravella::RecoveryReason::Trashed);
+  ASSERT_TRUE(copy.ok) << s(copy.error);
+  // Let go of as the instance that kept it does when it ends.
+  pravella::dropHoldsAtEnd();
+  QDir().mkpath(today());
+  const auto day = pravella::test::FolderSnapshot::of(today());
+  app_test::passHomeToChild();
+  EXPECT_EXIT(openTableTypeAndTerm(), testing::ExitedWithCode(0), "");
+  app_test::forgetChildHome();
+  EXPECT_TRUE(day.unchanged());
+  const QList<pravella::RecoveredEdit> offered = pravella::recoveredEditsToOffer();
+  ASSERT_EQ(offered.size(), 1);
+  EXPECT_EQ(s(offered[0].intended), s(today() + "/Tables.tbld"));
+  pravella::sheet::SheetTable there;
+  ASSERT_TRUE(there.load(offered[0].path, "prices"));
+  EXPECT_EQ(there.cell(0, there.columns().at(1).id), "12");
+  EXPECT_EQ(there.cell(1, there.columns().at(1).id), "more");
+  EXPECT_FALSE(notes().contains("taken:")) << s(notes());
+}
 
 }  // namespace

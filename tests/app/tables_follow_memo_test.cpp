@@ -257,6 +257,37 @@ TEST_F(TablesFollowTheirMemo, ARecoveredTableSavedGoesIntoItsMemosTables) {
   EXPECT_EQ(drawer()->findChild<QLabel*>("tableName")->text(), "prices");
 }
 
+// Its memo still in the Trash, the user's Save has nowhere to put the table: nothing is written
+// in the day, and it stays offered with what was typed into it.
+TEST_F(TablesFollowTheirMemo, ARecoveredTableOfATrashedMemoSavedStaysOffered) {
+  const QDate today = QDate::currentDate();
+  const QString folder = pravella::paths::dayFolder(today.year(), today.month(), today.day());
+  pravella::sheet::SheetTable kept;
+  kept.setCell(0, 1, "12");
+  const pravella::Recovery copy = pravella::keepInRecovery(
+      folder + "/Tables.tbld", [&kept](const QString& path) { return kept.save(path, "prices"); },
+      QDateTime::currentDateTime(), pravella::RecoveryReason::Trashed);
+  ASSERT_TRUE(copy.ok) << s(copy.error);
+  const auto diary = pravella::test::FolderSnapshot::of(folder);
+  calendar().setAlertPanel({});
+  watchdog->answer("Open");
+  calendar().offerRecoveredEdits();
+  ASSERT_TRUE(pravella::test::becomesTrue([this] { return shown(drawer()); }));
+  window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+  typeCell(1, 1, "more");
+  EXPECT_TRUE(pravella::test::becomesEqual([this] { return sheet()->item(1, 1)->text(); }, QString("more")));
+  sheet()->setFocus();
+  QTest::keyClick(sheet(), Qt::Key_S, Qt::ControlModifier);
+  const QList<pravella::RecoveredEdit> offered = pravella::recoveredEditsToOffer();
+  ASSERT_EQ(offered.size(), 1);
+  pravella::sheet::SheetTable there;
+  ASSERT_TRUE(there.load(offered[0].path, "prices"));
+  EXPECT_EQ(there.cell(1, there.columns().at(1).id), "more");
+  EXPECT_TRUE(diary.unchanged()) << s(diary.changesSince().join(", "));
+  EXPECT_TRUE(shown(drawer()));
+}
+
 // A recovered table open in the drawer whose copy another program then moves away (with its
 // note, as the start's Move does): closing the drawer never makes the copy again under a note
 // that no longer says where it belongs; its edits go to a new copy whose note is whole, offered
