@@ -35,8 +35,8 @@ using app_test::keptEdits;
 using app_test::offersOfTheNextStart;
 using app_test::sheetFile;
 using app_test::Texts;
-using app_test::typeAndKill;
 using app_test::today;
+using app_test::typeAndKill;
 using app_test::typeInto;
 
 std::string s(const QString& q) { return q.toStdString(); }

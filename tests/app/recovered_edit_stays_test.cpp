@@ -60,10 +60,10 @@ QString memo() { return today() + "/Shopping.rtfd"; }
 // How the second start goes on once its memo sheet shows the recovered edit.
 struct Then {
   const char* name;
-  const char* typed;       // typed at the end of the sheet's text, or nothing
-  bool closeSheet;         // the sheet's close button first
-  bool save;               // Ctrl+S on the sheet, waited for until the memo holds the text
-  int signal;              // the end: this signal, or 0 for Quit (Ctrl+Q)
+  const char* typed;  // typed at the end of the sheet's text, or nothing
+  bool closeSheet;    // the sheet's close button first
+  bool save;          // Ctrl+S on the sheet, waited for until the memo holds the text
+  int signal;         // the end: this signal, or 0 for Quit (Ctrl+Q)
   friend void PrintTo(const Then& then, std::ostream* out) { *out << then.name; }
 };
 
@@ -86,13 +86,15 @@ struct Then {
   std::unique_ptr<pravella::Application> application = app_test::startEndingOnSignals();
   Calcndar& calendar = application->calendar();
   QTextEdit* sheet = calendar.memoSheet()->toggleMemoField();
-  if (!QTest::qWaitFor([sheet] { return sheet->isVisible() && sheet->toPlainText() == "eggs list"; }, kWait)) {
+  if (!QTest::qWaitFor([sheet] { return sheet->isVisible() && sheet->toPlainText() == "eggs list"; },
+                       kWait)) {
     std::fprintf(stderr, "the sheet shows: %s\n", qPrintable(sheet->toPlainText()));
     std::_Exit(20);
   }
   // Titled as an edit of the memo, never as a file of the recovery folder.
   const QString title = calendar.memoSheet()->currentFileName()->text();
-  if (title != pravella::memoTitleLine(memo()).trimmed() || !calendar.memoSheet()->durtyButton()->isChecked()) {
+  if (title != pravella::memoTitleLine(memo()).trimmed() ||
+      !calendar.memoSheet()->durtyButton()->isChecked()) {
     std::fprintf(stderr, "the sheet's title: %s\n", qPrintable(title));
     std::_Exit(21);
   }
@@ -192,14 +194,16 @@ TEST_P(RecoveredEditStays, OpenedThenLeftItIsOfferedAgainWithWhatWasTyped) {
   EXPECT_EQ(keptEdits(), (Texts{{memo(), text}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ends, RecoveredEditStays,
-    testing::Values(Then{"Quit", "", false, false, 0}, Then{"Term", "", false, false, SIGTERM},
-                    Then{"TypedThenQuit", " more", false, false, 0},
-                    Then{"TypedThenHangup", " more", false, false, SIGHUP},
-                    Then{"TypedThenInterrupt", " more", false, false, SIGINT},
-                    Then{"TypedThenSheetClosedThenTerm", " more", true, false, SIGTERM}),
-    [](const testing::TestParamInfo<Then>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ends, RecoveredEditStays,
+                         testing::Values(Then{"Quit", "", false, false, 0},
+                                         Then{"Term", "", false, false, SIGTERM},
+                                         Then{"TypedThenQuit", " more", false, false, 0},
+                                         Then{"TypedThenHangup", " more", false, false, SIGHUP},
+                                         Then{"TypedThenInterrupt", " more", false, false, SIGINT},
+                                         Then{"TypedThenSheetClosedThenTerm", " more", true, false, SIGTERM}),
+                         [](const testing::TestParamInfo<Then>& info) {
+                           return std::string(info.param.name);
+                         });
 
 using RecoveredEditSaved = RecoveredEditStays;
 
@@ -216,7 +220,9 @@ TEST_P(RecoveredEditSaved, SavedItStandsInItsMemoAndIsNotOfferedAgain) {
 INSTANTIATE_TEST_SUITE_P(Saves, RecoveredEditSaved,
                          testing::Values(Then{"AsItWasThenTerm", "", false, true, SIGTERM},
                                          Then{"TypedThenQuit", " more", false, true, 0}),
-                         [](const testing::TestParamInfo<Then>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Then>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The table's start: Open clicked, a cell typed into as the user does (a click, F2, the text,
 // Return), then SIGTERM.

@@ -189,6 +189,7 @@ QString Calcndar::choosePlaceForRecoveredEdit(const QString& document) {
     alert(QStringLiteral("Can't create a diary folder !"), dayFolder(), {QStringLiteral("OK")});
     return {};
   }
-  return chooseNewDocumentPath(folderThere ? belonged.absolutePath() : dayFolder(),
-                               document.isEmpty() ? QString() : pravella::withoutExtension(belonged.fileName()).trimmed());
+  return chooseNewDocumentPath(
+      folderThere ? belonged.absolutePath() : dayFolder(),
+      document.isEmpty() ? QString() : pravella::withoutExtension(belonged.fileName()).trimmed());
 }

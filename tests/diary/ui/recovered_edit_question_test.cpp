@@ -1,9 +1,9 @@
 // The start-up question about an edit kept in the recovery folder, asked in the real message
 // box: it says what happened to the edit; Escape leaves the edit there for later and opens
 // nothing; Open shows it in the memo sheet as an edit of its document, offered until it is
-// saved there or where the user chooses. What cannot be opened is offered only to be moved or left, with the reason.
-// Of two copies of one document (a view's copy of its unsaved edits and a failed save's) only
-// the newer is offered, whichever it is; the older stays in the folder.
+// saved there or where the user chooses. What cannot be opened is offered only to be moved or left, with the
+// reason. Of two copies of one document (a view's copy of its unsaved edits and a failed save's) only the
+// newer is offered, whichever it is; the older stays in the folder.
 
 #include <QCheckBox>
 
@@ -71,7 +71,8 @@ class OpenedCopy : public RecoveredEditQuestion {
   void open() {
     watchdog.answer("Open");
     calendar->offerRecoveredEdits();
-    ASSERT_TRUE(becomesTrue([this] { return option->showsRecoveredEdit(pravella::recoveredEdits().value(0).path); }));
+    ASSERT_TRUE(
+        becomesTrue([this] { return option->showsRecoveredEdit(pravella::recoveredEdits().value(0).path); }));
     ASSERT_TRUE(sheetShown());
     copy = pravella::recoveredEdits().value(0).path;
     ASSERT_TRUE(option->showsRecoveredEdit(copy)) << s(copy);

@@ -10,8 +10,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "diary/diary_globals.h"
 #include "diary/day_documents.h"
+#include "diary/diary_globals.h"
 #include "diary/document_companions.h"
 #include "editors/recovered_edit_in_view.h"
 #include "editors/recovered_edits.h"
@@ -278,7 +278,8 @@ bool CalSheetTable::openRecoveredTable(const QString& folder, const QString& nam
   sheetName_ = name;
   if (host_.setToggleStatus) host_.setToggleStatus(kToggleNumber);
   drawer_->show();
-  const QString memo = tables.isEmpty() ? QString() : pravella::withoutExtension(QFileInfo(tables).fileName());
+  const QString memo =
+      tables.isEmpty() ? QString() : pravella::withoutExtension(QFileInfo(tables).fileName());
   tableName_->setText(memo.isEmpty() ? tr("%1 (recovered, not saved)").arg(name)
                                      : tr("%1 of %2 (recovered, not saved)").arg(name, memo));
   reload();
@@ -328,10 +329,11 @@ bool CalSheetTable::saveRecoveredTable() {
     // Tables for no memo would only be taken up by the next memo of that name: it stays offered,
     // to be moved where the user chooses at the next start.
     keepRecoveredTable();
-    showErrMessageToConsole(QStringLiteral("Table \"%1\" is not saved: no memo of %2 is left; it stays in %3, "
-                                           "offered at the next start.\n")
-                                .arg(name, folder_.isEmpty() ? QStringLiteral("it") : folder_, recovered_->copy())
-                                .toStdString());
+    showErrMessageToConsole(
+        QStringLiteral("Table \"%1\" is not saved: no memo of %2 is left; it stays in %3, "
+                       "offered at the next start.\n")
+            .arg(name, folder_.isEmpty() ? QStringLiteral("it") : folder_, recovered_->copy())
+            .toStdString());
     sound("Basso");
     return true;
   }
