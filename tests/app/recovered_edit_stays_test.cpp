@@ -172,7 +172,9 @@ class RecoveredEditStays : public testing::TestWithParam<Then> {
                   return Texts{{memo(), "eggs list"}};
                 }),
                 testing::KilledBySignal(SIGKILL), "");
-    if (!child) ASSERT_EQ(keptEdits(), (Texts{{memo(), "eggs list"}}));
+    if (!child) {
+      ASSERT_EQ(keptEdits(), (Texts{{memo(), "eggs list"}}));
+    }
   }
   void TearDown() override { app_test::forgetChildHome(); }
 };
