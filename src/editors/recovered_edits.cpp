@@ -197,7 +197,6 @@ bool readyFolder(const QString& folder, QString* why) {
   return false;
 }
 
-// The note says where the copy belonged, when it was written and why.
 // Where a copy's text belongs, as its note says it. A document never saved is named as its
 // copy is, without the blanks around its name that a first line may bring: that is where its
 // Save puts it. A document that is there keeps its own name, blanks and all.
@@ -211,6 +210,7 @@ QString notedPlace(const QString& intended) {
   return info.path() + QLatin1Char('/') + stem + (ext.isEmpty() ? QString() : QLatin1Char('.') + ext);
 }
 
+// The note says where the copy belonged, when it was written and why.
 QByteArray noteText(const QString& intended, const QDateTime& now, RecoveryReason reason) {
   QByteArray note = notedPlace(intended).toUtf8() + '\n' + now.toString(Qt::ISODate).toUtf8() + '\n';
   if (reason != RecoveryReason::Unknown) note += (kReasonKey + reasonWord(reason)).toUtf8() + '\n';

@@ -63,7 +63,8 @@ class CalOption : public QObject {
   void nextRireki();
   void beforeRireki();
   // Writes the sheet where its content belongs when it holds changes. False when that write
-  // failed: the changed mark stays, "Basso" plays and the console says why.
+  // failed: the changed mark stays, "Basso" plays and the console says why. A recovered edit
+  // shown is written by the user's own Save alone (editors/recovered_edit_in_view.h).
   bool saveDocAction();
   // The last saveDocAction wrote nothing because the user chose so (a question left).
   bool saveDeclined() const { return saveDeclined_; }

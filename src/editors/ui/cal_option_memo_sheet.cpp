@@ -224,8 +224,7 @@ bool CalOption::saveDocAction() {
   // and its closing leave it offered.
   // A save asked for while the sheet is closed is not one of it.
   if (recovered_)
-    return pravella::RecoveredEditInView::UsersSave::active() && sheet_->isVisible() ? saveRecoveredEdit()
-                                                                                     : true;
+    return pravella::RecoveredEditInView::mayWrite() && sheet_->isVisible() ? saveRecoveredEdit() : true;
   // The sheet's content is written when it holds changes, the scratch text included (it has
   // no title line, but it is the user's text all the same).
   if (!doc->isModified()) {

@@ -294,7 +294,7 @@ bool CalSheetTable::saveTable() {
   if (sheetName_.isEmpty() || drawer_->isHidden()) return true;
   // A recovered table is written by the user's own Save alone.
   if (recovered_)
-    return pravella::RecoveredEditInView::UsersSave::active() ? saveRecoveredTable() : keepRecoveredTable();
+    return pravella::RecoveredEditInView::mayWrite() ? saveRecoveredTable() : keepRecoveredTable();
   // Tables whose memo is gone (moved or deleted by another program) would only be taken up
   // by the next memo of that name.
   if (!folderHasMemo()) {
