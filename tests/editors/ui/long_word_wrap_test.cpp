@@ -90,6 +90,21 @@ TEST_F(LongWordWrap, ADocumentReadInWithALongWordWrapsAnywhereAndTheNextOneAtWor
   EXPECT_FALSE(anywhere(sheet()));
 }
 
+// A space typed into the middle of the only long word leaves no word over the limit: ordinary
+// words break at their boundaries again.
+TEST_F(LongWordWrap, ASpaceTypedIntoTheLongWordGoesBackToWrappingAtWords) {
+  const QString half(kLongestWordWrappedAtBoundaries / 2 + 500, 'q');
+  start();
+  paste(memo(), "some ordinary words\n" + half + half);
+  ASSERT_TRUE(anywhere(memo()));
+  QTextCursor middle(memo()->document());
+  middle.setPosition(int(QString("some ordinary words\n").size() + half.size()));
+  memo()->setTextCursor(middle);
+  QTest::keyClick(memo(), Qt::Key_Space);
+  ASSERT_EQ(memo()->toPlainText(), "some ordinary words\n" + half + " " + half);
+  EXPECT_FALSE(anywhere(memo()));
+}
+
 TEST(LongestUnbrokenRun, CountsCharactersBetweenSpacesTabsAndLineBreaks) {
   using pravella::longestUnbrokenRun;
   EXPECT_EQ(longestUnbrokenRun(QString()), 0);
