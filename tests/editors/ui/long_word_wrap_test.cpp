@@ -8,6 +8,7 @@
 #include "diary/ui/day_documents_fixture.h"
 #include "editors/ui/cal_option.h"
 #include "editors/ui/long_word_wrap.h"
+#include "support/folder_snapshot.h"
 
 namespace {
 
@@ -103,6 +104,38 @@ TEST_F(LongWordWrap, ASpaceTypedIntoTheLongWordGoesBackToWrappingAtWords) {
   QTest::keyClick(memo(), Qt::Key_Space);
   ASSERT_EQ(memo()->toPlainText(), "some ordinary words\n" + half + " " + half);
   EXPECT_FALSE(anywhere(memo()));
+}
+
+// A memo of long lines (digits, words, Japanese), typed into, pasted into, a space deleted and
+// put back by undo: Ctrl+S writes the text shown, and nothing else in the day changes.
+TEST_F(LongWordWrap, CtrlSOfAMemoOfLongLinesSavesWhatIsShown) {
+  const QString digits(20000, '5');
+  const QString words = QString("word ").repeated(4000);
+  const QString japanese(12000, QChar(0x65E5));
+  writeRtfd(day() + "/lines.rtfd", digits + "\n" + words + "\n" + japanese);
+  start();
+  ASSERT_TRUE(memo()->toPlainText().startsWith("55555"));
+  const auto before = pravella::test::FolderSnapshot::of(day());
+  QTextCursor at(memo()->document());
+  at.setPosition(10000);
+  memo()->setTextCursor(at);
+  type("abc d");
+  QTest::keyClick(memo(), Qt::Key_Backspace);
+  QTest::keyClick(memo(), Qt::Key_Backspace);  // "abc" joined to the digits again
+  paste(memo(), QString(6000, 'x'));
+  at = memo()->textCursor();
+  at.setPosition(int(digits.size() + 6003 + 1 + 9));  // after "word word" of the second line
+  memo()->setTextCursor(at);
+  QTest::keyClick(memo(), Qt::Key_Delete);  // the space: a longer word
+  QTest::keyClick(memo(), Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(memo(), Qt::Key_End);
+  QKeyEvent kana(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("\xE3\x81\x82"));
+  QApplication::sendEvent(memo(), &kana);  // a key of an input method's
+  const QString shown = memo()->toPlainText();
+  ASSERT_NE(shown, digits + "\n" + words + "\n" + japanese);
+  QTest::keyClick(memo(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(textOf(day() + "/lines.rtfd"), shown);
+  EXPECT_TRUE(before.changedOnly({"lines.rtfd"}));
 }
 
 TEST(LongestUnbrokenRun, CountsCharactersBetweenSpacesTabsAndLineBreaks) {
