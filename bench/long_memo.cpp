@@ -232,6 +232,13 @@ int resizeCase(pravella::Application& application) {
   return 0;
 }
 
+// A change of the memo's wrap waits for the edit in hand, then walks the layout down.
+bool wrapWalking(mainTextView* memo) {
+  QApplication::processEvents();
+  const pravella::LongMemoMoves* moves = pravella::LongMemoMoves::of(memo);
+  return moves && moves->walking();
+}
+
 int longWordCase(pravella::Application& application) {
   mainTextView* memo = application.window().documentView();
   QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
@@ -248,6 +255,11 @@ int longWordCase(pravella::Application& application) {
     return 12;
   std::fprintf(stderr, "  a word of 6,000 digits pasted: shown after %lld ms, longest step %lld ms\n",
                static_cast<long long>(clock.elapsed()), static_cast<long long>(steps.longest()));
+  // The memo then wraps anywhere: it is laid out anew from the top, walking to the caret.
+  if (!QTest::qWaitFor([&] { return !wrapWalking(memo); }, 600000)) return 14;
+  std::fprintf(stderr, "  laid out anew (wraps anywhere: %s) after %lld ms, longest step %lld ms\n",
+               memo->wordWrapMode() == QTextOption::WrapAnywhere ? "yes" : "NO",
+               static_cast<long long>(clock.elapsed()), static_cast<long long>(steps.longest()));
   QTest::qWait(200);
   steps.restart();
   QTest::keyClick(memo, 'x');
@@ -259,9 +271,12 @@ int longWordCase(pravella::Application& application) {
   clock.restart();
   QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
   QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
-  if (!QTest::qWaitFor([&] { return memo->document()->lastBlock().text().endsWith(kMark); }, 600000))
+  if (!QTest::qWaitFor([&] { return memo->document()->lastBlock().text().endsWith(kMark) && !wrapWalking(memo); },
+                       600000))
     return 13;
-  std::fprintf(stderr, "  the key and the paste undone: gone after %lld ms, longest step %lld ms\n",
+  std::fprintf(stderr, "  the key and the paste undone, laid out anew (wraps at words: %s): after %lld ms, "
+               "longest step %lld ms\n",
+               memo->wordWrapMode() == QTextOption::WrapAnywhere ? "NO" : "yes",
                static_cast<long long>(clock.elapsed()), static_cast<long long>(steps.longest()));
   return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "diary/ui/day_documents_fixture.h"
 #include "editors/ui/cal_option.h"
+#include "editors/ui/long_memo_layout.h"
 #include "editors/ui/long_word_wrap.h"
 #include "support/folder_snapshot.h"
 
@@ -68,8 +69,11 @@ TEST_F(LongWordWrap, TypingThatJoinsTwoWordsIntoALongOneWrapsAnywhereAndEmptying
   ASSERT_EQ(memo()->toPlainText(), half + half);
   EXPECT_TRUE(anywhere(memo()));
 
-  QTest::keyClick(memo(), Qt::Key_Z, Qt::ControlModifier);  // the space back: still wraps anywhere,
-  EXPECT_TRUE(anywhere(memo()));                            // a key's removal is not scanned
+  QTest::keyClick(memo(), Qt::Key_Z, Qt::ControlModifier);  // the space back: words again
+  ASSERT_EQ(memo()->toPlainText(), half + " " + half);
+  EXPECT_FALSE(anywhere(memo()));
+  paste(memo(), QString(kLongestWordWrappedAtBoundaries + 1, 'z'));
+  EXPECT_TRUE(anywhere(memo()));
   QTest::keyClick(memo(), Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(memo(), Qt::Key_Delete);
   EXPECT_TRUE(memo()->toPlainText().isEmpty());
@@ -136,6 +140,31 @@ TEST_F(LongWordWrap, CtrlSOfAMemoOfLongLinesSavesWhatIsShown) {
   QTest::keyClick(memo(), Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(textOf(day() + "/lines.rtfd"), shown);
   EXPECT_TRUE(before.changedOnly({"lines.rtfd"}));
+}
+
+// A long memo changes its wrap in short steps from the top: the paste of a long word at its end
+// and the keys typed right behind it all go in, in order, and the memo wraps anywhere.
+TEST_F(LongWordWrap, ALongMemoTakesALongWordAndTheKeysBehindItInOrder) {
+  const QString words = QString(QString("word ").repeated(20) + "\n").repeated(6500);  // 656,500 characters
+  writeRtfd(day() + "/long.rtfd", words);
+  start();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return memo()->document()->characterCount() > 600000; }));
+  ASSERT_GE(memo()->document()->characterCount(), pravella::LongMemoMoves::kWalkFromChars);
+  pravella::LongMemoMoves* moves = pravella::LongMemoMoves::of(memo());
+  ASSERT_NE(moves, nullptr);
+  QTest::keyClick(memo(), Qt::Key_End, Qt::ControlModifier);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return memo()->textCursor().atEnd(); }, 120000));
+  const QString digits(kLongestWordWrappedAtBoundaries + 1000, '8');
+  paste(memo(), digits);
+  // The memo is laid out anew in the other wrap from the top, walking down to the caret; what is
+  // typed meanwhile waits for it and goes in where the caret is, in order.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return moves->walking() || anywhere(memo()); }, 120000));
+  QTest::keyClicks(memo(), "xyz");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !moves->walking(); }, 120000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return memo()->toPlainText().endsWith("xyz"); }, 120000));
+  EXPECT_EQ(memo()->toPlainText(), words + digits + "xyz");
+  EXPECT_TRUE(anywhere(memo()));
+  EXPECT_TRUE(memo()->textCursor().atEnd());
 }
 
 TEST(LongestUnbrokenRun, CountsCharactersBetweenSpacesTabsAndLineBreaks) {
