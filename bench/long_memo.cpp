@@ -10,6 +10,8 @@
 // - drag: the scroll bar's handle dragged to the bottom of its groove, and two seconds after;
 // - pagedown: Page Down held (40 repeats) from the top;
 // - resize: Ctrl+End, then the window made 200 pixels wider;
+// - longword: Ctrl+End, a word of 6,000 digits pasted there (until it is shown), a key, and the
+//   paste undone (until it is gone): a word that long is wrapped anywhere, the rest at words;
 // - signal: the end by SIGTERM right after the start, nothing typed (the time until the process
 //   ended and its status; with lines enough for a memo too tall to show, what such a memo's
 //   start and end hold the window for).
@@ -30,6 +32,7 @@
 #include "child_home.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -229,6 +232,55 @@ int resizeCase(pravella::Application& application) {
   return 0;
 }
 
+// A change of the memo's wrap waits for the edit in hand, then walks the layout down.
+bool wrapWalking(mainTextView* memo) {
+  QApplication::processEvents();
+  const pravella::LongMemoMoves* moves = pravella::LongMemoMoves::of(memo);
+  return moves && moves->walking();
+}
+
+int longWordCase(pravella::Application& application) {
+  mainTextView* memo = application.window().documentView();
+  QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+  if (!QTest::qWaitFor([memo] { return memo->textCursor().atEnd(); }, 600000)) return 8;
+  const QString word(6000, QLatin1Char('7'));
+  QApplication::clipboard()->setText(word);
+  QTest::qWait(200);
+  StepWatch steps;
+  QElapsedTimer clock;
+  clock.start();
+  QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+  if (!QTest::qWaitFor([&] { return memo->document()->lastBlock().text().endsWith(word); }, 600000))
+    return 12;
+  std::fprintf(stderr, "  a word of 6,000 digits pasted: shown after %lld ms, longest step %lld ms\n",
+               static_cast<long long>(clock.elapsed()), static_cast<long long>(steps.longest()));
+  // The memo then wraps anywhere: it is laid out anew from the top, walking to the caret.
+  if (!QTest::qWaitFor([&] { return !wrapWalking(memo); }, 600000)) return 14;
+  std::fprintf(stderr, "  laid out anew (wraps anywhere: %s) after %lld ms, longest step %lld ms\n",
+               memo->wordWrapMode() == QTextOption::WrapAnywhere ? "yes" : "NO",
+               static_cast<long long>(clock.elapsed()), static_cast<long long>(steps.longest()));
+  QTest::qWait(200);
+  steps.restart();
+  QTest::keyClick(memo, 'x');
+  QApplication::processEvents();
+  QTest::qWait(100);
+  report("a key after it", steps);
+  QTest::qWait(200);
+  steps.restart();
+  clock.restart();
+  QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+  if (!QTest::qWaitFor([&] { return memo->document()->lastBlock().text().endsWith(kMark) && !wrapWalking(memo); },
+                       600000))
+    return 13;
+  std::fprintf(stderr, "  the key and the paste undone, laid out anew (wraps at words: %s): after %lld ms, "
+               "longest step %lld ms\n",
+               memo->wordWrapMode() == QTextOption::WrapAnywhere ? "NO" : "yes",
+               static_cast<long long>(clock.elapsed()), static_cast<long long>(steps.longest()));
+  return 0;
+}
+
 int answerCase(pravella::Application& application) {
   mainTextView* memo = application.window().documentView();
   StepWatch steps;
@@ -292,6 +344,7 @@ int signalCase(pravella::Application& application, const std::string& home) {
   if (name == "resize") std::_Exit(resizeCase(application));
   if (name == "signal") std::_Exit(signalCase(application, home));
   if (name == "answer") std::_Exit(answerCase(application));
+  if (name == "longword") std::_Exit(longWordCase(application));
   std::_Exit(9);
 }
 
@@ -302,7 +355,7 @@ int main(int argc, char** argv) {
   const int pairs = argc > 2 ? std::atoi(argv[2]) : 50000;
   const std::vector<std::string> cases =
       argc > 3 ? std::vector<std::string>{argv[3]}
-               : std::vector<std::string>{"end", "find", "drag", "pagedown", "resize", "signal"};
+               : std::vector<std::string>{"end", "find", "drag", "pagedown", "resize", "longword", "signal"};
   for (const std::string& name : cases) {
     char home[] = "/tmp/pravella-long-memo-XXXXXX";
     if (!::mkdtemp(home)) return 1;

@@ -1,5 +1,6 @@
 #include "editors/ui/long_word_wrap.h"
 
+#include <QMetaObject>
 #include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -8,6 +9,8 @@
 #include <QTextOption>
 
 #include <algorithm>
+
+#include "editors/ui/long_memo_layout.h"
 
 namespace pravella {
 
@@ -35,9 +38,12 @@ class LongWordWrap : public QObject {
   }
 
  private:
+  // The mode in force, or the one a long memo is about to be laid out in.
+  QTextOption::WrapMode mode() const { return switchPending_ ? wanted_ : edit_->wordWrapMode(); }
+
   void changed(int position, int removed, int added) {
     if (!doc_) return;
-    const bool anywhere = edit_->wordWrapMode() == QTextOption::WrapAnywhere;
+    const bool anywhere = mode() == QTextOption::WrapAnywhere;
     if (!anywhere) {
       // A new long word must cross the change (text put in, or a space taken out between two
       // words): look at the change and the word around it.
@@ -56,21 +62,61 @@ class LongWordWrap : public QObject {
       if (longestUnbrokenRun(span.selectedText()) > kLongestWordWrappedAtBoundaries) setAnywhere(true);
       return;
     }
-    // A long word can go only with text removed; a whole scan is worth it for a large removal
-    // (a document replaced, the memo emptied), not for each key of a deletion.
-    if (removed >= kScanChangesFrom || doc_->characterCount() <= 1)
+    // A long word goes with text removed or a space put into it. A memo under half a million
+    // characters is scanned again at once (a millisecond); a longer one only after a large
+    // removal (a document replaced, the memo emptied), not for each key typed or deleted.
+    const bool small = doc_->characterCount() < LongMemoMoves::kWalkFromChars;
+    if (removed >= kScanChangesFrom || doc_->characterCount() <= 1 || (small && (removed > 0 || added > 0)))
       setAnywhere(longestUnbrokenRun(*doc_) > kLongestWordWrappedAtBoundaries);
   }
 
+  // Set on the editor, not the document: the editor puts its own mode back into the document
+  // whenever its line wrap changes (a long memo's fixed width).
   void setAnywhere(bool anywhere) {
-    const auto mode = anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
-    // Set on the editor, not the document: the editor puts its own mode back into the
-    // document whenever its line wrap changes (a long memo's fixed width).
-    if (edit_->wordWrapMode() != mode) edit_->setWordWrapMode(mode);
+    const auto wanted = anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (mode() == wanted) return;
+    wanted_ = wanted;
+    if (!doc_ || doc_->characterCount() < LongMemoMoves::kWalkFromChars || layoutParked(*doc_)) {
+      switchPending_ = false;
+      edit_->setWordWrapMode(wanted);
+      return;
+    }
+    // A long memo laid out again in the other wrap at once would hold the window for seconds
+    // (everything down to the caret): it is switched once the edit in hand is done.
+    if (switchPending_) return;
+    switchPending_ = true;
+    QMetaObject::invokeMethod(this, [this] { switchLongMemo(); }, Qt::QueuedConnection);
+  }
+
+  // The long memo laid out anew from the top in short steps, as when it was read in, and walked
+  // down to the caret before the keys typed meanwhile go in (the status line says so).
+  void switchLongMemo() {
+    if (!switchPending_) return;
+    switchPending_ = false;
+    if (!doc_ || edit_->wordWrapMode() == wanted_) return;
+    if (layoutParked(*doc_)) {
+      edit_->setWordWrapMode(wanted_);
+      return;
+    }
+    // The caret waits at the start meanwhile, as when the memo was read in: drawing it further
+    // down would lay out everything above it at once.
+    const QTextCursor kept = edit_->textCursor();
+    parkLayout(*doc_);
+    edit_->setWordWrapMode(wanted_);
+    edit_->setTextCursor(QTextCursor(doc_));
+    unparkLayout(*doc_);
+    QPointer<QTextEdit> edit(edit_);
+    LongMemoMoves::walkThen(edit_, std::max(kept.position(), kept.anchor()), [edit, kept] {
+      if (!edit) return;
+      edit->setTextCursor(kept);
+      edit->ensureCursorVisible();
+    });
   }
 
   QTextEdit* edit_;
   QPointer<QTextDocument> doc_;
+  QTextOption::WrapMode wanted_ = QTextOption::WrapAtWordBoundaryOrAnywhere;
+  bool switchPending_ = false;
 };
 
 }  // namespace

@@ -5,7 +5,11 @@
 // about a second a key, several times what the same editor costs wrapping anywhere. A memo that
 // holds a word longer than `kLongestWordWrappedAtBoundaries` characters (a program's long row of
 // digits, a pasted line of data) wraps anywhere instead; ordinary words keep breaking at their
-// boundaries, and the memo goes back to that once no such word is left.
+// boundaries, and the memo goes back to that once no such word is left. A long memo (half a
+// million characters or more) is laid out anew from the top in short steps when its wrap
+// changes, the keys typed meanwhile following once the caret's place is laid out, and goes back
+// to breaking at words only after a large removal or when it is read in again: a whole scan at
+// every key would cost more than the wrap saves.
 
 #include <QObject>
 #include <QString>

@@ -7,7 +7,9 @@
 
 #include "diary/ui/day_documents_fixture.h"
 #include "editors/ui/cal_option.h"
+#include "editors/ui/long_memo_layout.h"
 #include "editors/ui/long_word_wrap.h"
+#include "support/folder_snapshot.h"
 
 namespace {
 
@@ -67,8 +69,11 @@ TEST_F(LongWordWrap, TypingThatJoinsTwoWordsIntoALongOneWrapsAnywhereAndEmptying
   ASSERT_EQ(memo()->toPlainText(), half + half);
   EXPECT_TRUE(anywhere(memo()));
 
-  QTest::keyClick(memo(), Qt::Key_Z, Qt::ControlModifier);  // the space back: still wraps anywhere,
-  EXPECT_TRUE(anywhere(memo()));                            // a key's removal is not scanned
+  QTest::keyClick(memo(), Qt::Key_Z, Qt::ControlModifier);  // the space back: words again
+  ASSERT_EQ(memo()->toPlainText(), half + " " + half);
+  EXPECT_FALSE(anywhere(memo()));
+  paste(memo(), QString(kLongestWordWrappedAtBoundaries + 1, 'z'));
+  EXPECT_TRUE(anywhere(memo()));
   QTest::keyClick(memo(), Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(memo(), Qt::Key_Delete);
   EXPECT_TRUE(memo()->toPlainText().isEmpty());
@@ -88,6 +93,78 @@ TEST_F(LongWordWrap, ADocumentReadInWithALongWordWrapsAnywhereAndTheNextOneAtWor
   calendar->openDocumentOnMemo(day(27) + "/words.rtfd");
   ASSERT_TRUE(sheet()->toPlainText().startsWith("word word"));
   EXPECT_FALSE(anywhere(sheet()));
+}
+
+// A space typed into the middle of the only long word leaves no word over the limit: ordinary
+// words break at their boundaries again.
+TEST_F(LongWordWrap, ASpaceTypedIntoTheLongWordGoesBackToWrappingAtWords) {
+  const QString half(kLongestWordWrappedAtBoundaries / 2 + 500, 'q');
+  start();
+  paste(memo(), "some ordinary words\n" + half + half);
+  ASSERT_TRUE(anywhere(memo()));
+  QTextCursor middle(memo()->document());
+  middle.setPosition(int(QString("some ordinary words\n").size() + half.size()));
+  memo()->setTextCursor(middle);
+  QTest::keyClick(memo(), Qt::Key_Space);
+  ASSERT_EQ(memo()->toPlainText(), "some ordinary words\n" + half + " " + half);
+  EXPECT_FALSE(anywhere(memo()));
+}
+
+// A memo of long lines (digits, words, Japanese), typed into, pasted into, a space deleted and
+// put back by undo: Ctrl+S writes the text shown, and nothing else in the day changes.
+TEST_F(LongWordWrap, CtrlSOfAMemoOfLongLinesSavesWhatIsShown) {
+  const QString digits(20000, '5');
+  const QString words = QString("word ").repeated(4000);
+  const QString japanese(12000, QChar(0x65E5));
+  writeRtfd(day() + "/lines.rtfd", digits + "\n" + words + "\n" + japanese);
+  start();
+  ASSERT_TRUE(memo()->toPlainText().startsWith("55555"));
+  const auto before = pravella::test::FolderSnapshot::of(day());
+  QTextCursor at(memo()->document());
+  at.setPosition(10000);
+  memo()->setTextCursor(at);
+  type("abc d");
+  QTest::keyClick(memo(), Qt::Key_Backspace);
+  QTest::keyClick(memo(), Qt::Key_Backspace);  // "abc" joined to the digits again
+  paste(memo(), QString(6000, 'x'));
+  at = memo()->textCursor();
+  at.setPosition(int(digits.size() + 6003 + 1 + 9));  // after "word word" of the second line
+  memo()->setTextCursor(at);
+  QTest::keyClick(memo(), Qt::Key_Delete);  // the space: a longer word
+  QTest::keyClick(memo(), Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(memo(), Qt::Key_End);
+  QKeyEvent kana(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("\xE3\x81\x82"));
+  QApplication::sendEvent(memo(), &kana);  // a key of an input method's
+  const QString shown = memo()->toPlainText();
+  ASSERT_NE(shown, digits + "\n" + words + "\n" + japanese);
+  QTest::keyClick(memo(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(textOf(day() + "/lines.rtfd"), shown);
+  EXPECT_TRUE(before.changedOnly({"lines.rtfd"}));
+}
+
+// A long memo changes its wrap in short steps from the top: the paste of a long word at its end
+// and the keys typed right behind it all go in, in order, and the memo wraps anywhere.
+TEST_F(LongWordWrap, ALongMemoTakesALongWordAndTheKeysBehindItInOrder) {
+  const QString words = QString(QString("word ").repeated(20) + "\n").repeated(6500);  // 656,500 characters
+  writeRtfd(day() + "/long.rtfd", words);
+  start();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return memo()->document()->characterCount() > 600000; }));
+  ASSERT_GE(memo()->document()->characterCount(), pravella::LongMemoMoves::kWalkFromChars);
+  pravella::LongMemoMoves* moves = pravella::LongMemoMoves::of(memo());
+  ASSERT_NE(moves, nullptr);
+  QTest::keyClick(memo(), Qt::Key_End, Qt::ControlModifier);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return memo()->textCursor().atEnd(); }, 120000));
+  const QString digits(kLongestWordWrappedAtBoundaries + 1000, '8');
+  paste(memo(), digits);
+  // The memo is laid out anew in the other wrap from the top, walking down to the caret; what is
+  // typed meanwhile waits for it and goes in where the caret is, in order.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return moves->walking() || anywhere(memo()); }, 120000));
+  QTest::keyClicks(memo(), "xyz");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !moves->walking(); }, 120000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return memo()->toPlainText().endsWith("xyz"); }, 120000));
+  EXPECT_EQ(memo()->toPlainText(), words + digits + "xyz");
+  EXPECT_TRUE(anywhere(memo()));
+  EXPECT_TRUE(memo()->textCursor().atEnd());
 }
 
 TEST(LongestUnbrokenRun, CountsCharactersBetweenSpacesTabsAndLineBreaks) {

@@ -1303,4 +1303,43 @@ TEST_F(SlowFtpSheet, StopEndsAMultiFileGetAndPassesOverTheRest) {
   EXPECT_EQ(sounds_, QStringList({"Tink", "Basso", "Purr"}));
 }
 
+// A Japanese name too long for the line, sent short, alone and among several files: the name
+// loses its middle, the second line starts with the reason.
+class JapaneseShortFtpSheet : public ShortFtpSheet {
+ protected:
+  static QString japanese() {
+    return QString::fromUtf8("\xE6\xB8\xAC\xE5\xAE\x9A\xE7\xB3\xBB\xE5\x88\x97").repeated(15) + ".bin";
+  }
+  void SetUp() override {
+    writeFile(pravella::test::home() + "/server/pub/" + japanese(), whole);
+    ShortFtpSheet::SetUp();
+  }
+  QString mode() const override { return "short=pub/" + japanese(); }
+};
+
+TEST_F(JapaneseShortFtpSheet, AShortGetOfALongJapaneseNameKeepsTheReason) {
+  connectAtTheDefaultWidth();
+  pravella::ElidedLabel* line = sheet_->statusField();
+  const QString reason = "failed: 50000 of 100000 bytes came";
+  for (const bool several : {false, true}) {
+    SCOPED_TRACE(several);
+    clickRow(japanese());
+    if (several) {
+      ftpFileTable* table = sheet_->filesTableView();
+      const QModelIndex index = table->model()->index(row("a.txt"), 0);
+      QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                        table->visualRect(index).center());
+    }
+    pressAndWait("Get");
+    EXPECT_TRUE(status().contains("Get of " + japanese() + " " + reason)) << status().toStdString();
+    QApplication::processEvents();
+    const QStringList shown = line->shownText().split('\n');
+    ASSERT_EQ(shown.size(), 2) << line->shownText().toStdString();
+    for (const QString& l : shown)
+      EXPECT_LE(line->fontMetrics().horizontalAdvance(l), line->contentsRect().width()) << l.toStdString();
+    EXPECT_TRUE(shown[1].startsWith(reason)) << shown[1].toStdString();
+    EXPECT_TRUE(shown[0].endsWith(".bin")) << shown[0].toStdString();
+  }
+}
+
 }  // namespace
