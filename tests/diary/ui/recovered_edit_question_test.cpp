@@ -218,6 +218,38 @@ TEST_F(OpenedCopyOfANewMemo, SavedItGoesWhereTheUserChoosesOnItsDay) {
   EXPECT_TRUE(pravella::recoveredEdits().isEmpty());
 }
 
+// A memo typed on another day and never saved: that day has no folder yet. Its Save gives the
+// panel on that day all the same, not on the day the window shows now.
+class OpenedCopyOfANewMemoOfAnotherDay : public RecoveredEditQuestion {
+ protected:
+  void SetUp() override {
+    const pravella::Recovery kept =
+        pravella::keepInRecovery(day(27) + "/Shopping.rtfd", [](const QString& path) {
+          QTextDocument doc;
+          doc.setPlainText("milk");
+          return pravella::writeRtfdFile(path, doc);
+        });
+    ASSERT_TRUE(kept.ok) << s(kept.error);
+    alertAnswer = 0;  // Open
+    panelAnswer = "Groceries";
+    start();
+  }
+};
+
+TEST_F(OpenedCopyOfANewMemoOfAnotherDay, SavedItGoesOnItsOwnDay) {
+  calendar->offerRecoveredEdits();
+  ASSERT_TRUE(becomesTrue([this] { return sheetShown(); }));
+  const auto month = pravella::test::FolderSnapshot::of(QFileInfo(day()).absolutePath());
+  QTextEdit* sheet = calendar->memoSheet()->toggleMemoField();
+  sheet->setFocus();
+  QTest::keyClick(sheet, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_TRUE(becomesTrue([this] { return !panels.isEmpty(); }));
+  EXPECT_EQ(s(textOf(day(27) + "/Groceries.rtfd")), "milk");
+  EXPECT_FALSE(QFileInfo::exists(day() + "/Groceries.rtfd"));
+  EXPECT_TRUE(month.changedOnly({"27"})) << s(day(27));
+  EXPECT_TRUE(pravella::recoveredEdits().isEmpty());
+}
+
 QByteArray textOfFile(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
