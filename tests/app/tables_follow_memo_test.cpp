@@ -257,6 +257,45 @@ TEST_F(TablesFollowTheirMemo, ARecoveredTableSavedGoesIntoItsMemosTables) {
   EXPECT_EQ(drawer()->findChild<QLabel*>("tableName")->text(), "prices");
 }
 
+// The memo's table was saved again after the copy was kept: the recovered table's Save asks
+// before it writes over the newer one (Escape there writes nothing).
+TEST_F(TablesFollowTheirMemo, ARecoveredTableSavedOverATableChangedSinceTheCopyAsksFirst) {
+  const QDate today = QDate::currentDate();
+  const QString folder = pravella::paths::dayFolder(today.year(), today.month(), today.day());
+  QDir().mkpath(folder);
+  {
+    QTextDocument doc;
+    doc.setPlainText("see <prices>");
+    ASSERT_TRUE(pravella::writeRtfdFile(folder + "/Tables.rtfd", doc).ok);
+  }
+  pravella::sheet::SheetTable kept;
+  kept.setCell(0, 1, "12");
+  const pravella::Recovery copy = pravella::keepInRecovery(
+      folder + "/Tables.tbld", [&kept](const QString& path) { return kept.save(path, "prices"); },
+      QDateTime::currentDateTime().addSecs(-60), pravella::RecoveryReason::Trashed);
+  ASSERT_TRUE(copy.ok) << s(copy.error);
+  pravella::sheet::SheetTable newer;
+  newer.setCell(0, 1, "99");
+  ASSERT_TRUE(newer.save(folder + "/Tables.tbld", "prices"));
+  calendar().setAlertPanel({});
+  watchdog->answer("Open");
+  watchdog->escape();
+  calendar().offerRecoveredEdits();
+  ASSERT_TRUE(pravella::test::becomesTrue([this] { return shown(drawer()); }));
+  window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+  const auto diary = pravella::test::FolderSnapshot::of(folder);
+  sheet()->setFocus();
+  QTest::keyClick(sheet(), Qt::Key_S, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(watchdog->answered().size(), 2) << s(watchdog->answered().join(", "));
+  pravella::sheet::SheetTable there;
+  ASSERT_TRUE(there.load(folder + "/Tables.tbld", "prices"));
+  EXPECT_EQ(there.cell(0, there.columns().at(1).id), "99");
+  EXPECT_TRUE(diary.unchanged());
+  EXPECT_EQ(pravella::recoveredEditsToOffer().size(), 1);
+}
+
 // Its memo still in the Trash, the user's Save has nowhere to put the table: nothing is written
 // in the day, and it stays offered with what was typed into it.
 TEST_F(TablesFollowTheirMemo, ARecoveredTableOfATrashedMemoSavedStaysOffered) {
