@@ -1303,4 +1303,68 @@ TEST_F(SlowFtpSheet, StopEndsAMultiFileGetAndPassesOverTheRest) {
   EXPECT_EQ(sounds_, QStringList({"Tink", "Basso", "Purr"}));
 }
 
+// A name with a tab in it, which the ftp program cannot take, beside a file that comes: the
+// status line names the file that failed, not only why.
+class TabNameFtpSheet : public FtpSheet {
+ protected:
+  void SetUp() override {
+    writeFile(pravella::test::home() + "/server/pub/tab\tname.txt", "tab\n");
+    FtpSheet::SetUp();
+  }
+};
+
+TEST_F(TabNameFtpSheet, AGetOfSeveralFilesNamesTheFileRefusedForItsName) {
+  connectAtTheDefaultWidth();
+  ASSERT_GE(row("tab\tname.txt"), 0) << sheet_->ftpNameList().join('|').toStdString();
+  const auto before = pravella::test::FolderSnapshot::of(local_);
+  clickRow("tab\tname.txt");
+  ftpFileTable* table = sheet_->filesTableView();
+  const QModelIndex index = table->model()->index(row("a.txt"), 0);
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    table->visualRect(index).center());
+  ASSERT_EQ(table->selectedRowNumbers().size(), 2);
+  pressAndWait("Get");
+  EXPECT_TRUE(status().startsWith("1 of 2 files failed; ")) << status().toStdString();
+  EXPECT_TRUE(status().contains("name.txt")) << status().toStdString();
+  EXPECT_EQ(readFile(local_ + "/a.txt"), "hello\n");
+  EXPECT_TRUE(before.changedOnly({"a.txt"}));
+}
+
+// Three files on a slow server, the first sent short: Stop during the second ends the Get, and
+// the status line says it was stopped, not only that the files tried failed.
+class SlowShortFtpSheet : public FtpSheet {
+ protected:
+  void SetUp() override {
+    writeFile(pravella::test::home() + "/server/slow/a_short.bin", QByteArray(40000, 's'));
+    FtpSheet::SetUp();
+  }
+  int bytesPerSecond() const override { return 20000; }
+  QString mode() const override { return "short=slow/a_short.bin"; }
+};
+
+TEST_F(SlowShortFtpSheet, StopAfterAFailureAmongSeveralFilesIsSaid) {
+  showDrawer();
+  fill("/slow");
+  pressAndWait("Connect");
+  const auto before = pravella::test::FolderSnapshot::of(local_);
+  clickRow("a_short.bin");
+  ftpFileTable* table = sheet_->filesTableView();
+  for (const char* name : {"big1.bin", "big2.bin"}) {
+    const QModelIndex index = table->model()->index(row(name), 0);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      table->visualRect(index).center());
+  }
+  ASSERT_EQ(table->selectedRowNumbers().size(), 3);
+  press("Get");
+  ASSERT_TRUE(becomesEqual([this] { return monitor().contains("Get of a_short.bin failed"); }, true, kWait));
+  ASSERT_TRUE(becomesEqual([] { return pravella::runningChildren(pravella::ChildKind::Ftp); }, 1, kWait));
+  press("Stop");
+  settle();
+  EXPECT_FALSE(QFileInfo::exists(local_ + "/big1.bin"));
+  EXPECT_FALSE(QFileInfo::exists(local_ + "/big2.bin"));
+  EXPECT_TRUE(status().contains("stopped")) << status().toStdString();
+  EXPECT_FALSE(status().contains(" of 2 files")) << status().toStdString();
+  EXPECT_TRUE(before.changedOnly({".ftp-get-*"}));
+}
+
 }  // namespace
