@@ -364,6 +364,35 @@ TEST_F(PageEncoding, AChoiceRefusedOnThePageOnShowHoldsForThePagesOpenedAfter) {
   }
 }
 
+// "Default" chosen on a page shown in another encoding shows it in its own; Back from there goes
+// to the page before it, as it does from a page shown in a chosen encoding, not to the same page
+// in the encoding left.
+TEST_F(PageEncoding, BackAfterDefaultWasChosenGoesToThePageBefore) {
+  ASSERT_TRUE(load(server.url("/login"), QStringLiteral("Login")));
+  choose('J');
+  ASSERT_TRUE(shows(japan + QStringLiteral(" WELCOME")));
+  ASSERT_TRUE(load(server.url("/later"), QStringLiteral("Later")));
+  ASSERT_TRUE(shows(japan + QStringLiteral(" LATER")));
+  choose('D');
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return web->idle() && web->encodingPopup()->currentIndex() == 0 &&
+               text().endsWith(QStringLiteral(" LATER")) && !text().startsWith(japan);
+      },
+      kWaitMs))
+      << text().toStdString();
+  typeAlt(Qt::Key_Left);
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return web->idle() && text().endsWith(QStringLiteral(" WELCOME")); }, kWaitMs))
+      << text().toStdString();
+  EXPECT_EQ(web->urlTextField()->text().toStdString(), server.url("/login").toStdString());
+  typeAlt(Qt::Key_Right);
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return web->idle() && text().endsWith(QStringLiteral(" LATER")); }, kWaitMs))
+      << text().toStdString();
+  EXPECT_EQ(server.asked("GET /login"), 1) << server.askedList().toStdString();
+}
+
 // In the pages' own encoding too, a step back onto a page its server forbade keeping says why
 // it was asked for again; a step onto a page the browser kept says nothing of the kind.
 TEST_F(PageEncoding, AStepOntoAPageTheServerForbadeKeepingSaysWhyItWasAskedAgain) {
