@@ -1326,6 +1326,8 @@ TEST_F(TabNameFtpSheet, AGetOfSeveralFilesNamesTheFileRefusedForItsName) {
   pressAndWait("Get");
   EXPECT_TRUE(status().startsWith("1 of 2 files failed; ")) << status().toStdString();
   EXPECT_TRUE(status().contains("name.txt")) << status().toStdString();
+  EXPECT_EQ(status(), "1 of 2 files failed; Get of tab\tname.txt failed: The ftp program can not take a name "
+                      "with a line break or control character");
   EXPECT_EQ(readFile(local_ + "/a.txt"), "hello\n");
   EXPECT_TRUE(before.changedOnly({"a.txt"}));
 }
@@ -1364,6 +1366,9 @@ TEST_F(SlowShortFtpSheet, StopAfterAFailureAmongSeveralFilesIsSaid) {
   EXPECT_FALSE(QFileInfo::exists(local_ + "/big2.bin"));
   EXPECT_TRUE(status().contains("stopped")) << status().toStdString();
   EXPECT_FALSE(status().contains(" of 2 files")) << status().toStdString();
+  EXPECT_TRUE(status().startsWith("Get stopped: 0 of 3 files came, 1 failed, 1 stopped, 1 not tried; Get of "
+                                   "a_short.bin failed: 20000 of 40000 bytes came"))
+      << status().toStdString();
   EXPECT_TRUE(before.changedOnly({".ftp-get-*"}));
 }
 
