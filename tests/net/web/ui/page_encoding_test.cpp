@@ -390,6 +390,8 @@ TEST_F(PageEncoding, BackAfterDefaultWasChosenGoesToThePageBefore) {
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return web->idle() && text().endsWith(QStringLiteral(" LATER")); }, kWaitMs))
       << text().toStdString();
+  // Forward goes to the page as it was last shown: in its own encoding.
+  EXPECT_EQ(web->encodingPopup()->currentIndex(), 0);
   EXPECT_EQ(server.asked("GET /login"), 1) << server.askedList().toStdString();
 }
 
