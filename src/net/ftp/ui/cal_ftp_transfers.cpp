@@ -279,7 +279,8 @@ void CalFTP::transferThenList(const ftp::Connection& c, Transfer transfer) {
       static const QString kListingFailed = QStringLiteral("Listing failed: ");
       QString why = listing.report.status;
       if (why.startsWith(kListingFailed)) why = why.mid(kListingFailed.size());
-      setStatus(r.status + QStringLiteral("; the listing after it failed: ") + why, r.path, r.name);
+      const QString done = r.beforeListingFailure.isEmpty() ? r.status : r.beforeListingFailure;
+      setStatus(done + QStringLiteral("; the listing after it failed: ") + why, r.path, r.name, why);
     });
   });
 }

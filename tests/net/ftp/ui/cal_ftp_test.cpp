@@ -1166,11 +1166,36 @@ TEST_F(BlindFtpSheet, APutWhoseSizeCouldNotBeCheckedSaysSoAfterItsListingFailed)
   answers_->paths = {home_ + "/out/up.txt"};
   pressAndWait("Put...");
   EXPECT_EQ(readFile(root_ + "/pub/up.txt"), "upload\n");
-  const QString put =
-      "Put up.txt; its size could not be checked: the server told neither its size nor a listing of it";
-  EXPECT_TRUE(status().startsWith(put + "; the listing after it failed: ")) << status().toStdString();
+  EXPECT_TRUE(monitor().contains(
+      "Put up.txt: its size could not be checked: the server told neither its size nor a listing of it\n"))
+      << monitor().toStdString();
+  EXPECT_TRUE(status().startsWith("Put up.txt: its size could not be checked; the listing after it failed: "))
+      << status().toStdString();
   EXPECT_TRUE(status().contains("550")) << status().toStdString();
   EXPECT_EQ(sheet_->filesTableView()->rowCount(), 0);
+  EXPECT_TRUE(out.unchanged());
+}
+
+// At the default width the same Put reads on two lines: what became of the file starts the
+// second, and why the listing failed stays on it, if shortened.
+TEST_F(BlindFtpSheet, AtTheDefaultWidthAnUncheckedPutKeepsWhyTheListingFailed) {
+  connectAtTheDefaultWidth();
+  writeFile(home_ + "/out/up.txt", "upload\n");
+  const auto out = pravella::test::FolderSnapshot::of(home_ + "/out");
+  answers_->paths = {home_ + "/out/up.txt"};
+  pressAndWait("Put...");
+  EXPECT_EQ(readFile(root_ + "/pub/up.txt"), "upload\n");
+  pravella::ElidedLabel* line = sheet_->statusField();
+  QApplication::processEvents();
+  const QStringList shown = line->shownText().split('\n');
+  ASSERT_EQ(shown.size(), 2) << line->shownText().toStdString();
+  EXPECT_EQ(shown[0], "Put up.txt:");
+  EXPECT_TRUE(shown[1].startsWith("its size could not be checked; the listing after it failed: 550 "))
+      << shown[1].toStdString();
+  EXPECT_TRUE(shown[1].endsWith("e.")) << shown[1].toStdString();
+  for (const QString& l : shown)
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(l), line->contentsRect().width()) << l.toStdString();
+  EXPECT_EQ(line->toolTip(), status());
   EXPECT_TRUE(out.unchanged());
 }
 
