@@ -1395,6 +1395,7 @@ TEST_F(SlowShortFtpSheet, StopAfterAFailureAmongSeveralFilesIsSaid) {
                                    "a_short.bin failed: 20000 of 40000 bytes came"))
       << status().toStdString();
   EXPECT_TRUE(before.changedOnly({".ftp-get-*"}));
+}
 
 // A Japanese name too long for the line, sent short, alone and among several files: the name
 // loses its middle, the second line starts with the reason.
