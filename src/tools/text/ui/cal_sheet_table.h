@@ -73,6 +73,8 @@ class CalSheetTable : public QObject {
   bool saveTable();  // false when the table could not be written (said on the console)
   // The open copy from the recovery folder was moved or removed by another program.
   bool keepTableOfGoneCopy();
+  // The memo or its tables were moved or removed by another program.
+  bool keepTableOfGoneMemo();
   void sound(const char* name);
   int selectedColumnPosition() const;  // display position, -1 without a selected column
   int selectedRow() const;
