@@ -134,8 +134,8 @@ DocumentSave saveInPlaceOfGone(DocumentSlot& slot, const QString& target, const 
                                QWidget* parent) {
   const QString gone = slot.path();
   DocumentSave result;
-  result.gone = true;
   if (UnattendedSaves::active()) {
+    result.gone = true;
     // No one to ask: the recovery folder keeps the text, and the next start offers it.
     const Recovery kept =
         keepEditOfGoneDocument(parent, gone, write, fileExtension(QFileInfo(target).fileName()));

@@ -134,14 +134,22 @@ TEST_P(DocumentTakenAway, CtrlSAsksAndWritesOnlyWhereTheUserSays) {
       << s(buttons.join(", "));
   EXPECT_TRUE(pravella::recoveredEditsToOffer().isEmpty());
 
-  // Elsewhere: the save panel opens on the nearest folder still there, with the document's name.
+  // Elsewhere: the save panel opens on the nearest folder still there, with the document's
+  // name; cancelled, it writes nothing.
+  answerWith(Qt::Key_E);
+  saveByKey();
+  ASSERT_TRUE(becomesTrue([&] { return panels.size() == 1; }));
+  EXPECT_EQ(questions.size(), asked + 1);
+  EXPECT_TRUE(viewHoldsEdits());
+  EXPECT_TRUE(diary.unchanged()) << s(diary.changesSince().join(", "));
   answerWith(Qt::Key_E);
   panelAnswer = "Doc A kept";
   saveByKey();
   ASSERT_TRUE(becomesTrue([this] { return !viewHoldsEdits(); }));
+  asked += 2;
   const QString folder = away() == Away::DayFolderMoved ? paths::diary() + "/2008/02" : day();
   const QString chosen = folder + "/Doc A kept.rtfd";
-  EXPECT_EQ(panels, QStringList{"Diary New Document Save:Doc A"});
+  EXPECT_EQ(panels, QStringList({"Diary New Document Save:Doc A", "Diary New Document Save:Doc A"}));
   EXPECT_EQ(textOf(chosen), "edit first");
   const QString relative = QDir(year()).relativeFilePath(chosen);
   EXPECT_TRUE(diary.changedOnly({relative})) << s(diary.changesSince({relative}).join(", "));
@@ -152,7 +160,7 @@ TEST_P(DocumentTakenAway, CtrlSAsksAndWritesOnlyWhereTheUserSays) {
   ASSERT_TRUE(becomesTrue([this] { return !viewHoldsEdits(); }));
   EXPECT_TRUE(text->toPlainText().contains("more ")) << s(text->toPlainText());
   EXPECT_EQ(s(textOf(chosen)), s(text->toPlainText()));
-  EXPECT_EQ(questions.size(), asked + 1);
+  EXPECT_EQ(questions.size(), asked);
   EXPECT_TRUE(diary.changedOnly({relative})) << s(diary.changesSince({relative}).join(", "));
   EXPECT_FALSE(QFileInfo::exists(doc()));
 }
