@@ -20,6 +20,7 @@
 #include "diary/ui/main_window.h"
 #include "diary/ui/pravella.h"
 #include "editors/edit_journal.h"
+#include "editors/recovered_edits.h"
 #include "editors/ui/cal_option.h"
 #include "editors/ui/cal_text.h"
 #include "editors/ui/cal_tool.h"
@@ -148,6 +149,7 @@ int Application::exec() {
   // program printed a million lines into takes seconds to free).
   if (calendar_->runLeftGoing() || EditJournal::writesGoing() || calendar_->endingUnattended()) {
     std::fflush(nullptr);
+    pravella::dropHoldsAtEnd();
     std::_Exit(status);
   }
   return status;
