@@ -597,8 +597,9 @@ pravella::DocumentSave Calcndar::writeMemo(const QString& path) {
         return written;
       },
       window_);
-  // The memo keeps its edited mark: nothing of it is lost, and the user knows.
-  if (!saved.ok()) {
+  // The memo keeps its edited mark: nothing of it is lost, and the user knows (a document
+  // another program took away: from their own answer, or from the status line).
+  if (!saved.ok() && !saved.gone && saved.outcome != pravella::SaveOutcome::Declined) {
     QString message = saved.error;
     if (!saved.recovered.isEmpty())
       message += QStringLiteral("\nThe text was kept in %1 until it can be saved.").arg(saved.recovered);
@@ -684,7 +685,8 @@ bool Calcndar::saveDocument(bool withPanel) {
     // A package made from another kind of document never replaces a document already there.
     if (target != nowDisplayedDocument_) target = freeDocumentPath(target);
     const pravella::DocumentSave saved = writeMemo(target);
-    if (!saved.ok()) return false;
+    // A document another program took away, kept in the recovery folder: an end may go on.
+    if (!saved.ok()) return saved.secured();
     // The user kept the file as another view or program left it: the memo shows it again.
     if (saved.outcome == pravella::SaveOutcome::KeptDisk) return true;
     nowDisplayedDocument_ = saved.path;

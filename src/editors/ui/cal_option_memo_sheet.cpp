@@ -242,7 +242,11 @@ bool CalOption::saveDocAction() {
     if (scratchUnreadable_) {
       // The old file did not read, so the sheet did not show it: it is kept beside the new one.
       const QString aside = path + QStringLiteral(".unreadable");
-      if (!fileExists(aside) && QFile::rename(path, aside)) scratchUnreadable_ = false;
+      // Moved aside by the sheet itself: its next save makes the scratch memo anew.
+      if (!fileExists(aside) && QFile::rename(path, aside)) {
+        scratchUnreadable_ = false;
+        showsScratchText();
+      }
       if (scratchUnreadable_) {
         logLine(QStringLiteral("Can not save the memo sheet: the unreadable %1 cannot be moved aside.")
                     .arg(path));
@@ -264,7 +268,9 @@ bool CalOption::saveDocAction() {
 bool CalOption::saveWithSymbolicLink(const QString& path) {
   const pravella::DocumentSave saved = pravella::saveDocumentGuarded(
       *sheetSlot_, path, [this](const QString& target) { return writeSheet(target); }, window_);
-  return saved.ok();
+  // Kept unsaved by the user's answer: the text stays on the sheet, with no alert.
+  if (saved.outcome == pravella::SaveOutcome::Declined) saveDeclined_ = true;
+  return saved.secured();
 }
 
 pravella::WriteResult CalOption::writeSheet(const QString& path) {
