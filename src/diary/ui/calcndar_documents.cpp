@@ -281,23 +281,10 @@ void Calcndar::showSelectedDiaryFile(int row) {
       window_->statusBar()->showMessage(message);
       refused = true;
     } else if (viewer == Viewer::PlainText) {
-      // Text files come in any of the Japanese encodings (our own export writes Shift JIS).
-      const QString text = pravella::readTextFileForImport(path).value_or(QString());
       openTemplate();
-      {
-        LoadingGuard loading(loadingMemo_);
-        const pravella::ParkedWhileLoading parked(memo);
-        QTextCursor cursor(memo->document());
-        cursor.select(QTextCursor::Document);
-        cursor.insertText(text);  // typed with the template's attributes
-      }
-      nowDisplayedDocument_ = path;
-      memoSlot_->clear();  // shown, never written
-      field->setText(name);
-      field->setReadOnly(true);
-      memo->setReadOnly(true);
-      window_->setWindowModified(false);
-      adjustSaveDurtyButton();
+      // Text files come in any of the Japanese encodings (our own export writes Shift JIS).
+      if (!readDocumentAside(path, path, false))
+        showPlainTextDocument(path, pravella::readTextFileForImport(path).value_or(QString()));
     } else if (viewer == Viewer::PictureSheet) {
       nowDisplayedFileOnMemoSheet_ = path;
       postOrOpen(QStringLiteral("openPictViewAction"), QString());
@@ -310,18 +297,7 @@ void Calcndar::showSelectedDiaryFile(int row) {
       if (path != nowDisplayedDocument_) {
         openTemplate();
         const QString readPath = pravella::resolveSymbolicLink(path).value_or(path);
-        {
-          LoadingGuard loading(loadingMemo_);
-          const pravella::ParkedWhileLoading parked(memo);
-          if (!pravella::readRichTextFile(readPath, *memo->document()))
-            showErrMessageToConsole(("The document " + path + " does not read as rich text.\n").toStdString());
-        }
-        nowDisplayedDocument_ = path;
-        memoSlot_->shown(path);
-        window_->setWindowModified(false);
-        field->setText(pravella::withoutExtension(name));
-        field->setReadOnly(false);
-        memo->setReadOnly(false);
+        if (!readDocumentAside(path, readPath, true)) showRichTextDocument(path, readPath);
         QTableWidget* table = window_->diaryFileField();
         table->selectRow(row);
         table->scrollToItem(table->item(row, 0));
@@ -361,6 +337,52 @@ void Calcndar::showSelectedDiaryFile(int row) {
   // An open outline follows the shown document, and the bookmarks select its row.
   pravella::NotificationCenter::defaultCenter().post(QStringLiteral("showIndexAction"));
   pravella::NotificationCenter::defaultCenter().post(QStringLiteral("selectDocumentListOnBMTable"), nowDisplayedDocument_);
+}
+
+void Calcndar::showPlainTextDocument(const QString& path, const QString& text) {
+  mainTextView* memo = window_->documentView();
+  {
+    LoadingGuard loading(loadingMemo_);
+    const pravella::ParkedWhileLoading parked(memo);
+    QTextCursor cursor(memo->document());
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text);  // typed with the template's attributes
+  }
+  nowDisplayedDocument_ = path;
+  memoSlot_->clear();  // shown, never written
+  QLineEdit* field = window_->editingDiaryFileName();
+  field->setText(fileNameOf(path));
+  field->setReadOnly(true);
+  memo->setReadOnly(true);
+  window_->setWindowModified(false);
+  adjustSaveDurtyButton();
+  showTooTallMemoAsText();
+}
+
+void Calcndar::showRichTextDocument(const QString& path, const QString& readPath) {
+  mainTextView* memo = window_->documentView();
+  {
+    LoadingGuard loading(loadingMemo_);
+    const pravella::ParkedWhileLoading parked(memo);
+    if (!pravella::readRichTextFile(readPath, *memo->document()))
+      showErrMessageToConsole(("The document " + path + " does not read as rich text.\n").toStdString());
+  }
+  nowDisplayedDocument_ = path;
+  memoSlot_->shown(path);
+  window_->setWindowModified(false);
+  QLineEdit* field = window_->editingDiaryFileName();
+  field->setText(pravella::withoutExtension(fileNameOf(path)));
+  field->setReadOnly(false);
+  memo->setReadOnly(false);
+  showTooTallMemoAsText();
+}
+
+void Calcndar::emptyMemoQuietly() {
+  mainTextView* memo = window_->documentView();
+  LoadingGuard loading(loadingMemo_);
+  const pravella::ParkedWhileLoading parked(memo);
+  memo->document()->clear();
+  memo->document()->setModified(false);
 }
 
 void Calcndar::showFirstDiaryFile() {
@@ -521,6 +543,8 @@ void Calcndar::fileListTableDown() {
 
 void Calcndar::openTemplate() {
   mainTextView* memo = window_->documentView();
+  // A document shown as plain text, or still being read aside, is left with the memo's.
+  leaveTallDocument();
   // Every change of the memo's document comes here first; runs still going finish into the
   // document they came from (saved just before), not into the next one.
   memo->abandonPendingOutput(nowDisplayedDocument_);
