@@ -150,7 +150,9 @@ TEST_F(TallDocumentShown, ReadOnlyWithItsPathSearchableAndCopyable) {
 }
 
 // A large rich document that fits is read aside and then into the memo, editable as any
-// other: a word typed at its top is saved into it by Ctrl+S, and nothing else changes.
+// other: a word typed at its top is saved into it by Ctrl+S, and nothing else changes. The
+// word typed into the memo sheet just before the click was put in the recovery folder before
+// the memo read the document.
 TEST_F(TallDocumentShown, LargeButFittingGoesIntoTheMemoAndIsSaved) {
   QStringList lines;
   for (int i = 0; i < 300; ++i) lines << QStringLiteral("w ").repeated(2500);
@@ -160,8 +162,14 @@ TEST_F(TallDocumentShown, LargeButFittingGoesIntoTheMemoAndIsSaved) {
   const auto before = pravella::test::FolderSnapshot::of(today());
   start();
   open(QStringLiteral("Aa.txt"));
+  QTest::keySequence(memo(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+  QTextEdit* sheet = calendar().memoSheet()->toggleMemoField();
+  ASSERT_TRUE(pravella::test::becomesTrue([sheet] { return sheet->isVisible(); }));
+  typeInto(sheet, QStringLiteral("sheetword"));
   open(QStringLiteral("Wide.rtfd"));
   readsDone();
+  EXPECT_TRUE(keptEdits().value(sheetFile()).contains(QStringLiteral("sheetword")))
+      << s(keptEdits().keys().join(", "));
   EXPECT_FALSE(tallShowing());
   ASSERT_TRUE(memo()->toPlainText() == text);
   ASSERT_FALSE(memo()->isReadOnly());

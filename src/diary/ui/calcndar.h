@@ -368,6 +368,9 @@ class Calcndar : public QObject, public DiaryFileTableDelegate {
   // typing meanwhile; false when it is small enough to be read here at once.
   bool readDocumentAside(const QString& path, const QString& readPath, bool rich);
   void asideReadDone(pravella::AsideRead read, bool rich, quint64 number);
+  // A large document is still read into the memo on the GUI thread, which holds the end
+  // meanwhile: what every view holds unsaved goes to the recovery folder first.
+  void secureEditsBeforeALongRead(const QString& readPath);
   // The memo's document, read in and kept parked for its height, shown as plain text instead.
   void showTooTallMemoAsText();
   void showTallDocument(const QString& path, const QString& text);

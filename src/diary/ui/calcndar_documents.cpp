@@ -361,6 +361,7 @@ void Calcndar::showPlainTextDocument(const QString& path, const QString& text) {
 
 void Calcndar::showRichTextDocument(const QString& path, const QString& readPath) {
   mainTextView* memo = window_->documentView();
+  secureEditsBeforeALongRead(readPath);
   {
     LoadingGuard loading(loadingMemo_);
     const pravella::ParkedWhileLoading parked(memo);
@@ -414,10 +415,11 @@ void Calcndar::reloadShownDocument() {
   const int caret = memo->textCursor().position();
   const int scroll = memo->verticalScrollBar()->value();
   {
-    LoadingGuard loading(loadingMemo_);
-    const pravella::ParkedWhileLoading parked(memo);
     const QString readPath =
         pravella::resolveSymbolicLink(nowDisplayedDocument_).value_or(nowDisplayedDocument_);
+    secureEditsBeforeALongRead(readPath);
+    LoadingGuard loading(loadingMemo_);
+    const pravella::ParkedWhileLoading parked(memo);
     if (!pravella::readRichTextFile(readPath, *memo->document()))
       showErrMessageToConsole(
           ("The document " + nowDisplayedDocument_ + " does not read as rich text.\n").toStdString());

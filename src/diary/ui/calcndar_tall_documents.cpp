@@ -12,6 +12,7 @@
 #include "diary/day_documents.h"
 #include "diary/ui/calcndar.h"
 #include "diary/ui/main_window.h"
+#include "editors/edit_journal.h"
 #include "editors/open_documents.h"
 #include "editors/ui/long_memo_layout.h"
 #include "editors/ui/main_text_view.h"
@@ -72,6 +73,11 @@ void Calcndar::asideReadDone(pravella::AsideRead read, bool rich, quint64 number
   }
   adjustSaveDurtyButton();
   showNumOfTextSize();
+}
+
+void Calcndar::secureEditsBeforeALongRead(const QString& readPath) {
+  if (pravella::documentTextBytes(readPath) > pravella::kReadAsideFromBytes)
+    pravella::EditJournal::secureAll();
 }
 
 void Calcndar::showTooTallMemoAsText() {
