@@ -84,6 +84,10 @@ enum class View { Memo, MemoSheet };
   }
   if (shown->document()->blockCount() < kLines) std::_Exit(5);
   if (!pravella::parkedForHeight(*shown->document())) std::_Exit(6);
+  // Its text is shown read-only over it, its whole document kept in it.
+  auto* over = shown->findChild<QWidget*>(QStringLiteral("tallDocumentView"), Qt::FindDirectChildrenOnly);
+  if (!over || !over->isVisible()) std::_Exit(12);
+  if (static_cast<pravella::TallDocumentView*>(over)->textView()->blockCount() < kLines) std::_Exit(13);
   if (!pravella::test::queuedWorkDone()) std::_Exit(7);
   // Untouched, the view itself says why it shows no text: it is not left blank.
   const QImage drawn = shown->viewport()->grab().toImage();

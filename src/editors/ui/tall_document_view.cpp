@@ -10,7 +10,11 @@
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <QVBoxLayout>
+
+#include "editors/ui/long_memo_layout.h"
+#include "platform/rich_text_file.h"
 
 namespace pravella {
 
@@ -57,7 +61,8 @@ void TallDocumentView::showDocument(const QString& path, const QString& text) {
   setGeometry(memo_->rect());
   show();
   raise();
-  text_->setFocus();
+  // A view not in sight (a closed drawer's) takes no focus from the one the user is in.
+  if (memo_->isVisible()) text_->setFocus();
   say(shownMessage(path, text_->blockCount()));
 }
 
@@ -110,6 +115,20 @@ void TallDocumentView::findNext(bool backwards) {
 void TallDocumentView::say(const QString& message) {
   said_ = message;
   if (auto* main = qobject_cast<QMainWindow*>(window())) main->statusBar()->showMessage(message);
+}
+
+TallDocumentView* coverWhenTooTall(QTextEdit* edit, const QString& path) {
+  TallDocumentView* view = nullptr;
+  for (QObject* child : edit->children())
+    if (child->objectName() == QLatin1String("tallDocumentView"))
+      view = static_cast<TallDocumentView*>(child);
+  if (!parkedForHeight(*edit->document())) {
+    if (view) view->leave();
+    return nullptr;
+  }
+  if (!view) view = new TallDocumentView(edit);
+  view->showDocument(path, plainTextOf(*edit->document()));
+  return view;
 }
 
 }  // namespace pravella

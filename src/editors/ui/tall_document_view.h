@@ -9,6 +9,7 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QTextEdit;
 
 namespace pravella {
 
@@ -47,5 +48,11 @@ class TallDocumentView : public QWidget {
   QLineEdit* find_;
   QPlainTextEdit* text_;
 };
+
+// The view over `edit` (made when first needed), showing the plain text of `edit`'s document
+// when that is kept without a layout for its height (long_memo_layout.h), `path` named; else
+// left. The document itself is kept as it is: a view that saves it saves it whole. Null when
+// nothing is shown.
+TallDocumentView* coverWhenTooTall(QTextEdit* edit, const QString& path);
 
 }  // namespace pravella
