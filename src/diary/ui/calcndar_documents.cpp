@@ -430,6 +430,7 @@ void Calcndar::reloadShownDocument() {
   c.setPosition(std::clamp(caret, 0, std::max(0, memo->document()->characterCount() - 1)));
   memo->setTextCursor(c);
   memo->verticalScrollBar()->setValue(scroll);
+  showTooTallMemoAsText();
   adjustSaveDurtyButton();
   showNumOfTextSize();
 }
