@@ -1,9 +1,12 @@
 #include "editors/ui/tall_document_read.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "editors/plain_text_export.h"
@@ -24,8 +27,11 @@ qint64 documentTextBytes(const QString& path) {
 void readAside(const QString& path, bool rich, const TextMeasure& measure, QObject* receiver,
                std::function<void(AsideRead)> done) {
   ++going;
+  // The answer goes through the application, which outlives every view: a receiver gone by
+  // then (another view, a test's) is told nothing. The pointer is read on the GUI thread only.
+  auto alive = std::make_shared<QPointer<QObject>>(receiver);
   // Not joined: the end of the application does not wait for a read (it ends the process).
-  std::thread([path, rich, measure, receiver, done = std::move(done)]() mutable {
+  std::thread([path, rich, measure, alive, done = std::move(done)]() mutable {
     AsideRead read;
     read.path = path;
     if (rich) {
@@ -37,7 +43,10 @@ void readAside(const QString& path, bool rich, const TextMeasure& measure, QObje
     }
     read.tooTall = textTooTallToShow(read.text, measure);
     QMetaObject::invokeMethod(
-        receiver, [done = std::move(done), read = std::move(read)]() mutable { done(std::move(read)); },
+        QCoreApplication::instance(),
+        [alive = std::move(alive), done = std::move(done), read = std::move(read)]() mutable {
+          if (*alive) done(std::move(read));
+        },
         Qt::QueuedConnection);
     --going;
   }).detach();

@@ -29,7 +29,8 @@ struct AsideRead {
 };
 
 // Reads `path` (rich text when `rich`, else a text file in any encoding text files come in) on
-// a thread of its own, and calls `done` on `receiver`'s thread with what it read.
+// a thread of its own, and calls `done` on the GUI thread with what it read, unless `receiver`
+// (an object of the GUI thread) is gone by then.
 void readAside(const QString& path, bool rich, const TextMeasure& measure, QObject* receiver,
                std::function<void(AsideRead)> done);
 // How many reads are going. The end of the application does not wait for them. Any thread.
