@@ -10,6 +10,8 @@
 // - drag: the scroll bar's handle dragged to the bottom of its groove, and two seconds after;
 // - pagedown: Page Down held (40 repeats) from the top;
 // - resize: Ctrl+End, then the window made 200 pixels wider;
+// - longword: Ctrl+End, a word of 6,000 digits pasted there (until it is shown), a key, and the
+//   paste undone (until it is gone): a word that long is wrapped anywhere, the rest at words;
 // - signal: the end by SIGTERM right after the start, nothing typed (the time until the process
 //   ended and its status; with lines enough for a memo too tall to show, what such a memo's
 //   start and end hold the window for).
@@ -25,12 +27,14 @@
 // Without a display, Qt's offscreen platform is used.
 
 #include <signal.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "after_end.h"
 #include "child_home.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -96,6 +100,33 @@ void report(const char* what, StepWatch& steps) {
   std::fprintf(stderr, "  %s: longest step %lld ms\n", what, static_cast<long long>(steps.longest()));
 }
 
+// Nanoseconds on the monotonic clock, which this process and the benchmark's first share.
+long long monotonicNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// SIGTERM to the application, its time noted first: the unattended end leaves the process with
+// _Exit, so nothing after the signal here prints. The first process prints the time to the end
+// once it has waited for this one (toldEnd).
+int endBySignal(pravella::Application& application, const std::string& home) {
+  if (!leaveNoteForAfterEnd(home, "signal", QString::number(monotonicNs()))) return 10;
+  ::raise(SIGTERM);
+  return application.exec();
+}
+
+// In the first process, once the case's process has ended: the time from its signal to its end.
+void toldEnd(const std::string& home, int status) {
+  const long long ended = monotonicNs();
+  const QString signalled = noteFromBeforeEnd(home, "signal");
+  if (signalled.isNull()) return;
+  std::fprintf(stderr, "  SIGTERM: the process ended %lld ms after the signal, %s\n",
+               (ended - signalled.toLongLong()) / 1000000,
+               WIFEXITED(status) ? ("status " + std::to_string(WEXITSTATUS(status))).c_str()
+                                 : ("signal " + std::to_string(WTERMSIG(status))).c_str());
+}
+
 // What a case does once the memo is open; returns the process's status.
 int endCase(pravella::Application& application, const QString& memoPath, const std::string& home) {
   mainTextView* memo = application.window().documentView();
@@ -130,12 +161,7 @@ int endCase(pravella::Application& application, const QString& memoPath, const s
   if (!leaveNoteForAfterEnd(home, "shown", memo->toPlainText()) ||
       !leaveNoteForAfterEnd(home, "memo", memoPath))
     return 10;
-  clock.restart();
-  ::raise(SIGTERM);
-  const int status = application.exec();
-  std::fprintf(stderr, "  SIGTERM: the process ends %lld ms after the signal, status %d\n",
-               static_cast<long long>(clock.elapsed()), status);
-  return status;
+  return endBySignal(application, home);
 }
 
 // In a process of its own after the end case's: whether the memo's file holds what the memo
@@ -211,6 +237,55 @@ int resizeCase(pravella::Application& application) {
   return 0;
 }
 
+// A change of the memo's wrap waits for the edit in hand, then walks the layout down.
+bool wrapWalking(mainTextView* memo) {
+  QApplication::processEvents();
+  const pravella::LongMemoMoves* moves = pravella::LongMemoMoves::of(memo);
+  return moves && moves->walking();
+}
+
+int longWordCase(pravella::Application& application) {
+  mainTextView* memo = application.window().documentView();
+  QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+  if (!QTest::qWaitFor([memo] { return memo->textCursor().atEnd(); }, 600000)) return 8;
+  const QString word(6000, QLatin1Char('7'));
+  QApplication::clipboard()->setText(word);
+  QTest::qWait(200);
+  StepWatch steps;
+  QElapsedTimer clock;
+  clock.start();
+  QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+  if (!QTest::qWaitFor([&] { return memo->document()->lastBlock().text().endsWith(word); }, 600000))
+    return 12;
+  std::fprintf(stderr, "  a word of 6,000 digits pasted: shown after %lld ms, longest step %lld ms\n",
+               static_cast<long long>(clock.elapsed()), static_cast<long long>(steps.longest()));
+  // The memo then wraps anywhere: it is laid out anew from the top, walking to the caret.
+  if (!QTest::qWaitFor([&] { return !wrapWalking(memo); }, 600000)) return 14;
+  std::fprintf(stderr, "  laid out anew (wraps anywhere: %s) after %lld ms, longest step %lld ms\n",
+               memo->wordWrapMode() == QTextOption::WrapAnywhere ? "yes" : "NO",
+               static_cast<long long>(clock.elapsed()), static_cast<long long>(steps.longest()));
+  QTest::qWait(200);
+  steps.restart();
+  QTest::keyClick(memo, 'x');
+  QApplication::processEvents();
+  QTest::qWait(100);
+  report("a key after it", steps);
+  QTest::qWait(200);
+  steps.restart();
+  clock.restart();
+  QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+  if (!QTest::qWaitFor([&] { return memo->document()->lastBlock().text().endsWith(kMark) && !wrapWalking(memo); },
+                       600000))
+    return 13;
+  std::fprintf(stderr, "  the key and the paste undone, laid out anew (wraps at words: %s): after %lld ms, "
+               "longest step %lld ms\n",
+               memo->wordWrapMode() == QTextOption::WrapAnywhere ? "NO" : "yes",
+               static_cast<long long>(clock.elapsed()), static_cast<long long>(steps.longest()));
+  return 0;
+}
+
 int answerCase(pravella::Application& application) {
   mainTextView* memo = application.window().documentView();
   StepWatch steps;
@@ -229,14 +304,8 @@ int answerCase(pravella::Application& application) {
   return done ? 0 : 11;
 }
 
-int signalCase(pravella::Application& application) {
-  QElapsedTimer clock;
-  clock.start();
-  ::raise(SIGTERM);
-  const int status = application.exec();
-  std::fprintf(stderr, "  SIGTERM: the process ends %lld ms after the signal, status %d\n",
-               static_cast<long long>(clock.elapsed()), status);
-  return status;
+int signalCase(pravella::Application& application, const std::string& home) {
+  return endBySignal(application, home);
 }
 
 [[noreturn]] void runCase(const std::string& home, int lines, int pairs, const std::string& name) {
@@ -278,8 +347,9 @@ int signalCase(pravella::Application& application) {
   if (name == "drag") std::_Exit(dragCase(application));
   if (name == "pagedown") std::_Exit(pageDownCase(application));
   if (name == "resize") std::_Exit(resizeCase(application));
-  if (name == "signal") std::_Exit(signalCase(application));
+  if (name == "signal") std::_Exit(signalCase(application, home));
   if (name == "answer") std::_Exit(answerCase(application));
+  if (name == "longword") std::_Exit(longWordCase(application));
   std::_Exit(9);
 }
 
@@ -407,7 +477,7 @@ int main(int argc, char** argv) {
   const int pairs = argc > 2 ? std::atoi(argv[2]) : 50000;
   const std::vector<std::string> cases =
       argc > 3 ? std::vector<std::string>{argv[3]}
-               : std::vector<std::string>{"end", "find", "drag", "pagedown", "resize", "signal"};
+               : std::vector<std::string>{"end", "find", "drag", "pagedown", "resize", "longword", "signal"};
   for (const std::string& name : cases) {
     if (name == "shown") {
       shownCase(lines, pairs, argc > 4 ? std::atoi(argv[4]) : 5);
@@ -419,6 +489,7 @@ int main(int argc, char** argv) {
     if (child == 0) runCase(home, lines, pairs, name);
     int status = 0;
     ::waitpid(child, &status, 0);
+    toldEnd(home, status);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
       std::fprintf(stderr, "  the case ended with %s %d\n", WIFEXITED(status) ? "status" : "signal",
                    WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));

@@ -1,6 +1,10 @@
 // The outlier correction of `a = M_Rand(400, 400) * 10; gazoHosei(a, 1.0, k);` at half-widths
 // 10, 50 and 150, on one thread, every pass until none corrects a pixel (the counter "moved": pixels
 // changed). Target: a few seconds at most for each; the time should grow little with the half-width.
+// Then M_Rand(1000, 1000) * 10 at half-width 20 as it is (BM_GazoHoseiWide/0) and with one pixel
+// set to 1e+300 and one to a subnormal number (/1): the exact sums then span the whole range of
+// the doubles, which should cost neither time nor memory (bench/outlier_correction_memory.sh runs
+// each in a process of its own for its peak memory).
 
 #include <benchmark/benchmark.h>
 
@@ -13,10 +17,10 @@ namespace {
 
 constexpr int kSide = 400;
 
-std::vector<double> randomImage() {
+std::vector<double> randomImage(int side = kSide) {
   M_Rand_Seed(1);
-  std::vector<double> image(static_cast<std::size_t>(kSide) * kSide);
-  M_Rand(kSide, kSide, image.data());
+  std::vector<double> image(static_cast<std::size_t>(side) * side);
+  M_Rand(side, side, image.data());
   for (double& v : image) v *= 10;
   return image;
 }
@@ -34,5 +38,23 @@ void BM_GazoHosei(benchmark::State& state) {
   state.counters["moved"] = static_cast<double>(moved);
 }
 BENCHMARK(BM_GazoHosei)->Arg(10)->Arg(50)->Arg(150)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_GazoHoseiWide(benchmark::State& state) {
+  constexpr int kWide = 1000;
+  std::vector<double> start = randomImage(kWide);
+  if (state.range(0) == 1) {
+    start[12345] = 1e300;
+    start[654321] = 4.9e-320;
+  }
+  std::vector<double> image, work(start.size());
+  for (auto _ : state) {
+    image = start;
+    benchmark::DoNotOptimize(gazoHosei(image.data(), kWide, kWide, work.data(), 1.0, 20));
+  }
+  long long moved = 0;
+  for (std::size_t i = 0; i < start.size(); ++i) moved += image[i] != start[i];
+  state.counters["moved"] = static_cast<double>(moved);
+}
+BENCHMARK(BM_GazoHoseiWide)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

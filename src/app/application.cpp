@@ -20,6 +20,7 @@
 #include "diary/ui/main_window.h"
 #include "diary/ui/pravella.h"
 #include "editors/edit_journal.h"
+#include "editors/recovered_edits.h"
 #include "editors/ui/cal_option.h"
 #include "editors/ui/cal_text.h"
 #include "editors/ui/cal_tool.h"
@@ -151,6 +152,7 @@ int Application::exec() {
   if (calendar_->runLeftGoing() || EditJournal::writesGoing() || calendar_->endingUnattended() ||
       asideReadsGoing() > 0) {
     std::fflush(nullptr);
+    pravella::dropHoldsAtEnd();
     std::_Exit(status);
   }
   return status;

@@ -1,8 +1,10 @@
 #include "diary/calendar_arithmetic.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <ctime>
+#include <limits>
 #include <mutex>
 #include <string>
 
@@ -10,6 +12,8 @@
 #include "platform/cformat.h"
 
 namespace {
+
+using pravella::cformat;
 
 std::mutex reporterMutex;
 std::function<void(std::string_view)> errorReporter;
@@ -30,41 +34,17 @@ constexpr std::array<int, 12> kMonthDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 
 
 long truncL(double v) { return static_cast<long>(std::trunc(v)); }
 
-// The MJD of January 0 (the last day of the year before) at 00:00 JST, and the month lengths of
-// the year, as the year-walk of mjd2jst needs them.
-struct YearStart {
-  double mjd0 = 0;
-  std::array<int, 12> lengths = kMonthDays;
-};
+// The years the calendar holds: those of a 32-bit int, as the weekday and the month calendar
+// take them. Past them the day counts below would leave the exact range of their longs.
+constexpr double kFirstYear = -2147483648.0;
+constexpr double kLastYear = 2147483647.0;
+constexpr const char* kYearsHeld = "-2147483648 to 2147483647";
 
-YearStart yearStart(long year) {
-  YearStart s;
-  if ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0) s.lengths[1] = 29;
-  calc_mjd(static_cast<double>(year), 1, 0, 0, 0, 0, &s.mjd0);  // January never falls in the gap
-  return s;
-}
+const char* noIntegerPart(double v) { return std::isnan(v) ? "nan" : v > 0 ? "inf" : "-inf"; }
 
-}  // namespace
-
-void setCalendarErrorReporter(std::function<void(std::string_view)> reporter) {
-  std::lock_guard lock(reporterMutex);
-  errorReporter = std::move(reporter);
-}
-
-namespace pravella {
-
-bool isInGregorianGap(double year, double month, double day) {
-  const long d = truncL(day);
-  return truncL(year) == 1582 && truncL(month) == 10 && d >= 5 && d <= 14;
-}
-
-}  // namespace pravella
-
-int calc_mjd(double year, double month, double day, double hour, double minute, double second, double* mjd) {
-  if (pravella::isInGregorianGap(year, month, day)) {
-    reportCalendarError("Bad date");
-    return 0;
-  }
+// The MJD of a JST date and time by the calendar rule, unchecked: the caller keeps the year and
+// the month where the truncations fit a long.
+double mjdOf(double year, double month, double day, double hour, double minute, double second) {
   // The calendar rule is chosen by the decimal year of the date as given, before the shift of
   // January and February to the end of the year before.
   const double t = year + (month - 1) / 12 + day / 365.25;
@@ -81,18 +61,133 @@ int calc_mjd(double year, double month, double day, double hour, double minute, 
     const long n = truncL(365.25 * year) + truncL(30.59 * (month - 2));
     result = day + static_cast<double>(n) - (year >= 0 ? 678914 : 678915);
   }
-  *mjd = result + ((second / 60 + minute) / 60 + hour - 9) / 24;
+  return result + ((second / 60 + minute) / 60 + hour - 9) / 24;
+}
+
+// The MJDs held: from 00:00 JST on the first day of the first year to the end of the last.
+double firstHeldMjd() {
+  static const double first = mjdOf(kFirstYear, 1, 1, 0, 0, 0);
+  return first;
+}
+double pastLastHeldMjd() {
+  static const double past = mjdOf(kLastYear + 1, 1, 1, 0, 0, 0);
+  return past;
+}
+
+// The MJD of January 0 (the last day of the year before) at 00:00 JST, and the month lengths of
+// the year, as the year-walk of mjd2jst needs them.
+struct YearStart {
+  double mjd0 = 0;
+  std::array<int, 12> lengths = kMonthDays;
+};
+
+YearStart yearStart(long year) {
+  YearStart s;
+  if ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0) s.lengths[1] = 29;
+  s.mjd0 = mjdOf(static_cast<double>(year), 1, 0, 0, 0, 0);
+  return s;
+}
+
+}  // namespace
+
+void setCalendarErrorReporter(std::function<void(std::string_view)> reporter) {
+  std::lock_guard lock(reporterMutex);
+  errorReporter = std::move(reporter);
+}
+
+namespace pravella {
+
+bool isInGregorianGap(double year, double month, double day) {
+  const double d = std::trunc(day);
+  return std::trunc(year) == 1582 && std::trunc(month) == 10 && d >= 5 && d <= 14;
+}
+
+int calendarNumber(double v, const char* name, int* out) {
+  if (!std::isfinite(v)) {
+    reportCalendarError(
+        cformat("Bad date: the %s is %s, a number with no integer part.", name, noIntegerPart(v)));
+    return 0;
+  }
+  const double t = std::trunc(v);
+  if (t < kFirstYear || t > kLastYear) {
+    reportCalendarError(cformat("Bad date: the %s %.15g is outside %s, the numbers the calendar holds.", name,
+                                v, kYearsHeld));
+    return 0;
+  }
+  *out = static_cast<int>(t);
+  return 1;
+}
+
+}  // namespace pravella
+
+int calc_mjd(double year, double month, double day, double hour, double minute, double second, double* mjd) {
+  const double parts[6] = {year, month, day, hour, minute, second};
+  static constexpr const char* kNames[6] = {"year", "month", "day", "hour", "minute", "second"};
+  for (int i = 0; i < 6; ++i) {
+    if (std::isfinite(parts[i])) continue;
+    reportCalendarError(cformat("Bad date: the %s is %s, a number with no integer part.", kNames[i],
+                                noIntegerPart(parts[i])));
+    return 0;
+  }
+  if (pravella::isInGregorianGap(year, month, day)) {
+    reportCalendarError("Bad date");
+    return 0;
+  }
+  if (std::trunc(year) < kFirstYear || std::trunc(year) > kLastYear) {
+    reportCalendarError(
+        cformat("Bad date: the year %.15g is outside the years the calendar holds (%s).", year, kYearsHeld));
+    return 0;
+  }
+  // Past 2^36 months (some 5.7 billion years) no year held can bring the date back in range;
+  // below it every truncation of the rule fits a long.
+  constexpr double kMonthsBeyondAnyYear = 68719476736.0;
+  const double result = std::fabs(month) < kMonthsBeyondAnyYear
+                            ? mjdOf(year, month, day, hour, minute, second)
+                            : std::numeric_limits<double>::quiet_NaN();
+  if (!(result >= firstHeldMjd() && result < pastLastHeldMjd())) {
+    reportCalendarError(
+        cformat("Bad date: %.15g-%.15g-%.15g %.15g:%.15g:%.15g falls outside the years the "
+                "calendar holds (%s).",
+                year, month, day, hour, minute, second, kYearsHeld));
+    return 0;
+  }
+  *mjd = result;
   return 1;
 }
 
 int mjd2jst(double mjd, double* out) {
-  long year = truncL(mjd * 0.0027379093 + 1858.877);
+  if (!std::isfinite(mjd)) {
+    reportCalendarError(
+        cformat("Bad date: the MJD is %s, a number with no integer part.", noIntegerPart(mjd)));
+    return 0;
+  }
+  if (!(mjd >= firstHeldMjd() && mjd < pastLastHeldMjd())) {
+    reportCalendarError(
+        cformat("Bad date: MJD %.15g is outside the years the calendar holds (%s).", mjd, kYearsHeld));
+    return 0;
+  }
+  long year = truncL(std::clamp(mjd * 0.0027379093 + 1858.877, kFirstYear, kLastYear));
   YearStart start = yearStart(year);
   double r = mjd - start.mjd0;
-  // In the last hours of 31 December the estimate can be one year too large, which would put
-  // the date before January 1 (day 0 of January of the next year): take the year before.
-  while (r < 1.0) {
-    --year;
+  // The year sought is the last whose January 1 (r >= 1) is not after the date. The estimate
+  // can be one too large in the last hours of 31 December, and far from the present it drifts
+  // from the calendar's years (the Julian years before 1582 are longer): some 35,000 years at
+  // the ends of the range. Each step moves by the whole years the distance surely holds (a
+  // year has at most 366 days), so it never passes the year sought and ends in a few steps.
+  for (int step = 0;; ++step) {
+    if (step == 64) {  // cannot happen while a year has 355 to 366 days; refused, not looped
+      reportCalendarError(cformat("Bad date: MJD %.15g could not be placed in a year.", mjd));
+      return 0;
+    }
+    long move = 0;
+    if (r < 1.0) {
+      move = truncL(std::floor((r - 1) / 366));
+    } else if (mjd - yearStart(year + 1).mjd0 >= 1.0) {
+      move = std::max(1L, truncL(std::floor((r - 1) / 366)));
+    } else {
+      break;
+    }
+    year += move;
     start = yearStart(year);
     r = mjd - start.mjd0;
   }
@@ -104,8 +199,8 @@ int mjd2jst(double mjd, double* out) {
     if (c + start.lengths[i] >= k) break;
     c += start.lengths[i];
   }
-  // When all twelve months pass, the estimate was one year too small: month 13 is carried into
-  // January of the next year below.
+  // When all twelve months pass (a Julian leap year the Gregorian month lengths do not know),
+  // month 13 is carried into January of the next year below.
   r -= static_cast<double>(c);
   long day = truncL(r);
   int month = i + 1;
@@ -171,8 +266,11 @@ int dayweek(int year, int month, int day) {
 int get_DayWeek(const double* rows, int n, double* out) {
   for (int i = 0; i < n; ++i) {
     const double* r = rows + 3 * i;
-    out[i] = dayweek(static_cast<int>(truncL(r[0])), static_cast<int>(truncL(r[1])),
-                     static_cast<int>(truncL(r[2])));
+    int year = 0, month = 0, day = 0;
+    if (!pravella::calendarNumber(r[0], "year", &year) || !pravella::calendarNumber(r[1], "month", &month) ||
+        !pravella::calendarNumber(r[2], "day", &day))
+      return 0;
+    out[i] = dayweek(year, month, day);
   }
   return 1;
 }
@@ -203,8 +301,10 @@ double getNewMoon2(double jd) {
   const double m = fixangle(n + 278.83354 - 282.596403);
   const double mr = m * rad;
   // Kepler's equation by Newton's method.
+  // Newton's method doubles the right digits at each step and needs a handful; the bound only
+  // keeps an angle that could not be reduced from looping.
   double e = mr;
-  for (;;) {
+  for (int step = 0; step < 100; ++step) {
     const double delta = e - eccentricity * std::sin(e) - mr;
     e -= delta / (1 - eccentricity * std::cos(e));
     if (std::fabs(delta) <= 1e-7) break;
@@ -250,7 +350,6 @@ int calendar(int year, int month, int day, std::string& out) {
     return 0;
   }
   const int n = daymonth(year, month);
-  using pravella::cformat;
   std::string text = day != 0
                          ? cformat("\n%4ld-%02ld-%02ld\n\n", static_cast<long>(year),
                                    static_cast<long>(month), static_cast<long>(day))

@@ -20,10 +20,13 @@
 void setCalendarErrorReporter(std::function<void(std::string_view)> reporter);
 
 // MJD (days, Universal Time) of a JST date and time; fails for 1582-10-05 .. 1582-10-14, the
-// days the Gregorian reform skipped. A fractional day adds its fraction.
+// days the Gregorian reform skipped ("Bad date"), and with the reason for a part that is not
+// finite or a date outside the years the calendar holds (those of a 32-bit int). A fractional
+// day adds its fraction.
 int calc_mjd(double year, double month, double day, double hour, double minute, double second, double* mjd);
 
-// The JST date and time of an MJD: out = year, month, day, hour, minute, second.
+// The JST date and time of an MJD: out = year, month, day, hour, minute, second. Fails with the
+// reason for an MJD that is not finite or outside the years the calendar holds.
 int mjd2jst(double mjd, double* out);
 
 // n date-time rows -> n rows (MJD, JD); stops with 0 at the first bad row.
@@ -34,7 +37,8 @@ int leapyear(int year);  // 1 for a Gregorian leap year (applied to every year)
 // Day of the week, 0 Sunday .. 6 Saturday; 7 for a date before 1582-10-15.
 int dayweek(int year, int month, int day);
 
-// n rows (year, month, day), each truncated to an integer -> n weekdays.
+// n rows (year, month, day), each truncated to an integer -> n weekdays; 0 with the reason at
+// the first number that is not finite or past an int (the weekdays before it written).
 int get_DayWeek(const double* rows, int n, double* out);
 
 int daymonth(int year, int month);  // days in month 1..12 (0 for any other month)
@@ -58,5 +62,9 @@ namespace pravella {
 
 // True for 1582-10-05 .. 1582-10-14, the dates calc_mjd refuses (compared after truncation).
 bool isInGregorianGap(double year, double month, double day);
+
+// The integer part of a year, month, day or day count as the calendar takes them (an int); 0
+// with the reason ("Bad date: the <name> ...") for nan, the infinities and numbers past an int.
+int calendarNumber(double v, const char* name, int* out);
 
 }  // namespace pravella

@@ -351,8 +351,10 @@ void EditJournal::covered() {
 bool EditJournal::secureNow() {
   pause_.stop();
   if (!document_ || !source_.edited()) return true;
-  // The copy there, or what covered the text (a failed save's own copy), holds all it has.
-  if (!changed_ && writes_.empty()) return true;
+  // The copy there, or what covered the text (a failed save's own copy), holds all it has;
+  // unless another program took that copy away.
+  const bool copyGone = !copy_.isEmpty() && !QFileInfo::exists(copy_);
+  if (!changed_ && writes_.empty() && !copyGone) return true;
   const QString intended = source_.intended();
   const Snapshot taken = plainSnapshot(*document_, *mirror_);
   const Recovery kept = writeRecoveryCopy(intended, {}, taken.extension(), [&taken](const QString& path) {
@@ -379,6 +381,40 @@ bool EditJournal::secureNow() {
 QString EditJournal::copy() {
   waitForWrites();
   return copy_;
+}
+
+void EditJournal::adopt(const QString& copy) {
+  pause_.stop();
+  callOffWrites();
+  if (!copy_.isEmpty() && copy_ != copy) removeRecoveryCopy(copy_);
+  copy_ = copy;
+  copyNumber_ = ++started_;
+  // Loading it into the view was no edit.
+  changed_ = false;
+  again_ = false;
+  failedBefore_ = false;
+  noteHeldSoon();
+}
+
+bool EditJournal::leave() {
+  pause_.stop();
+  if (document_ && source_.edited()) {
+    // Written whole, formats and pictures too: the view is not ending, it can wait for it.
+    const bool copyGone = !copy_.isEmpty() && !QFileInfo::exists(copy_);
+    if (changed_ || copyGone) {
+      again_ = false;
+      startWrite(writes_.empty());
+    }
+    waitForWrites();
+    pause_.stop();
+    if (changed_) return false;  // it could not be written: the view keeps its text
+  }
+  callOffWrites();
+  copy_.clear();
+  changed_ = false;
+  again_ = false;
+  noteHeldSoon();
+  return true;
 }
 
 void EditJournal::covered(const DocumentSlot& slot) {

@@ -63,6 +63,14 @@ class EditJournal : public QObject {
   bool secureNow();
   // The copy in the recovery folder, once written (waits for writes going on).
   QString copy();
+  // The view's text as it stands is the recovered edit `copy` (editors/recovered_edit_in_view.h):
+  // it is the view's copy from now on. Nothing is written while the text stays as it is; a newer
+  // copy takes its place, and a save that covers the text removes it.
+  void adopt(const QString& copy);
+  // The view moves on from its unsaved text without saving it: what it holds stays in the
+  // recovery folder for the next start (written now when it changed since the last copy), and
+  // is no longer the view's copy.
+  bool leave();
 
   // The journal of `slot`'s view, told that a save covered it.
   static void covered(const DocumentSlot& slot);

@@ -109,6 +109,16 @@ void DocumentSlot::shown(const QString& path) {
   changedElsewhere_ = false;
 }
 
+void DocumentSlot::shownAsOf(const QString& path, const QDateTime& when) {
+  shown(path);
+  if (!stamp_.exists || !when.isValid()) return;
+  // The later of the file's and (in a package) its text's times: an edit inside counts.
+  const qint64 changedMs = std::max(stamp_.modifiedNs, stamp_.innerModifiedNs) / 1000000;
+  // The note keeps whole seconds: a change within the copy's second counts, so as to ask
+  // rather than write over one.
+  if (changedMs >= when.toMSecsSinceEpoch()) stamp_.modifiedNs = -1;
+}
+
 void DocumentSlot::wrote(const QString& path) {
   shown(path);
   OpenDocuments::instance().written(this, key_);

@@ -7,6 +7,7 @@
 // they hold edits of their own, are told it changed elsewhere), and lets a view see that the
 // file changed on disk since it read it, before it writes over it.
 
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -78,6 +79,9 @@ class DocumentSlot {
 
   // The view has just read `path` (empty: it shows no file); the file's stamp is taken now.
   void shown(const QString& path);
+  // The view holds a text of `path` as it was at `when` (a recovered edit): a save asks first
+  // when the file changed after that, as for a file changed since it was read.
+  void shownAsOf(const QString& path, const QDateTime& when);
   // The view shows no file any more.
   void clear() { shown(QString()); }
   // The view has just written `path`: it shows that file, with its new stamp; every other

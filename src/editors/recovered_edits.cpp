@@ -197,9 +197,22 @@ bool readyFolder(const QString& folder, QString* why) {
   return false;
 }
 
+// Where a copy's text belongs, as its note says it. A document never saved is named as its
+// copy is, without the blanks around its name that a first line may bring: that is where its
+// Save puts it. A document that is there keeps its own name, blanks and all.
+QString notedPlace(const QString& intended) {
+  if (intended.isEmpty() || entryThere(intended)) return intended;
+  const QFileInfo info(intended);
+  const QString name = info.fileName();
+  const QString ext = fileExtension(name);
+  const QString stem = (ext.isEmpty() ? name : withoutExtension(name)).trimmed();
+  if (stem.isEmpty()) return intended;
+  return info.path() + QLatin1Char('/') + stem + (ext.isEmpty() ? QString() : QLatin1Char('.') + ext);
+}
+
 // The note says where the copy belonged, when it was written and why.
 QByteArray noteText(const QString& intended, const QDateTime& now, RecoveryReason reason) {
-  QByteArray note = intended.toUtf8() + '\n' + now.toString(Qt::ISODate).toUtf8() + '\n';
+  QByteArray note = notedPlace(intended).toUtf8() + '\n' + now.toString(Qt::ISODate).toUtf8() + '\n';
   if (reason != RecoveryReason::Unknown) note += (kReasonKey + reasonWord(reason)).toUtf8() + '\n';
   return note;
 }
@@ -730,6 +743,12 @@ static QStringList heldByOthers() {
   return held;
 }
 
+void dropHoldsAtEnd() {
+  std::lock_guard lock(holdingMutex());
+  holding().clear();
+  for (auto& [path, claim] : claims()) claim.record.reset();
+}
+
 bool heldByAnotherProcess(const QString& path) { return heldByOthers().contains(path); }
 
 QList<RecoveredEdit> recoveredEditsToOffer() {
@@ -766,9 +785,10 @@ QList<RecoveredEdit> recoveredEditsToOffer() {
       kept.older << edit.path;
     }
   }
-  // Another living process holds its copies (it saves or keeps them at its end), and the user
-  // has taken a copy in hand: neither, nor what is older than it, is offered.
-  offered.removeIf([&held](const RecoveredEdit& edit) { return edit.taken || held.contains(edit.path); });
+  // Another living process holds its copies (it saves or keeps them at its end): neither they,
+  // nor what is older, is offered. A copy an earlier version marked taken is: its text stands
+  // in no document.
+  offered.removeIf([&held](const RecoveredEdit& edit) { return held.contains(edit.path); });
   std::stable_sort(offered.begin(), offered.end(),
                    [](const RecoveredEdit& a, const RecoveredEdit& b) { return a.kept < b.kept; });
   // Held before the lock goes: another start sees them as this one's.
@@ -800,22 +820,6 @@ RecoveredEditHold::~RecoveredEditHold() {
 }
 
 bool RecoveredEditHold::gone() const { return !entryThere(path_); }
-
-void RecoveredEditHold::markTaken() const {
-  if (!isRecoveredEdit(path_)) return;
-  const Note note = readNote(path_);
-  if (note.taken) return;
-  QByteArray bytes = note.bytes;
-  // What the note said when the copy was taken in hand is never lost to the mark.
-  const bool whole = note.there && !note.intended.isEmpty() && note.kept.isValid();
-  if (!whole && !intended_.isEmpty())
-    bytes = noteText(intended_, kept_, reason_);
-  else if (!note.there)
-    bytes = "\n\n";  // a copy that never said where it belonged
-  if (!bytes.endsWith('\n')) bytes += '\n';
-  bytes += (kTakenKey + QDateTime::currentDateTime().toString(Qt::ISODate)).toUtf8() + '\n';
-  writeFileAtomically(noteOf(path_), bytes);
-}
 
 Recovery keepInPlaceOfGoneCopy(const RecoveredEditHold& gone,
                                const std::function<WriteResult(const QString&)>& write) {

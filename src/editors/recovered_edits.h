@@ -8,8 +8,8 @@
 //
 // On disk, in each folder: the copy "name (recovered yyyy-MM-dd hh.mm.ss).ext" (a file or a
 // package folder of any kind: .rtf, .rtfd, .txt, a table's .tbld ...) and its hidden note
-// ".<copy's name>.from": where it belonged, when it was written and why, one a line, then
-// "taken: <time>" once the user opened it and saved or left it there. While the process that
+// ".<copy's name>.from": where it belonged, when it was written and why, one a line (notes of
+// earlier versions may end with "taken: <time>": such a copy is not offered). While the process that
 // wrote a copy lives, the copy is its own: a record in the held registry (platform/
 // held_paths.h, kind "recovery") names it, made before the note, so that another start of the
 // application neither offers, moves nor sweeps it; so is a copy a start offers, from the
@@ -52,7 +52,7 @@ struct RecoveredEdit {
   QString intended;  // where it belonged (empty when its note is gone)
   QDateTime kept;    // when it was written there
   RecoveryReason reason = RecoveryReason::Unknown;
-  bool taken = false;  // opened by the user and saved or left there since
+  bool taken = false;  // its note says an earlier version marked it taken (it is offered all the same)
   // Older copies of the same document, left where they are (recoveredEditsToOffer).
   QStringList older;
   // This process's hold on an offered copy (recoveredEditsToOffer): it lasts as long as a copy
@@ -80,9 +80,6 @@ class RecoveredEditHold {
   RecoveryReason reason() const { return reason_; }
   // The copy is no longer where it was held: another program moved or removed it.
   bool gone() const;
-  // The user opened the copy and saved it or left it there: it is not offered again. A note
-  // that went missing or lost its lines meanwhile is written whole again from what it said.
-  void markTaken() const;
 
  private:
   QString path_;
@@ -157,6 +154,10 @@ QList<RecoveredEdit> recoveredEdits();
 // What a living process is writing or holds is left alone.
 void settleRecoveryFolders();
 
+// The process ends without taking its objects apart (std::_Exit): the records of the copies it
+// holds or wrote go now, as they would with the holds. The copies stay, offered at the next start.
+void dropHoldsAtEnd();
+
 // Whether another living process holds the copy at `path` (a start of the application that
 // still runs): it is that one's to save or keep.
 bool heldByAnotherProcess(const QString& path);
@@ -166,7 +167,7 @@ bool heldByAnotherProcess(const QString& path);
 // sessions) only the newest, with the others named in `older`. Taking an older one after it
 // would put older text where the newer went; the older files stay in the folder, offered once
 // the newest is gone. Nothing is offered of a document whose newest copy another living
-// process holds (another start of the application, still running) or the user took. Each
+// process holds (another start of the application, still running). Each
 // offered copy is held (RecoveredEdit::held) from here on; the folders are settled and the
 // copies taken in hand under one lock of the registry, so that of two starts at once only one
 // offers a copy.

@@ -36,7 +36,8 @@ double rangeStep(double max, double min, double parts) {
 }
 
 double rangeMiddle(double max, double min) {
-  return std::isfinite(min + max) ? (min + max) / 2 : min / 2 + max / 2;
+  // From min by half the span: the sum of two ends far from zero rounds where the span does not.
+  return std::isfinite(max - min) ? min + (max - min) / 2 : min / 2 + max / 2;
 }
 
 std::string tooManyLevels(double max, double min, double step, double maxSteps) {
@@ -73,6 +74,14 @@ double wholeSpacingsStep(double s, double u) {
 }
 
 }  // namespace
+
+std::string ticksBetweenNumbers(double lo, double hi, double step) {
+  if (!std::isfinite(lo) || !std::isfinite(hi) || !std::isfinite(step) || !(step > 0)) return {};
+  const double u = spacingAt(lo, hi);
+  if (!(u > 0) || step >= kWholeSpacingsBelow * u || std::fmod(step, u) == 0) return {};
+  return pravella::cformat("ticks every %g from %g would fall between the numbers there, which are %g apart",
+                           step, lo, u);
+}
 
 int AxisGet(double* upper, double* lower, double* step) {
   const double U = *upper, L = *lower;

@@ -29,6 +29,11 @@ std::string tickLabel(double v, int precision);
 // every value of the range by one spacing at least), and at most maxSteps steps.
 bool stepsApart(double lo, double hi, double step, double maxSteps);
 
+// Why a given step cannot be placed evenly where the doubles are coarse beside it (fewer than
+// 1024 of their spacings and not a whole number of them): "ticks every 20 from 1e+17 would
+// fall between the numbers there, which are 16 apart"; empty for a step that can.
+std::string ticksBetweenNumbers(double lo, double hi, double step);
+
 // The number of steps of a level walk from min by step up to max: (max - min) / step, taken in
 // halves where the span passes the largest double.
 double levelSteps(double max, double min, double step);
@@ -38,7 +43,7 @@ double levelSteps(double max, double min, double step);
 // value in a range of values.
 double partOfRange(double v, double min, double max, double scale);
 
-// (max - min) / parts and (min + max) / 2, taken in halves where the sum or difference passes
+// (max - min) / parts and min + (max - min) / 2, taken in halves where the sum or difference passes
 // the largest double: the automatic level step and reference of a range of values.
 double rangeStep(double max, double min, double parts);
 double rangeMiddle(double max, double min);

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
 
 #include "graphics/color_table.h"
+#include "graphics/graphics_hooks.h"
 #include "graphics/offscreen.h"
 #include "graphics/offscreen_world.h"
 #include "lang/report.h"
@@ -29,8 +32,32 @@ QColor numberedColour(int n) { return colorForReference(n >= 1 ? n : 1); }
 
 int channel(double v) { return std::clamp(vkTruncToInt(v), 0, 255); }
 
+// The world a canvas of width x height is drawn in. A size whose picture could never be held
+// (a pixel copy of 32,767 x 32,767 takes 4 GB and seconds to draw before the value refuses it)
+// is refused first, for the same reason as a side past 32,767.
+std::unique_ptr<OffScreenWorld> canvasWorld(int width, int height) {
+  if (width > 0 && height > 0 &&
+      pravella::smallestPixelCopyBytes(width, height) > pravella::graphics::pictureByteLimit()) {
+    pravella::graphics::reportError("Too Big Picture (" + std::to_string(width) + " x " +
+                                    std::to_string(height) + ").");
+    return nullptr;
+  }
+  return pravella::newOffScreenWorld(width, height);
+}
+
+// A picture value drawn into the world's rectangle. One whose bytes cannot be drawn (a frame too
+// large to render, more drawing than one picture may do) fails with the reader's reason, never
+// as a silent failure.
+bool drawPictureOrSayWhy(OffScreenWorld& world, const Picture& picture, int left, int top, int right,
+                         int bottom) {
+  QString why;
+  if (world.drawPicture(picture, left, top, right, bottom, &why)) return true;
+  pravella::graphics::reportError("Invalid PICT: " + why.toStdString() + ".");
+  return false;
+}
+
 int drawRows(const double* rows, const double* size, int count, int columns, Picture& out) {
-  auto world = pravella::newOffScreenWorld(vkTruncToInt(size[0]), vkTruncToInt(size[1]));
+  auto world = canvasWorld(vkTruncToInt(size[0]), vkTruncToInt(size[1]));
   if (!world) return 0;
   out = pravella::recordCommands(*world, [&](OffScreenWorld& w) {
     w.moveTo(0, 0);
@@ -82,6 +109,7 @@ int drawText(OffScreenWorld& world, const QByteArray* canvas, int x, int y, cons
   world.eraseAll();
   if (canvas && !world.drawPicture(Picture(*canvas), 0, 0, world.width(), world.height())) {
     world.closePicture();
+    pravella::graphics::reportError("Invalid Data.");  // the canvas's bytes could not be drawn
     return 0;
   }
   world.textFont(QString::fromUtf8(font.c_str()));
@@ -101,7 +129,7 @@ int drawText(OffScreenWorld& world, const QByteArray* canvas, int x, int y, cons
 // at (x, y), recorded as pixels.
 int placePicture(int width, int height, const QByteArray* under, const QByteArray& placed, int x, int y,
                  Picture& out) {
-  auto world = pravella::newOffScreenWorld(width, height);
+  auto world = canvasWorld(width, height);
   if (!world) return 0;
   pravella::PortSaver saver;
   pravella::setCurrentPort(world.get());
@@ -109,8 +137,8 @@ int placePicture(int width, int height, const QByteArray* under, const QByteArra
   world->setBackColor(fromRgbColor(canvasColor));
   world->eraseAll();
   const Picture top(placed);
-  if (under && !world->drawPicture(Picture(*under), 0, 0, width, height)) return 0;
-  if (!world->drawPicture(top, x, y, x + top.width(), y + top.height())) return 0;
+  if (under && !drawPictureOrSayWhy(*world, Picture(*under), 0, 0, width, height)) return 0;
+  if (!drawPictureOrSayWhy(*world, top, x, y, x + top.width(), y + top.height())) return 0;
   CopyOffScreen(out, *world);
   return out.isEmpty() ? 0 : 1;
 }
@@ -136,7 +164,7 @@ int DoDrawStringInCanvas_2(std::int32_t packedSize, int x, int y, const std::str
                            const std::string& font, const std::string& colour, int fontSize, int face,
                            Picture& out) {
   const auto packed = static_cast<std::uint32_t>(packedSize);
-  auto world = pravella::newOffScreenWorld(static_cast<int>(packed >> 16), static_cast<int>(packed & 0xFFFF));
+  auto world = canvasWorld(static_cast<int>(packed >> 16), static_cast<int>(packed & 0xFFFF));
   if (!world) return 0;
   return drawText(*world, nullptr, x, y, text, font, colour, fontSize, face, out);
 }
@@ -145,7 +173,7 @@ int DoDrawStringInCanvas(const QByteArray& canvas, int x, int y, const std::stri
                          const std::string& font, const std::string& colour, int fontSize, int face,
                          Picture& out) {
   const Picture picture(canvas);
-  auto world = pravella::newOffScreenWorld(picture.width(), picture.height());
+  auto world = canvasWorld(picture.width(), picture.height());
   if (!world) return 0;
   return drawText(*world, &canvas, x, y, text, font, colour, fontSize, face, out);
 }

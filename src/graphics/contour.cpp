@@ -29,7 +29,29 @@ constexpr long long kLevelLimit = static_cast<long long>(kMaxLevels) + 3;
 
 struct Levels {
   double max, min, step, reference;
+  bool middle = false;  // the reference is the middle of min..max
+  int scale = 0;        // heights and levels are cut at 2^scale times their values
 };
+
+// The power of two that brings a step too fine for its shortening (below 2^-960: at subnormal
+// levels step x 0.9999999999 rounds back to the step, and levels land on heights they pass at
+// every other scale) near 1, bounded so that the levels' ends stay below 2^1000. Scaling by it
+// is exact, so the picture is the one of the same values at 1.
+int levelScale(const Levels& lv) {
+  if (!(lv.step > 0) || lv.step >= 0x1p-960) return 0;
+  int k = -std::ilogb(lv.step);
+  for (double v : {lv.max, lv.min, lv.reference})
+    if (v != 0 && std::isfinite(v)) k = std::min(k, 1000 - std::ilogb(v));
+  return std::max(k, 0);
+}
+
+// v at the levels' scale; heights whose scaled value would pass the largest double (far beyond
+// every level beside a step this fine) stay at its edge.
+double scaled(double v, int scale) {
+  if (scale == 0) return v;
+  const double s = std::ldexp(v, scale);
+  return std::isfinite(s) ? s : std::copysign(std::numeric_limits<double>::max(), v);
+}
 
 int invalidParameters() {
   error_disp("Invalid contourPlot parameters.");
@@ -47,6 +69,7 @@ int chooseLevels(const double* heights, long long n, long long stride, double ma
       return 0;
     }
     *out = Levels{max, min, step, reference};
+    out->scale = levelScale(*out);
     return 1;
   }
   double hi = heights[0], lo = heights[0];
@@ -61,19 +84,22 @@ int chooseLevels(const double* heights, long long n, long long stride, double ma
   }
   if (hi == lo) return invalidParameters();
   // Heights of either sign near the largest double: their span passes it, their levels do not.
-  *out = Levels{hi, lo, rangeStep(hi, lo, 15), rangeMiddle(hi, lo)};
+  *out = Levels{hi, lo, rangeStep(hi, lo, 15), rangeMiddle(hi, lo), true};
+  out->scale = levelScale(*out);
   return 1;
 }
 
 // Cuts the triangle at every level and draws the segments.
-void contourTriangle(OffScreenWorld& w, const double a[3], const double b[3], const double c[3],
+void contourTriangle(OffScreenWorld& w, const double a0[3], const double b0[3], const double c0[3],
                      const Levels& lv) {
-  const double s = lv.step * 0.9999999999;
-  forEachStep(lv.min, lv.max, s, kLevelLimit, [&](double v) {
-    double x1, y1, x2, y2;
-    if (!pravella::cross(a, b, c, v, &x1, &y1, &x2, &y2)) return;
+  const int k = lv.scale;
+  const double a[3] = {a0[0], a0[1], scaled(a0[2], k)}, b[3] = {b0[0], b0[1], scaled(b0[2], k)},
+               c[3] = {c0[0], c0[1], scaled(c0[2], k)};
+  const double min = scaled(lv.min, k), max = scaled(lv.max, k), reference = scaled(lv.reference, k);
+  const pravella::LevelWalk walk{min, max, scaled(lv.step, k) * 0.9999999999, kLevelLimit};
+  pravella::cutAtLevels(a, b, c, walk, [&](double v, bool half, double x1, double y1, double x2, double y2) {
     // The drawing system's blue and red, colour numbers 4 and 2.
-    w.setForeColor(colorForReference(lv.reference > v ? 4 : 2));
+    w.setForeColor(colorForReference(pravella::referenceAbove(reference, lv.middle, min, max, half) > v ? 4 : 2));
     pravella::line(w, x1, y1, x2, y2);
   });
 }

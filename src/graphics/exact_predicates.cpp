@@ -243,20 +243,41 @@ double scaleFor(double largest) {
   return std::ldexp(1.0, -std::max(e, -1022 + 1));
 }
 
+// Whether a - b was exact in doubles (the rounding error of the difference is 0).
+bool exactDifference(double a, double b, double d) {
+  const double bVirtual = a - d, aVirtual = d + bVirtual;
+  return (a - aVirtual) + (bVirtual - b) == 0;
+}
+
+// Whether x y was exact in doubles: its rounding error, itself a double where the product lies
+// far above the smallest doubles, is 0.
+bool exactProduct(double x, double y, double product) {
+  if (product == 0) return x == 0 || y == 0;
+  return std::fabs(product) >= 0x1p-900 && std::fma(x, y, -product) == 0;
+}
+
 int productSign(double p1x, double p1y, double q1x, double q1y, double p2x, double p2y, double q2x,
                 double q2y, bool dot) {
   double ux = q1x - p1x, uy = q1y - p1y, vx = q2x - p2x, vy = q2y - p2y;
   const double largest = std::max({std::fabs(ux), std::fabs(uy), std::fabs(vx), std::fabs(vy)});
   if (largest == 0) return 0;  // a difference of doubles is 0 only when they are equal
   if (std::isfinite(largest)) {
-    if (const double s = scaleFor(largest); s != 0) {
-      ux *= s, uy *= s, vx *= s, vy *= s;
+    // Between 2^-300 and 2^300 nothing overflows and the scaling is not needed for the bound.
+    const double s = largest >= 0x1p-300 && largest <= 0x1p300 ? 1 : scaleFor(largest);
+    if (s != 0) {
+      if (s != 1) ux *= s, uy *= s, vx *= s, vy *= s;
       const double left = dot ? ux * vx : ux * vy;
       const double right = dot ? -(uy * vy) : uy * vx;
       const double det = left - right;
       const double bound = 5 * kUnit * (std::fabs(left) + std::fabs(right)) + kTiny;
       if (det > bound) return 1;
       if (-det > bound) return -1;
+      // Points on one line or nearly, with short coordinates (a lattice): where every
+      // difference and both products were exact, the sign is that of comparing the products.
+      if (s == 1 && exactDifference(q1x, p1x, ux) && exactDifference(q1y, p1y, uy) &&
+          exactDifference(q2x, p2x, vx) && exactDifference(q2y, p2y, vy) &&
+          exactProduct(ux, dot ? vx : vy, left) && exactProduct(uy, dot ? vy : vx, dot ? -right : right))
+        return (left > right) - (left < right);
     }
   }
   return exactProductSign(p1x, p1y, q1x, q1y, p2x, p2y, q2x, q2y, dot);

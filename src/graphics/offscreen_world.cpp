@@ -191,8 +191,9 @@ QFont OffScreenWorld::textFont() const {
   return font;
 }
 
-bool OffScreenWorld::drawPicture(const Picture& picture, int left, int top, int right, int bottom) {
-  const QImage image = picture.toImage();
+bool OffScreenWorld::drawPicture(const Picture& picture, int left, int top, int right, int bottom,
+                                 QString* why) {
+  const QImage image = picture.toImage(why);
   if (image.isNull()) return false;
   if (right <= left || bottom <= top) return true;
   QPainter painter(&target());

@@ -63,8 +63,9 @@ class OffScreenWorld {
   void drawString(const QString& text);
   // How far drawString would move the pen; 0 without fonts.
   int stringWidth(const QString& text) const;
-  // A picture drawn scaled into the rectangle; false when its bytes are refused.
-  bool drawPicture(const Picture& picture, int left, int top, int right, int bottom);
+  // A picture drawn scaled into the rectangle; false when its bytes are refused, the reader's
+  // reason then in `why` when given.
+  bool drawPicture(const Picture& picture, int left, int top, int right, int bottom, QString* why = nullptr);
   void eraseAll() { eraseRect(0, 0, width(), height()); }
 
   // Command recording: while a picture is open, drawing builds the picture instead of

@@ -190,11 +190,12 @@ int DoLoadPicture(const std::string& path, QByteArray& out) {
   const QString name = resolved(path);
   const pravella::BoundedRead read = pravella::readRegularFile(name, kMaxPictureFileBytes);
   if (!read) {
-    // The system's reason ("Cannot read "…": No such file or directory"), then the loader's.
+    // The system's reason ("Cannot read "…": No such file or directory"), then the loader's;
+    // a missing file needs no more (no reader was asked, none refused it).
     reportError(read.error.toStdString());
-    reportError(read.refusal == pravella::ReadRefusal::NoMemory  ? "Memory allocation error."
-                : read.refusal == pravella::ReadRefusal::Missing ? "Invalid ComponentInstance."
-                                                                 : "Can not get Picture.");
+    if (read.refusal != pravella::ReadRefusal::Missing)
+      reportError(read.refusal == pravella::ReadRefusal::NoMemory ? "Memory allocation error."
+                                                                  : "Can not get Picture.");
     return 0;
   }
   QString why;

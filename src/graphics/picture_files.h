@@ -25,9 +25,9 @@ int DoSetJpegQuality(double q);
 // cannot be written (after reporting the system's reason).
 int SaveJPEG_x(const std::string& path, const QByteArray& picture);
 // Reads an image file as a picture: 1, or 0 after "Invalid ComponentInstance." (no reader
-// knows the file, or there is none) or "Can not get Picture." (it could not be read, or not
-// within the picture size limit); a file that could not be read at all has the system's
-// reason reported first, one a reader knows but cannot decode (cut short, damaged) the
+// knows the file) or "Can not get Picture." (it could not be read, or not within the picture
+// size limit); a file that could not be read at all has the system's reason reported first
+// (alone where the file is missing), one a reader knows but cannot decode (cut short, damaged) the
 // decoder's ("Cannot decode "name": the file ends before its PNG picture does").
 int DoLoadPicture(const std::string& path, QByteArray& out);
 // Whether DoLoadPicture is to be asked for the file: it finds a reader (an image format or a

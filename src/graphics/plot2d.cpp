@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
+#include <tuple>
 
 #include "graphics/axis_range.h"
 #include "graphics/color_table.h"
@@ -11,6 +14,7 @@
 #include "lang/report.h"
 #include "lang/run_state.h"
 #include "lang/values.h"
+#include "platform/cformat.h"
 
 namespace {
 constexpr int32_t kStartWidth = 400;
@@ -45,6 +49,9 @@ constexpr long long kTickLimit = static_cast<long long>(kMaxTicks) + 2;
 constexpr double kCoordinateLimit = 32000;
 // Marks (segments, dots, bars) drawn between two looks at the break.
 constexpr long long kMarksBetweenBreakTests = 1024;
+// Where the y labels start, and the least room between a label and the axis or the next label.
+constexpr int kYLabelLeft = 10;
+constexpr int kLabelGap = 2;
 
 int fail(const char* message) {
   error_disp(message);
@@ -61,6 +68,21 @@ Range rangeOf(const double* six) { return Range{six[0], six[1], six[2], six[3], 
 // at the range's ends, a bounded tick count.
 bool drawable(const Range& r) {
   return stepsApart(r.xmin, r.xmax, r.xstep, kMaxTicks) && stepsApart(r.ymin, r.ymax, r.ystep, kMaxTicks);
+}
+
+// A given range: its ticks drawable, and each step one the doubles can place evenly at its
+// values, else refused with the reason.
+int givenRangeDrawable(const Range& r) {
+  for (const auto& [name, lo, hi, step] :
+       {std::tuple{"x", r.xmin, r.xmax, r.xstep}, std::tuple{"y", r.ymin, r.ymax, r.ystep}}) {
+    const std::string why = ticksBetweenNumbers(lo, hi, step);
+    if (!why.empty()) {
+      error_disp(std::string("Invalid plot range: ") + name + " " + why + ".");
+      return 0;
+    }
+  }
+  if (!drawable(r)) return fail("Invalid plot range.");
+  return 1;
 }
 
 // Largest and smallest of n values; false when one is not finite (no axis can be made).
@@ -104,25 +126,66 @@ class Plot {
 
   int tickY() const { return ty_; }
 
+  // Moves the y axis right where its widest label would not fit left of it (18 digits at
+  // 1e+17): the axis would cross the labels and the data cover them. The world's font is set.
+  // False, with the reason in `why`, where that leaves the plot less than a quarter of its
+  // width (a picture 120 wide): a plot a few pixels wide would pass for a drawing of the data.
+  bool fitLabels(const OffScreenWorld& w, std::string* why) {
+    const int yDigits = tickPrecision(r_.ymin, r_.ymax, r_.ystep, kTickLimit);
+    int widest = 0;
+    std::string widestLabel;
+    forEachStep(r_.ymin, r_.ymax, r_.ystep, kTickLimit, [&](double v) {
+      if (std::fabs(v) < 1e-15) v = 0;
+      std::string label = tickLabel(v, yDigits);
+      const int width = w.stringWidth(QString::fromStdString(label));
+      if (width > widest) {
+        widest = width;
+        widestLabel = std::move(label);
+      }
+    });
+    const int needed = kYLabelLeft + widest + kLabelGap + ty_ / 2;
+    if (needed <= left_) return true;
+    if (right_ - needed < (right_ - left_) / 4) {
+      *why = pravella::cformat("Invalid plot range: y labels as wide as %s leave no room for the plot in a "
+                               "picture %d wide.",
+                               widestLabel.c_str(), w.width());
+      return false;
+    }
+    left_ = needed;
+    return true;
+  }
+
   // Screen position of a value; false for a value that has none (not a number).
   bool X(double x, int* out) const {
     return toPixel(left_ + (x - r_.xmin) * (right_ - left_) / (r_.xmax - r_.xmin), out);
+  }
+  // The position of x + offset, the sum never rounded: at 1e+17, where the doubles are 16
+  // apart, the edges of a bar 1 wide would both round to its middle.
+  bool XAt(double x, double offset, int* out) const {
+    return toPixel(left_ + ((x - r_.xmin) + offset) * (right_ - left_) / (r_.xmax - r_.xmin), out);
   }
   bool Y(double y, int* out) const {
     return toPixel(bottom_ - (y - r_.ymin) * (bottom_ - top_) / (r_.ymax - r_.ymin), out);
   }
   bool at(double x, double y, int* h, int* v) const { return X(x, h) && Y(y, v); }
 
-  void axes(OffScreenWorld& w) const {
-    w.setForeColor(Qt::black);
+  static void labelFont(OffScreenWorld& w) {
     w.textSize(9);
     w.textFont(QString());
+  }
+
+  void axes(OffScreenWorld& w) const {
+    w.setForeColor(Qt::black);
+    labelFont(w);
     w.moveTo(left_, bottom_);
     w.lineTo(right_, bottom_);
     const int xDigits = tickPrecision(r_.xmin, r_.xmax, r_.xstep, kTickLimit);
     const long long every =
         labelEvery(w, r_.xmin, r_.xmax, r_.xstep, xDigits, (right_ - left_) * r_.xstep / (r_.xmax - r_.xmin));
     long long tick = 0;
+    // The right end of the last label drawn: a label moved left to end inside the picture is
+    // left out where it would run into that one.
+    int lastEnd = std::numeric_limits<int>::min() / 2;
     forEachStep(r_.xmin, r_.xmax, r_.xstep, kTickLimit, [&](double v) {
       if (std::fabs(v) < 1e-15) v = 0;
       int h = 0;
@@ -131,8 +194,14 @@ class Plot {
       w.moveTo(h, bottom_ - tx_);
       w.lineTo(h, bottom_ + tx_ / 2);
       if (!labelled) return;
-      w.moveTo(h, bottom_ + 15);
-      w.drawString(QString::fromStdString(tickLabel(v, xDigits)));
+      // A label cut at the picture's edge would read as another number.
+      const QString label = QString::fromStdString(tickLabel(v, xDigits));
+      const int width = w.stringWidth(label);
+      const int start = std::min(h, w.width() - width);
+      if (start < lastEnd + kLabelGap) return;
+      w.moveTo(start, bottom_ + 15);
+      w.drawString(label);
+      lastEnd = start + width;
     });
     w.moveTo(left_, top_);
     w.lineTo(left_, bottom_);
@@ -143,7 +212,7 @@ class Plot {
       if (!Y(v, &y)) return;
       w.moveTo(left_ - ty_ / 2, y);
       w.lineTo(left_ + ty_, y);
-      w.moveTo(10, y);
+      w.moveTo(kYLabelLeft, y);
       w.drawString(QString::fromStdString(tickLabel(v, yDigits)));
     });
   }
@@ -202,12 +271,20 @@ template <typename Draw>
 int record(const Range& r, Picture& out, Draw&& draw) {
   auto world = pravella::newOffScreenWorld(hwin, vwin);
   if (!world) return 0;
-  const Plot plot(r);
+  Plot plot(r);
+  std::string noRoom;
   out = pravella::recordCommands(*world, [&](OffScreenWorld& w) {
+    Plot::labelFont(w);
+    if (!plot.fitLabels(w, &noRoom)) return;
     plot.axes(w);
     draw(w, plot);
     w.setForeColor(Qt::black);
   });
+  if (!noRoom.empty()) {
+    out = Picture();
+    error_disp(noRoom);
+    return 0;
+  }
   if (plot.broken()) {
     out = Picture();
     return fail(kVkBreakMessage);
@@ -232,7 +309,7 @@ int lineRange(const double* x, const double* y, const double* third, int xRows, 
   if (yRows <= 0 || ySeries <= 0) return fail("Invalid plot parameters.");
   if (mode >= 5 || (mode == 4 && axisData[6] == 1.0)) {
     *r = rangeOf(mode >= 5 ? third : axisData);
-    if (!drawable(*r)) return fail("Invalid plot range.");
+    if (!givenRangeDrawable(*r)) return 0;
     // x[i] is read for every row of y.
     if (mode != 4 && xCount < yRows) return fail("Invalid plot parameters.");
     return 1;
@@ -348,7 +425,7 @@ int DoPlotSpecial(const double* points, const double* range, int rows, int cols,
   if (givenRangeApplies(range)) {
     if (range[2] <= 0 || range[5] <= 0) return fail("invalid x-axis range");
     r = rangeOf(range);
-    if (!drawable(r)) return fail("Invalid plot range.");
+    if (!givenRangeDrawable(r)) return 0;
   } else {
     double xmax, xmin, ymax, ymin;
     if (!finiteMaxMin(points, rows, 5, &xmax, &xmin) || !finiteMaxMin(points + 1, rows, 5, &ymax, &ymin))
@@ -399,8 +476,7 @@ int barRange(const double* x, const double* range, long long xCount, double yHig
              double width, Range* r) {
   if (givenRangeApplies(range)) {
     *r = rangeOf(range);
-    if (!drawable(*r)) return fail("Invalid plot range.");
-    return 1;
+    return givenRangeDrawable(*r);
   }
   double xmax, xmin;
   if (!finiteMaxMin(x, xCount, 1, &xmax, &xmin) || !yFinite || !std::isfinite(width))
@@ -409,13 +485,14 @@ int barRange(const double* x, const double* range, long long xCount, double yHig
   return automaticRange(xmax + width, xmin, yHigh, yLow, r);
 }
 
-// Paints the bar from (x0, y0) to (x1, y1) in bar colour number c (1..6, red .. yellow);
-// another number leaves it undrawn.
-void bar(OffScreenWorld& w, const Plot& p, double x0, double y0, double x1, double y1, double colorNumber) {
+// Paints the bar from (x + left, y0) to (x + right, y1) in bar colour number c (1..6, red ..
+// yellow); another number leaves it undrawn.
+void bar(OffScreenWorld& w, const Plot& p, double x, double left, double right, double y0, double y1,
+         double colorNumber) {
   const int32_t c = vkTruncToInt(colorNumber);
   if (c < 1 || c > 6) return;
   int h0, v0, h1, v1;
-  if (p.stopped() || !p.at(x0, y0, &h0, &v0) || !p.at(x1, y1, &h1, &v1)) return;
+  if (p.stopped() || !p.XAt(x, left, &h0) || !p.Y(y0, &v0) || !p.XAt(x, right, &h1) || !p.Y(y1, &v1)) return;
   w.setForeColor(colorForReference(c + 1));
   w.paintRect(std::min(h0, h1), std::min(v0, v1), std::max(h0, h1), std::max(v0, v1));
 }
@@ -444,8 +521,7 @@ int DoBarPlot(const double* x, const double* y, const double* range, int xRows, 
     const double share = width / yCols;
     for (int i = 0; i < yRows; ++i)
       for (int s = 0; s < yCols; ++s) {
-        const double left = x[i] - width / 2 + s * share;
-        bar(w, p, left, base, x[i] - width / 2 + (s + 1) * share, y[idx(i, yCols, s)],
+        bar(w, p, x[i], -width / 2 + s * share, -width / 2 + (s + 1) * share, base, y[idx(i, yCols, s)],
             colors[s % colorCount]);
       }
   });
@@ -474,7 +550,7 @@ int DoStackBarPlot(const double* x, const double* y, const double* range, int xR
       double below = 0;
       for (int j = 0; j < yCols; ++j) {
         const double top = below + y[idx(i, yCols, j)];
-        bar(w, p, x[i] - width / 2, below, x[i] + width / 2, top, colors[j % colorCount]);
+        bar(w, p, x[i], -width / 2, width / 2, below, top, colors[j % colorCount]);
         below = top;
       }
     }

@@ -128,6 +128,7 @@ double valueAt(const double* c, int cols, const SurfaceQuad& q, int k) {
 
 struct ValueRange {
   double max = 0, min = 0, step = 0, threshold = 0;
+  bool middle = false;  // the threshold is the middle of min..max
 };
 
 void minMaxOf(const double* c, long long n, double* max, double* min) {
@@ -154,13 +155,15 @@ void contourCell(OffScreenWorld& w, const double* c, int cols, const SurfaceQuad
   point(P01, b);
   point(P10, d);
   point(P11, e);
-  forEachStep(vr.min, vr.max, vr.step, static_cast<long long>(kMaxLevels) + 2, [&](double level) {
+  const pravella::LevelWalk walk{vr.min, vr.max, vr.step, static_cast<long long>(kMaxLevels) + 2};
+  auto draw = [&](double level, bool half, double x1, double y1, double x2, double y2) {
     // The drawing system's blue and red, colour numbers 4 and 2.
-    w.setForeColor(colorForReference(vr.threshold > level ? 4 : 2));
-    double x1, y1, x2, y2;
-    if (pravella::cross(a, b, d, level, &x1, &y1, &x2, &y2)) pravella::line(w, x1, y1, x2, y2);
-    if (pravella::cross(d, b, e, level, &x1, &y1, &x2, &y2)) pravella::line(w, x1, y1, x2, y2);
-  });
+    w.setForeColor(colorForReference(
+        pravella::referenceAbove(vr.threshold, vr.middle, vr.min, vr.max, half) > level ? 4 : 2));
+    pravella::line(w, x1, y1, x2, y2);
+  };
+  pravella::cutAtLevels(a, b, d, walk, draw);
+  pravella::cutAtLevels(d, b, e, walk, draw);
 }
 
 // The mean of a triangle's values; where their sum passes the largest double, the sum of
@@ -168,6 +171,17 @@ void contourCell(OffScreenWorld& w, const double* c, int cols, const SurfaceQuad
 double meanOf3(double a, double b, double c) {
   const double sum = a + b + c;
   return std::isfinite(sum) ? sum / 3 : (a / 2 + b / 2 + c / 2) / 3 * 2;
+}
+
+// The mean of a triangle's values as a part of 255 of the range min..max, from their distances
+// above min: values far from zero beside their span (1e+15 plus quarters) keep every digit there,
+// where their sum and mean would round. Where a distance passes the largest double, from the
+// mean itself.
+double partOfMean(double a, double b, double c, double min, double max) {
+  const double span = max - min, sum = (a - min) + (b - min) + (c - min);
+  const double part = sum / 3 * 255 / span;
+  if (std::isfinite(span) && std::isfinite(sum) && std::isfinite(part)) return part;
+  return partOfRange(meanOf3(a, b, c), min, max, 255);
 }
 
 enum class Paint { Mesh, Shade, ValueSP, ValueTopo };
@@ -207,13 +221,14 @@ bool paintCells(OffScreenWorld& w, const Surface& s, const Cells& cells, Paint p
       first = lightingIndex(p00, p01, p10);
       second = lightingIndex(p10, p01, p11);
     } else {
-      const double m1 =
-          meanOf3(valueAt(s.c, s.cols, q, P00), valueAt(s.c, s.cols, q, P10), valueAt(s.c, s.cols, q, P01));
-      const double m2 =
-          meanOf3(valueAt(s.c, s.cols, q, P11), valueAt(s.c, s.cols, q, P10), valueAt(s.c, s.cols, q, P01));
       const bool sp = paint == Paint::ValueSP;
-      first = sp ? valueIndexSP(m1, vr.min, vr.max) : valueIndexTopo(m1, vr.min, vr.max);
-      second = sp ? valueIndexSP(m2, vr.min, vr.max) : valueIndexTopo(m2, vr.min, vr.max);
+      auto index = [&](int k1, int k2, int k3) {
+        const double part = partOfMean(valueAt(s.c, s.cols, q, k1), valueAt(s.c, s.cols, q, k2),
+                                       valueAt(s.c, s.cols, q, k3), vr.min, vr.max);
+        return sp ? indexSP(part, vr.min, vr.max) : indexTopo(part, vr.min, vr.max);
+      };
+      first = index(P00, P10, P01);
+      second = index(P11, P10, P01);
     }
     w.setForeColor(tableColor(table, first));
     paintPolygon(w, q, {P00, P01, P10});
@@ -276,6 +291,7 @@ bool valueRangeOf(const double* c, long long n, double p0, double p1, double ste
   if (levels) {
     vr->step = rangeStep(vr->max, vr->min, 15);
     vr->threshold = rangeMiddle(vr->max, vr->min);
+    vr->middle = true;
   }
   return true;
 }
@@ -468,16 +484,24 @@ int lightingIndex(const double q0[3], const double q1[3], const double q2[3]) {
 }
 
 int valueIndexSP(double m, double min, double max) {
+  return indexSP(partOfRange(m, min, max, 255), min, max);
+}
+
+int valueIndexTopo(double m, double min, double max) {
+  return indexTopo(partOfRange(m, min, max, 255), min, max);
+}
+
+int indexSP(double part, double min, double max) {
   if (max == min) return 0;
-  int k = vkTruncToInt(partOfRange(m, min, max, 255));
+  int k = vkTruncToInt(part);
   if (k < 0) k = 0;
   if (k >= 255) k = 254;
   return k;
 }
 
-int valueIndexTopo(double m, double min, double max) {
+int indexTopo(double part, double min, double max) {
   if (max == min) return 0;
-  double v = partOfRange(m, min, max, 255);
+  double v = part;
   if (v < 0) v = 0;
   if (v > 255) v = 255;
   return vkTruncToInt(v);

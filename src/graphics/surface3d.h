@@ -102,3 +102,6 @@ int PlotPict3D(int rows, int cols, const double* x, const double* y, const doubl
 // (0 .. 255).
 int valueIndexSP(double m, double min, double max);
 int valueIndexTopo(double m, double min, double max);
+// The same from the value's part of 255 of the range, taken already.
+int indexSP(double part, double min, double max);
+int indexTopo(double part, double min, double max);

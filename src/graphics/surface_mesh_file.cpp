@@ -102,14 +102,14 @@ QByteArray plot3DMeshBytes(const double* c, const double* x, const double* y, co
 
 int saveParametricPlot3DData(const double* c, const double* x, const double* y, const double* z,
                              const double range[2], int rows, int cols, const std::string& name) {
-  if (rows < 2 || cols < 2) return 0;
+  if (rows < 2 || cols < 2) {
+    error_disp("Invalid arguments.");
+    return 0;
+  }
   const QByteArray bytes = plot3DMeshBytes(c, x, y, z, range, rows, cols);
   const QString path = QString::fromStdString(pravella::graphics::resolveProgramPath(name));
   // Written whole through a temporary file, so that a full disk cannot leave a truncated file
   // behind a reported success.
-  if (!pravella::reportedSave(pravella::writeFileAtomically(path, bytes, QString::fromStdString(name)))) {
-    error_disp("Can't open the save file.");
-    return 0;
-  }
-  return 1;
+  // A failure reports the system's reason, which is the whole of it.
+  return pravella::reportedSave(pravella::writeFileAtomically(path, bytes, QString::fromStdString(name))) ? 1 : 0;
 }

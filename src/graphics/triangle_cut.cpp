@@ -7,17 +7,23 @@ namespace pravella {
 
 namespace {
 
+// Where the level v crosses the edge a-b, from the differences of the heights: the product
+// form ((xa - xb) v + xb ha - xa hb) / (ha - hb) cancels where the heights are large beside
+// their span, and puts the point far from the edge's.
 void interpolate(const double a[3], const double b[3], double v, double ha, double hb, double* x, double* y) {
-  *x = ((a[0] - b[0]) * v + b[0] * ha - a[0] * hb) / (ha - hb);
-  *y = ((a[1] - b[1]) * v + b[1] * ha - a[1] * hb) / (ha - hb);
+  const double t = (v - ha) / (hb - ha);
+  *x = a[0] + t * (b[0] - a[0]);
+  *y = a[1] + t * (b[1] - a[1]);
 }
 
-// Where the level crosses the edge a-b, by linear interpolation of the heights. Heights near
-// the largest double overflow the products and the difference: the point is the same for the
-// heights and the level scaled alike, so they are taken again brought near 1 by a power of two.
+// Heights of either sign near the largest double overflow the differences: the point is the
+// same for the heights and the level scaled alike, so they are taken again brought near 1 by a
+// power of two.
 void crossing(const double a[3], const double b[3], double v, double* x, double* y) {
-  interpolate(a, b, v, a[2], b[2], x, y);
-  if (std::isfinite(*x) && std::isfinite(*y) && std::isfinite(a[2] - b[2])) return;
+  if (std::isfinite(v - a[2]) && std::isfinite(b[2] - a[2])) {
+    interpolate(a, b, v, a[2], b[2], x, y);
+    if (std::isfinite(*x) && std::isfinite(*y)) return;
+  }
   int exponent = 0;
   std::frexp(std::max({std::fabs(a[2]), std::fabs(b[2]), std::fabs(v)}), &exponent);
   interpolate(a, b, std::ldexp(v, -exponent), std::ldexp(a[2], -exponent), std::ldexp(b[2], -exponent), x, y);

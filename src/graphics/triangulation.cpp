@@ -1,6 +1,7 @@
 #include "graphics/triangulation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include "graphics/exact_predicates.h"
+#include "graphics/first_point_in_triangle.h"
 #include "lang/report.h"
 #include "lang/run_state.h"
 #include "lang/values.h"
@@ -29,7 +31,7 @@ using pravella::cformat;
 // no area is kept, the triangles tile the hull exactly, and the diagonal swaps end in a Delaunay
 // mesh. Only points exactly equal in x and y are one point.
 
-// Edges tested for a swap between two looks at the break.
+// Edge tests between two looks at the break.
 constexpr int kEdgesBetweenBreakTests = 4096;
 
 std::string failureReason;
@@ -119,11 +121,36 @@ int someTriangle(int n) {
   return refuse("Can not create triangles: all points lie on one line.");
 }
 
+// The points on the convex hull's boundary, corners and points along its edges alike, in
+// point order, and perhaps a few more: the monotone chains over the points sorted by x and y,
+// each keeping the points where it goes straight on. The walk below picks among these only.
+std::vector<int32_t> hullCandidates(int n) {
+  std::vector<int32_t> sorted(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) sorted[static_cast<std::size_t>(i)] = i;
+  std::sort(sorted.begin(), sorted.end(), [](int32_t u, int32_t v) {
+    return at(u).x < at(v).x || (at(u).x == at(v).x && at(u).y < at(v).y);
+  });
+  std::vector<char> onChain(static_cast<std::size_t>(n));
+  std::vector<int32_t> chain;
+  for (const int turn : {-1, 1}) {
+    chain.clear();
+    for (const int32_t p : sorted) {
+      while (chain.size() >= 2 && orient(chain[chain.size() - 2], chain.back(), p) == turn) chain.pop_back();
+      chain.push_back(p);
+    }
+    for (const int32_t p : chain) onChain[static_cast<std::size_t>(p)] = 1;
+  }
+  std::vector<int32_t> candidates;
+  for (int i = 0; i < n; ++i)
+    if (onChain[static_cast<std::size_t>(i)]) candidates.push_back(i);
+  return candidates;
+}
+
 // Step 3: gift wrapping, clockwise from the leftmost point (the first of equals) upwards. From
 // the current point the next is the one turned furthest left of the way the walk came, among
 // points equally far left the nearest, so that collinear points on the hull are all visited.
 // The walk ends when it comes back to the start point by its index.
-int wrap(int n, std::vector<int32_t>& hull, int* hullCount) {
+int wrap(int n, const std::vector<int32_t>& candidates, std::vector<int32_t>& hull, int* hullCount) {
   int start = 0;
   for (int i = 1; i < n; ++i)
     if (at(i).x < at(start).x) start = i;
@@ -147,7 +174,7 @@ int wrap(int n, std::vector<int32_t>& hull, int* hullCount) {
       return previous < 0 ? compare(u.y, c.y) : dotOf(at(previous), c, c, u);
     };
     int next = -1;
-    for (int i = 0; i < n; ++i) {
+    for (const int i : candidates) {
       if (i == current) continue;
       const SankakuPoint& u = at(i);
       // Straight left of the way is outside the range of directions taken.
@@ -179,56 +206,47 @@ int wrap(int n, std::vector<int32_t>& hull, int* hullCount) {
 // states, goes into the triangle table.
 using Triangle = std::array<int32_t, 3>;
 
-// p inside or on the triangle (a, b, c) of orientation s (not 0): on no edge's outer side.
-bool pointInSankaku(int p, int a, int b, int c, int s) {
-  return orient(a, b, p) != -s && orient(b, c, p) != -s && orient(c, a, p) != -s;
-}
+// Step 5: each triangle is split at its first point (in point order) inside or on it other than
+// its corners; the first of the three parts keeps the triangle's place and is split again until
+// no point is left in it, the other two go to the end of the table. A triangle holding few
+// points keeps their list and hands it on to its parts (each part's list is the points of it
+// that lie inside or on the part); of one holding more, the first point is asked of a tree of
+// the points, as lists handed on from part to part cost the square of the count where the
+// points come in rows, as a grid's do.
+constexpr std::size_t kListedPoints = 48;
 
-// Step 5: the points inside or on each triangle that are not its corners, in point order. A
-// triangle split at its first point hands the rest of its points on to its three parts; as the
-// parts lie within it, each part's list is every point inside or on it.
-using PointLists = std::vector<std::vector<int32_t>>;
-
-void listPoints(const std::vector<Triangle>& work, int t, const std::vector<int32_t>& from,
-                PointLists& lists) {
-  const auto [a, b, c] = work[static_cast<std::size_t>(t)];
-  std::vector<int32_t>& list = lists[static_cast<std::size_t>(t)];
-  list.clear();
-  const int s = orient(a, b, c);
-  if (s == 0) return;  // never split
-  for (int32_t p : from)
-    if (p != a && p != b && p != c && pointInSankaku(p, a, b, c, s)) list.push_back(p);
-}
-
-// Steps 4 to 6 over the hull.
 int fanAndInsert(const std::vector<int32_t>& hull, int hullCount) {
   std::vector<Triangle> work;
   for (int i = 1; i + 1 < hullCount; ++i) {
     const int a = hull[0], b = hull[static_cast<std::size_t>(i)], c = hull[static_cast<std::size_t>(i + 1)];
     if (orient(a, b, c) != 0) work.push_back({a, b, c});
   }
-  PointLists lists(work.size());
-  std::vector<int32_t> all(static_cast<std::size_t>(pointNum));
-  for (int p = 0; p < pointNum; ++p) all[static_cast<std::size_t>(p)] = p;
-  for (std::size_t t = 0; t < work.size(); ++t) {
-    if (vkBreakHeld()) return refuse(kVkBreakMessage);
-    listPoints(work, static_cast<int>(t), all, lists);
-  }
+  const FirstPointInTriangle points(pData, pointNum);
+  std::vector<std::vector<int32_t>> lists(work.size());
+  std::vector<char> listed(work.size());
+  std::vector<int32_t> inside;
   for (std::size_t t = 0; t < work.size();) {
     if (vkBreakHeld()) return refuse(kVkBreakMessage);
-    std::vector<int32_t> inside = std::move(lists[t]);
-    if (inside.empty()) {
+    const auto [a, b, c] = work[t];
+    if (!listed[t] && points.collect(a, b, c, kListedPoints, lists[t])) listed[t] = 1;
+    const int32_t p = listed[t] ? (lists[t].empty() ? -1 : lists[t].front()) : points.find(a, b, c);
+    if (p < 0) {
       ++t;
       continue;
     }
-    const auto [a, b, c] = work[t];
-    const int32_t p = inside.front();
-    const auto t1 = static_cast<int>(work.size()), t2 = t1 + 1;
+    const std::size_t t1 = work.size(), t2 = t1 + 1;
     work[t] = {a, b, p};
     work.push_back({b, c, p});
     work.push_back({c, a, p});
     lists.resize(work.size());
-    for (int part : {static_cast<int>(t), t1, t2}) listPoints(work, part, inside, lists);
+    listed.resize(work.size());
+    if (listed[t]) {
+      inside.swap(lists[t]);
+      points.filter(a, b, p, inside, lists[t]);
+      points.filter(b, c, p, inside, lists[t1]);
+      points.filter(c, a, p, inside, lists[t2]);
+      listed[t1] = listed[t2] = 1;
+    }
   }
   sankakuNum = 0;
   for (const Triangle& s : work) {
@@ -245,9 +263,9 @@ std::uint64_t key(int32_t a, int32_t b) {
   return static_cast<std::uint64_t>(low) << 32 | static_cast<std::uint32_t>(high);
 }
 
-// The edge record of each pair of points (either order). A pair has one record at most: a
-// swap turns the diagonal of a convex quadrilateral into the other, which no edge crosses.
-std::unordered_map<std::uint64_t, int> lineIndex;
+// The edge record of each triangle's side k (from corner k to corner k + 1), or -1 on the
+// hull: the records a swap reads and changes are found through the two triangles it changes.
+std::vector<std::array<int32_t, 3>> sideLine;
 
 // Step 7: the interior edges with the triangles on both sides. Of two edges of a mesh whose
 // triangles meet only at their edges, the midpoints are equal exactly when the edges are the
@@ -256,34 +274,45 @@ std::unordered_map<std::uint64_t, int> lineIndex;
 // table can make; the test keeps it that way).
 bool makeLine() {
   lineNum = 0;
-  lineIndex.clear();
-  // Each triangle's pairs, by pair and then in table order.
-  std::vector<std::pair<std::uint64_t, int>> sides;
+  // Each triangle's sides, by pair and then in table order.
+  std::vector<std::pair<std::uint64_t, int32_t>> sides;
   sides.reserve(static_cast<std::size_t>(sankakuNum) * 3);
   for (int t = 0; t < sankakuNum; ++t)
     for (int e = 0; e < 3; ++e) {
       const auto& s = sData[static_cast<std::size_t>(t)];
-      sides.emplace_back(key(s[static_cast<std::size_t>(e)], s[static_cast<std::size_t>((e + 1) % 3)]), t);
+      sides.emplace_back(key(s[static_cast<std::size_t>(e)], s[static_cast<std::size_t>((e + 1) % 3)]),
+                         t * 3 + e);
     }
   std::sort(sides.begin(), sides.end());
+  // Where each side's pair starts in that order, and the record made for the pair.
+  std::vector<int32_t> groupOf(sides.size());
+  for (std::size_t i = 0, start = 0; i < sides.size(); ++i) {
+    if (sides[i].first != sides[start].first) start = i;
+    groupOf[static_cast<std::size_t>(sides[i].second)] = static_cast<int32_t>(start);
+  }
+  std::vector<int32_t> lineOf(sides.size(), -1);
   for (int t = 0; t < sankakuNum; ++t)
     for (int e = 0; e < 3; ++e) {
       const auto& s = sData[static_cast<std::size_t>(t)];
       const int32_t a = s[static_cast<std::size_t>(e)], b = s[static_cast<std::size_t>((e + 1) % 3)];
-      const std::uint64_t pair = key(a, b);
-      if (lineIndex.count(pair)) continue;
+      const auto group = static_cast<std::size_t>(groupOf[static_cast<std::size_t>(t) * 3 + e]);
+      if (lineOf[group] >= 0) continue;
       int neighbour = -1;
-      for (auto it = std::lower_bound(sides.begin(), sides.end(), std::pair{pair, 0});
-           it != sides.end() && it->first == pair; ++it)
-        if (it->second != t) {
-          neighbour = it->second;
+      for (std::size_t i = group; i < sides.size() && sides[i].first == sides[group].first; ++i)
+        if (sides[i].second / 3 != t) {
+          neighbour = sides[i].second / 3;
           break;
         }
       if (neighbour < 0) continue;
       if (static_cast<std::size_t>(lineNum) >= lData.size()) return false;
-      lineIndex[pair] = lineNum;
+      lineOf[group] = lineNum;
       lData[static_cast<std::size_t>(lineNum++)] = SankakuLine{a, b, t, neighbour};
     }
+  sideLine.assign(static_cast<std::size_t>(sankakuNum), {-1, -1, -1});
+  for (int t = 0; t < sankakuNum; ++t)
+    for (int e = 0; e < 3; ++e)
+      sideLine[static_cast<std::size_t>(t)][static_cast<std::size_t>(e)] =
+          lineOf[static_cast<std::size_t>(groupOf[static_cast<std::size_t>(t) * 3 + e])];
   return true;
 }
 
@@ -293,17 +322,50 @@ int otherCorner(int t, int a, int b) {
   return -1;
 }
 
-// The edge record with the pair in either order, or -1.
-int findLine(int32_t a, int32_t b) {
-  const auto it = lineIndex.find(key(a, b));
-  return it == lineIndex.end() ? -1 : it->second;
+// The edge record of triangle t's side between u and v, or -1.
+int sideOf(int t, int32_t u, int32_t v) {
+  const auto& s = sData[static_cast<std::size_t>(t)];
+  for (std::size_t k = 0; k < 3; ++k) {
+    const int32_t p = s[k], q = s[(k + 1) % 3];
+    if ((p == u && q == v) || (p == v && q == u)) return sideLine[static_cast<std::size_t>(t)][k];
+  }
+  return -1;
 }
+
+// The edges still to be tested. An edge's test reads only its record, its two triangles and
+// their points, so an edge tested without a swap gives the same answer until a swap changes
+// one of its triangles: only the edges marked since are tested again, each pass in edge order
+// as a pass over all of them would meet them.
+class EdgeMarks {
+ public:
+  explicit EdgeMarks(int n) : words_((static_cast<std::size_t>(n) + 63) / 64, ~std::uint64_t{0}) {
+    if (n % 64 != 0) words_.back() = (std::uint64_t{1} << (n % 64)) - 1;
+  }
+  void set(int e) { words_[static_cast<std::size_t>(e) >> 6] |= std::uint64_t{1} << (e & 63); }
+  // The first marked edge after `after` (-1 to start), its mark taken off; -1 when none.
+  int takeNext(int after) {
+    std::size_t w = after < 0 ? 0 : static_cast<std::size_t>(after + 1) >> 6;
+    if (w >= words_.size()) return -1;
+    std::uint64_t bits = words_[w];
+    if (after >= 0 && ((after + 1) & 63) != 0) bits &= ~std::uint64_t{0} << ((after + 1) & 63);
+    while (bits == 0) {
+      if (++w >= words_.size()) return -1;
+      bits = words_[w];
+    }
+    const int bit = std::countr_zero(bits);
+    words_[w] &= ~(std::uint64_t{1} << bit);
+    return static_cast<int>(w * 64) + bit;
+  }
+
+ private:
+  std::vector<std::uint64_t> words_;
+};
 
 // Step 8, one edge: 0 when it swapped the diagonal, 1 when not. Across a convex quadrilateral
 // a c b d the swap makes the smaller of the six angles larger exactly when d lies inside the
 // circle through a, b and c; the in-circle test decides that exactly, where angles in doubles
 // cannot (and would leave edges of a circle holding another point).
-int taikakusenKoukan(int e) {
+int taikakusenKoukan(int e, EdgeMarks& marks) {
   SankakuLine& l = lData[static_cast<std::size_t>(e)];
   const int a = l.a, b = l.b, t1 = l.t1, t2 = l.t2;
   const int c = otherCorner(t1, a, b), d = otherCorner(t2, a, b);
@@ -311,19 +373,23 @@ int taikakusenKoukan(int e) {
   const SankakuPoint &A = at(a), &B = at(b), &C = at(c), &D = at(d);
   if (!cross2LinesUseInTaikakuKoukan(A.x, A.y, B.x, B.y, C.x, C.y, D.x, D.y)) return 1;
   if (pravella::inCircle(A.x, A.y, B.x, B.y, C.x, C.y, D.x, D.y) * orient(a, b, c) <= 0) return 1;
+  const int ac = sideOf(t1, a, c), cb = sideOf(t1, c, b), da = sideOf(t2, d, a), bd = sideOf(t2, b, d);
   sData[static_cast<std::size_t>(t1)] = {a, c, d};
   sData[static_cast<std::size_t>(t2)] = {b, d, c};
-  lineIndex.erase(key(a, b));
-  lineIndex[key(c, d)] = e;
+  sideLine[static_cast<std::size_t>(t1)] = {ac, e, da};
+  sideLine[static_cast<std::size_t>(t2)] = {bd, e, cb};
   l = SankakuLine{c, d, t1, t2};
-  if (const int cb = findLine(c, b); cb >= 0) {
+  // The edges of the two new triangles are the ones whose test can now come out otherwise.
+  for (const int f : {e, ac, bd, cb, da})
+    if (f >= 0) marks.set(f);
+  if (cb >= 0) {
     SankakuLine& r = lData[static_cast<std::size_t>(cb)];
     if (r.t1 == t1)
       r.t1 = t2;
     else if (r.t2 == t1)
       r.t2 = t2;
   }
-  if (const int da = findLine(d, a); da >= 0) {
+  if (da >= 0) {
     SankakuLine& r = lData[static_cast<std::size_t>(da)];
     if (r.t1 == t2)
       r.t1 = t1;
@@ -342,7 +408,7 @@ int triangulate(const double* points, int n) {
   if (!someTriangle(n)) return 0;
   std::vector<int32_t> hull;
   int hullCount = 0;
-  if (!wrap(n, hull, &hullCount)) return 0;
+  if (!wrap(n, hullCandidates(n), hull, &hullCount)) return 0;
   // Every point is a corner of the mesh, which has as many triangles as this.
   const long long triangles = 2LL * n - hullCount - 2;
   if (triangles > kSankakuCapacity)
@@ -353,11 +419,13 @@ int triangulate(const double* points, int n) {
   if (!makeLine()) return 0;
   // Each swap puts a point that was inside a triangle's circle outside it, so the passes end (in
   // exact tests they cannot cycle); the break stops a long run of them.
+  EdgeMarks marks(lineNum);
+  long long tests = 0;
   for (bool swapped = true; swapped;) {
     swapped = false;
-    for (int e = 0; e < lineNum; ++e) {
-      if (e % kEdgesBetweenBreakTests == 0 && vkBreakHeld()) return refuse(kVkBreakMessage);
-      if (taikakusenKoukan(e) == 0) swapped = true;
+    for (int e = marks.takeNext(-1); e >= 0; e = marks.takeNext(e)) {
+      if (++tests % kEdgesBetweenBreakTests == 0 && vkBreakHeld()) return refuse(kVkBreakMessage);
+      if (taikakusenKoukan(e, marks) == 0) swapped = true;
     }
   }
   return 1;

@@ -102,8 +102,7 @@ int saveVoxels(std::string_view path, const std::string& head, const std::vector
     }
     return pieces->next();
   };
-  if (!pravella::writeLanguageFileInPieces(path, next)) return cantSave();
-  return 1;
+  return pravella::writeLanguageFileInPieces(path, next) ? 1 : 0;  // a failure reports its reason
 }
 
 }  // namespace

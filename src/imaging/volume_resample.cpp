@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "imaging/parallel_work.h"
@@ -53,7 +54,9 @@ bool sliceCountFits(const VolumeSlot& v, int slices) {
 // wrap into a value of the other sign (a spline between slices a hair apart overshoots by the
 // ratio of the spacings).
 bool voxelInRange(double value, std::int16_t& voxel) {
-  if (std::isfinite(value) && !(std::trunc(value) >= -32768 && std::trunc(value) <= 32767)) return false;
+  // The samples are voxels, always finite: a value that is not comes from a spline bent past
+  // the largest double (slices a hair apart beside the others), and is refused the same way.
+  if (!(std::trunc(value) >= -32768 && std::trunc(value) <= 32767)) return false;
   voxel = vkVoxelFromDouble(value);
   return true;
 }
@@ -63,9 +66,12 @@ bool voxelInRange(double value, std::int16_t& voxel) {
 // hair apart (it overshoots by the ratio of the spacings), the cause is the same.
 int passesVoxelRange(double value, int newSlice, int slices) {
   setProcessIndicatorValue(0);
+  // A value that is not finite came of an overflow (the samples are voxels): inf - inf is nan.
+  const std::string shown = std::isfinite(value) ? pravella::cformat("%.6g", value)
+                                                 : std::string("a value past the largest double");
   error_disp(
-      pravella::cformat("The interpolation passes the 16-bit range of a voxel: %.6g in new slice %d of %d.",
-                        value, newSlice + 1, slices));
+      pravella::cformat("The interpolation passes the 16-bit range of a voxel: %s in new slice %d of %d.",
+                        shown.c_str(), newSlice + 1, slices));
   return 0;
 }
 

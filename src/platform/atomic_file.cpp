@@ -263,6 +263,11 @@ WriteResult saveThroughTemporary(
   const QFileInfo target(path);
   if (target.isDir())
     return failure(QStringLiteral("Cannot save \"%1\": a folder of that name is in the way.").arg(shown));
+  // A FIFO, a device or a socket is refused rather than written into or renamed over: the
+  // rename would put a plain file in the node's place, and writing into it may wait forever for
+  // a reader (a FIFO) or reach a device. Neither keeps an old content whole on failure.
+  if (struct stat node{}; ::stat(native(path).constData(), &node) == 0 && !S_ISREG(node.st_mode))
+    return failure(QStringLiteral("Cannot save \"%1\": it is not a regular file.").arg(shown));
   const QString parent = target.absolutePath();
   if (writingForbidden(path) || writingForbidden(parent)) return readOnly(given);
 

@@ -36,6 +36,7 @@ using app_test::offersOfTheNextStart;
 using app_test::sheetFile;
 using app_test::Texts;
 using app_test::today;
+using app_test::typeAndKill;
 using app_test::typeInto;
 
 std::string s(const QString& q) { return q.toStdString(); }
@@ -44,25 +45,6 @@ void writeMemo(const QString& path, const QString& text) {
   QTextDocument doc;
   doc.setPlainText(text);
   ASSERT_TRUE(pravella::writeRtfdFile(path, doc).ok);
-}
-
-// The child's part: the application started, the edits typed, and once they reached the
-// recovery folder (however long a loaded machine takes), the kill.
-[[noreturn]] void typeAndKill(const std::function<Texts(pravella::Application&)>& type) {
-  app_test::takeParentsHome();
-  auto application = app_test::startEndingOnSignals();
-  application->window().activateWindow();
-  (void)QTest::qWaitForWindowActive(&application->window(), 2000);
-  const Texts typed = type(*application);
-  if (typed.isEmpty()) std::_Exit(4);
-  if (!QTest::qWaitFor([&typed] { return keptEdits() == typed; }, 120000)) {
-    const Texts kept = keptEdits();
-    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
-      std::fprintf(stderr, "kept %s: %s\n", qPrintable(it.key()), qPrintable(it.value()));
-    std::_Exit(5);
-  }
-  ::raise(SIGKILL);
-  std::_Exit(6);
 }
 
 class KilledWithUnsavedEdits : public testing::Test {

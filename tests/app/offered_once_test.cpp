@@ -83,7 +83,8 @@ TEST(OfferedOnce, DISABLED_HoldingStart) {
     Calcndar& calendar = application->calendar();
     const auto shown = [&calendar] {
       return calendar.memoSheet()->isVisible() && calendar.calendarOption() &&
-             pravella::isRecoveredEdit(calendar.calendarOption()->nowMemoPath());
+             calendar.calendarOption()->showsRecoveredEdit(pravella::paths::recovered() +
+                                                           "/Groceries (recovered 2026-12-12 03.50.24).rtfd");
     };
     if (!QTest::qWaitFor(shown, kWait)) std::_Exit(8);
     makeMark("shows");

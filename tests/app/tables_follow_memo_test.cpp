@@ -9,12 +9,14 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTextDocument>
 
 #include <QMessageBox>
 #include <QPushButton>
 
 #include "app_fixture.h"
 #include "editors/recovered_edits.h"
+#include "platform/rich_text_file.h"
 #include "support/folder_snapshot.h"
 #include "tools/text/sheet_table.h"
 
@@ -158,9 +160,9 @@ TEST_F(TablesFollowTheirMemo, RenamedAndDeletedByTheirEvents) {
 }
 
 // A table edit kept when its memo went to the Trash is offered at the next start; Open shows it
-// in the table drawer, whose saves go into the copy, and once saved there it is not offered
-// again. Nothing else changes.
-TEST_F(TablesFollowTheirMemo, ARecoveredTableOpensInTheDrawerAndIsTakenOnceSavedThere) {
+// in the table drawer as an unsaved edit of its memo's table. Closed, it writes nothing in the
+// diary and stays offered, with what was typed into it since in the copy that takes its place.
+TEST_F(TablesFollowTheirMemo, ARecoveredTableOpensAsAnEditOfItsMemoAndClosedStaysOffered) {
   const QDate today = QDate::currentDate();
   const QString folder = pravella::paths::dayFolder(today.year(), today.month(), today.day());
   pravella::sheet::SheetTable kept;
@@ -172,7 +174,6 @@ TEST_F(TablesFollowTheirMemo, ARecoveredTableOpensInTheDrawerAndIsTakenOnceSaved
       QDateTime::currentDateTime(), pravella::RecoveryReason::Trashed);
   ASSERT_TRUE(copy.ok) << s(copy.error);
   const QString name = QFileInfo(copy.path).fileName();
-  const auto recovery = pravella::test::FolderSnapshot::of(pravella::paths::recovered());
   const auto diary = pravella::test::FolderSnapshot::of(folder);
 
   // The start's question in its own message box, answered by its Open button.
@@ -188,7 +189,10 @@ TEST_F(TablesFollowTheirMemo, ARecoveredTableOpensInTheDrawerAndIsTakenOnceSaved
   ASSERT_TRUE(pravella::test::becomesTrue([this] { return shown(drawer()); }));
   EXPECT_EQ(sheet()->item(0, 1)->text(), "12");
   EXPECT_EQ(sheet()->item(2, 1)->text(), "unsaved");
-  EXPECT_TRUE(drawer()->findChild<QLabel*>("tableName")->text().contains(name));
+  // Titled with its memo, never with the copy.
+  const QString title = drawer()->findChild<QLabel*>("tableName")->text();
+  EXPECT_TRUE(title.contains("prices") && title.contains("Tables")) << s(title);
+  EXPECT_FALSE(title.contains(name)) << s(title);
   // Opened and nothing done yet: a kill now would leave it offered.
   EXPECT_EQ(pravella::recoveredEditsToOffer().size(), 1);
 
@@ -204,13 +208,84 @@ TEST_F(TablesFollowTheirMemo, ARecoveredTableOpensInTheDrawerAndIsTakenOnceSaved
   ASSERT_NE(close, nullptr);
   QTest::mouseClick(close, Qt::LeftButton);
   ASSERT_TRUE(pravella::test::becomesTrue([this] { return !shown(drawer()); }));
+  EXPECT_TRUE(diary.unchanged()) << s(diary.changesSince().join(", "));
+  const QList<pravella::RecoveredEdit> offered = pravella::recoveredEditsToOffer();
+  ASSERT_EQ(offered.size(), 1);
+  EXPECT_EQ(s(offered[0].intended), s(folder + "/Tables.tbld"));
+  EXPECT_EQ(offered[0].reason, pravella::RecoveryReason::Trashed);
+  EXPECT_TRUE(offered[0].older.isEmpty());
   pravella::sheet::SheetTable saved;
-  ASSERT_TRUE(saved.load(copy.path, "prices"));
+  ASSERT_TRUE(saved.load(offered[0].path, "prices"));
   EXPECT_EQ(saved.cell(1, saved.columns().at(1).id), "more");
   EXPECT_EQ(saved.cell(2, saved.columns().at(1).id), "unsaved");
-  EXPECT_TRUE(recovery.changedOnly({name, "." + name + ".from"})) << s(recovery.changesSince().join(", "));
+}
+
+// Its memo there, the user's Save (Ctrl+S) writes the recovered table into the memo's tables,
+// and it is not offered again. Nothing else in the day changes.
+TEST_F(TablesFollowTheirMemo, ARecoveredTableSavedGoesIntoItsMemosTables) {
+  const QDate today = QDate::currentDate();
+  const QString folder = pravella::paths::dayFolder(today.year(), today.month(), today.day());
+  QDir().mkpath(folder);
+  {
+    QTextDocument doc;
+    doc.setPlainText("see <prices>");
+    ASSERT_TRUE(pravella::writeRtfdFile(folder + "/Tables.rtfd", doc).ok);
+  }
+  pravella::sheet::SheetTable kept;
+  kept.setCell(0, 1, "12");
+  const pravella::Recovery copy = pravella::keepInRecovery(
+      folder + "/Tables.tbld", [&kept](const QString& path) { return kept.save(path, "prices"); },
+      QDateTime::currentDateTime(), pravella::RecoveryReason::Trashed);
+  ASSERT_TRUE(copy.ok) << s(copy.error);
+  const auto diary = pravella::test::FolderSnapshot::of(folder);
+  calendar().setAlertPanel({});
+  watchdog->answer("Open");
+  calendar().offerRecoveredEdits();
+  ASSERT_TRUE(pravella::test::becomesTrue([this] { return shown(drawer()); }));
+  window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+  typeCell(1, 1, "more");
+  EXPECT_TRUE(pravella::test::becomesEqual([this] { return sheet()->item(1, 1)->text(); }, QString("more")));
+  sheet()->setFocus();
+  QTest::keyClick(sheet(), Qt::Key_S, Qt::ControlModifier);
+  pravella::sheet::SheetTable saved;
+  ASSERT_TRUE(pravella::test::becomesTrue([&] { return saved.load(folder + "/Tables.tbld", "prices"); }));
+  EXPECT_EQ(saved.cell(0, saved.columns().at(1).id), "12");
+  EXPECT_EQ(saved.cell(1, saved.columns().at(1).id), "more");
+  EXPECT_TRUE(diary.changedOnly({"Tables.tbld"})) << s(diary.changesSince().join(", "));
+  EXPECT_TRUE(pravella::recoveredEdits().isEmpty());
+  EXPECT_EQ(drawer()->findChild<QLabel*>("tableName")->text(), "prices");
+}
+
+// Its memo still in the Trash, the user's Save has nowhere to put the table: nothing is written
+// in the day, and it stays offered with what was typed into it.
+TEST_F(TablesFollowTheirMemo, ARecoveredTableOfATrashedMemoSavedStaysOffered) {
+  const QDate today = QDate::currentDate();
+  const QString folder = pravella::paths::dayFolder(today.year(), today.month(), today.day());
+  pravella::sheet::SheetTable kept;
+  kept.setCell(0, 1, "12");
+  const pravella::Recovery copy = pravella::keepInRecovery(
+      folder + "/Tables.tbld", [&kept](const QString& path) { return kept.save(path, "prices"); },
+      QDateTime::currentDateTime(), pravella::RecoveryReason::Trashed);
+  ASSERT_TRUE(copy.ok) << s(copy.error);
+  const auto diary = pravella::test::FolderSnapshot::of(folder);
+  calendar().setAlertPanel({});
+  watchdog->answer("Open");
+  calendar().offerRecoveredEdits();
+  ASSERT_TRUE(pravella::test::becomesTrue([this] { return shown(drawer()); }));
+  window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+  typeCell(1, 1, "more");
+  EXPECT_TRUE(pravella::test::becomesEqual([this] { return sheet()->item(1, 1)->text(); }, QString("more")));
+  sheet()->setFocus();
+  QTest::keyClick(sheet(), Qt::Key_S, Qt::ControlModifier);
+  const QList<pravella::RecoveredEdit> offered = pravella::recoveredEditsToOffer();
+  ASSERT_EQ(offered.size(), 1);
+  pravella::sheet::SheetTable there;
+  ASSERT_TRUE(there.load(offered[0].path, "prices"));
+  EXPECT_EQ(there.cell(1, there.columns().at(1).id), "more");
   EXPECT_TRUE(diary.unchanged()) << s(diary.changesSince().join(", "));
-  EXPECT_TRUE(pravella::recoveredEditsToOffer().isEmpty());
+  EXPECT_TRUE(shown(drawer()));
 }
 
 // A recovered table open in the drawer whose copy another program then moves away (with its

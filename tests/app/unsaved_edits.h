@@ -1,11 +1,14 @@
 #pragma once
 // Unsaved edits a child process types and leaves behind (killed, or its end cut off): where
-// they belong, the typing itself, the edits the recovery folder holds, and a start of the
-// application in the test's own process that leaves every recovered edit it offers for later
-// (a click on "Later"), telling the questions it asked.
+// they belong, the typing itself, the edits the recovery folder holds, the child that types
+// and is killed, and a start of the application in the test's own process that leaves every
+// recovered edit it offers for later (a click on "Later"), telling the questions it asked.
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <functional>
 #include <memory>
 
 #include <QAbstractButton>
@@ -16,6 +19,7 @@
 #include <QTest>
 
 #include "app/application.h"
+#include "child_app.h"
 #include "editors/recovered_edits.h"
 #include "lang/builtins/startup.h"
 #include "platform/paths.h"
@@ -49,6 +53,25 @@ inline Texts keptEdits() {
   for (const pravella::RecoveredEdit& edit : pravella::recoveredEdits())
     kept[edit.intended] = pravella::plainTextOfRichTextFile(edit.path);
   return kept;
+}
+
+// The child's part: the application started, the edits typed, and once they reached the
+// recovery folder (however long a loaded machine takes), the kill.
+[[noreturn]] inline void typeAndKill(const std::function<Texts(pravella::Application&)>& type) {
+  takeParentsHome();
+  auto application = startEndingOnSignals();
+  application->window().activateWindow();
+  (void)QTest::qWaitForWindowActive(&application->window(), 2000);
+  const Texts typed = type(*application);
+  if (typed.isEmpty()) std::_Exit(4);
+  if (!QTest::qWaitFor([&typed] { return keptEdits() == typed; }, 120000)) {
+    const Texts kept = keptEdits();
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+      std::fprintf(stderr, "kept %s: %s\n", qPrintable(it.key()), qPrintable(it.value()));
+    std::_Exit(5);
+  }
+  ::raise(SIGKILL);
+  std::_Exit(6);
 }
 
 // The texts of the questions of a start here, in turn, once `expected` were asked.

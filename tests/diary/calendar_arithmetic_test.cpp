@@ -114,6 +114,50 @@ TEST(CalendarArithmetic, EveryJstHourOfTheYearEndsRoundTrips) {
   }
 }
 
+TEST(CalendarArithmetic, DatesFarFromThePresentRoundTrip) {
+  // The year estimate of mjd2jst drifts from the calendar's years far from the present; the
+  // first and last days of years out to the ends of an int still come back as they went in.
+  // The last day is left out where the month walk's Gregorian lengths disagree with the MJD
+  // rule's year: the reform year, and negative years (whose day counts truncate toward zero).
+  for (double year : {-2147483648.0, -1e9, -123456789.0, -4713.0, 0.0, 101.0, 1582.0, 1583.0, 1e6,
+                      1234567891.0, 2147483647.0}) {
+    for (const auto& [month, day, hour] :
+         {std::array<double, 3>{1, 1, 1}, std::array<double, 3>{12, 31, 22}}) {
+      if (month == 12 && (year < 0 || year == 1582)) continue;
+      double mjd;
+      ASSERT_EQ(calc_mjd(year, month, day, hour, 0, 0, &mjd), 1) << year;
+      double out[6];
+      ASSERT_EQ(mjd2jst(mjd, out), 1) << year;
+      EXPECT_EQ(out[0], year);
+      EXPECT_EQ(out[1], month) << year;
+      EXPECT_EQ(out[2], day) << year;
+      EXPECT_NEAR(out[3] + out[4] / 60 + out[5] / 3600, hour, 0.01) << year << "-" << month;
+    }
+  }
+}
+
+TEST(CalendarArithmetic, DatesOutsideTheYearsHeldAreRefusedWithTheReason) {
+  ReportedErrors errors;
+  double out[6] = {};
+  EXPECT_EQ(mjd2jst(-1e300, out), 0);
+  EXPECT_EQ(mjd2jst(std::nan(""), out), 0);
+  double mjd = 123;
+  EXPECT_EQ(calc_mjd(2000, 1, 1, 0, 0, 1e300, &mjd), 0);
+  EXPECT_EQ(calc_mjd(2147483648.0, 1, 1, 0, 0, 0, &mjd), 0);
+  EXPECT_EQ(mjd, 123) << "the out value is not written";
+  ASSERT_EQ(errors.messages.size(), 4u);
+  EXPECT_EQ(errors.messages[0],
+            "Bad date: MJD -1e+300 is outside the years the calendar holds (-2147483648 to 2147483647).");
+  EXPECT_EQ(errors.messages[1], "Bad date: the MJD is nan, a number with no integer part.");
+  EXPECT_EQ(
+      errors.messages[3],
+      "Bad date: the year 2147483648 is outside the years the calendar holds (-2147483648 to 2147483647).");
+  // A moon age far outside the years held would never settle: it is refused before.
+  const double row[6] = {2000, 1, 1e300, 0, 0, 0};
+  double ages[2];
+  EXPECT_EQ(calcMoonAge(row, 1, ages), 0);
+}
+
 TEST(CalendarArithmetic, WeekdaysLeapYearsAndMonthLengths) {
   struct Weekday {
     int y, m, d, w;

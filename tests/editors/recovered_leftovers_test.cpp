@@ -284,12 +284,14 @@ const Leftover kLeftovers[] = {
      },
      {},
      [] { return QStringList{".writing-" + QString::number(kLivingPid)}; }},
-    {"ATakenCopyIsNotOffered",
+    // An earlier version marked a copy taken once it was shown and left: its text stands in
+    // no document, so it is offered again.
+    {"ACopyAnEarlierVersionMarkedTakenIsOfferedAgain",
      [] {
        package(kCopy, "zword");
        note(kCopy, "why: unsaved\ntaken: 2024-05-02T09:00:00");
      },
-     {},
+     {kCopy + ": zword"},
      copyAndNote},
 };
 

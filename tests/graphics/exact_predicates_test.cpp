@@ -123,13 +123,19 @@ TEST(ExactPredicates, InCircleOfPointsNearlyOnACircle) {
 TEST(ExactPredicates, LatticesAndMixedMagnitudes) {
   struct Case {
     const char* name;
-    double x0, y0, step;
+    double x0, y0, step, stepY = 0;  // stepY 0: the same as step
   };
-  // Lattice points: many exact zeros of both tests.
+  // Lattice points: many exact zeros of both tests. Where the products of differences are
+  // exact in doubles, the sign is taken from them; these are at that test's edges (products
+  // near the smallest doubles, differences that are not exact).
   const Case lattices[] = {{"at 0", 0, 0, 1},
                            {"at 1e+15", 1e15, -1e15, 0.125},
                            {"at 1e+300", 1e300, 1e300, std::ldexp(1.0, 946)},
-                           {"of subnormals", 0, 0, std::ldexp(1.0, -1074)}};
+                           {"of subnormals", 0, 0, std::ldexp(1.0, -1074)},
+                           {"of steps 1 and 2^-700", 0, 0, 1, std::ldexp(1.0, -700)},
+                           {"of steps 2^298 and 2^-1000", 0, 0, std::ldexp(1.0, 298), std::ldexp(1.0, -1000)},
+                           {"of steps 3 and the smallest double", 1, 0, 3, std::ldexp(1.0, -1074)},
+                           {"of thirds", 0.1, 0.7, 1.0 / 3}};
   for (const Case& c : lattices) {
     SCOPED_TRACE(c.name);
     std::mt19937 gen(3);
@@ -139,7 +145,7 @@ TEST(ExactPredicates, LatticesAndMixedMagnitudes) {
       double p[8];
       for (int k = 0; k < 4; ++k) {
         p[2 * k] = c.x0 + cell(gen) * c.step;
-        p[2 * k + 1] = c.y0 + cell(gen) * c.step;
+        p[2 * k + 1] = c.y0 + cell(gen) * (c.stepY != 0 ? c.stepY : c.step);
       }
       disagreements += pravella::orientation(p[0], p[1], p[2], p[3], p[4], p[5]) !=
                        exactOrientation(p[0], p[1], p[2], p[3], p[4], p[5]);

@@ -111,10 +111,9 @@ TEST_F(PictureFiles, FailuresReportAndLeaveNoFile) {
   EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
   errors.clear();
   QByteArray out;
-  // So does a read: the file that is not there, then the loader's own word.
+  // So does a read: the file that is not there, and nothing more (no reader was asked).
   EXPECT_EQ(DoLoadPicture("missing.png", out), 0);
-  EXPECT_EQ(errors, "Cannot read \"" + folder.toStdString() +
-                        "/missing.png\": No such file or directory|Invalid ComponentInstance.|");
+  EXPECT_EQ(errors, "Cannot read \"" + folder.toStdString() + "/missing.png\": No such file or directory|");
   errors.clear();
   QFile text(folder + "/notes.txt");
   ASSERT_TRUE(text.open(QIODevice::WriteOnly));

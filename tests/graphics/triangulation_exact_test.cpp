@@ -77,7 +77,7 @@ TEST_F(ExactTriangulation, LatticesAndMixedMagnitudesAreDelaunayInTheDoublesGive
     std::vector<std::pair<int, int>> cells;
     for (int i = 0; i < side; ++i)
       for (int j = 0; j < side; ++j) cells.emplace_back(i, j);
-    std::shuffle(cells.begin(), cells.end(), std::mt19937(shuffle));
+    if (shuffle != 0) std::shuffle(cells.begin(), cells.end(), std::mt19937(shuffle));
     Vec list;
     for (const auto& [i, j] : cells) list.insert(list.end(), {x0 + i * step, y0 + j * step, 0.0});
     return list;
@@ -87,6 +87,10 @@ TEST_F(ExactTriangulation, LatticesAndMixedMagnitudesAreDelaunayInTheDoublesGive
       {"lattice at 0", [&] { return lattice(0, 0, 1, 20, 1); }},
       {"lattice at 1e+15", [&] { return lattice(1e15, -1e15, 0.125, 20, 2); }},
       {"lattice at 1e+300", [&] { return lattice(1e300, 1e300, std::ldexp(1.0, 946), 15, 3); }},
+      // Listed row by row, as a program makes a grid: each triangle's first point lies on its
+      // edge, and most points on the edges of others.
+      {"lattice in rows", [&] { return lattice(-3, 7, 0.5, 40, 0); }},
+      {"lattice in rows at 3e+12", [&] { return lattice(3e12, 3e12, 0.00048828125, 25, 0); }},
       // From the smallest doubles to the largest in one set.
       {"mixed magnitudes",
        [] {

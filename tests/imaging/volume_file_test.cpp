@@ -193,7 +193,7 @@ TEST_F(VolumeFile, FailedSavesLeaveFilesAsTheyWere) {
                  {"folder.vol", "Cannot save \"folder.vol\": a folder of that name is in the way."}};
   for (const auto& t : targets) {
     const std::string refused =
-        std::string("...<Error>...") + t.why + "\n...<Error>...Can't open the save file.\n.NO.\n";
+        std::string("...<Error>...") + t.why + "\n.NO.\n";
     EXPECT_EQ(run(std::string("saveVolumeData(\"") + t.target + "\", |1, 1, 1|);"), refused) << t.target;
     EXPECT_EQ(run(std::string("xSaveVolumeData(\"") + t.target + "\");"), refused) << t.target;
   }

@@ -320,4 +320,23 @@ TEST(AtomicFile, ANewFileNeverReplacesWhatHasItsName) {
             (QStringList{"late.mhtml", "link.mhtml", "page.mhtml"}));
 }
 
+// A save onto a FIFO (or through a link to one) is refused with the reason: a rename would put
+// a plain file in the node's place, and a write into it would wait for a reader.
+TEST(AtomicFile, ASaveOntoANodeThatIsNotARegularFileLeavesIt) {
+  const QString dir = pravella::test::home() + "/nodes";
+  ASSERT_TRUE(QDir().mkpath(dir));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(dir + "/fifo1").constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(dir + "/fifo1", dir + "/to-fifo"));
+  const auto before = pravella::test::FolderSnapshot::of(dir);
+  for (const QString name : {QStringLiteral("fifo1"), QStringLiteral("to-fifo")}) {
+    const pravella::WriteResult r = pravella::writeFileAtomically(dir + "/" + name, "3 4\n", name);
+    EXPECT_FALSE(r.ok) << name.toStdString();
+    EXPECT_EQ(r.error, "Cannot save \"" + name + "\": it is not a regular file.");
+  }
+  EXPECT_TRUE(before.changedOnly());
+  struct stat node {};
+  ASSERT_EQ(::lstat(QFile::encodeName(dir + "/fifo1").constData(), &node), 0);
+  EXPECT_TRUE(S_ISFIFO(node.st_mode));
+}
+
 }  // namespace

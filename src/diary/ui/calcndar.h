@@ -313,11 +313,10 @@ class Calcndar : public QObject, public DiaryFileTableDelegate {
   // The save panel of a new memo: the chosen path, or empty when cancelled.
   using SavePanel = std::function<QString(const QString& title, const QString& folder, const QString& name)>;
   void setSavePanel(SavePanel panel) { savePanel_ = std::move(panel); }
-  // The copy `gone` from the recovery folder, which belonged at `intended`, was moved or
-  // removed by another program while the memo sheet showed it: says so, and the save panel
-  // gives the new document for the sheet's text (proposed where it belonged). Empty when the
-  // user leaves it on the sheet.
-  QString choosePlaceForGoneCopy(const QString& gone, const QString& intended);
+  // The save panel for a recovered edit whose document is gone, was never saved or is not
+  // known: on its day (the document's folder while it is there), proposing its name. Empty
+  // when the user leaves it where it is.
+  QString choosePlaceForRecoveredEdit(const QString& document);
   // The open panel of the link commands: the chosen path, or empty when cancelled.
   using OpenPanel = std::function<QString(const QString& title, const QString& folder, bool folders)>;
   void setOpenPanel(OpenPanel panel) { openPanel_ = std::move(panel); }

@@ -33,6 +33,7 @@
 #include "editors/edit_journal.h"
 #include "editors/open_documents.h"
 #include "editors/plain_text_export.h"
+#include "editors/recovered_edit_in_view.h"
 #include "editors/recovered_edits.h"
 #include "editors/ui/cal_option.h"
 #include "editors/ui/document_save.h"
@@ -837,6 +838,7 @@ void Calcndar::saveDocAction() {
   // Wherever the focus is in the window (a drawer's field too), Save saves the memo, and the
   // side views that keep a text of their own save theirs with it.
   // Left unsaved by the user's own answer, the sheet needs no alert.
+  const pravella::RecoveredEditInView::UsersSave users;
   if (!saveSideViewTexts() && !(calendarOption_ && calendarOption_->saveDeclined()))
     alert(QStringLiteral("Can't save the memo sheet !"), QString(), {QStringLiteral("OK")});
   save();

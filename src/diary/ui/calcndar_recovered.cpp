@@ -103,8 +103,10 @@ void Calcndar::offerRecoveredEdits(QList<pravella::RecoveredEdit> edits) {
   for (pravella::RecoveredEdit& edit : edits) {
     if (endingUnattended_) return;
     if (!QFileInfo::exists(edit.path)) continue;  // saved or moved since the start
+    // Named as its copy is: without the blanks a first line may begin with.
     const QString name = pravella::documentDisplayName(
-        QFileInfo(edit.intended.isEmpty() ? edit.path : edit.intended).fileName());
+                             QFileInfo(edit.intended.isEmpty() ? edit.path : edit.intended).fileName())
+                             .trimmed();
     const Opening opening = openingOf(edit.path);
     const QString subject = opening.where == Opening::TableDrawer
                                 ? QStringLiteral("the table \"%1\" of \"%2\"")
@@ -148,7 +150,7 @@ void Calcndar::offerRecoveredEdits(QList<pravella::RecoveredEdit> edits) {
                   .toBool();
     } else {
       openDocumentOnMemo(edit.path);
-      shown = calendarOption_ && memoSheet_->isVisible() && calendarOption_->nowMemoPath() == edit.path;
+      shown = calendarOption_ && memoSheet_->isVisible() && calendarOption_->showsRecoveredEdit(edit.path);
     }
     if (!shown)
       alert(QStringLiteral("Can't open the recovered edit !"),
@@ -180,22 +182,14 @@ void Calcndar::moveRecoveredEdit(const pravella::RecoveredEdit& edit) {
   }
 }
 
-QString Calcndar::choosePlaceForGoneCopy(const QString& gone, const QString& intended) {
-  // Escape and closing leave the text on the sheet: the answer that writes nothing.
-  const int answer = alert(QStringLiteral("The recovered edit is gone !"),
-                           QStringLiteral("%1 was moved or removed by another program while the memo sheet "
-                                          "showed it. Your text stays on the sheet; it is saved only where "
-                                          "you choose.")
-                               .arg(gone),
-                           {QStringLiteral("Save As\u2026"), QStringLiteral("Cancel")}, 1);
-  if (answer != 0) return {};
-  const QFileInfo belonged(intended);
-  const bool thereStill = !intended.isEmpty() && belonged.absoluteDir().exists();
-  if (!thereStill && !makeSelectedDayFolder(selectedDay_)) {
+QString Calcndar::choosePlaceForRecoveredEdit(const QString& document) {
+  const QFileInfo belonged(document);
+  const bool folderThere = !document.isEmpty() && belonged.absoluteDir().exists();
+  if (!folderThere && !makeSelectedDayFolder(selectedDay_)) {
     alert(QStringLiteral("Can't create a diary folder !"), dayFolder(), {QStringLiteral("OK")});
     return {};
   }
   return chooseNewDocumentPath(
-      thereStill ? belonged.absolutePath() : dayFolder(),
-      pravella::withoutExtension(QFileInfo(intended.isEmpty() ? gone : intended).fileName()));
+      folderThere ? belonged.absolutePath() : dayFolder(),
+      document.isEmpty() ? QString() : pravella::withoutExtension(belonged.fileName()).trimmed());
 }

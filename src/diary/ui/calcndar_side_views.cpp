@@ -27,6 +27,7 @@
 #include "diary/ui/side_view_drawers.h"
 #include "editors/ui/cal_option.h"
 #include "editors/ui/document_commands.h"
+#include "editors/ui/long_word_wrap.h"
 #include "editors/ui/main_text_view.h"
 #include "editors/ui/menu_script.h"
 #include "editors/ui/temporary_highlights.h"
@@ -71,6 +72,7 @@ void Calcndar::buildSideViews() {
   // The view owns the sheet's document: it still reads it while the window goes down.
   memoSheetDocument_->setParent(memoSheet_->toggleMemoField());
   memoSheet_->toggleMemoField()->setDocument(memoSheetDocument_);
+  pravella::keepLongWordsWrapped(memoSheet_->toggleMemoField());
   window_->addSideView(memoSheet_);
   memoSheet_->hide();
   pictureDrawer_ = new pravella::PictureDrawer(window_);

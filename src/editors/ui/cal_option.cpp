@@ -21,6 +21,7 @@
 #include "editors/memo_format.h"
 #include "editors/open_documents.h"
 #include "editors/paragraph_indent.h"
+#include "editors/recovered_edit_in_view.h"
 #include "editors/ui/clicked_link.h"
 #include "editors/ui/document_save.h"
 #include "editors/ui/format_panels.h"

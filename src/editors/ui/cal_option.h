@@ -33,6 +33,7 @@ class DocumentSlot;
 class EditJournal;
 class MainWindow;
 class MemoSheetDrawer;
+class RecoveredEditInView;
 struct Notification;
 }  // namespace pravella
 
@@ -57,10 +58,13 @@ class CalOption : public QObject {
   bool openDocumentOnMemoSheet(const QString& path);
   // Whether the sheet shows `path`: a rich text document, or a plain text file.
   bool showsInSheet(const QString& path) const;
+  // Whether the sheet shows the recovered edit `copy`, as an unsaved edit of its document.
+  bool showsRecoveredEdit(const QString& copy) const;
   void nextRireki();
   void beforeRireki();
   // Writes the sheet where its content belongs when it holds changes. False when that write
-  // failed: the changed mark stays, "Basso" plays and the console says why.
+  // failed: the changed mark stays, "Basso" plays and the console says why. A recovered edit
+  // shown is written by the user's own Save alone (editors/recovered_edit_in_view.h).
   bool saveDocAction();
   // The last saveDocAction wrote nothing because the user chose so (a question left).
   bool saveDeclined() const { return saveDeclined_; }
@@ -148,13 +152,15 @@ class CalOption : public QObject {
   void showSteppedEntry(const QString& path);
   void setDurty(bool on);
   bool readsAsRichText(const QString& path) const;
-  // The sheet is done with what it shows (saved, or left with nothing to save): a copy opened
-  // from the recovery folder is then the user's, never offered again.
-  void doneWithShown();
-  // The copy from the recovery folder the sheet shows was moved or removed by another program:
-  // its text goes where the user chooses, or, with no one to ask, to a new copy. False when
-  // it went nowhere (the sheet keeps it, changed).
-  bool saveTextOfGoneCopy();
+  // Shows the recovered edit `copy` as an unsaved edit of the document it belongs to
+  // (editors/recovered_edit_in_view.h); false, with the sheet as it was, when it does not read.
+  bool openRecoveredEdit(const QString& copy);
+  // The user's Save of the shown recovered edit: into its document, or where the user chooses
+  // when that is gone or not known. False when it went nowhere (the sheet keeps it, changed).
+  bool saveRecoveredEdit();
+  // The sheet moves on from a shown recovered edit unsaved: it stays offered, with what was
+  // typed into it since in a newer copy. False when that copy could not be written.
+  bool leaveRecoveredEdit();
   void fontCommand(const QString& name, int size, bool black);
   void stepIndent(QTextEdit* view, bool right);
   void afterFontCommand(QTextEdit* view);
@@ -182,6 +188,7 @@ class CalOption : public QObject {
   bool saveDeclined_ = false;                          // the last save was left by the user's answer
   std::unique_ptr<pravella::DocumentSlot> sheetSlot_;  // the sheet's file in the registry
   std::unique_ptr<pravella::EditJournal> sheetJournal_;  // its unsaved edits, kept against a crash
+  std::unique_ptr<pravella::RecoveredEditInView> recovered_;  // the recovered edit the sheet shows
 
   std::function<void(const char*)> playSound_;
   std::function<QDateTime()> clock_;

@@ -21,6 +21,7 @@
 #include "editors/memo_format.h"
 #include "editors/open_documents.h"
 #include "editors/plain_text_export.h"
+#include "editors/recovered_edit_in_view.h"
 #include "editors/recovered_edits.h"
 #include "editors/ui/cal_option.h"
 #include "editors/ui/document_save.h"
@@ -57,6 +58,8 @@ QString CalOption::memoSheetFile() const {
 }
 
 void CalOption::loadScratchMemo() {
+  // A recovered edit shown stays offered, with what was typed into it.
+  leaveRecoveredEdit();
   QTextDocument* doc = memoField()->document();
   loading_ = true;
   doc->clear();
@@ -92,6 +95,8 @@ void CalOption::showsScratchText() { sheetSlot_->shown(scratchMemoPath()); }
 void CalOption::letGoOfTrashedDocument() {
   const QString gone = nowMemoPath();
   if (gone.isEmpty()) return;
+  // A recovered edit of it stays shown and offered: its Save asks where it goes now.
+  if (recovered_) return;
   const pravella::TrashedDocumentEdits edits =
       pravella::keepEditsOfTrashedDocument(memoField(), gone, memoField()->document()->isModified(),
                                            [this](const QString& path) { return writeSheet(path); });
@@ -126,71 +131,109 @@ void CalOption::setFileNameToTitle(const QString& path) {
   sheet_->currentFileName()->setText(titleLine_.trimmed());
 }
 
-void CalOption::doneWithShown() {
-  if (const pravella::RecoveredEditHold* copy = sheetSlot_->recoveredEdit()) copy->markTaken();
+bool CalOption::showsRecoveredEdit(const QString& copy) const {
+  return recovered_ && recovered_->copy() == copy;
 }
 
-bool CalOption::saveTextOfGoneCopy() {
-  // What the hold knew is needed after the sheet let go of it.
-  const pravella::RecoveredEditHold& copy = *sheetSlot_->recoveredEdit();
-  const QString gone = copy.path();
-  QTextDocument* doc = memoField()->document();
-  if (pravella::UnattendedSaves::active()) {
-    // No one to ask: a new copy, saying where the text belongs, waits for the next start.
-    const pravella::Recovery kept =
-        pravella::keepInPlaceOfGoneCopy(copy, [this](const QString& path) { return writeSheet(path); });
-    if (!kept.ok) {
-      logLine(
-          QStringLiteral("Pravella: %1, shown on the memo sheet, was moved or removed by another program; "
-                         "the text typed into it is not kept: %2")
-              .arg(gone, kept.error));
-      sound("Basso");
-      return false;
-    }
-    logLine(QStringLiteral("Pravella: %1, shown on the memo sheet, was moved or removed by another program; "
-                           "the text typed into it was kept in %2")
-                .arg(gone, kept.path));
-    pravella::EditJournal::covered(*sheetSlot_);
-    // As for a document gone to the Trash: the sheet shows its scratch memo, so that nothing
-    // takes the new copy in hand before the next start offers it.
-    doc->setModified(false);
-    loadScratchMemo();
-    return true;
+bool CalOption::openRecoveredEdit(const QString& copy) {
+  if (showsRecoveredEdit(copy)) return true;
+  // The sheet's own text goes where it belongs first; a recovered edit shown before stays offered.
+  if (!saveDocAction()) return false;
+  auto edit = std::make_unique<pravella::RecoveredEditInView>(copy);
+  if (!loadIntoSheet(copy)) return false;
+  recovered_ = std::move(edit);
+  // Shown as an edit of its document: the title names the document, and a save of it asks
+  // first when the document changed since the copy was kept.
+  const QString document = recovered_->document();
+  const bool scratch =
+      !document.isEmpty() && pravella::documentKey(document) == pravella::documentKey(scratchMemoPath());
+  if (document.isEmpty() || scratch) {
+    rireki_.leave();
+    setFileNameToTitle({});
   } else {
-    const QString chosen = calendar_ ? calendar_->choosePlaceForGoneCopy(gone, copy.intended()) : QString();
-    // Not saved: the text stays on the sheet, changed, and the next save asks again.
-    if (chosen.isEmpty()) {
+    rireki_.add(document);
+    setFileNameToTitle(document);
+  }
+  if (document.isEmpty())
+    sheetSlot_->clear();
+  else
+    sheetSlot_->shownAsOf(document, recovered_->kept());
+  adjustRireki();
+  // A copy kept as plain text in a hurry is still an edit of its rich document; only a plain
+  // text document is shown read-only, as always.
+  const QString ext = pravella::fileExtension(QFileInfo(document).fileName()).toLower();
+  memoField()->setReadOnly(ext == QLatin1String("txt") || ext == QLatin1String("text"));
+  memoField()->document()->setModified(true);
+  setDurty(true);
+  // What the copy holds is kept already; only what is typed from now on makes a newer copy.
+  sheetJournal_->adopt(copy);
+  return true;
+}
+
+bool CalOption::saveRecoveredEdit() {
+  QTextDocument* doc = memoField()->document();
+  if (!doc->isModified()) {
+    setDurty(false);
+    return true;
+  }
+  // Let go of while it is written: a save that reads the document back (the disk's version
+  // kept) is no move on from it. Taken back when nothing was written.
+  std::unique_ptr<pravella::RecoveredEditInView> edit = std::move(recovered_);
+  QString target = edit->document();
+  if (!edit->documentThere()) {
+    target = calendar_ ? calendar_->choosePlaceForRecoveredEdit(edit->document()) : QString();
+    if (target.isEmpty()) {
+      recovered_ = std::move(edit);
       saveDeclined_ = true;
       return false;
     }
-    if (!saveWithSymbolicLink(chosen)) {
-      sound("Basso");
-      return false;
-    }
-    rireki_.add(chosen);
-    setFileNameToTitle(chosen);
+  }
+  if (!saveWithSymbolicLink(target)) {
+    recovered_ = std::move(edit);
+    sound("Basso");
+    return false;
+  }
+  // Its text stands in a document now (the copy went with the journal's), or in the Trash by
+  // the user's answer.
+  const QString shown = sheetSlot_->path();
+  if (pravella::documentKey(shown) != pravella::documentKey(scratchMemoPath()) && shown != nowMemoPath()) {
+    rireki_.add(shown);
+    setFileNameToTitle(shown);
     adjustRireki();
-    sound("Tink");
   }
   doc->setModified(false);
   setDurty(false);
+  sound("Tink");
+  return true;
+}
+
+bool CalOption::leaveRecoveredEdit() {
+  if (!recovered_) return true;
+  if (!sheetJournal_->leave()) {
+    logLine(QStringLiteral("Pravella: the text typed into %1 could not be kept in the recovery folder; "
+                           "it stays on the memo sheet.")
+                .arg(recovered_->copy()));
+    return false;
+  }
+  recovered_.reset();
   return true;
 }
 
 bool CalOption::saveDocAction() {
   saveDeclined_ = false;
   QTextDocument* doc = memoField()->document();
+  // A recovered edit is written by the user's own Save alone: the end, the sheet moving on
+  // and its closing leave it offered.
+  // A save asked for while the sheet is closed is not one of it.
+  if (recovered_)
+    return pravella::RecoveredEditInView::mayWrite() && sheet_->isVisible() ? saveRecoveredEdit() : true;
   // The sheet's content is written when it holds changes, the scratch text included (it has
   // no title line, but it is the user's text all the same).
   if (!doc->isModified()) {
     setDurty(false);
-    doneWithShown();
     return true;
   }
   const QString path = memoSheetFile();
-  // Written where it was, it would make the copy again with no note of where it belongs.
-  if (const pravella::RecoveredEditHold* copy = sheetSlot_->recoveredEdit(); copy && copy->gone())
-    return saveTextOfGoneCopy();
   if (nowMemoPath().isEmpty()) {
     if (!QDir().mkpath(pravella::paths::preferences())) {
       logLine(QStringLiteral("Can not save the memo sheet: %1 cannot be created.")
@@ -217,7 +260,6 @@ bool CalOption::saveDocAction() {
   doc->setModified(false);
   if (!nowMemoPath().isEmpty()) sound("Tink");
   setDurty(false);
-  doneWithShown();
   return true;
 }
 
@@ -276,6 +318,8 @@ bool CalOption::loadIntoSheet(const QString& path) {
   } else if (!readsAsRichText(path)) {
     return false;
   }
+  // A recovered edit shown stays offered, with what was typed into it.
+  if (!leaveRecoveredEdit()) return false;
   QTextDocument* doc = memoField()->document();
   loading_ = true;
   {
@@ -305,6 +349,12 @@ void CalOption::addRireki(const QString& path) {
 
 bool CalOption::openDocumentOnMemoSheet(const QString& path) {
   if (!showsInSheet(path)) return false;
+  // A copy from the recovery folder is shown as an edit of its document, never as a file.
+  if (pravella::isRecoveredEdit(path)) {
+    if (!openRecoveredEdit(path)) return false;
+    sound("Tink");
+    return true;
+  }
   // The sheet's own text goes where it belongs first; if it cannot, it stays on the sheet.
   if (!saveDocAction()) return false;
   addRireki(path);
@@ -338,6 +388,7 @@ void CalOption::showSteppedEntry(const QString& path) {
     setFileNameToTitle(path);
     sound("Tink");
   } else if (path.isEmpty()) {
+    if (!leaveRecoveredEdit()) return;
     // Nothing left to show: the text on the sheet is scratch text from now on, to be typed in.
     setFileNameToTitle({});
     showsScratchText();
@@ -346,7 +397,7 @@ void CalOption::showSteppedEntry(const QString& path) {
 }
 
 void CalOption::memoAllClearAction() {
-  if (!saveDocAction()) return;
+  if (!saveDocAction() || !leaveRecoveredEdit()) return;
   const bool wasScratch = nowMemoPath().isEmpty();
   QTextDocument* doc = memoField()->document();
   loading_ = true;
@@ -372,7 +423,7 @@ void CalOption::memoAllClearAction() {
 }
 
 void CalOption::clearMemoSheet() {
-  if (!saveDocAction()) return;
+  if (!saveDocAction() || !leaveRecoveredEdit()) return;
   const bool wasScratch = nowMemoPath().isEmpty();
   setDurty(false);
   setFileNameToTitle({});

@@ -15,6 +15,7 @@
 #include "editors/ui/menu_script.h"
 #include "lang/builtins/command_bridge.h"
 #include "lang/values.h"
+#include "platform/bounded_read.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
 #include "platform/rich_text_file.h"
@@ -276,12 +277,12 @@ void CalTool::buildAmModeObject(const QString& text) {
   postPendingProgram();
 }
 
-void CalTool::buildPanel(const QString& text) {
+bool CalTool::buildPanel(const QString& text) {
   setPendingProgram(std::nullopt, nullptr);
   const QByteArray bytes = text.toUtf8();
   const std::optional<ammode::Definition> d =
       ammode::readDefinition(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-  if (!d) return;
+  if (!d) return false;
   clearButtons();
   openAmModeSheet();
   makeBox(fromUtf8(d->boxTitle), d->boxWidth, d->boxHeight);
@@ -290,14 +291,27 @@ void CalTool::buildPanel(const QString& text) {
   layoutToolView();
   toolView_->update();
   if (d->initProg) setPendingProgram(fromUtf8(*d->initProg), toolView_->window());
+  return true;
 }
 
 void CalTool::buildAmModeObjectWithPath(const QString& name) {
   const QString path = pravella::paths::commandScripts() + QLatin1Char('/') + name;
-  if (!QFileInfo::exists(path)) return;
+  // A definition that is not there, or cannot be read, builds nothing: the program is told so
+  // rather than going on as if the panel stood.
+  const pravella::BoundedRead head = pravella::readRegularFileHead(path, 1);
+  if (!head) {
+    fail(head.error.toUtf8().constData());
+    return;
+  }
   bool ok = false;
   const QString text = pravella::plainTextOfRichTextFile(path, &ok);
-  if (ok) buildPanel(text);
+  if (!ok) {
+    fail(("Cannot read \"" + path + "\" as a panel definition").toUtf8().constData());
+    return;
+  }
+  // A file read whole that holds no definition (or one without its closing tag) builds nothing
+  // either: the program that asked for the panel must not go on as if it stood.
+  if (!buildPanel(text)) fail(("\"" + path + "\" holds no panel definition").toUtf8().constData());
 }
 
 // ---- the table

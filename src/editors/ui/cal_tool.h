@@ -98,8 +98,9 @@ class CalTool : public QObject {
   void registerControlCommands();  // cal_tool_commands.cpp
   void registerDocumentCommands();  // cal_tool_commands.cpp
   void clearButtons();
-  // Builds the panel; its InitProg waits in pendingProgram_.
-  void buildPanel(const QString& text);
+  // Builds the panel; its InitProg waits in pendingProgram_. False, with nothing changed, when
+  // the text holds no panel definition.
+  bool buildPanel(const QString& text);
   // A program to run once the GUI work of a notification is done. It is posted by an observer
   // that runs on the posting thread, so that a program which builds a panel or runs a control
   // has the program run inside itself instead of having it refused as a second run.

@@ -4,15 +4,20 @@
 #include <QTextCursor>
 
 #include "editors/ui/memo_clipboard.h"
+#include "editors/ui/long_word_wrap.h"
 #include "editors/ui/memo_drop.h"
 #include "platform/rtf.h"
 
 namespace pravella {
 
-MemoEdit::MemoEdit(QWidget* parent) : QTextEdit(parent) { setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn); }
+MemoEdit::MemoEdit(QWidget* parent) : QTextEdit(parent) {
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  keepLongWordsWrapped(this);
+}
 
 MemoEdit::MemoEdit(const QString& text, QWidget* parent) : QTextEdit(text, parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  keepLongWordsWrapped(this);
 }
 
 QMimeData* MemoEdit::createMimeDataFromSelection() const {

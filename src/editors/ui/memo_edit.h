@@ -8,6 +8,7 @@
 // text, and every change of width lays the whole memo out again. A memo grown past some twenty
 // million pixels (a million short lines a program printed) had the bar flip at each edit, and
 // each edit then took a layout of everything.
+// A memo holding a word longer than a few thousand characters wraps anywhere (long_word_wrap.h).
 
 #include <QTextEdit>
 

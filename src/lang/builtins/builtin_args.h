@@ -7,8 +7,10 @@
 
 #include "platform/cformat.h"
 
+#include "lang/matrix_shape.h"
 #include "lang/report.h"
 #include "lang/stack.h"
+#include "lang/stdlib/low_bits.h"
 #include "lang/values.h"
 
 // A popped argument's type and shape.
@@ -36,36 +38,24 @@ inline int vkInvalidArguments() {
 }
 
 // The shape of a matrix a built-in makes, as the program asked for it (rows and columns cut
-// toward zero): refused with its reason before anything is written where a count is not a
-// number, is below `least` or past an int, or the elements are more than one value holds (`TNumber`).
+// toward zero): refused with its reason before anything is written (see matrixShapeProblem).
 // Otherwise the counts, ready to use.
 inline int vkMatrixShape(double rowsAsked, double colsAsked, int least, int* rows, int* cols) {
-  const double r = std::trunc(rowsAsked), c = std::trunc(colsAsked);
-  if (r != r || c != c) {
-    error_disp(
-        pravella::cformat("Invalid arguments: a matrix of %g x %g; rows and columns are counts.", r, c));
-    return 0;
-  }
-  if (r < least || c < least) {
-    error_disp(pravella::cformat(
-        "Invalid arguments: a matrix of %.15g x %.15g; rows and columns start at %d.", r, c, least));
-    return 0;
-  }
-  // An empty shape with one huge count is no value either: each count must be an int.
-  if (r > INT32_MAX || c > INT32_MAX) {
-    error_disp(pravella::cformat(
-        "Invalid arguments: a matrix of %.15g x %.15g; rows and columns are at most %d.", r, c, INT32_MAX));
-    return 0;
-  }
-  if (r * c > TNumber) {
-    error_disp(
-        pravella::cformat("Invalid arguments: a matrix of %.15g x %.15g has %.15g elements; a value holds "
-                          "at most %d.",
-                          r, c, r * c, TNumber));
-    return 0;
-  }
-  *rows = static_cast<int>(r);
-  *cols = static_cast<int>(c);
+  return pravella::matrixShape(rowsAsked, colsAsked, least, rows, cols);
+}
+
+// The same for an integer matrix, which holds twice as many elements.
+inline int vkIntegerMatrixShape(double rowsAsked, double colsAsked, int least, int* rows, int* cols) {
+  return pravella::integerMatrixShape(rowsAsked, colsAsked, least, rows, cols);
+}
+
+// For a built-in that works on the bits of its numbers: each element of a real matrix replaced,
+// in place, by the low 32 bits of its integer part as a signed word, exact at any magnitude
+// (4294967303 is 7, 3000000000 is -1294967296, where a saturating cut gives all ones). A matrix
+// holding nan or an infinity is refused, naming the element, before any element changes.
+inline int vkIntegerParts(double* values, const VkArg& arg, const char* which) {
+  if (!pravella::refuseNoIntegerPart(values, arg.rows, arg.cols, which)) return 0;
+  for (long long i = 0; i < arg.elements(); ++i) values[i] = pravella::integerLow32(values[i]);
   return 1;
 }
 

@@ -18,6 +18,7 @@
 #include "lang/builtins/volume_builtins.h"
 #include "lang/builtins/volume_process_builtins.h"
 #include "lang/stdlib/low_bits.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/numeric_kernels.h"
 #include "lang/stdlib/random_dist.h"
 #include "lang/stdlib/spline.h"
@@ -56,6 +57,7 @@ int ascBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg a;
   if (!vkPopArg(stack, sp, vk_ta, &a)) return 0;
   if (!a.isReal()) return vkInvalidArguments();
+  if (!pravella::allFinite("Invalid asc code", vk_ta, a.rows, a.cols, pravella::kNoIntegerPart)) return 0;
   std::string text;
   try {
     text.resize(static_cast<std::size_t>(a.elements()));
@@ -66,7 +68,7 @@ int ascBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   // Each code's low byte, however large the code (4294967361 is 65, "A").
   for (long long i = 0; i < a.elements(); ++i) {
     const double v = vk_ta[i];
-    text[i] = static_cast<char>(std::isfinite(v) ? pravella::integerLowByte(v) : vkTruncToInt(v));
+    text[i] = static_cast<char>(pravella::integerLowByte(v));
   }
   // An element 0 ends the string.
   const int length = static_cast<int>(std::strlen(text.c_str()));
@@ -89,10 +91,11 @@ int addParameterBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   }
   const bool matrices = (a.isReal() || a.isInt()) && (b.isReal() || b.isInt());
   if (!matrices || a.rows != b.rows) return vkInvalidArguments();
-  const int rows = a.rows, cols = a.cols + b.cols;
-  const long long elements = static_cast<long long>(rows) * cols;
+  // The joined shape, refused with its reason when no value holds it.
+  const double joinedCols = static_cast<double>(a.cols) + b.cols;
+  int rows = 0, cols = 0;
   if (a.isReal() && b.isReal()) {
-    if (elements > TNumber) return vkInvalidArguments();
+    if (!vkMatrixShape(a.rows, joinedCols, 0, &rows, &cols)) return 0;
     for (int r = 0; r < rows; ++r) {
       for (int c = 0; c < a.cols; ++c)
         vk_tc[static_cast<long long>(r) * cols + c] = vk_ta[static_cast<long long>(r) * a.cols + c];
@@ -102,7 +105,7 @@ int addParameterBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
     return vkPushReals(stack, sp, vk_tc, rows, cols);
   }
   // Either one integer: the result is integer, real elements truncated toward zero.
-  if (elements > 2LL * TNumber) return vkInvalidArguments();
+  if (!vkIntegerMatrixShape(a.rows, joinedCols, 0, &rows, &cols)) return 0;
   auto element = [](const VkArg& arg, const double* buf, long long i) -> int32_t {
     return arg.isInt() ? reinterpret_cast<const int32_t*>(buf)[i] : vkTruncToInt(buf[i]);
   };
@@ -196,12 +199,17 @@ int beepSoundStatusBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) 
   return vkPushScalar(stack, sp, pvSoundStatus.load());
 }
 
+// The low 32 bits of the magnitude of v's integer part, exact at any size: the bit displays
+// show a negative number by the digits of its absolute value.
+uint32_t magnitudeLow32(double v) { return static_cast<uint32_t>(pravella::integerLowBits(std::fabs(v))); }
+
 int bitDispBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg a;
   if (!vkPopArg(stack, sp, vk_ta, &a)) return 0;
   if (!a.isReal()) return vkInvalidArguments();
+  if (!pravella::refuseNoIntegerPart(vk_ta, a.rows, a.cols, "the argument")) return 0;
   for (long long i = 0; i < a.elements(); ++i) {
-    int32_t v = vkTruncToInt(vk_ta[i]);
+    uint32_t v = magnitudeLow32(vk_ta[i]);
     double digits = 0, place = 1;
     for (int bit = 0; bit < 8; ++bit, v /= 2, place *= 10)
       if (v % 2 != 0) digits += place;
@@ -219,8 +227,10 @@ int bitBinary(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!a.isReal()) return vkInvalidArguments();
   const bool scalar = b.rows == 1 && b.cols == 1;
   if (!scalar && (a.rows != b.rows || a.cols != b.cols)) return vkInvalidArguments();
+  if (!vkIntegerParts(vk_ta, a, "the first argument") || !vkIntegerParts(vk_tb, b, "the second argument"))
+    return 0;
   for (long long i = 0; i < a.elements(); ++i)
-    vk_ta[i] = Op(vkTruncToInt(vk_ta[i]), vkTruncToInt(scalar ? vk_tb[0] : vk_tb[i]));
+    vk_ta[i] = Op(static_cast<int32_t>(vk_ta[i]), static_cast<int32_t>(scalar ? vk_tb[0] : vk_tb[i]));
   return vkPushReals(stack, sp, vk_ta, a.rows, a.cols);
 }
 
@@ -232,14 +242,16 @@ int bitNotBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg a;
   if (!vkPopArg(stack, sp, vk_ta, &a)) return 0;
   if (!a.isReal()) return vkInvalidArguments();
-  for (long long i = 0; i < a.elements(); ++i) vk_ta[i] = vkTruncToInt(vk_ta[i]) == 0 ? 1.0 : 0.0;
+  if (!pravella::refuseNoIntegerPart(vk_ta, a.rows, a.cols, "the argument")) return 0;
+  for (long long i = 0; i < a.elements(); ++i) vk_ta[i] = std::trunc(vk_ta[i]) == 0 ? 1.0 : 0.0;
   return vkPushReals(stack, sp, vk_ta, a.rows, a.cols);
 }
 
 // The low `bits` bits of each element in reverse order.
-int bitReverse(CalcStackEntry* stack, int* sp, const VkArg& a, int bits) {
+int bitReverse(CalcStackEntry* stack, int* sp, const VkArg& a, int bits, const char* which) {
+  if (!pravella::refuseNoIntegerPart(vk_ta, a.rows, a.cols, which)) return 0;
   for (long long i = 0; i < a.elements(); ++i) {
-    int32_t v = vkTruncToInt(vk_ta[i]);
+    uint32_t v = magnitudeLow32(vk_ta[i]);
     double weight = std::ldexp(1.0, bits - 1), sum = 0;
     for (int bit = 0; bit < bits; ++bit, v /= 2, weight /= 2)
       if (v % 2 != 0) sum += weight;
@@ -252,7 +264,7 @@ int bitRev1Builtin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg a;
   if (!vkPopArg(stack, sp, vk_ta, &a)) return 0;
   if (!a.isReal()) return vkInvalidArguments();
-  return bitReverse(stack, sp, a, 8);
+  return bitReverse(stack, sp, a, 8, "the argument");
 }
 
 int bitRev2Builtin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
@@ -263,7 +275,7 @@ int bitRev2Builtin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg a;
   if (!vkPopArg(stack, sp, vk_ta, &a)) return 0;
   if (!a.isReal()) return vkInvalidArguments();
-  return bitReverse(stack, sp, a, bits);
+  return bitReverse(stack, sp, a, bits, "the first argument");
 }
 
 int bitCalc3Builtin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
@@ -274,7 +286,9 @@ int bitCalc3Builtin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!op.isString()) return vkInvalidArguments();
   if (!vkPopArg(stack, sp, vk_ta, &a)) return 0;
   if (!a.isReal() || a.rows != b.rows || a.cols != b.cols) return vkInvalidArguments();
-  if (!DoBitCalc(vk_ta, vk_tb, a.rows, a.cols, reinterpret_cast<const char*>(vk_tc))) {
+  const int done = DoBitCalc(vk_ta, vk_tb, a.rows, a.cols, reinterpret_cast<const char*>(vk_tc));
+  if (done < 0) return 0;
+  if (!done) {
     error_disp("Invalid calc.mode");
     return 0;
   }
@@ -290,10 +304,11 @@ int bitCalc2Builtin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!vkPopArg(stack, sp, vk_ta, &a)) return 0;
   if (!a.isReal()) return vkInvalidArguments();
   const char* name = reinterpret_cast<const char*>(vk_tc);
-  if (std::strcmp(name, "~") != 0 || !DoBitCalc(vk_ta, nullptr, a.rows, a.cols, name)) {
+  if (std::strcmp(name, "~") != 0) {
     error_disp("Invalid calc.mode");
     return 0;
   }
+  if (DoBitCalc(vk_ta, nullptr, a.rows, a.cols, name) != 1) return 0;
   return vkPushReals(stack, sp, vk_ta, a.rows, a.cols);
 }
 
@@ -370,7 +385,8 @@ int bibun3Builtin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!vkPopArg(stack, sp, vk_ta, &x)) return 0;
   if (!x.isReal() || x.cols != 1 || x.rows != y.rows) return vkInvalidArguments();
   // The p x m result is built where the points were, so it must fit a value.
-  if (static_cast<long long>(xi.rows) * y.cols > TNumber) return vkInvalidArguments();
+  int rows = 0, cols = 0;
+  if (!vkMatrixShape(xi.rows, y.cols, 0, &rows, &cols)) return 0;
   const std::vector<double> points(vk_tc, vk_tc + xi.rows);
   if (!DoSplineDif(vk_ta, vk_tb, points.data(), y.rows - 1, y.cols, xi.rows, vk_tc)) return 0;
   return vkPushReals(stack, sp, vk_tc, xi.rows, y.cols);

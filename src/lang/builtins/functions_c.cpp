@@ -168,7 +168,11 @@ int changeCR(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 
 int pushCalendar(CalcStackEntry* stack, int* sp, double year, double month, double day) {
   std::string out;
-  if (!calendar(vkTruncToInt(year), vkTruncToInt(month), vkTruncToInt(day), out)) return 0;
+  int y = 0, m = 0, d = 0;
+  if (!pravella::calendarNumber(year, "year", &y) || !pravella::calendarNumber(month, "month", &m) ||
+      !pravella::calendarNumber(day, "day", &d))
+    return 0;
+  if (!calendar(y, m, d, out)) return 0;
   return pushString(stack, sp, out.c_str(), static_cast<int>(out.size()));
 }
 
@@ -204,7 +208,8 @@ int crossCount(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (qc != 1) return invalidArguments();
   if (!popMatrix(stack, sp, vk_ta, &p, &ac)) return 0;
   if (ac != 1) return invalidArguments();
-  if (static_cast<long long>(p) * q > TNumber) return invalidArguments();
+  int rows = 0, cols = 0;
+  if (!vkMatrixShape(p, q, 0, &rows, &cols)) return 0;
   // The counts may overwrite A: the routine copies both value lists first.
   if (!corssCount(vk_ta, p, vk_tb, q, vk_tc, k, vk_ta)) return 0;
   return pushMatrix(stack, sp, vk_ta, p, q);
@@ -267,13 +272,16 @@ int cat(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   const bool matrices = (ta == kValueReal || ta == kValueInt) && (tb == kValueReal || tb == kValueInt);
   if (!matrices || ca != cb) return invalidArguments();
   const long long na = static_cast<long long>(ra) * ca, nb = static_cast<long long>(rb) * cb;
+  // The stacked shape, refused with its reason when no value holds it.
+  const double stackedRows = static_cast<double>(ra) + rb;
+  int rows = 0, cols = 0;
   if (ta == kValueReal && tb == kValueReal) {
-    if (na + nb > TNumber) return invalidArguments();
+    if (!vkMatrixShape(stackedRows, ca, 0, &rows, &cols)) return 0;
     for (long long i = 0; i < na; ++i) vk_tc[i] = vk_ta[i];
     for (long long i = 0; i < nb; ++i) vk_tc[na + i] = vk_tb[i];
     return pushMatrix(stack, sp, vk_tc, ra + rb, ca);
   }
-  if (na + nb > 2LL * TNumber) return invalidArguments();
+  if (!vkIntegerMatrixShape(stackedRows, ca, 0, &rows, &cols)) return 0;
   auto* out = reinterpret_cast<int32_t*>(vk_tc);
   auto element = [](const double* buffer, int type, long long i) {
     return type == kValueInt ? reinterpret_cast<const int32_t*>(buffer)[i] : vkTruncToInt(buffer[i]);
@@ -291,6 +299,9 @@ int convolutionMatrix(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!popMatrix(stack, sp, vk_ta, &n, &cols)) return 0;
   if (cols != 1) return invalidArguments();
   const int m = vkTruncToInt(mValue);
+  // A shape that exists but no value holds says so; one that does not exist is the size's fault.
+  int shapeRows = 0, shapeCols = 0;
+  if (m >= 1 && m <= n && !vkMatrixShape(n, m, 1, &shapeRows, &shapeCols)) return 0;
   if (!DoConvolutionMatrix(vk_ta, n, m, vk_tb)) {
     error_disp("Invalid matrix size.");
     return 0;

@@ -91,8 +91,15 @@ int changePictSize(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   }
   auto world = pravella::newOffScreenWorld(width, height);
   if (!world) return 0;  // it said why
+  // A picture whose bytes cannot be drawn fails with the reason, not as a blank picture.
+  QString why;
+  bool drawn = false;
   const pravella::Picture resized = pravella::recordCommands(
-      *world, [&](pravella::OffScreenWorld& w) { w.drawPicture(old, 0, 0, width, height); });
+      *world, [&](pravella::OffScreenWorld& w) { drawn = w.drawPicture(old, 0, 0, width, height, &why); });
+  if (!drawn) {
+    error_disp("Invalid PICT: " + why.toStdString() + ".");
+    return 0;
+  }
   return pushPicture(stack, sp, resized.bytes());
 }
 

@@ -7,6 +7,9 @@
 #include "graphics/contour.h"
 #include "graphics/picture.h"
 #include "lang/builtins/functions_c_args.h"
+#include "lang/stdlib/low_bits.h"
+#include "lang/stdlib/not_finite.h"
+#include "platform/cformat.h"
 
 namespace pravella::builtins {
 
@@ -27,6 +30,13 @@ int popGrid(CalcStackEntry* stack, int* sp, double* dst, VkArg* grid, const VkAr
   return 1;
 }
 
+// A height that is not finite has no place between the levels: the lines around it would be
+// dropped, given levels or not.
+bool heightsPlaceable(const char* which, const double* values, const VkArg& grid) {
+  return pravella::allFinite(pravella::cformat("Invalid contourPlot %s", which).c_str(), values, grid.rows,
+                             grid.cols, pravella::kNoPlace);
+}
+
 }  // namespace
 
 int contourPlot(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
@@ -40,6 +50,7 @@ int contourPlot(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
   if (count == 1 || count == 2) {
     VkArg z;
     if (!popGrid(stack, sp, vk_ta, &z)) return 0;
+    if (!heightsPlaceable("heights", vk_ta, z)) return 0;
     if (!DoGraphTopo(vk_ta, z.rows, z.cols, levels[0], levels[1], levels[2], levels[3], picture)) return 0;
   } else {
     if (!popShape(stack, sp, vk_ta, 1, 2)) return 0;
@@ -49,6 +60,9 @@ int contourPlot(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
     VkArg z, y, x;
     if (!popGrid(stack, sp, vk_tc, &z) || !popGrid(stack, sp, vk_tb, &y, &z) ||
         !popGrid(stack, sp, vk_ta, &x, &z))
+      return 0;
+    if (!heightsPlaceable("x", vk_ta, z) || !heightsPlaceable("y", vk_tb, z) ||
+        !heightsPlaceable("heights", vk_tc, z))
       return 0;
     if (!DoGraphTopoXY(width, height, vk_ta, vk_tb, vk_tc, z.rows, z.cols, levels[0], levels[1], levels[2],
                        levels[3], picture))
@@ -65,6 +79,8 @@ int changeCanvasColor(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (a.isString()) {
     DoGetUnixColor(std::string(reinterpret_cast<const char*>(vk_ta)), rgb);
   } else if (a.isReal() && a.rows == 1 && a.cols == 3) {
+    // A component is its integer part, clamped by the canvas: nan has none (a cut made it 0).
+    if (!pravella::refuseNoIntegerPart(vk_ta, 1, 3, "the argument")) return 0;
     for (int i = 0; i < 3; ++i) rgb[i] = vk_ta[i];
   } else {
     error_disp("Bad Color Number");

@@ -24,6 +24,7 @@
 #include "lang/modules.h"
 #include "lang/run_state.h"
 #include "lang/stdlib/linear_algebra.h"
+#include "lang/stdlib/low_bits.h"
 #include "lang/stdlib/matrix_utils.h"
 #include "lang/stdlib/numeric_kernels.h"
 #include "lang/variables.h"
@@ -128,11 +129,21 @@ int drawStringInCanvasBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* s
   };
   VkArg a;
   if (!vkPopArg(stack, sp, vk_tc, &a)) return 0;
+  // The face is a set of style bits and the size a 16-bit field: each takes the low bits of its
+  // integer part, however large (a saturating cut turned 4294967297, bold, into every style).
   if (!a.isNumber()) return fail("Invalid TextFace.");
-  const int face = vkTruncToInt(vk_tc[0]);
+  if (!std::isfinite(vk_tc[0]))
+    return fail(pravella::cformat("Invalid TextFace: %s is a number with no integer part.",
+                                  pravella::noIntegerPartName(vk_tc[0]))
+                    .c_str());
+  const int face = pravella::integerLow32(vk_tc[0]);
   if (!vkPopArg(stack, sp, vk_tc, &a)) return 0;
   if (!a.isNumber()) return fail("Invalid FontSize.");
-  const int fontSize = vkTruncToInt(vk_tc[0]);
+  if (!std::isfinite(vk_tc[0]))
+    return fail(pravella::cformat("Invalid FontSize: %s is a number with no integer part.",
+                                  pravella::noIntegerPartName(vk_tc[0]))
+                    .c_str());
+  const int fontSize = static_cast<std::int16_t>(pravella::integerLowBits(vk_tc[0]));
   if (!vkPopArg(stack, sp, vk_tc, &a)) return 0;
   if (!a.isString()) return fail("Invalid FontColor.");
   const std::string colour = nameField(vk_tc);
@@ -152,6 +163,12 @@ int drawStringInCanvasBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* s
   if (canvas.isPicture()) {
     ok = DoDrawStringInCanvas(pictureBytes(vk_ta, canvas), x, y, text, font, colour, fontSize, face, out);
   } else if (isPair(canvas) && vk_ta[0] > 0 && vk_ta[1] > 0) {
+    // The size travels as two 16-bit halves: a larger side would wrap to another size.
+    if (vk_ta[0] >= 65536 || vk_ta[1] >= 65536) {
+      error_disp(
+          pravella::cformat("Too Big Picture (%.15g x %.15g).", std::trunc(vk_ta[0]), std::trunc(vk_ta[1])));
+      return 0;
+    }
     const auto packed =
         static_cast<std::int32_t>((static_cast<std::uint32_t>(vkTruncToInt(vk_ta[0])) << 16) |
                                   (static_cast<std::uint32_t>(vkTruncToInt(vk_ta[1])) & 0xFFFF));
@@ -159,7 +176,7 @@ int drawStringInCanvasBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* s
   } else {
     return fail("Invalid Graph.");
   }
-  if (!ok) return fail("Invalid Data.");
+  if (!ok) return 0;  // the drawing routine told why (a size past its world, bytes it cannot draw)
   return pushPicture(stack, sp, out);
 }
 
@@ -232,13 +249,16 @@ int dqrBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   return vkPushReals(stack, sp, vk_tb, 2, m.rows);
 }
 
+// Each element is the low 32 bits of its integer part as an unsigned word: 3000000000 is
+// B2D05E00 and -1 is FFFFFFFF (a saturating cut would show 7FFFFFFF for both large ones).
 int dec2hex(CalcStackEntry* stack, int* sp, const VkArg& m, int width) {
+  if (!vkIntegerParts(vk_ta, m, "the first argument")) return 0;
   std::string text, hex;
   for (int r = 0; r < m.rows; ++r) {
     for (int c = 0; c < m.cols; ++c) {
       if (c) text += '\t';
-      DecToHex(static_cast<unsigned int>(vkTruncToInt(vk_ta[static_cast<long long>(r) * m.cols + c])), hex,
-               width);
+      DecToHex(static_cast<uint32_t>(static_cast<int32_t>(vk_ta[static_cast<long long>(r) * m.cols + c])),
+               hex, width);
       text += hex;
     }
     text += '\n';
@@ -276,7 +296,7 @@ int dayWeekBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg m;
   if (!vkPopArg(stack, sp, vk_ta, &m)) return 0;
   if (!m.isReal() || m.cols != 3) return vkInvalidArguments();
-  get_DayWeek(vk_ta, m.rows, vk_tb);
+  if (!get_DayWeek(vk_ta, m.rows, vk_tb)) return 0;
   return vkPushReals(stack, sp, vk_tb, m.rows, 1);
 }
 
@@ -284,7 +304,9 @@ int distanceBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg m;
   if (!vkPopArg(stack, sp, vk_ta, &m)) return 0;
   // The n x n result must fit a value (and the buffer it is built in).
-  if (!m.isReal() || static_cast<long long>(m.rows) * m.rows > TNumber) return vkInvalidArguments();
+  if (!m.isReal()) return vkInvalidArguments();
+  int rows = 0, cols = 0;
+  if (!vkMatrixShape(m.rows, m.rows, 0, &rows, &cols)) return 0;
   if (!DoDistance(vk_ta, vk_tc, m.rows, m.cols)) return 0;
   return vkPushReals(stack, sp, vk_tc, m.rows, m.rows);
 }

@@ -149,7 +149,8 @@ int eigenFullBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   int n = 0;
   if (!popSymmetric(stack, sp, &n)) return 0;
   // The values and the vectors together must fit one buffer.
-  if (static_cast<long long>(n + 1) * n > TNumber) return vkInvalidArguments();
+  int rows = 0, cols = 0;
+  if (!vkMatrixShape(n + 1.0, n, 0, &rows, &cols)) return 0;
   if (!jacobi(n, vk_ta, vk_tb, vk_tc)) return 0;
   std::memcpy(vk_tc + n, vk_tb, sizeof(double) * static_cast<std::size_t>(n) * n);
   return vkPushReals(stack, sp, vk_tc, n + 1, n);

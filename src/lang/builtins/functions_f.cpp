@@ -18,6 +18,7 @@
 #include "lang/stdlib/fft.h"
 #include "lang/stdlib/kanji_code.h"
 #include "lang/stdlib/low_bits.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/random_dist.h"
 
 namespace {
@@ -64,10 +65,12 @@ int frameLineDrawBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!popReal(stack, sp, vk_ta, &m)) return 0;
   if (m.rows < 1 || m.cols < 1) return vkInvalidArguments();
   // The low 8 bits of the integer part however large (4294967296 is 0: off); a value with no
-  // integer part keeps the byte it always had.
+  // integer part has no bits to give.
   const double v = vk_ta[0];
-  return FrameLineDraw(std::isfinite(v) ? pravella::integerLowByte(v)
-                                        : static_cast<uint8_t>(vkTruncToInt(v) & 0xff));
+  if (!std::isfinite(v))
+    return pravella::refuseNotFinite("Invalid frameLineDraw switch", "the switch", v,
+                                     pravella::kNoIntegerPart);
+  return FrameLineDraw(pravella::integerLowByte(v));
 }
 
 // Every line of the text that holds the search text, compared with ASCII letters folded to

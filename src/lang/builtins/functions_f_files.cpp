@@ -9,6 +9,7 @@
 #include "editors/text_services.h"
 #include "lang/builtins/builtin_args.h"
 #include "lang/builtins/builtin_table.h"
+#include "lang/stdlib/byte_offset.h"
 #include "lang/stdlib/file_slots.h"
 #include "lang/variables.h"
 
@@ -67,8 +68,11 @@ int fileAllCloseBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 }
 
 int fileSeekBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
-  int position = 0, id = 0;
-  if (!popInt(stack, sp, &position) || !popInt(stack, sp, &id)) return 0;
+  double number = 0;
+  int id = 0;
+  if (!vkPopNumber(stack, sp, &number) || !popInt(stack, sp, &id)) return 0;
+  int64_t position = 0;
+  if (!pravella::byteOffsetOf(number, "Invalid arguments", &position)) return 0;
   return fileSeek(slotId(id), position);
 }
 
@@ -133,7 +137,10 @@ int fileReadBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
     return vkPushReals(stack, sp, vk_tc, rows, cols);
   }
   if (shape.rows == 1 && shape.cols == 2) {
-    const int rows = vkTruncToInt(vk_tb[0]), cols = vkTruncToInt(vk_tb[1]);
+    // A count past the element limit is refused whatever the other one: 2147483647 rows of no
+    // columns would be made and read from nothing.
+    int rows = 0, cols = 0;
+    if (!vkMatrixShape(vk_tb[0], vk_tb[1], 0, &rows, &cols)) return 0;
     if (!fileReadBinary(slotId(id), rows, cols, vk_ta, typeName.c_str())) return 0;
     return vkPushReals(stack, sp, vk_ta, rows, cols);
   }

@@ -31,9 +31,11 @@
 #include "lang/module_eval.h"
 #include "lang/report.h"
 #include "lang/stack.h"
+#include "lang/stdlib/byte_offset.h"
 #include "lang/stdlib/cell_label.h"
 #include "lang/stdlib/gamma.h"
 #include "lang/stdlib/image_stats.h"
+#include "lang/stdlib/low_bits.h"
 #include "lang/stdlib/random_dist.h"
 #include "lang/stdlib/string_utils.h"
 #include "platform/font_aliases.h"
@@ -113,7 +115,12 @@ int getTextDrawSize(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg arg;
   if (!vkPopArg(stack, sp, vk_ta, &arg)) return 0;
   if (!arg.isNumber()) return fail("Invalid TextFace.");
-  const int face = vkTruncToInt(vk_ta[0]);
+  // Style bits: the low bits of the integer part, however large.
+  if (!std::isfinite(vk_ta[0]))
+    return fail(pravella::cformat("Invalid TextFace: %s is a number with no integer part.",
+                                  pravella::noIntegerPartName(vk_ta[0]))
+                    .c_str());
+  const int face = pravella::integerLow32(vk_ta[0]);
   if (!vkPopArg(stack, sp, vk_ta, &arg)) return 0;
   if (!arg.isNumber()) return fail("Invalid FontSize.");
   const int size = vkTruncToInt(vk_ta[0]);
@@ -241,11 +248,18 @@ int getStringFromFile(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!popMatrix(stack, sp, vk_tb, &rows, &cols)) return 0;
   if (rows != 1 || cols != 2) return invalidArguments();
   if (!popString(stack, sp, vk_ta)) return 0;
-  const int32_t start = vkTruncToInt(vk_tb[0]);
-  const int32_t end = vkTruncToInt(vk_tb[1]);
-  if (start >= end || static_cast<long long>(end) - start >= TNumber) return invalidArguments();
+  int64_t start = 0, end = 0;
+  if (!pravella::byteOffsetOf(vk_tb[0], "Invalid arguments", &start) ||
+      !pravella::byteOffsetOf(vk_tb[1], "Invalid arguments", &end))
+    return 0;
+  // The span is tested as a difference that cannot overflow: the ends may lie anywhere in 64 bits.
+  if (start >= end ||
+      static_cast<uint64_t>(end) - static_cast<uint64_t>(start) >= static_cast<uint64_t>(TNumber))
+    return invalidArguments();
   std::string out;
-  if (!getFileString(text(vk_ta), start, end, out)) return fail("Can not open a file");
+  const int read = getFileString(text(vk_ta), start, end, out);
+  if (read < 0) return 0;  // past the file's end, said so
+  if (read == 0) return fail("Can not open a file");
   return pushText(stack, sp, out);
 }
 

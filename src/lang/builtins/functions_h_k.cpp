@@ -77,6 +77,10 @@ int hankel(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!popMatrix(stack, sp, vk_ta, &rows, &cols)) return 0;
   if (cols != 1) return invalidArguments();
   int outRows = 0, outCols = 0;
+  // A shape that exists but no value holds says so; one that does not exist is the size's fault.
+  const double columnsAsked = std::trunc(m), rowsMade = rows - columnsAsked + 1;
+  if (columnsAsked >= 1 && rowsMade >= 1 && !vkMatrixShape(rowsMade, columnsAsked, 1, &outRows, &outCols))
+    return 0;
   if (!DoHankel(vk_ta, rows, vkTruncToInt(m), &outRows, &outCols, vk_tc)) {
     error_disp("Invalid matrix size.");
     return 0;
@@ -85,20 +89,23 @@ int hankel(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 }
 
 // The new size: with 2 arguments a 1 x 2 row (columns, rows), with 3 the numbers rows, columns.
+// The size a resampling makes, refused with the shape check's reason.
 int popNewSize(int count, CalcStackEntry* stack, int* sp, int* newRows, int* newCols) {
   if (count == 2) {
     VkArg arg;
     if (!vkPopArg(stack, sp, vk_ta, &arg)) return 0;
     if (!arg.isReal() || arg.rows != 1 || arg.cols != 2) return invalidArguments();
-    *newCols = vkTruncToInt(vk_ta[0]);
-    *newRows = vkTruncToInt(vk_ta[1]);
-    return 1;
+    return vkMatrixShape(vk_ta[1], vk_ta[0], 1, newRows, newCols);
   }
   double r = 0, c = 0;
   if (!popNumber(stack, sp, vk_ta, &c) || !popNumber(stack, sp, vk_ta, &r)) return 0;
-  *newRows = vkTruncToInt(r);
-  *newCols = vkTruncToInt(c);
-  return 1;
+  return vkMatrixShape(r, c, 1, newRows, newCols);
+}
+
+// The first pass resamples the rows to the new width: that matrix must be a value too.
+int firstPassShape(int rows, int newCols) {
+  int r = 0, c = 0;
+  return vkMatrixShape(rows, newCols, 1, &r, &c);
 }
 
 int hokan(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
@@ -107,6 +114,7 @@ int hokan(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
   if (!popNewSize(count, stack, sp, &newRows, &newCols)) return 0;
   if (!popMatrix(stack, sp, vk_ta, &rows, &cols)) return 0;
   if (rows < 1 || cols < 1) return invalidArguments();
+  if (!firstPassShape(rows, newCols)) return 0;
   if (!DoHokan(vk_ta, vk_tb, vk_tc, rows, cols, newRows, newCols)) return 0;
   return pushMatrix(stack, sp, vk_tc, newRows, newCols);
 }
@@ -125,6 +133,7 @@ int hokanN(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
                            (rows >= 1 && rows < 3 && cols >= 3 && (rows == newRows || rows == 1)));
     if (!accepted) return invalidArguments();
   }
+  if (!firstPassShape(rows, newCols)) return 0;
   if (!DoHokanN(vk_ta, vk_tb, vk_tc, rows, cols, newRows, newCols)) return 0;
   return pushMatrix(stack, sp, vk_tc, newRows, newCols);
 }
@@ -311,7 +320,9 @@ int jImageCZT3(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
         for (int v = 0; v < 3; ++v)
           re[u * 3 + v] = vk_ta[static_cast<std::size_t>(i - 1 + u) * cols + (j - 1 + v)];
       if (!fft_czt2(re, im, 3, 3, 1)) continue;
-      if ((found + 1) * 7 > TNumber) return 0;
+      // One more row than a value holds is refused with the shape's reason, not in silence.
+      int shapeRows = 0, shapeCols = 0;
+      if (!vkMatrixShape(found + 1.0, 7, 0, &shapeRows, &shapeCols)) return 0;
       double* out = vk_tc + found * 7;
       out[0] = i;
       out[1] = j;

@@ -19,6 +19,7 @@
 #include "lang/builtins/plot_builtins.h"
 #include "lang/builtins/volume_builtins.h"
 #include "lang/stack.h"
+#include "lang/stdlib/byte_offset.h"
 #include "lang/stdlib/file_load_save.h"
 #include "lang/stdlib/file_slots.h"
 #include "lang/stdlib/image_stats.h"
@@ -92,7 +93,7 @@ int loadText(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   return pushText(stack, sp, out);
 }
 
-int loadTable(CalcStackEntry* stack, int* sp, int32_t offset) {
+int loadTable(CalcStackEntry* stack, int* sp, int64_t offset) {
   std::string path;
   if (!popFileName(stack, sp, path)) return 0;
   int rows = 0, cols = 0;
@@ -103,9 +104,11 @@ int loadTable(CalcStackEntry* stack, int* sp, int32_t offset) {
 int load1(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) { return loadTable(stack, sp, 0); }
 
 int load2(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
-  double offset = 0;
-  if (!vkPopNumber(stack, sp, &offset)) return 0;
-  return loadTable(stack, sp, vkTruncToInt(offset));
+  double number = 0;
+  if (!vkPopNumber(stack, sp, &number)) return 0;
+  int64_t offset = 0;
+  if (!pravella::byteOffsetOf(number, "Invalid arguments", &offset)) return 0;
+  return loadTable(stack, sp, offset);
 }
 
 int loadFixedTextData(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
@@ -161,9 +164,13 @@ int loadTyped(CalcStackEntry* stack, int* sp, int swap) {
   VkArg arg;
   if (!popMatrix(stack, sp, vk_ta, arg)) return 0;
   if (arg.rows != 1 || arg.cols != 3) return vkInvalidArguments();
-  const int rows = vkTruncToInt(vk_ta[0]), cols = vkTruncToInt(vk_ta[1]);
-  const int32_t offset = vkTruncToInt(vk_ta[2]);
-  if (static_cast<long long>(rows) * cols > TNumber) return vkInvalidArguments();
+  if (!pravella::refuseNoIntegerPartOf(vk_ta[0], "invalid form structure", "row count") ||
+      !pravella::refuseNoIntegerPartOf(vk_ta[1], "invalid form structure", "column count"))
+    return 0;
+  int rows = 0, cols = 0;
+  if (!vkMatrixShape(vk_ta[0], vk_ta[1], 0, &rows, &cols)) return 0;
+  int64_t offset = 0;
+  if (!pravella::byteOffsetOf(vk_ta[2], "invalid form structure", &offset)) return 0;
   std::string type;
   if (!popText(stack, sp, type)) return 0;
   if (type.size() >= kNameField) return vkInvalidArguments();

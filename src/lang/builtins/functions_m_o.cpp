@@ -87,7 +87,9 @@ int moonAge(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg arg;
   if (!popMatrix(stack, sp, vk_ta, arg)) return 0;
   if (arg.rows < 1 || (arg.cols != 3 && arg.cols != 6)) return vkInvalidArguments();
-  if (6LL * arg.rows > TNumber) return vkInvalidArguments();
+  // Dates without a time are widened to six columns first.
+  int rows = 0, cols = 0;
+  if (!vkMatrixShape(arg.rows, 6, 0, &rows, &cols)) return 0;
   const double* dates = vk_ta;
   if (arg.cols == 3) {
     for (int i = 0; i < arg.rows; ++i) {
@@ -119,7 +121,8 @@ int mjd2jstBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg arg;
   if (!popMatrix(stack, sp, vk_ta, arg)) return 0;
   if (arg.rows < 1 || arg.cols != 1) return vkInvalidArguments();
-  if (6LL * arg.rows > TNumber) return vkInvalidArguments();
+  int rows = 0, cols = 0;
+  if (!vkMatrixShape(arg.rows, 6, 0, &rows, &cols)) return 0;
   for (int i = 0; i < arg.rows; ++i)
     if (!mjd2jst(vk_ta[i], vk_tb + 6 * static_cast<std::size_t>(i))) return 0;
   return vkPushReals(stack, sp, vk_tb, arg.rows, 6);
@@ -215,9 +218,8 @@ int nRand(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg arg;
   if (!popMatrix(stack, sp, vk_ta, arg)) return 0;
   if (arg.rows != 1 || arg.cols != 4) return vkInvalidArguments();
-  // Counts below 1 are the generator's to refuse ("Invalid size."), a shape too large is said here.
   int rows = 0, cols = 0;
-  if (!vkMatrixShape(vk_ta[0], vk_ta[1], std::numeric_limits<int>::min(), &rows, &cols)) return 0;
+  if (!vkMatrixShape(vk_ta[0], vk_ta[1], 1, &rows, &cols)) return 0;
   const double params[4] = {vk_ta[0], vk_ta[1], vk_ta[2], vk_ta[3]};
   if (!DoNormalRandom(params, vk_tb)) return 0;
   return vkPushReals(stack, sp, vk_tb, rows, cols);
@@ -249,7 +251,8 @@ int openFileBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!popText(stack, sp, vk_ta, path)) return 0;
   if (path.empty()) return vkInvalidArguments();
   std::string full;
-  if (!changeFullPath(path, full)) return vkInvalidArguments();
+  // A name too long for a path was reported as such: no second, wrong cause.
+  if (!changeFullPath(path, full)) return 0;
   // The opener's own failure is not the program's: the request was handed on.
   pravella::openWithDesktop(QString::fromStdString(full));
   return 1;

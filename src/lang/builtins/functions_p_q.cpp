@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "lang/builtins/builtin_table.h"
 #include "lang/builtins/picture_builtins.h"
 #include "lang/builtins/plot_builtins.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/spline.h"
 #include "lang/stdlib/statistics.h"
 #include "platform/cformat.h"
@@ -199,11 +201,15 @@ int polarToRectangularEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp)
   VkArg size, polar;
   if (!popReal(stack, sp, vk_tb, &size)) return 0;
   if (size.rows != 1 || size.cols != 2) return vkInvalidArguments();
-  const int h = vkTruncToInt(vk_tb[0]), w = vkTruncToInt(vk_tb[1]);
+  const double heightAsked = vk_tb[0], widthAsked = vk_tb[1];
   if (!popReal(stack, sp, vk_ta, &polar)) return 0;
   if (polar.rows < 3 || polar.cols < 2) return vkInvalidArguments();
-  // The mirrored half of the lower image needs two rows; the result must fit one value.
-  if (h < 2 || w < 1 || 2LL * h * w > TNumber) return vkInvalidArguments();
+  // The mirrored half of the lower image needs two rows; the two images, one above the other,
+  // must fit one value.
+  int h = 0, w = 0, twice = 0;
+  if (!vkMatrixShape(heightAsked, widthAsked, 1, &h, &w)) return 0;
+  if (h < 2) return vkInvalidArguments();
+  if (!vkMatrixShape(2.0 * h, w, 1, &twice, &w)) return 0;
   DoPolarToRectangular(vk_ta, polar.rows, polar.cols, vk_tc, h, w);
   return vkPushReals(stack, sp, vk_tc, 2 * h, w);
 }
@@ -222,14 +228,25 @@ int pointsToSankakuEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 // ---------------------------------------------------------------------------------------
 // Parametric surfaces: x, y, z (and the values c) of one shape.
 
-// Pops x, y and z (z first) into the scratch buffers; all real and of one shape.
-int popSurface(CalcStackEntry* stack, int* sp, VkArg* shape) {
+// Whether every one of `values` (a rows x cols matrix, the argument `which` of the built-in
+// `name`) is finite; a point with no place in space has none on the surface either: its cells
+// would be dropped or drawn over everything.
+bool placeable(const char* name, const char* which, const double* values, int rows, int cols) {
+  return pravella::allFinite(pravella::cformat("Invalid %s %s", name, which).c_str(), values, rows, cols,
+                             pravella::kNoPlace);
+}
+
+// Pops x, y and z (z first) into the scratch buffers; all real, finite and of one shape.
+int popSurface(const char* name, CalcStackEntry* stack, int* sp, VkArg* shape) {
   VkArg x, y, z;
   if (!popReal(stack, sp, vk_tc, &z)) return 0;
   if (!popReal(stack, sp, vk_tb, &y)) return 0;
   if (!popReal(stack, sp, vk_ta, &x)) return 0;
   if (x.rows != y.rows || x.rows != z.rows || x.cols != y.cols || x.cols != z.cols)
     return vkInvalidArguments();
+  if (!placeable(name, "x", vk_ta, x.rows, x.cols) || !placeable(name, "y", vk_tb, x.rows, x.cols) ||
+      !placeable(name, "z", vk_tc, x.rows, x.cols))
+    return 0;
   *shape = x;
   return 1;
 }
@@ -247,7 +264,7 @@ int plotPict3DEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!vkPopArg(stack, sp, buffer.data(), &picture)) return 0;
   if (!picture.isPicture()) return vkInvalidArguments();
   VkArg shape;
-  if (!popSurface(stack, sp, &shape)) return 0;
+  if (!popSurface("plotPict3D", stack, sp, &shape)) return 0;
   const QByteArray bytes(reinterpret_cast<const char*>(buffer.data()), picture.rows);
   pravella::Picture result;
   if (!PlotPict3D(shape.rows, shape.cols, vk_ta, vk_tb, vk_tc, bytes, result)) return 0;
@@ -256,7 +273,7 @@ int plotPict3DEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 
 int parametricPlot3DEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg shape;
-  if (!popSurface(stack, sp, &shape)) return 0;
+  if (!popSurface("parametricPlot3D", stack, sp, &shape)) return 0;
   pravella::Picture picture;
   if (!DoParametricPlot3D(shape.rows, shape.cols, vk_ta, vk_tb, vk_tc, picture)) return 0;
   return pushPicture(stack, sp, picture);
@@ -270,7 +287,7 @@ int parametricPlot3DColorEntry(int, vk_Code* code, int* pc, CalcStackEntry* stac
   VkArg shape;
   pravella::Picture picture;
   if (argc == 3) {
-    if (!popSurface(stack, sp, &shape)) return 0;
+    if (!popSurface("parametricPlot3DColor", stack, sp, &shape)) return 0;
     if (!DoParametricPlot3DColor(shape.rows, shape.cols, vk_ta, vk_tb, vk_tc, picture)) return 0;
     return pushPicture(stack, sp, picture);
   }
@@ -281,7 +298,7 @@ int parametricPlot3DColorEntry(int, vk_Code* code, int* pc, CalcStackEntry* stac
     const std::size_t p = params.size();
     if (argc == 5 ? (p != 2 && p != 4 && p != 5) : (p != 2 && p != 4)) return vkInvalidArguments();
   }
-  if (!popSurface(stack, sp, &shape)) return 0;
+  if (!popSurface("parametricPlot3DColor", stack, sp, &shape)) return 0;
   // The values are the fourth matrix: taken from the stack directly, the scratch buffers being
   // full.
   if (*sp < 1) return vkInvalidArguments();
@@ -297,6 +314,15 @@ int parametricPlot3DColorEntry(int, vk_Code* code, int* pc, CalcStackEntry* stac
   }
   int type = 0, rows = 0, cols = 0;
   if (!PopFromStack(stack, sp, nullptr, &type, &rows, &cols)) return 0;
+  // Not-a-number has no colour; an infinity has one only past the ends of a given range (p1
+  // below p0), a range made from the values having no finite end.
+  const bool givenRange = params.size() >= 2 && params[1] < params[0];
+  for (long long i = 0; i < shape.elements(); ++i) {
+    const double v = c[static_cast<std::size_t>(i)];
+    if (std::isnan(v) || (!givenRange && !std::isfinite(v)))
+      return pravella::refuseElement("Invalid parametricPlot3DColor values", i, shape.rows, shape.cols,
+                                     pravella::notFiniteName(v), pravella::kNoPlace);
+  }
   int ok = 0;
   const int m = shape.rows, n = shape.cols;
   if (argc == 4) {

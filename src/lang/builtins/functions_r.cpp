@@ -24,6 +24,7 @@
 #include "lang/stack.h"
 #include "lang/stdlib/calculus.h"
 #include "lang/stdlib/linear_algebra.h"
+#include "lang/stdlib/low_bits.h"
 #include "lang/stdlib/matrix_utils.h"
 #include "lang/stdlib/rotator_files.h"
 #include "lang/stdlib/statistics.h"
@@ -148,9 +149,15 @@ int rightString(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 int randomiz(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double seed = 0;
   if (!vkPopNumber(stack, sp, &seed)) return 0;
-  const int32_t n = vkTruncToInt(seed);
-  if (n != 0)
-    std::srand(static_cast<unsigned>(static_cast<int16_t>(n)));
+  // The low bits exactly, however large the seed (a saturating cut made every seed past 2^31
+  // the same); a seed with no integer part has no bits.
+  if (!std::isfinite(seed)) {
+    error_disp(pravella::cformat("Invalid arguments: the seed is %s, a number with no integer part.",
+                                 pravella::noIntegerPartName(seed)));
+    return 0;
+  }
+  if (std::trunc(seed) != 0)
+    std::srand(static_cast<unsigned>(static_cast<int16_t>(pravella::integerLowBits(seed))));
   else
     std::srand(static_cast<unsigned>(std::time(nullptr)));
   return 1;
@@ -210,9 +217,8 @@ int region(CalcStackEntry* stack, int* sp, bool byArea) {
   if (!data.isReal() || !outline.isReal() || outline.rows < 3 || outline.cols != 2) return invalidArguments();
   if (data.rows == 1) {
     if (data.cols != 2) return invalidArguments();
-    const int m = vkTruncToInt(vk_tb[0]);
-    const int n = vkTruncToInt(vk_tb[1]);
-    if (m < 0 || n < 0 || static_cast<long long>(m) * n > TNumber) return invalidArguments();
+    int m = 0, n = 0;
+    if (!vkMatrixShape(vk_tb[0], vk_tb[1], 0, &m, &n)) return 0;
     DoRegion(vk_ta, outline.rows, m, n, vk_tc);
     return pushMatrix(stack, sp, vk_tc, m, n);
   }

@@ -158,8 +158,8 @@ int vkRungeKuttaGillStep(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!popModule(stack, sp, &module)) return 0;
   Value p, y, x, h;
   if (!popValue(stack, sp, p) || !popValue(stack, sp, y) || !popValue(stack, sp, x)) return 0;
-  if (static_cast<long long>(std::max(y.rows, x.rows)) * std::max(y.cols, x.cols) > TNumber)
-    return invalidArguments();
+  int stepRows = 0, stepCols = 0;
+  if (!vkMatrixShape(std::max(y.rows, x.rows), std::max(y.cols, x.cols), 0, &stepRows, &stepCols)) return 0;
   if (!popValue(stack, sp, h)) return 0;
   if (h.rows != 1 || h.cols != 1) return invalidArguments();
   std::vector<double> k[4];

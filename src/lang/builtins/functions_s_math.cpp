@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lang/assignment_target.h"
 #include "lang/builtins/builtin_table.h"
 #include "lang/builtins/functions_c_args.h"
 #include "lang/builtins/functions_s_parts.h"
@@ -16,9 +17,11 @@
 #include "lang/stdlib/calculus.h"
 #include "lang/stdlib/matrix_utils.h"
 #include "lang/stdlib/spline.h"
+#include "lang/stdlib/square_roots.h"
 #include "lang/stdlib/statistics.h"
 #include "lang/stdlib/string_utils.h"
 #include "lang/stdlib/symmetric_line_image.h"
+#include "platform/cformat.h"
 
 namespace pravella::builtins::s {
 
@@ -170,26 +173,39 @@ int sinhEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   return elementwise(stack, sp, hyperbolicSineOf);
 }
 
-int sqrtEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
-  // A real matrix on the stack is replaced by its roots directly: one read and one write per
-  // element, in its own block when no variable shares it, instead of two scratch-buffer copies.
+int sqrtEntry(int count, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
+  // A real matrix on the stack: every value is tested first, so that a refusal leaves the stack
+  // and the variables as they were; then the roots are written in one pass into the argument's
+  // own block where nothing else shares it, else into the block of the variable the statement
+  // assigns them to where that holds a value of this size that nothing else shares (no new
+  // block to map in a loop), else into a fresh one.
   if (*sp > 0) {
     CalcStackEntry& e = stack[*sp - 1];
     const std::size_t n = static_cast<std::size_t>(e.msize) * static_cast<std::size_t>(e.nsize);
     if (e.type == kValueReal && e.msize >= 0 && e.nsize >= 0 && n <= static_cast<std::size_t>(TNumber) &&
         e.data.size() == n * 8) {
+      if (!numerics::allHaveRoots(e.data.cdoubles(), n)) {
+        error_disp("Invalid number.(sqrt)");
+        return 0;
+      }
+      if (!e.data.shared()) {
+        numerics::rootsOf(e.data.cdoubles(), e.data.doubles(), n);
+        return 1;
+      }
+      VkBytes* into = n * 8 > 64 ? vkAssignmentTargetBlock(count, code, *pc, kValueReal, n * 8) : nullptr;
       VkBytes result;
-      const bool inPlace = !e.data.shared();
-      if (!inPlace && !result.resize(n * 8)) {
+      double* out = nullptr;
+      if (into) {
+        out = into->doubles();  // its only owner: no copy
+        result = *into;         // shared with the variable until the assignment takes it back
+      } else if (result.resize(n * 8)) {
+        out = result.doubles();
+      } else {
         error_disp("Memory allocation error.");
         return 0;
       }
-      int outRows = 0, outCols = 0;
-      --*sp;
-      double* out = inPlace ? e.data.doubles() : result.doubles();
-      if (!DoSqrt(e.data.cdoubles(), nullptr, out, e.msize, e.nsize, &outRows, &outCols)) return 0;
-      if (!inPlace) e.data = std::move(result);
-      ++*sp;
+      numerics::rootsOf(e.data.cdoubles(), out, n);
+      e.data = std::move(result);
       return 1;
     }
   }
@@ -201,6 +217,14 @@ int sqrtEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 
 int sumEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) { return statistic(stack, sp, DoSum); }
 int sdEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) { return statistic(stack, sp, DoSD); }
+
+// A series holds one element fewer than a matrix may (at most 999,999): the reason names the
+// series and what it would have held.
+int seriesTooLong(double start, double end, double step, const std::string& has) {
+  error_disp(pravella::cformat("Invalid arguments: the series from %.15g to %.15g by %.15g has %s.", start,
+                               end, step, has.c_str()));
+  return 0;
+}
 
 int seriesEntry(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
   double start = 0, end = 0, step = 0;
@@ -217,7 +241,8 @@ int seriesEntry(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
   int k = 0;
   // Repeated addition, as the series has always been made.
   for (double x = start; x <= limit; x += step) {
-    if (k >= TNumber - 1) return invalidArguments();
+    if (k >= TNumber - 1)
+      return seriesTooLong(start, end, step, pravella::cformat("more than %d values", TNumber - 1));
     vk_tb[k++] = x;
   }
   return pushMatrix(stack, sp, vk_tb, k, 1);
@@ -228,7 +253,9 @@ int seriesXEntry(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
   if (!popSeriesArgs(code, pc, stack, sp, &start, &end, &step)) return 0;
   if (!(end > start && step > 0)) return invalidArguments();
   const double count = std::trunc((end - start) / step);
-  if (!(count < TNumber)) return invalidArguments();
+  if (!(count < TNumber))
+    return seriesTooLong(start, end, step,
+                         pravella::cformat("%.15g values; a series holds at most %d", count, TNumber - 1));
   const int k = static_cast<int>(count);
   // One value cannot be spread from start to end: it is the start.
   const double d = k > 1 ? (end - start) / (k - 1) : 0.0;
@@ -254,7 +281,7 @@ int smoothEntry(int count, vk_Code* code, int* pc, CalcStackEntry* stack, int* s
   if (argc == 1) {
     if (!vkPopArg(stack, sp, vk_ta, &a)) return 0;
     if (!a.isReal()) return invalidArguments();
-    if (a.elements() > 0) DoSmoothMatrix(vk_ta, vk_tb, a.rows, a.cols);
+    if (a.elements() > 0 && !DoSmoothMatrix(vk_ta, vk_tb, a.rows, a.cols)) return 0;
     return pushMatrix(stack, sp, vk_tb, a.rows, a.cols);
   }
   VkArg w;
@@ -277,7 +304,8 @@ int splineEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!y.isReal()) return invalidArguments();
   if (!vkPopArg(stack, sp, vk_ta, &x)) return 0;
   if (!x.isReal() || x.cols != 1 || x.rows != y.rows) return invalidArguments();
-  if (static_cast<long long>(nx.rows) * y.cols > TNumber) return invalidArguments();
+  int rows = 0, cols = 0;
+  if (!vkMatrixShape(nx.rows, y.cols, 0, &rows, &cols)) return 0;
   std::vector<double> out(static_cast<std::size_t>(nx.rows) * static_cast<std::size_t>(y.cols));
   if (!DoSpline(vk_ta, vk_tb, vk_tc, x.rows, y.cols, nx.rows, out.data())) return 0;
   return pushMatrix(stack, sp, out.data(), nx.rows, y.cols);
@@ -297,7 +325,9 @@ int smoothBSEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!vkPopArg(stack, sp, vk_ta, &x)) return 0;
   if (!x.isReal() || x.cols != 1 || x.rows != y.rows) return invalidArguments();
   const int m = knots.rows, n = x.rows;
-  if (!(m + p < n) || static_cast<long long>(n) * 3 > TNumber) return invalidArguments();
+  if (!(m + p < n)) return invalidArguments();
+  int rows = 0, cols = 0;
+  if (!vkMatrixShape(n, 3, 0, &rows, &cols)) return 0;
   std::vector<double> t;
   t.reserve(static_cast<std::size_t>(m + 2 * p));
   t.insert(t.end(), static_cast<std::size_t>(p), vk_ta[0]);

@@ -26,6 +26,7 @@
 #include "lang/stack.h"
 #include "lang/stdlib/cell_label.h"
 #include "lang/stdlib/kanji_code.h"
+#include "lang/stdlib/not_finite.h"
 #include "platform/cformat.h"
 
 namespace pravella::builtins::s {
@@ -47,17 +48,26 @@ int convertText(CalcStackEntry* stack, int* sp, Convert convert) {
   return pushString(stack, sp, text(vk_tb), static_cast<int>(std::strlen(text(vk_tb))));
 }
 
-// Dates and places become whole numbers and angles: refuse what has no such meaning.
-bool usableDate(const double* d) {
-  for (int i = 0; i < 3; ++i)
-    if (!std::isfinite(d[i]) || std::fabs(d[i]) > 1e6) return false;
+// Dates and places become whole numbers and angles: refuse, naming the element, what has no
+// such meaning (the times are found by stepping through the day from the date's own numbers).
+constexpr double kSunMoonReach = 1e6;
+bool usableRow(const double* v, int row, const char* which) {
+  for (int i = 0; i < 3; ++i) {
+    if (!std::isfinite(v[i])) {
+      error_disp(cformat("Invalid arguments: element (%d, %d) of %s is %s, a number with no integer part.",
+                         row, i + 1, which, pravella::noIntegerPartName(v[i])));
+      return false;
+    }
+    if (std::fabs(v[i]) <= kSunMoonReach) continue;
+    error_disp(
+        cformat("Invalid arguments: element (%d, %d) of %s is %.15g; the sun and moon times take "
+                "numbers within %.0f of 0.",
+                row, i + 1, which, v[i], kSunMoonReach));
+    return false;
+  }
   return true;
 }
-bool usablePlace(const double* p) {
-  for (int i = 0; i < 3; ++i)
-    if (!std::isfinite(p[i]) || std::fabs(p[i]) > 1e6) return false;
-  return true;
-}
+bool usablePlace(const double* p) { return usableRow(p, 1, "the place"); }
 
 // One line of the report: rise and set, or "--:--" for an event that does not happen.
 std::string riseSetLine(const char* body, double riseH, double riseM, double setH, double setM) {
@@ -202,7 +212,7 @@ int sunMoonReportEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   std::copy_n(vk_ta, 3, place);
   if (!popShape(stack, sp, vk_ta, 1, 3)) return 0;
   std::copy_n(vk_ta, 3, date);
-  if (!usableDate(date) || !usablePlace(place)) return invalidArguments();
+  if (!usableRow(date, 1, "the date") || !usablePlace(place)) return 0;
   caluculateSunRise(date, place, times);
   const double noon[6] = {date[0], date[1], date[2], 12, 0, 0};
   double ages[2];
@@ -225,12 +235,14 @@ int sunMoonTableEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   std::copy_n(vk_ta, 3, place);
   VkArg dates;
   if (!vkPopArg(stack, sp, vk_ta, &dates)) return 0;
-  if (!dates.isReal() || dates.rows < 1 || dates.cols != 3 || !usablePlace(place)) return invalidArguments();
-  if (dates.elements() * 8 / 3 > TNumber) return invalidArguments();
+  if (!dates.isReal() || dates.rows < 1 || dates.cols != 3) return invalidArguments();
+  if (!usablePlace(place)) return 0;
+  int rows = 0, cols = 0;
+  if (!vkMatrixShape(dates.rows, 8, 0, &rows, &cols)) return 0;
   std::vector<double> out(static_cast<std::size_t>(dates.rows) * 8);
   for (int i = 0; i < dates.rows; ++i) {
     const double* row = vk_ta + static_cast<std::size_t>(i) * 3;
-    if (!usableDate(row)) return invalidArguments();
+    if (!usableRow(row, i + 1, "the dates")) return 0;
     caluculateSunRise(row, place, out.data() + static_cast<std::size_t>(i) * 8);
   }
   return pushMatrix(stack, sp, out.data(), dates.rows, 8);
@@ -326,7 +338,7 @@ int savePlot3DdataEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   }
   if (!saveParametricPlot3DData(matrices[0].data(), matrices[3].data(), matrices[2].data(),
                                 matrices[1].data(), range, rows, cols, name))
-    return invalidArguments();
+    return 0;  // the write said why
   return 1;
 }
 
@@ -339,6 +351,10 @@ int sankakuContourPlotEntry(int, vk_Code* code, int* pc, CalcStackEntry* stack, 
   VkArg list;
   if (!vkPopArg(stack, sp, vk_ta, &list)) return 0;
   if (!list.isReal() || list.rows < 1 || list.cols != 9) return invalidArguments();
+  // A corner or height that is not finite has no place between the levels.
+  if (!pravella::allFinite("Invalid sankakuContourPlot triangles", vk_ta, list.rows, list.cols,
+                           pravella::kNoPlace))
+    return 0;
   // Triangle records: three unused values, the corners' x and y, then their heights.
   std::vector<double> records(static_cast<std::size_t>(list.rows) * 12);
   for (int i = 0; i < list.rows; ++i) {

@@ -14,6 +14,7 @@
 #include "lang/builtins/run_command_line.h"
 #include "lang/report.h"
 #include "lang/stack.h"
+#include "lang/stdlib/byte_offset.h"
 #include "lang/stdlib/file_load_save.h"
 #include "lang/stdlib/number_format.h"
 #include "lang/stdlib/shift_jis_file.h"
@@ -87,19 +88,6 @@ int setSortStringDirectionEntry(int, vk_Code*, int*, CalcStackEntry* stack, int*
   return DoSetSortStringDirection(v);
 }
 
-namespace {
-
-// The byte position of saveB, truncated into 64 bits: a file may be longer than 2 GB. Past
-// the range it saturates, and the file system then refuses it with its own reason.
-int64_t bytePosition(double v) {
-  if (v != v) return 0;
-  if (v >= 9223372036854775807.0) return INT64_MAX;
-  if (v <= -9223372036854775808.0) return INT64_MIN;
-  return static_cast<int64_t>(v);
-}
-
-}  // namespace
-
 int saveBEntry(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
   const int argc = code[*pc].argc;
   double position = 0;
@@ -117,8 +105,10 @@ int saveBEntry(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
     return DoSaveBinary_Int(fileName.c_str(), typeName.c_str(), reinterpret_cast<const int32_t*>(vk_ta),
                             a.rows, a.cols, 0);
   if (!a.isReal() || (argc == 4 && a.rows < 1)) return invalidArguments();
-  return DoSaveBinary(fileName.c_str(), typeName.c_str(), vk_ta, a.rows, a.cols,
-                      argc == 4 ? bytePosition(position) : 0);
+  // An offset with no integer part has no place in the file to start at, as for loadB.
+  int64_t offset = 0;
+  if (!pravella::byteOffsetOf(position, "Invalid arguments", &offset)) return 0;
+  return DoSaveBinary(fileName.c_str(), typeName.c_str(), vk_ta, a.rows, a.cols, offset);
 }
 
 int systemEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {

@@ -60,9 +60,9 @@ int tensya(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg size;
   if (!vkPopArg(stack, sp, vk_ta, &size)) return 0;
   if (!size.isReal() || size.rows != 1 || size.cols != 2) return invalidArguments();
-  const int p = vkTruncToInt(vk_ta[0]), q = vkTruncToInt(vk_ta[1]);
   // The grid is built in one buffer, so it must fit there.
-  if (p <= 0 || q <= 0 || static_cast<long long>(p) * q > TNumber) return invalidArguments();
+  int p = 0, q = 0;
+  if (!vkMatrixShape(vk_ta[0], vk_ta[1], 1, &p, &q)) return 0;
   VkArg v, y, x;
   if (kWithValues && !vkPopArg(stack, sp, vk_tc, &v)) return 0;
   if (!vkPopArg(stack, sp, vk_tb, &y) || !vkPopArg(stack, sp, vk_ta, &x)) return 0;
@@ -86,7 +86,9 @@ int todayBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double days = 0;
   if (!popValue(stack, sp, vk_ta, &days)) return 0;
   std::string calendarText;
-  if (!today(vkTruncToInt(days), calendarText)) return 0;
+  int offset = 0;
+  if (!pravella::calendarNumber(days, "day count", &offset)) return 0;
+  if (!today(offset, calendarText)) return 0;
   return pushString(stack, sp, calendarText.c_str(), static_cast<int>(calendarText.size()));
 }
 

@@ -12,6 +12,7 @@
 #include "lang/builtins/functions_c_args.h"
 #include "lang/stdlib/kana_conversion.h"
 #include "lang/stdlib/kanji_code.h"
+#include "lang/stdlib/low_bits.h"
 
 namespace pravella::builtins {
 
@@ -120,7 +121,9 @@ int popColour(CalcStackEntry* stack, int* sp, RGBColor* colour) {
   if (!vkPopArg(stack, sp, vk_tc, &arg)) return 0;
   double rgb[3] = {0, 0, 0};
   if (arg.isReal() && arg.rows == 1 && arg.cols == 3) {
-    std::memcpy(rgb, vk_tc, sizeof rgb);
+    // A channel is the low byte of its integer part, however large (4294967551 is 255).
+    if (!pravella::refuseNoIntegerPart(vk_tc, 1, 3, "the colour")) return 0;
+    for (int k = 0; k < 3; ++k) rgb[k] = pravella::integerLowByte(vk_tc[k]);
   } else if (arg.isString()) {
     DoGetUnixColor(reinterpret_cast<const char*>(vk_tc), rgb);
   } else {

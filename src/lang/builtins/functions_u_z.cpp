@@ -19,6 +19,7 @@
 #include "lang/builtins/volume_process_builtins.h"
 #include "lang/builtins/work_folders.h"
 #include "lang/stdlib/low_bits.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/numeric_kernels.h"
 #include "lang/stdlib/point_geometry.h"
 #include "lang/stdlib/statistics.h"
@@ -36,15 +37,9 @@ int udpBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   // Each number goes out as the low byte of its integer part, however large (2147483653 as 5,
   // -1 as 255); one with no integer part has no byte to send.
   uint8_t request[kUdpBytes];
-  for (int i = 0; i < data.cols; ++i) {
-    if (!std::isfinite(vk_tc[i])) {
-      const char* what = std::isnan(vk_tc[i]) ? "nan" : vk_tc[i] > 0 ? "inf" : "-inf";
-      error_disp(pravella::cformat("Invalid UDP request: element %d is %s, a number with no integer part.",
-                                   i + 1, what));
-      return 0;
-    }
-    request[i] = pravella::integerLowByte(vk_tc[i]);
-  }
+  if (!pravella::allFinite("Invalid UDP request", vk_tc, data.rows, data.cols, pravella::kNoIntegerPart))
+    return 0;
+  for (int i = 0; i < data.cols; ++i) request[i] = pravella::integerLowByte(vk_tc[i]);
   double port = 0;
   if (!vkPopNumber(stack, sp, &port)) return 0;
   char* host = reinterpret_cast<char*>(vk_ta);

@@ -42,7 +42,8 @@ int popPath(CalcStackEntry* stack, int* sp, std::string& path) {
   path = text(vk_ta);
   if (path.empty()) return 1;
   std::string full;
-  if (!changeFullPath(path, full)) return vkInvalidArguments();
+  // A name too long for a path was reported as such: no second, wrong cause.
+  if (!changeFullPath(path, full)) return 0;
   path = full;
   return 1;
 }

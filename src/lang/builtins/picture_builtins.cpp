@@ -20,6 +20,7 @@
 #include "lang/report.h"
 #include "lang/stack.h"
 #include "lang/stdlib/low_bits.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/values.h"
 #include "platform/atomic_file.h"
 #include "platform/cformat.h"
@@ -59,6 +60,10 @@ int fail(int* sp, int argc, const char* message) {
   return 0;
 }
 
+// The message after a failed JPEG save: none where the file's write failed, which has said why
+// (a full disk is no fault of the picture).
+const char* jpegFailure(int code) { return code == 3 ? nullptr : "Invalid PICT."; }
+
 int pushPicture(CalcStackEntry* stack, int* sp, const QByteArray& picture) {
   return PushToStack(stack, sp, picture.constData(), kValuePicture, static_cast<int>(picture.size()), 0);
 }
@@ -92,10 +97,14 @@ int graphTitleBuiltin(int argc, CalcStackEntry* stack, int* sp) {
       return fail(sp, argc, "Invalid arguments.");
     font = textOf(arg(stack, *sp, argc, 4));
     const double given = number(arg(stack, *sp, argc, 5));
-    // The low 16 bits of the integer part, however large.
-    size = static_cast<std::int16_t>(std::isfinite(given)
-                                         ? pravella::integerLowBits(given)
-                                         : static_cast<std::uint32_t>(vkTruncToInt(given)) & 0xFFFF);
+    // The low 16 bits of the integer part, however large; nan and the infinities have none.
+    if (!std::isfinite(given)) {
+      const std::string reason =
+          pravella::cformat("Invalid arguments: the font size is %s, a number with no integer part.",
+                            pravella::noIntegerPartName(given));
+      return fail(sp, argc, reason.c_str());
+    }
+    size = static_cast<std::int16_t>(pravella::integerLowBits(given));
   }
   // Compared as unsigned: a negative slot is refused like one past the end.
   const auto index = static_cast<std::uint32_t>(vkTruncToInt(number(slot)));
@@ -116,9 +125,24 @@ int densityPlotBuiltin(int argc, CalcStackEntry* stack, int* sp) {
     if (!isRealShape(range, 1, 2)) return fail(sp, argc, "Invalid arguments.");
     upper = number(range, 0);
     lower = number(range, 1);
+    if (!pravella::allFinite("Invalid densityPlot range", range.data.doubles(), 1, 2, pravella::kNoPlace)) {
+      drop(sp, argc);
+      return 0;
+    }
   }
   std::vector<double> values(m.data.doubles(),
                              m.data.doubles() + static_cast<std::size_t>(m.msize) * m.nsize);
+  // A value that is not finite has no shade in a range made from the values (it would take the
+  // whole range); a given range takes an infinity as any value past it, but not-a-number is
+  // past nothing.
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const double v = values[i];
+    if (std::isnan(v) || (argc == 1 && !std::isfinite(v))) {
+      drop(sp, argc);
+      return pravella::refuseElement("Invalid densityPlot data", static_cast<long long>(i), m.msize, m.nsize,
+                                     pravella::notFiniteName(v), pravella::kNoPlace);
+    }
+  }
   QByteArray out;
   const int ok = DoDensityPlot(values.data(), m.msize, m.nsize, upper, lower, out);
   return finishPicture(stack, sp, argc, ok, out);
@@ -135,7 +159,7 @@ int pastePictWithPath(int argc, CalcStackEntry* stack, int* sp) {
   // run without the window): never a name at the filesystem's root.
   const std::string path =
       pravella::languageWorkFolder() + pravella::cformat("/tempPict%05ld.jpg", tempPictNum++);
-  if (SaveJPEG_x(path, bytesOf(picture)) != 0) return fail(sp, argc, "Invalid PICT.");
+  if (const int failed = SaveJPEG_x(path, bytesOf(picture))) return fail(sp, argc, jpegFailure(failed));
   const std::string text = textOf(comment);
   // The arguments go before the memo takes the picture.
   drop(sp, argc);
@@ -305,7 +329,8 @@ int vkPictureBuiltin(const std::string& name, int argc, CalcStackEntry* stack, i
       return fail(sp, argc, "Invalid arguments.");
     const CalcStackEntry& file = arg(stack, *sp, argc, 1);
     if (file.msize > 255) return fail(sp, argc, "Invalid file name.");
-    if (SaveJPEG_x(textOf(file), bytesOf(first())) != 0) return fail(sp, argc, "Invalid PICT.");
+    if (const int failed = SaveJPEG_x(textOf(file), bytesOf(first())))
+      return fail(sp, argc, jpegFailure(failed));
     drop(sp, argc);
     return 1;
   }

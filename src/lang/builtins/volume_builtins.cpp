@@ -10,6 +10,7 @@
 #include "imaging/volume_projection.h"
 #include "lang/builtins/builtin_args.h"
 #include "lang/builtins/builtin_table.h"
+#include "lang/stdlib/byte_offset.h"
 #include "lang/stdlib/low_bits.h"
 
 namespace pravella::builtins::volume {
@@ -171,10 +172,12 @@ int showVolumeData(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) 
   VkArg size, rotation;
   if (!vkPopArg(stack, sp, vk_tb, &size)) return 0;
   if (!isRow(size, 2)) return vkInvalidArguments();
-  const int w = vkTruncToInt(vk_tb[0]), h = vkTruncToInt(vk_tb[1]);
+  const double width = vk_tb[0], height = vk_tb[1];
   if (!vkPopArg(stack, sp, vk_ta, &rotation)) return 0;
   if (!rotation.isReal() || rotation.rows != 3 || rotation.cols != 3) return vkInvalidArguments();
-  if (w < 1 || h < 1) return vkInvalidArguments();
+  // The image and its depths below it are made together, twice the height.
+  int w = 0, h = 0, twice = 0;
+  if (!vkMatrixShape(height, width, 1, &h, &w) || !vkMatrixShape(2.0 * h, w, 1, &twice, &w)) return 0;
   if (!DoShowVolumeData(vk_tc, vk_ta, w, h, zScale, mode)) return 0;
   return vkPushReals(stack, sp, vk_tc, count == 4 ? h : 2 * h, w);
 }
@@ -185,6 +188,10 @@ int xLoadVolumeData(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!list.isReal() || list.rows != 1 || list.cols < 1) return vkInvalidArguments();
   if (!vkPopArg(stack, sp, vk_tb, &form)) return 0;
   if (!isRow(form, 4)) return vkInvalidArguments();
+  // A cut of nan would be 0: an offset of nan read from the file's start.
+  static constexpr const char* kFields[] = {"width", "height", "offset", "swap flag"};
+  for (int i = 0; i < 4; ++i)
+    if (!pravella::refuseNoIntegerPartOf(vk_tb[i], "invalid form structure", kFields[i])) return 0;
   if (!vkPopString(stack, sp, textBuffer())) return 0;
   return DoxLoadVolumeData(textBuffer(), truncToLong(vk_tb[0]), truncToLong(vk_tb[1]), truncToLong(vk_tb[2]),
                            truncToLong(vk_tb[3]) == 1 ? 1 : 0, vk_tc, list.cols);

@@ -159,8 +159,8 @@ int getVolumeImage(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg size;
   if (!vkPopArg(stack, sp, vk_ta, &size)) return 0;
   if (!isRow(size, 2)) return vkInvalidArguments();
-  const int n = vkTruncToInt(vk_ta[0]), m = vkTruncToInt(vk_ta[1]);
-  if (n < 1 || m < 1 || static_cast<long long>(n) * m > TNumber) return vkInvalidArguments();
+  int n = 0, m = 0;
+  if (!vkMatrixShape(vk_ta[0], vk_ta[1], 1, &n, &m)) return 0;
   if (!DoGetVolumeImage(n, m, vk_tc, inverse, z)) return 0;
   return vkPushReals(stack, sp, vk_tc, n, m);
 }

@@ -32,12 +32,9 @@ int renderWith(CalcStackEntry* stack, int* sp, double maxZmag, Renderer render) 
   if (!rotation.isReal() || rotation.rows != 3 || rotation.cols != 3) return vkInvalidArguments();
   if (!vkPopArg(stack, sp, vk_ta, &size)) return 0;
   if (!size.isReal() || size.rows != 1 || size.cols != 2) return vkInvalidArguments();
-  const int w = vkTruncToInt(vk_ta[0]), h = vkTruncToInt(vk_ta[1]);
-  if (w < 1 || h < 1) return vkInvalidArguments();
-  if (static_cast<long long>(w) * h > TNumber) {
-    error_disp("too many elements.");
-    return 0;
-  }
+  // The size is width by height; the image made is height rows by width columns.
+  int w = 0, h = 0;
+  if (!vkMatrixShape(vk_ta[1], vk_ta[0], 1, &h, &w)) return 0;
   if (!render(vk_tc, w, h, vk_tb, mag, zmag)) return 0;
   return vkPushReals(stack, sp, vk_tc, h, w);
 }
@@ -65,8 +62,9 @@ int rayCast(CalcStackEntry* stack, int* sp, int surfaceMode) {
   if (!rotation.isReal() || rotation.rows != 3 || rotation.cols != 3) return vkInvalidArguments();
   if (!vkPopArg(stack, sp, vk_ta, &view)) return 0;
   if (!view.isReal() || view.rows != 1 || view.cols != 6) return vkInvalidArguments();
+  // The image made is view[5] rows by view[4] columns.
   int w = 0, h = 0;
-  if (!vkRayImageSize(vk_ta, &w, &h)) return vkInvalidArguments();
+  if (!vkMatrixShape(vk_ta[5], vk_ta[4], 1, &h, &w)) return 0;
   if (vData->empty()) {
     error_disp("No Volume.");
     return 0;

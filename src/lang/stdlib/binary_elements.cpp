@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "lang/stdlib/low_bits.h"
+#include "lang/stdlib/not_finite.h"
+#include "platform/cformat.h"
 
 namespace {
 
@@ -157,6 +159,20 @@ void encodeElements(const double* values, std::size_t n, ElementKind kind, bool 
       putInteger(out, truncated(values[i]), kind, reversed);
     }
   }
+}
+
+bool elementsWritable(const char* what, const double* values, int rows, int cols, ElementKind kind) {
+  if (kind == ElementKind::Double) return true;
+  const long long n = static_cast<long long>(rows) * cols;
+  if (kind != ElementKind::Float) return allFinite(what, values, rows, cols, kNoIntegerPart);
+  for (long long i = 0; i < n; ++i) {
+    const double v = values[i];
+    if (std::isfinite(v) && std::isinf(static_cast<float>(v))) {
+      refuseElement(what, i, rows, cols, cformat("%g", v), "a number past the largest float");
+      return false;
+    }
+  }
+  return true;
 }
 
 bool encodeIntElements(const int32_t* values, std::size_t n, ElementKind kind, bool reversed,

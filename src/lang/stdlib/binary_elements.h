@@ -43,6 +43,12 @@ std::size_t elementSize(ElementKind kind);
 // `reversed` every element of 2 bytes or more is written byte-reversed.
 void encodeElements(const double* values, std::size_t n, ElementKind kind, bool reversed, std::string& out);
 
+// Whether every one of the rows x cols values can be written as `kind`; where one cannot, it is
+// refused (not_finite.h) with `what` and the reason: an integer kind has no bytes for a value with
+// no integer part, and a float none for a finite value that would become an infinity. Write
+// nothing unless this holds: such an element would otherwise be written as some other value.
+bool elementsWritable(const char* what, const double* values, int rows, int cols, ElementKind kind);
+
 // The same from 32-bit integers (the low 1, 2 or 4 bytes). False for Float and Double, which
 // an integer matrix does not have.
 bool encodeIntElements(const int32_t* values, std::size_t n, ElementKind kind, bool reversed,

@@ -12,6 +12,7 @@
 #include "lang/run_state.h"
 #include "lang/stdlib/breakable_sort.h"
 #include "lang/stdlib/distributions.h"
+#include "lang/stdlib/low_bits.h"
 #include "lang/values.h"
 
 namespace {
@@ -285,17 +286,24 @@ int DoRandom(double* out, int rows, int cols) {
   return 1;
 }
 
+// The integer part of v, exact at any magnitude (a 32-bit cut would make 3e9 and 4e9 one value),
+// with -0 shown as 0.
+namespace {
+double integerPart(double v) { return std::trunc(v) + 0.0; }
+}  // namespace
+
 int cross_int_member(const double* values, int n, double* out, int* count) {
-  std::vector<int32_t> v;
+  if (!pravella::refuseNoIntegerPart(values, n, 1, "the argument")) return 0;
+  std::vector<double> v;
   try {
     v.resize(static_cast<std::size_t>(std::max(n, 0)));
   } catch (const std::bad_alloc&) {
     error_disp("memory allocation");
     return 0;
   }
-  for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = vkTruncToInt(values[i]);
+  for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = integerPart(values[i]);
   // Any ascending sort gives the same distinct values and counts as a selection sort.
-  if (!pravella::numerics::breakableSort(v.begin(), v.end(), std::less<int32_t>())) {
+  if (!pravella::numerics::breakableSort(v.begin(), v.end(), std::less<double>())) {
     error_disp(kVkBreakMessage);
     return 0;
   }
@@ -317,10 +325,14 @@ int corssCount(const double* a, int p, const double* b, int q, const double* pai
     error_disp("Invalid arguments.");
     return 0;
   }
-  std::vector<int32_t> ai(static_cast<std::size_t>(std::max(p, 0))),
+  if (!pravella::refuseNoIntegerPart(a, p, 1, "the first argument") ||
+      !pravella::refuseNoIntegerPart(b, q, 1, "the second argument") ||
+      !pravella::refuseNoIntegerPart(pairs, k, 2, "the third argument"))
+    return 0;
+  std::vector<double> ai(static_cast<std::size_t>(std::max(p, 0))),
       bi(static_cast<std::size_t>(std::max(q, 0)));
-  for (int i = 0; i < p; ++i) ai[static_cast<std::size_t>(i)] = vkTruncToInt(a[i]);
-  for (int j = 0; j < q; ++j) bi[static_cast<std::size_t>(j)] = vkTruncToInt(b[j]);
+  for (int i = 0; i < p; ++i) ai[static_cast<std::size_t>(i)] = integerPart(a[i]);
+  for (int j = 0; j < q; ++j) bi[static_cast<std::size_t>(j)] = integerPart(b[j]);
   // Every pair is looked at for every cell: many cells over many pairs take minutes.
   VkBreakByWork breakTest;
   for (int i = 0; i < p; ++i)
@@ -331,8 +343,8 @@ int corssCount(const double* a, int p, const double* b, int q, const double* pai
       }
       int n = 0;
       for (int r = 0; r < k; ++r)
-        if (vkTruncToInt(pairs[2 * r]) == ai[static_cast<std::size_t>(i)] &&
-            vkTruncToInt(pairs[2 * r + 1]) == bi[static_cast<std::size_t>(j)])
+        if (integerPart(pairs[2 * r]) == ai[static_cast<std::size_t>(i)] &&
+            integerPart(pairs[2 * r + 1]) == bi[static_cast<std::size_t>(j)])
           ++n;
       out[at(i, q, j)] = n;
     }

@@ -74,10 +74,16 @@ namespace {
 template <typename Limb>
 void carried(const Limb* limbs, int n, std::array<std::uint32_t, WideInteger::kDigits>& digits, int& len,
              bool& negative) {
+  // Limbs below the set's values and above the window's are 0 (a window far above the set's
+  // smallest value, or far below its largest): only those between take the carry.
+  int first = 0, end = n;
+  while (first < n && limbs[first] == 0) ++first;
+  while (end > first && limbs[end - 1] == 0) --end;
+  std::fill(digits.begin(), digits.begin() + first, 0u);
   // Two's complement digits first: each limb with the carry from below, the carry shifted on.
   __int128 carry = 0;
-  int i = 0;
-  for (; i < n; ++i) {
+  int i = first;
+  for (; i < end; ++i) {
     const __int128 t = static_cast<__int128>(limbs[i]) + carry;
     digits[i] = static_cast<std::uint32_t>(static_cast<unsigned __int128>(t) & kDigitMask);
     carry = t >> 32;  // arithmetic: a negative sum carries -1s up
@@ -89,9 +95,10 @@ void carried(const Limb* limbs, int n, std::array<std::uint32_t, WideInteger::kD
   }
   negative = carry == -1;
   if (negative) {
-    // The magnitude: the digits inverted, plus one.
+    // The magnitude: the digits inverted, plus one (the zero digits below `first` stay 0 and
+    // pass the one on).
     std::uint64_t add = 1;
-    for (int j = 0; j < i; ++j) {
+    for (int j = first; j < i; ++j) {
       const std::uint64_t t = static_cast<std::uint64_t>(~digits[j]) + add;
       digits[j] = static_cast<std::uint32_t>(t);
       add = t >> 32;
@@ -157,22 +164,27 @@ WideInteger WideInteger::times(std::uint32_t factor) const {
   return w;
 }
 
-WideInteger WideInteger::squared() const {
+WideInteger WideInteger::squared() const { return times(*this); }
+
+WideInteger WideInteger::times(const WideInteger& other) const {
   WideInteger w;
-  assert(2 * len_ <= kDigits);
-  w.len_ = 2 * len_;
+  assert(len_ + other.len_ <= kDigits);
+  w.len_ = len_ + other.len_;
   std::fill(w.digits_.begin(), w.digits_.begin() + w.len_, 0u);
   for (int i = 0; i < len_; ++i) {
-    std::uint64_t carry = 0;
     const std::uint64_t a = digits_[i];
-    for (int j = 0; j < len_; ++j) {
+    // Sums in the unit of a much smaller value carry many low zero digits.
+    if (a == 0) continue;
+    std::uint64_t carry = 0;
+    for (int j = 0; j < other.len_; ++j) {
       // At most (2^32 - 1)^2 + 2 (2^32 - 1) = 2^64 - 1: no overflow.
-      const std::uint64_t t = a * digits_[j] + w.digits_[i + j] + carry;
+      const std::uint64_t t = a * other.digits_[j] + w.digits_[i + j] + carry;
       w.digits_[i + j] = static_cast<std::uint32_t>(t);
       carry = t >> 32;
     }
-    w.digits_[i + len_] = static_cast<std::uint32_t>(carry);
+    w.digits_[i + other.len_] = static_cast<std::uint32_t>(carry);
   }
+  w.negative_ = negative_ != other.negative_;
   w.trim();
   return w;
 }
@@ -231,6 +243,74 @@ WideInteger WideInteger::minus(const WideInteger& other) const {
   return sum(*this, other, !other.isZero() && !other.negative_);
 }
 
+WideInteger WideInteger::shiftedLeft(int bits) const {
+  assert(bits >= 0);
+  if (len_ == 0) return *this;
+  const int whole = bits >> 5, shift = bits & 31;
+  assert(len_ + whole + 1 <= kDigits);
+  WideInteger w;
+  std::fill(w.digits_.begin(), w.digits_.begin() + whole, 0u);
+  std::uint32_t carry = 0;
+  for (int i = 0; i < len_; ++i) {
+    const std::uint64_t t = static_cast<std::uint64_t>(digits_[i]) << shift;
+    w.digits_[whole + i] = static_cast<std::uint32_t>(t) | carry;
+    carry = static_cast<std::uint32_t>(t >> 32);
+  }
+  w.len_ = whole + len_;
+  w.digits_[w.len_++] = carry;
+  w.negative_ = negative_;
+  w.trim();
+  return w;
+}
+
+int WideInteger::lowZeroDigits() const {
+  int count = 0;
+  while (count < len_ && digits_[count] == 0) ++count;
+  return count;
+}
+
+WideInteger WideInteger::withoutLowDigits(int count) const {
+  assert(count >= 0 && count <= lowZeroDigits());
+  WideInteger w;
+  std::copy(digits_.begin() + count, digits_.begin() + len_, w.digits_.begin());
+  w.len_ = len_ - count;
+  w.negative_ = negative_;
+  w.trim();
+  return w;
+}
+
+WideInteger WideInteger::dividedBy(std::uint32_t divisor, bool* inexact) const {
+  assert(divisor > 0);
+  WideInteger w;
+  std::uint64_t remainder = 0;
+  for (int i = len_ - 1; i >= 0; --i) {
+    const std::uint64_t current = (remainder << 32) | digits_[i];
+    w.digits_[i] = static_cast<std::uint32_t>(current / divisor);
+    remainder = current % divisor;
+  }
+  w.len_ = len_;
+  w.negative_ = negative_;
+  w.trim();
+  if (remainder != 0) *inexact = true;
+  return w;
+}
+
+unsigned __int128 WideInteger::shiftedRight(int bits, bool* inexact) const {
+  assert(bits >= 0 && bitLength() - bits <= 128);
+  const int whole = bits >> 5, shift = bits & 31;
+  for (int i = 0; i < whole && i < len_; ++i)
+    if (digits_[i] != 0) *inexact = true;
+  if (whole < len_ && (digits_[whole] & ((std::uint32_t{1} << shift) - 1)) != 0) *inexact = true;
+  unsigned __int128 out = 0;
+  // Four digits from `whole` up, and a fifth whose low bits fill the top when shift > 0.
+  for (int i = std::min(len_, whole + (shift > 0 ? 5 : 4)) - 1; i >= whole; --i) {
+    const unsigned __int128 digit = digits_[i];
+    const int at = 32 * (i - whole) - shift;
+    out |= at >= 0 ? digit << at : digit >> -at;
+  }
+  return out;
+}
+
 double WideInteger::toDouble(long long exponent) const {
   return roundedToDouble(digits_.data(), len_, negative_, exponent, false);
 }
@@ -238,6 +318,9 @@ double WideInteger::toDouble(long long exponent) const {
 double WideInteger::dividedToDouble(std::uint32_t divisor, long long exponent) const {
   assert(divisor > 0);
   if (len_ == 0) return 0.0;
+  // Low zero digits (sums in the unit of a much smaller value) only lengthen the division.
+  if (const int zeros = lowZeroDigits(); zeros > 0)
+    return withoutLowDigits(zeros).dividedToDouble(divisor, exponent + 32LL * zeros);
   // Enough digits below the point that the quotient holds 64 bits and more: its rounding is
   // then decided by its own bits and whether anything remains.
   std::array<std::uint32_t, kDigits> q;

@@ -36,6 +36,8 @@ struct FixedPoint {
   // Lazy limbs for a running sum of the values, and of their squares.
   int sumLimbs() const { return ((bits - 1) >> 5) + 3; }
   int squareLimbs() const { return ((2 * bits - 1) >> 5) + 5; }
+  // Lazy limbs for a running sum of the products of values of this set and of `other`'s.
+  int productLimbs(const FixedPoint& other) const { return ((bits + other.bits - 1) >> 5) + 5; }
 };
 
 // A finite value of the set `point` was made for as (-1)^negative x m x 2^(unit + position),
@@ -111,6 +113,26 @@ inline void addSquare(std::int64_t* limbs, double v, const FixedPoint& point, in
   at[4] += sign * static_cast<std::int64_t>(high);
 }
 
+// limbs += sign x a b, in units of 2^(a's unit + b's unit).
+inline void addProduct(std::int64_t* limbs, double a, const FixedPoint& pointA, double b,
+                       const FixedPoint& pointB, int sign) {
+  OnPoint x, y;
+  if (!onPoint(a, pointA, x) || !onPoint(b, pointB, y)) return;
+  // As addSquare: below 2^106, moved up by at most 31 bits.
+  const unsigned __int128 product = static_cast<unsigned __int128>(x.m) * y.m;
+  const int position = x.position + y.position, shift = position & 31;
+  const unsigned __int128 low = product << shift;
+  const std::uint64_t high = shift > 0 ? static_cast<std::uint64_t>(product >> (128 - shift)) : 0;
+  if (x.negative != y.negative) sign = -sign;
+  constexpr std::uint64_t kMask = 0xffffffffu;
+  std::int64_t* at = limbs + (position >> 5);
+  at[0] += sign * static_cast<std::int64_t>(static_cast<std::uint64_t>(low) & kMask);
+  at[1] += sign * static_cast<std::int64_t>(static_cast<std::uint64_t>(low >> 32) & kMask);
+  at[2] += sign * static_cast<std::int64_t>(static_cast<std::uint64_t>(low >> 64) & kMask);
+  at[3] += sign * static_cast<std::int64_t>(static_cast<std::uint64_t>(low >> 96));
+  at[4] += sign * static_cast<std::int64_t>(high);
+}
+
 // An exact integer as large as those sums and their products reach (a square of a sum of 2^31
 // values spread over the whole range of doubles), as sign and magnitude in 32-bit digits.
 class WideInteger {
@@ -130,8 +152,19 @@ class WideInteger {
 
   WideInteger times(std::uint32_t factor) const;
   WideInteger squared() const;
+  WideInteger times(const WideInteger& other) const;
   WideInteger plus(const WideInteger& other) const;
   WideInteger minus(const WideInteger& other) const;
+  // This x 2^bits, bits >= 0.
+  WideInteger shiftedLeft(int bits) const;
+  // How many of the lowest 32-bit digits are 0, and this / 2^(32 count) for count of them.
+  int lowZeroDigits() const;
+  WideInteger withoutLowDigits(int count) const;
+  // This / divisor, the magnitude rounded down; `inexact` set where something remained.
+  WideInteger dividedBy(std::uint32_t divisor, bool* inexact) const;
+  // The magnitude / 2^bits rounded down (it must fit 128 bits); `inexact` set where a bit
+  // shifted out was set.
+  unsigned __int128 shiftedRight(int bits, bool* inexact) const;
 
   // This x 2^exponent, and this / divisor x 2^exponent, each rounded once to the nearest
   // double (ties to even), past the largest double to an infinity, below the smallest to zero.

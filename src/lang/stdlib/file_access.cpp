@@ -33,16 +33,27 @@ QString shownName(std::string_view name) {
 
 }  // namespace
 
+namespace {
+
+// The full path of a name to save to; false after the reason when it gives none.
+bool savePath(std::string_view name, std::string& full) {
+  if (resolveLanguagePath(name, full)) return true;
+  error_disp("Can't open the save file.");
+  return false;
+}
+
+}  // namespace
+
 bool writeLanguageFile(std::string_view name, std::string_view bytes, std::int64_t zeros) {
   std::string full;
-  if (!resolveLanguagePath(name, full)) return false;
+  if (!savePath(name, full)) return false;
   const QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
   return reportedSave(writeFileAtomicallyAt(QFile::decodeName(full.c_str()), zeros, data, shownName(name)));
 }
 
 bool writeLanguageFileInPieces(std::string_view name, const std::function<std::string_view()>& next) {
   std::string full;
-  if (!resolveLanguagePath(name, full)) return false;
+  if (!savePath(name, full)) return false;
   const PieceSource pieces = [&next]() -> QByteArrayView {
     const std::string_view piece = next();
     return QByteArrayView(piece.data(), static_cast<qsizetype>(piece.size()));

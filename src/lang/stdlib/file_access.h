@@ -28,8 +28,9 @@ UniqueFile openLanguageFile(std::string_view name, const char* mode);
 bool resolveLanguagePath(std::string_view name, std::string& full);
 
 // Replaces the named file's content with `bytes` atomically. False when the file cannot be
-// written; the old file is then unchanged, and the system's reason (naming the file as given)
-// is reported; the caller adds its own message.
+// written; the old file is then unchanged, and the reason is reported: the system's (naming the
+// file as given), or "Can't open the save file." for a name that gives no path. The caller adds
+// nothing: a second message would name a cause that was not the one.
 // With `zeros`, that many zero bytes come first, left as a hole in the file.
 bool writeLanguageFile(std::string_view name, std::string_view bytes, std::int64_t zeros = 0);
 // The same with the content given piece by piece (`next` returns each in turn, valid until the

@@ -1,5 +1,7 @@
 #include "lang/stdlib/file_load_save.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstring>
 #include <new>
@@ -14,6 +16,7 @@
 #include "lang/stdlib/file_slots.h"
 #include "lang/stdlib/number_table.h"
 #include "lang/values.h"
+#include "platform/cformat.h"
 
 namespace {
 
@@ -24,9 +27,9 @@ int fail(std::string_view message) {
   return 0;
 }
 
+// The write reports its own reason when it fails.
 int save(const char* path, std::string_view bytes, std::int64_t zeros = 0) {
-  if (!pravella::writeLanguageFile(path, bytes, zeros)) return fail("Can't open the save file.");
-  return 1;
+  return pravella::writeLanguageFile(path, bytes, zeros) ? 1 : 0;
 }
 
 template <typename T>
@@ -78,6 +81,11 @@ int saveTyped(const char* path, const char* typeName, const V* values, int rows,
   std::string elements;
   if (!typedElements(typeName, values, static_cast<std::size_t>(rows) * cols, elements))
     return fail("Unknown data type !");
+  if constexpr (std::is_same_v<V, double>) {
+    ElementKind kind;
+    pravella::elementKindFromName(typeName, &kind);
+    if (!pravella::elementsWritable("Invalid saveB data", values, rows, cols, kind)) return 0;
+  }
   // A new file holds zeros up to the offset: a hole, however far the offset.
   if (!rewrite) return save(path, elements, offset);
   try {
@@ -92,10 +100,19 @@ int saveTyped(const char* path, const char* typeName, const V* values, int rows,
 
 }  // namespace
 
-int DoLoadNumvalue(const char* path, double* out, int* rows, int* cols, int32_t offset) {
+int DoLoadNumvalue(const char* path, double* out, int* rows, int* cols, int64_t offset) {
+  // A failed positioning would leave the read at the start, as if no offset were given.
+  if (offset < 0)
+    return fail(pravella::cformat("Invalid arguments: the offset %lld is before the start of the file.",
+                                  static_cast<long long>(offset)));
   pravella::UniqueFile f = pravella::openLanguageFile(path, "r");
   if (!f) return fail("Can't read file.");
-  std::fseek(f.get(), offset, SEEK_SET);
+  // A seek past the end succeeds and reads nothing: an empty table would pass for the file's
+  // rows. At the end itself the table has no rows, as after the last line.
+  struct stat info {};
+  if (offset > 0 && (fstat(fileno(f.get()), &info) != 0 || offset > info.st_size ||
+                     fseeko(f.get(), static_cast<off_t>(offset), SEEK_SET) != 0))
+    return fail("end of file");
   return pravella::readNumberTableFromFile(f.get(), out, rows, cols);
 }
 

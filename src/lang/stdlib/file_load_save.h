@@ -13,8 +13,9 @@
 // The header text of a block string file; 38 bytes with its NUL.
 inline constexpr char kBlockStringHeader[] = "*** Block String Data No.02 [ZoT] ***";
 
-// The numeric text table from a byte offset to the end of the file.
-int DoLoadNumvalue(const char* path, double* out, int* rows, int* cols, int32_t offset);
+// The numeric text table from a byte offset to the end of the file (none past its end); a
+// negative offset is refused.
+int DoLoadNumvalue(const char* path, double* out, int* rows, int* cols, int64_t offset);
 // One row per line, one number per field; `fields` holds n pairs (first, last column),
 // counted from 1, both included.
 int DoLoadFixedTextData(const char* path, double* out, int* rows, int* cols, const double* fields, int n);

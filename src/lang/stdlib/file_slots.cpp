@@ -7,8 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "lang/matrix_shape.h"
 #include "lang/report.h"
 #include "lang/stdlib/binary_elements.h"
+#include "lang/stdlib/byte_offset.h"
 #include "lang/stdlib/c_number.h"
 #include "lang/stdlib/file_access.h"
 #include "lang/values.h"
@@ -45,6 +47,15 @@ long long elementCount(int rows, int cols) {
   const long long n = static_cast<long long>(rows) * cols;
   if (rows < 0 || cols < 0 || n > TNumber) return -1;
   return n;
+}
+
+// The shared shape check's reason for counts a form or header gives: a count past the element
+// limit is refused whatever the other one (2147483647 rows of no columns would be made).
+bool shapeRefused(int rows, int cols) {
+  const std::string problem = pravella::matrixShapeProblem(rows, cols, 0);
+  if (problem.empty()) return false;
+  error_disp("Invalid arguments: " + problem + ".");
+  return true;
 }
 
 bool isLineEnd(int c) { return c == '\r' || c == '\n'; }
@@ -106,11 +117,13 @@ int fileAllClose() {
   return 1;
 }
 
-int fileSeek(unsigned id, int32_t position) {
+int fileSeek(unsigned id, int64_t position) {
   FileSlot* slot = openSlot(id);
   if (!slot) return 0;
   if (position >= 0) {
-    std::fseek(slot->stream, position, SEEK_SET);
+    // Only a position past the largest file the system allows fails here; the stream would
+    // stay where it was and the next transfer use the wrong place.
+    if (fseeko(slot->stream, static_cast<off_t>(position), SEEK_SET) != 0) return fail("end of file");
   } else {
     std::fseek(slot->stream, 0, SEEK_END);
   }
@@ -157,6 +170,7 @@ int fileWriteBinary(unsigned id, const double* values, int rows, int cols, const
   if (!pravella::elementKindFromName(typeName, &kind)) return fail("unknown file data type");
   const long long n = elementCount(rows, cols);
   if (n < 0) return fail("too big data");
+  if (!pravella::elementsWritable("Invalid fileWrite data", values, rows, cols, kind)) return 0;
   std::string bytes;
   pravella::encodeElements(values, static_cast<std::size_t>(n), kind, ByteOrderBigEndian != 0, bytes);
   if (std::fwrite(bytes.data(), 1, bytes.size(), slot->stream) != bytes.size() ||
@@ -288,7 +302,7 @@ int DoLoadBinaryDouble(const char* path, int* rows, int* cols, double* out) {
     reversed = true;
   }
   const long long n = static_cast<long long>(r) * c;
-  if (n > TNumber) return fail("Too big file data.");
+  if (n > TNumber || r > TNumber || c > TNumber) return fail("Too big file data.");
   std::vector<unsigned char> bytes(static_cast<std::size_t>(n) * 8);
   if (!pravella::readExactly(f.get(), bytes.data(), bytes.size())) return fail("loadB_read_Error");
   pravella::decodeElements(bytes.data(), static_cast<std::size_t>(n), ElementKind::Double, reversed, out);
@@ -297,9 +311,10 @@ int DoLoadBinaryDouble(const char* path, int* rows, int* cols, double* out) {
   return 1;
 }
 
-int DoLoadBinary_next(const char* path, const char* typeName, int rows, int cols, int32_t offset, double* out,
+int DoLoadBinary_next(const char* path, const char* typeName, int rows, int cols, int64_t offset, double* out,
                       int swap) {
   if (offset < 0 || rows < 0 || cols < 0) return fail("invalid form structure");
+  if (shapeRefused(rows, cols)) return 0;
   const long long n = elementCount(rows, cols);
   if (n < 0) return fail("Too big file data.");
   pravella::UniqueFile f = pravella::openLanguageFile(path, "rb");
@@ -308,7 +323,7 @@ int DoLoadBinary_next(const char* path, const char* typeName, int rows, int cols
   if (!pravella::elementKindFromName(typeName, &kind)) return fail("Unknown data type !");
   std::vector<unsigned char> bytes(static_cast<std::size_t>(n) * pravella::elementSize(kind));
   // Elements missing from the file are an error: zeros would pass for data.
-  if (std::fseek(f.get(), offset, SEEK_SET) != 0 ||
+  if (fseeko(f.get(), static_cast<off_t>(offset), SEEK_SET) != 0 ||
       !pravella::readExactly(f.get(), bytes.data(), bytes.size()))
     return fail("end of file");
   pravella::decodeElements(bytes.data(), static_cast<std::size_t>(n), kind, swap != 0, out);
@@ -316,18 +331,23 @@ int DoLoadBinary_next(const char* path, const char* typeName, int rows, int cols
 }
 
 int DoLoadBinFile(const char* path, const double* form, double* out, int* rows, int* cols) {
-  const int32_t offset = vkTruncToInt(form[0]);
+  int64_t offset = 0;
+  if (!pravella::byteOffsetOf(form[0], "invalid form structure", &offset)) return 0;
+  static constexpr const char* kFields[] = {"row count", "column count", "element size", "byte order"};
+  for (int i = 1; i < 5; ++i)
+    if (!pravella::refuseNoIntegerPartOf(form[i], "invalid form structure", kFields[i - 1])) return 0;
   const int32_t r = vkTruncToInt(form[1]);
   const int32_t c = vkTruncToInt(form[2]);
   const int32_t size = vkTruncToInt(form[3]);
   const int32_t order = vkTruncToInt(form[4]);
   const long long n = static_cast<long long>(r) * c;
-  if (offset < 0 || r < 0 || c < 0 || (size != 2 && size != 4) || (order != 0 && order != 1) || n > TNumber)
+  if (offset < 0 || r < 0 || c < 0 || (size != 2 && size != 4) || (order != 0 && order != 1))
     return fail("invalid form structure");
+  if (shapeRefused(r, c)) return 0;
   pravella::UniqueFile f = pravella::openLanguageFile(path, "rb");
   if (!f) return fail("Can't read file.");
   std::vector<unsigned char> bytes(static_cast<std::size_t>(n) * size);
-  if (std::fseek(f.get(), offset, SEEK_SET) != 0 ||
+  if (fseeko(f.get(), static_cast<off_t>(offset), SEEK_SET) != 0 ||
       !pravella::readExactly(f.get(), bytes.data(), bytes.size()))
     return fail("end of file");
   const ElementKind kind = size == 2 ? ElementKind::SignedShort : ElementKind::SignedLong;

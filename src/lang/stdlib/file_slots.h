@@ -35,7 +35,7 @@ int fileCheck(const char* path);
 int fileClose(unsigned id);
 int fileAllClose();
 // A position of 0 or more seeks there from the start; a negative one to the end.
-int fileSeek(unsigned id, int32_t position);
+int fileSeek(unsigned id, int64_t position);
 int GetFilePosition(unsigned id, double* position);
 
 int fileWriteString(unsigned id, const char* text);
@@ -58,10 +58,11 @@ int32_t getFileLength_long(const char* path);
 int DoLoadBinaryDouble(const char* path, int* rows, int* cols, double* out);
 // Loads rows x cols raw elements of the named type from a byte offset; swap reverses the bytes
 // of each element of 2 bytes or more.
-int DoLoadBinary_next(const char* path, const char* typeName, int rows, int cols, int32_t offset, double* out,
+int DoLoadBinary_next(const char* path, const char* typeName, int rows, int cols, int64_t offset, double* out,
                       int swap);
 // form = offset, rows, columns, element size (2 or 4), byte order (0 least significant byte
-// first, 1 most significant first): signed integers laid out by the form.
+// first, 1 most significant first): signed integers laid out by the form. The offset is taken
+// whole in 64 bits; nan or an infinity there is refused with the reason.
 int DoLoadBinFile(const char* path, const double* form, double* out, int* rows, int* cols);
 // The whole file as text; files of TNumber x 8 bytes or more are refused.
 int DoProgramList(const char* path, std::string& out);

@@ -7,13 +7,9 @@
 
 #include "lang/report.h"
 #include "lang/run_state.h"
-#include "lang/stdlib/spread.h"
+#include "lang/stdlib/set_moments.h"
 
 namespace {
-
-using pravella::numerics::CoMoments;
-using pravella::numerics::coMomentsOf;
-using pravella::numerics::spreadScaleOf;
 
 std::size_t at(int r, int c, int cols) { return static_cast<std::size_t>(r) * cols + c; }
 
@@ -28,100 +24,35 @@ bool brokenOff() {
   return true;
 }
 
-// Sums over clipped windows, done in two separable passes (down the columns, then along the
-// rows) so that a large k costs O(pixels x k) rather than O(pixels x k^2). Each sum adds its
-// terms directly, without running subtractions, so a window of one pixel is exact.
-class WindowSums {
+// Every clipped window's set, from exact sums (set_moments.h): each column's part of the
+// window moved down a row at a time, and the window moved along the row a column at a time,
+// adding what comes in and taking away what goes out. Being exact, the running sums never
+// drift, and a wide window costs no more than a narrow one.
+class Windows {
  public:
-  WindowSums(int rows, int cols, int k)
-      : rows_(rows), cols_(cols), k_(windowReach(rows, cols, k)), column_(at(rows, 0, cols)) {}
+  Windows(int rows, int cols, int k) : rows_(rows), cols_(cols), k_(windowReach(rows, cols, k)) {}
 
-  // out[p] = the sum of f(pixel) over the window of p.
-  template <typename F>
-  bool sum(F f, std::vector<double>& out) {
+  // For every pixel p, out[p] = result(the window of p), where `add(sums, pixel, sign)` puts a
+  // pixel into (1) or takes it out of (-1) the sums `empty` starts as.
+  template <typename Add, typename Result>
+  bool each(const pravella::numerics::SetMoments& empty, Add add, Result result, double* out) {
+    std::vector<pravella::numerics::SetMoments> columns(static_cast<std::size_t>(cols_), empty);
+    pravella::numerics::SetMoments window = empty;
+    auto row = [&](int r, int sign) {
+      for (int c = 0; c < cols_; ++c) add(columns[static_cast<std::size_t>(c)], at(r, c, cols_), sign);
+    };
+    for (int r = 0; r <= std::min(k_ - 1, rows_ - 1); ++r) row(r, 1);
     for (int r = 0; r < rows_; ++r) {
       if (brokenOff()) return false;
-      const int r0 = std::max(0, r - k_), r1 = std::min(rows_ - 1, r + k_);
+      if (r + k_ < rows_) row(r + k_, 1);
+      if (r - k_ - 1 >= 0) row(r - k_ - 1, -1);
+      window.clear();
+      int last = -1;  // the last column put into the window
       for (int c = 0; c < cols_; ++c) {
-        double s = 0;
-        for (int rr = r0; rr <= r1; ++rr) s += f(at(rr, c, cols_));
-        column_[at(r, c, cols_)] = s;
-      }
-    }
-    out.assign(column_.size(), 0.0);
-    for (int r = 0; r < rows_; ++r) {
-      if (brokenOff()) return false;
-      for (int c = 0; c < cols_; ++c) {
-        const int c0 = std::max(0, c - k_), c1 = std::min(cols_ - 1, c + k_);
-        double s = 0;
-        for (int cc = c0; cc <= c1; ++cc) s += column_[at(r, cc, cols_)];
-        out[at(r, c, cols_)] = s;
-      }
-    }
-    return true;
-  }
-
-  double count(int r, int c) const {
-    const int r0 = std::max(0, r - k_), r1 = std::min(rows_ - 1, r + k_);
-    const int c0 = std::max(0, c - k_), c1 = std::min(cols_ - 1, c + k_);
-    return static_cast<double>(r1 - r0 + 1) * (c1 - c0 + 1);
-  }
-
- private:
-  int rows_, cols_, k_;
-  std::vector<double> column_;
-};
-
-// The co-moments of (a, b) over every clipped window, separably as WindowSums: first each
-// column's part of the window in two passes, then the parts of a window merged (each adds the
-// spread of its means about the window's mean), so that no sum of raw squares is formed and
-// values far from 0 keep their spread. With b = a, the window's spread of a.
-class WindowMoments {
- public:
-  WindowMoments(int rows, int cols, int k)
-      : rows_(rows), cols_(cols), k_(windowReach(rows, cols, k)), column_(at(rows, 0, cols)) {}
-
-  // moment(window) for every window, in out.
-  template <typename Moment>
-  bool each(const double* a, const double* b, std::vector<double>& out, Moment moment) {
-    const long long pixels = static_cast<long long>(at(rows_, 0, cols_));
-    const double scaleA = spreadScaleOf(pixels, [a](long long i) { return a[i]; });
-    const double scaleB = spreadScaleOf(pixels, [b](long long i) { return b[i]; });
-    for (int r = 0; r < rows_; ++r) {
-      if (brokenOff()) return false;
-      const int r0 = std::max(0, r - k_), r1 = std::min(rows_ - 1, r + k_);
-      for (int c = 0; c < cols_; ++c) {
-        auto va = [&](long long i) { return a[at(r0 + static_cast<int>(i), c, cols_)] * scaleA; };
-        auto vb = [&](long long i) { return b[at(r0 + static_cast<int>(i), c, cols_)] * scaleB; };
-        column_[at(r, c, cols_)] = coMomentsOf(r1 - r0 + 1, va, vb);
-      }
-    }
-    out.assign(column_.size(), 0.0);
-    for (int r = 0; r < rows_; ++r) {
-      if (brokenOff()) return false;
-      for (int c = 0; c < cols_; ++c) {
-        const int c0 = std::max(0, c - k_), c1 = std::min(cols_ - 1, c + k_);
-        const CoMoments* part = column_.data() + at(r, c0, cols_);
-        const long long parts = c1 - c0 + 1;
-        // The parts hold equally many pixels: the window's means are the means of theirs.
-        const CoMoments between = coMomentsOf(
-            parts, [part](long long i) { return part[i].meanA; },
-            [part](long long i) { return part[i].meanB; });
-        CoMoments w;
-        w.n = between.n * part[0].n;
-        w.meanA = between.meanA;
-        w.meanB = between.meanB;
-        w.aa = between.aa * part[0].n;
-        w.bb = between.bb * part[0].n;
-        w.ab = between.ab * part[0].n;
-        w.scaleA = scaleA;
-        w.scaleB = scaleB;
-        for (long long i = 0; i < parts; ++i) {
-          w.aa += part[i].aa;
-          w.bb += part[i].bb;
-          w.ab += part[i].ab;
-        }
-        out[at(r, c, cols_)] = moment(w);
+        for (const int c1 = std::min(cols_ - 1, c + k_); last < c1;)
+          window.add(columns[static_cast<std::size_t>(++last)], 1);
+        if (c - k_ - 1 >= 0) window.add(columns[static_cast<std::size_t>(c - k_ - 1)], -1);
+        out[at(r, c, cols_)] = result(window);
       }
     }
     return true;
@@ -129,37 +60,48 @@ class WindowMoments {
 
  private:
   int rows_, cols_, k_;
-  std::vector<CoMoments> column_;
 };
+
+std::size_t pixels(int rows, int cols) { return at(rows, 0, cols); }
 
 }  // namespace
 
 int doImageMean(const double* image, int rows, int cols, int k, double* out) {
-  WindowSums w(rows, cols, std::max(k, 0));
-  std::vector<double> sums;
-  if (!w.sum([&](std::size_t i) { return image[i]; }, sums)) return 0;
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c) out[at(r, c, cols)] = sums[at(r, c, cols)] / w.count(r, c);
-  return 1;
+  using pravella::numerics::FixedPoint;
+  using pravella::numerics::SetMoments;
+  Windows w(rows, cols, std::max(k, 0));
+  return w.each(
+             SetMoments(FixedPoint::of(image, pixels(rows, cols))),
+             [image](SetMoments& s, std::size_t i, int sign) { s.add(image[i], sign); },
+             [](const SetMoments& s) { return s.mean(); }, out)
+             ? 1
+             : 0;
 }
 
 int doImageSD(const double* image, int rows, int cols, int k, double* out) {
-  WindowMoments w(rows, cols, std::max(k, 0));
-  std::vector<double> sd;
-  if (!w.each(image, image, sd,
-              [](const CoMoments& m) { return std::sqrt(std::max(0.0, m.aa) / m.n) / m.scaleA; }))
-    return 0;
-  std::copy(sd.begin(), sd.end(), out);
-  return 1;
+  using pravella::numerics::FixedPoint;
+  using pravella::numerics::SetMoments;
+  Windows w(rows, cols, std::max(k, 0));
+  return w.each(
+             SetMoments(FixedPoint::of(image, pixels(rows, cols)), true),
+             [image](SetMoments& s, std::size_t i, int sign) { s.add(image[i], sign); },
+             [](const SetMoments& s) { return s.deviation(); }, out)
+             ? 1
+             : 0;
 }
 
 int doImageCorrelationAB(const double* a, const double* b, int rows, int cols, int k, double* out) {
-  WindowMoments w(rows, cols, std::max(k, 0));
-  std::vector<double> r;
+  using pravella::numerics::FixedPoint;
+  using pravella::numerics::SetMoments;
+  Windows w(rows, cols, std::max(k, 0));
+  // The sums of (a - ma)(b - mb), (a - ma)^2 and (b - mb)^2 over the window, exact, give
   // (1/N) sum ((a - ma)/da)((b - mb)/db). A window where either image is flat has none.
-  if (!w.each(a, b, r, [](const CoMoments& m) { return m.correlation(); })) return 0;
-  std::copy(r.begin(), r.end(), out);
-  return 1;
+  return w.each(
+             SetMoments(FixedPoint::of(a, pixels(rows, cols)), FixedPoint::of(b, pixels(rows, cols))),
+             [a, b](SetMoments& s, std::size_t i, int sign) { s.add(a[i], b[i], sign); },
+             [](const SetMoments& s) { return s.correlation(); }, out)
+             ? 1
+             : 0;
 }
 
 int DoLaplace(const double* image, int rows, int cols, double* out) {

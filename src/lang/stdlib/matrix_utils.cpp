@@ -5,10 +5,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "lang/report.h"
 #include "lang/run_state.h"
+#include "lang/stdlib/image_stats.h"
+#include "lang/stdlib/set_moments.h"
+#include "lang/stdlib/spread.h"
 #include "lang/values.h"
 #include "platform/cformat.h"
 
@@ -72,17 +76,34 @@ int DoValuePattern(const double* points, int k, int rows, int cols, double* out)
     return 0;
   }
   const std::size_t cells = static_cast<std::size_t>(rows) * cols;
-  double* sums = out;
-  double* counts = out + cells;
-  std::fill(out, out + 2 * cells, 0.0);
+  // Each cell's mean from the exact sum of its values, rounded once (a sum past the largest
+  // double has a mean that is not): the points taken cell by cell, in the order of their cells.
+  std::vector<double> values;
+  std::vector<std::pair<std::size_t, int>> placed;  // (cell, point)
+  try {
+    values.resize(static_cast<std::size_t>(k));
+    placed.reserve(static_cast<std::size_t>(k));
+  } catch (const std::bad_alloc&) {
+    error_disp("Can not allocate memory");
+    return 0;
+  }
   for (int p = 0; p < k; ++p) {
+    values[static_cast<std::size_t>(p)] = points[p * 3 + 2];
     const long long c = truncIndex((points[p * 3] - xmin) * (cols - 1) / (xmax - xmin));
     const long long r = truncIndex((points[p * 3 + 1] - ymin) * (rows - 1) / (ymax - ymin));
     if (r < 0 || r >= rows || c < 0 || c >= cols) continue;
-    sums[r * cols + c] += points[p * 3 + 2];
-    counts[r * cols + c] += 1;
+    placed.emplace_back(static_cast<std::size_t>(r * cols + c), p);
   }
-  for (std::size_t i = 0; i < cells; ++i) sums[i] = counts[i] != 0 ? sums[i] / counts[i] : 0.0;
+  std::sort(placed.begin(), placed.end());
+  std::fill(out, out + cells, 0.0);
+  pravella::numerics::SetMoments sums(pravella::numerics::FixedPoint::of(values.data(), values.size()));
+  for (std::size_t i = 0; i < placed.size();) {
+    const std::size_t cell = placed[i].first;
+    sums.clear();
+    for (; i < placed.size() && placed[i].first == cell; ++i)
+      sums.add(values[static_cast<std::size_t>(placed[i].second)]);
+    out[cell] = sums.mean();
+  }
   return 1;
 }
 
@@ -191,18 +212,8 @@ int DecToHex(unsigned int value, std::string& out, int width) {
 }
 
 int DoSmoothMatrix(const double* in, double* out, int rows, int cols) {
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c) {
-      double sum = 0.0;
-      int count = 0;
-      for (int i = std::max(r - 1, 0); i <= std::min(r + 1, rows - 1); ++i)
-        for (int j = std::max(c - 1, 0); j <= std::min(c + 1, cols - 1); ++j) {
-          sum += in[static_cast<std::size_t>(i) * cols + j];
-          ++count;
-        }
-      out[static_cast<std::size_t>(r) * cols + c] = sum / count;
-    }
-  return 1;
+  // The mean of the 3 x 3 window clipped to the matrix: the windowed mean of images.
+  return doImageMean(in, rows, cols, 1, out);
 }
 
 namespace {
@@ -244,6 +255,15 @@ int DoTensya(const double* x, const double* y, double* valuesAndGrid, int rows, 
     error_disp("memory allocation");
     return 0;
   }
+  // Values near the largest double are summed brought near 1 by a power of two (exact), so that
+  // a cell's sum passing the largest double still gives the mean of its values.
+  const double scale =
+      pravella::numerics::spreadScaleOf(static_cast<long long>(points), [&values](long long i) {
+        const double v = values[static_cast<std::size_t>(i)];
+        return std::isfinite(v) ? v : 0.0;
+      });
+  if (scale != 1)
+    for (double& v : values) v *= scale;
   std::fill(valuesAndGrid, valuesAndGrid + cells, 0.0);
   VkBreakByWork breakTest;
   for (std::size_t p = 0; p < points; ++p)
@@ -251,7 +271,7 @@ int DoTensya(const double* x, const double* y, double* valuesAndGrid, int rows, 
                                   values[p], valuesAndGrid, &counts)))
       return broken();
   for (std::size_t i = 0; i < cells; ++i)
-    if (counts[i] != 0) valuesAndGrid[i] /= counts[i];
+    if (counts[i] != 0) valuesAndGrid[i] = valuesAndGrid[i] / counts[i] / scale;
   return 1;
 }
 

@@ -36,7 +36,8 @@ int DoMulti3(const double* a, const double* b, double* out);
 // Upper-case hexadecimal text of the value, zero-padded to the width when it is 1 to 8.
 int DecToHex(unsigned int value, std::string& out, int width);
 
-// Mean of each element's 3 x 3 neighbourhood inside the matrix.
+// Mean of each element's 3 x 3 neighbourhood inside the matrix, as doImageMean takes it (0 with
+// the break message when the break test ends it).
 int DoSmoothMatrix(const double* in, double* out, int rows, int cols);
 
 // Spreads each point's value over the grid cells within r of it (1-based coordinates) and

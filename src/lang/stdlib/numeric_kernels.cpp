@@ -6,6 +6,7 @@
 
 #include "lang/report.h"
 #include "lang/run_state.h"
+#include "lang/stdlib/low_bits.h"
 #include "lang/values.h"
 
 int DoBitCalc(double* a, const double* b, int rows, int cols, const char* op) {
@@ -25,9 +26,21 @@ int DoBitCalc(double* a, const double* b, int rows, int cols, const char* op) {
   else
     return 0;
   const long long n = static_cast<long long>(rows) * cols;
+  if (!pravella::refuseNoIntegerPart(a, rows, cols, "the first argument")) return -1;
+  if (mode != kNot && !pravella::refuseNoIntegerPart(b, rows, cols, "the second argument")) return -1;
+  const bool shift = mode == kLeft || mode == kRight;
+  if (shift)
+    for (long long i = 0; i < n; ++i)
+      if (b[i] <= -1) {
+        error_disp(
+            pravella::cformat("Invalid arguments: element (%lld, %lld) of the second argument is %.17g, a "
+                              "negative shift count.",
+                              i / cols + 1, i % cols + 1, b[i]));
+        return -1;
+      }
   for (long long i = 0; i < n; ++i) {
-    const int32_t x = vkTruncToInt(a[i]);
-    const int32_t y = mode == kNot ? 0 : vkTruncToInt(b[i]);
+    const int32_t x = pravella::integerLow32(a[i]);
+    const int32_t y = mode == kNot || shift ? 0 : pravella::integerLow32(b[i]);
     int32_t r = 0;
     switch (mode) {
       case kAnd:
@@ -36,13 +49,14 @@ int DoBitCalc(double* a, const double* b, int rows, int cols, const char* op) {
       case kOr:
         r = x | y;
         break;
-      // The count is taken modulo 32, as the processor does; shifts of signed values are
-      // two's complement (left) and arithmetic (right).
+      // A count of 32 or more shifts every bit out, as the value's own arithmetic would (a
+      // count taken modulo 32 would bring bits back: 1 << 33 is not 2). Shifts of signed
+      // values are two's complement (left) and arithmetic (right).
       case kLeft:
-        r = static_cast<int32_t>(static_cast<uint32_t>(x) << (y & 31));
+        r = b[i] >= 32 ? 0 : static_cast<int32_t>(static_cast<uint32_t>(x) << static_cast<int>(b[i]));
         break;
       case kRight:
-        r = x >> (y & 31);
+        r = b[i] >= 32 ? (x < 0 ? -1 : 0) : x >> static_cast<int>(b[i]);
         break;
       case kXor:
         r = x ^ y;

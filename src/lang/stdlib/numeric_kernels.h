@@ -4,7 +4,10 @@
 // distance matrix. Matrices are row-major doubles; each returns 1, or 0 on failure.
 
 // a (rows x cols, in place) op b, on the integer parts: "&", "|", "<<", ">>", "^", or the
-// unary "~" (b not read). 0 without a message for any other operator.
+// unary "~" (b not read). Operands are the low 32 bits of the integer parts, the result a signed
+// 32-bit value; a shift count is the whole integer part (32 or more shifts every bit out).
+// 0 without a message for any other operator; -1 after reporting an element with no integer
+// part or a negative shift count (a left as it was).
 int DoBitCalc(double* a, const double* b, int rows, int cols, const char* op);
 
 // Slope of each column over the window of 2k + 1 samples (unit spacing); the result has

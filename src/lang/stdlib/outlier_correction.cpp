@@ -115,20 +115,69 @@ std::vector<double> windowLargest(const double* image, const Windows& w) {
   return largest;
 }
 
-// The mean, deviation and bound of a window from its exact sums.
-void judge(WindowStats& s, const std::int64_t* sum, const std::int64_t* squares, const FixedPoint& point,
-           double first, double largest, std::uint32_t n, double f) {
+// Lazy limbs with the span outside which every limb is zero. Values of one size fill a few
+// limbs wherever the image's other values put the unit, so a sum's work is the span its own
+// values take, not the whole range of the image's values.
+struct LimbSpan {
+  int low = 0, high = 0;  // limbs [low, high) may be nonzero
+
+  bool empty() const { return low >= high; }
+  void cover(int from, int to) {
+    if (empty()) {
+      low = from;
+      high = to;
+    } else {
+      low = std::min(low, from);
+      high = std::max(high, to);
+    }
+  }
+  // Moves the ends in past limbs that came back to zero.
+  void shrink(const std::int64_t* limbs) {
+    while (low < high && limbs[low] == 0) ++low;
+    while (high > low && limbs[high - 1] == 0) --high;
+  }
+  void clear(std::int64_t* limbs) {
+    if (!empty()) std::fill(limbs + low, limbs + high, 0);
+    low = high = 0;
+  }
+};
+
+// Sums of values that need at most this many limbs are kept whole, as the spans would save
+// little.
+constexpr int kFewLimbs = 6;
+
+// The first limb of the squares' limbs that addSquare touches for v (v not zero).
+int squareLimb(double v, const FixedPoint& point) {
+  OnPoint p;
+  onPoint(v, point, p);
+  return (2 * p.position) >> 5;
+}
+
+// The mean, deviation and bound of a window from its exact sums. They are taken in the
+// window's own unit, the image's moved up by whole limbs below which the sums and `first` are
+// zero: the same numbers scaled by a power of two, rounded once to the same doubles.
+void judge(WindowStats& s, const std::int64_t* sum, LimbSpan sumSpan, const std::int64_t* squares,
+           LimbSpan squareSpan, const FixedPoint& point, double first, double largest, std::uint32_t n,
+           double f) {
+  int low = std::numeric_limits<int>::max();
+  if (!sumSpan.empty()) low = sumSpan.low;
+  if (!squareSpan.empty()) low = std::min(low, squareSpan.low / 2);
+  if (first != 0) low = std::min(low, piecesOf(first, point).at);
+  if (low == std::numeric_limits<int>::max()) low = 0;
+  FixedPoint local = point;
+  local.unit += 32 * low;
   const double scale = spreadScale(largest);
   const int shift = scale == 1 ? 0 : std::ilogb(scale);
-  const WideInteger total = WideInteger::fromLimbs(sum, point.sumLimbs());
-  const WideInteger offsets = total.minus(WideInteger::ofValue(first, point).times(n));
+  const WideInteger total = WideInteger::fromLimbs(sum + low, std::max(sumSpan.high - low, 0));
+  const WideInteger offsets = total.minus(WideInteger::ofValue(first, local).times(n));
   const double count = static_cast<double>(n);
-  const double mean = first * scale + offsets.toDouble(point.unit + shift) / count;
+  const double mean = first * scale + offsets.toDouble(local.unit + shift) / count;
   s.mean = scale == 1 ? mean : mean / scale;
   // n sum v^2 - (sum v)^2 = n x the sum of the squared deviations from the exact mean.
-  const WideInteger spread =
-      WideInteger::fromLimbs(squares, point.squareLimbs()).times(n).minus(total.squared());
-  const double centred = spread.dividedToDouble(n, 2LL * (point.unit + shift));
+  const WideInteger spread = WideInteger::fromLimbs(squares + 2 * low, std::max(squareSpan.high - 2 * low, 0))
+                                 .times(n)
+                                 .minus(total.squared());
+  const double centred = spread.dividedToDouble(n, 2LL * (local.unit + shift));
   const double deviation = std::sqrt(centred / count) / scale;
   s.bound = f * deviation;
   s.moves = deviation > 1e-12;
@@ -143,6 +192,11 @@ bool judgeWindows(const double* image, const Windows& w, const FixedPoint& point
   // The columns' parts of the windows of one row of windows, moved down a row at a time.
   std::vector<std::int64_t> colSum(static_cast<std::size_t>(w.cols) * l1),
       colSquares(static_cast<std::size_t>(w.cols) * l2);
+  // Where the image's values need few limbs the spans are all of them, and not kept.
+  const bool spans = l1 > kFewLimbs;
+  const LimbSpan allSums{0, l1}, allSquares{0, l2};
+  std::vector<LimbSpan> colSumSpan(w.cols, spans ? LimbSpan() : allSums),
+      colSquareSpan(w.cols, spans ? LimbSpan() : allSquares);
   std::vector<int> colBad(w.cols);
   auto take = [&](int r, int sign) {
     for (int c = 0; c < w.cols; ++c) {
@@ -152,15 +206,29 @@ bool judgeWindows(const double* image, const Windows& w, const FixedPoint& point
         colBad[c] += sign;
         continue;
       }
+      if (v == 0) continue;
       std::int64_t* sum = &colSum[static_cast<std::size_t>(c) * l1];
-      if (sign > 0)
-        addPieces(sum, piecesOf(v, point));
-      else
-        subtractPieces(sum, piecesOf(v, point));
-      addSquare(&colSquares[static_cast<std::size_t>(c) * l2], v, point, sign);
+      std::int64_t* squares = &colSquares[static_cast<std::size_t>(c) * l2];
+      const ValuePieces pieces = piecesOf(v, point);
+      if (spans) {
+        const int q = squareLimb(v, point);
+        colSumSpan[c].cover(pieces.at, pieces.at + 3);
+        colSquareSpan[c].cover(q, q + 5);
+      }
+      if (sign > 0) {
+        addPieces(sum, pieces);
+      } else {
+        subtractPieces(sum, pieces);
+      }
+      addSquare(squares, v, point, sign);
+      if (spans && sign < 0) {
+        colSumSpan[c].shrink(sum);
+        colSquareSpan[c].shrink(squares);
+      }
     }
   };
   std::vector<std::int64_t> sum(l1), squares(l2);
+  LimbSpan sumSpan, squareSpan;
   for (int a = 0; a < w.down; ++a) {
     if (brokenOff()) return false;
     if (a == 0) {
@@ -169,14 +237,27 @@ bool judgeWindows(const double* image, const Windows& w, const FixedPoint& point
       take(a - 1, -1);
       take(a + w.hR - 1, 1);
     }
-    std::fill(sum.begin(), sum.end(), 0);
-    std::fill(squares.begin(), squares.end(), 0);
+    sumSpan.clear(sum.data());
+    squareSpan.clear(squares.data());
+    if (!spans) {
+      sumSpan = allSums;
+      squareSpan = allSquares;
+    }
     int bad = 0;
     auto column = [&](int c, int sign) {
       const std::int64_t* s = &colSum[static_cast<std::size_t>(c) * l1];
       const std::int64_t* q = &colSquares[static_cast<std::size_t>(c) * l2];
-      for (int i = 0; i < l1; ++i) sum[i] += sign * s[i];
-      for (int i = 0; i < l2; ++i) squares[i] += sign * q[i];
+      const LimbSpan cs = colSumSpan[c], qs = colSquareSpan[c];
+      if (!cs.empty()) {
+        for (int i = cs.low; i < cs.high; ++i) sum[i] += sign * s[i];
+        sumSpan.cover(cs.low, cs.high);
+        if (spans && sign < 0) sumSpan.shrink(sum.data());
+      }
+      if (!qs.empty()) {
+        for (int i = qs.low; i < qs.high; ++i) squares[i] += sign * q[i];
+        squareSpan.cover(qs.low, qs.high);
+        if (spans && sign < 0) squareSpan.shrink(squares.data());
+      }
       bad += sign * colBad[c];
     };
     for (int c = 0; c < w.hC; ++c) column(c, 1);
@@ -190,7 +271,7 @@ bool judgeWindows(const double* image, const Windows& w, const FixedPoint& point
       WindowStats& s = stats[id];
       s = WindowStats();
       if (bad > 0) continue;
-      judge(s, sum.data(), squares.data(), point, image[at(a, b, w.cols)],
+      judge(s, sum.data(), sumSpan, squares.data(), squareSpan, point, image[at(a, b, w.cols)],
             largest.empty() ? 0.0 : largest[id], w.values(), f);
     }
   }
@@ -232,43 +313,152 @@ double lastInlier(const WindowStats& s, double direction) {
 }
 
 // Exact sums of the values at or below a bound over rectangles of pixels, the pixels put in
-// in the order of their values: a two-dimensional Fenwick tree of counts and lazy limbs.
+// in the order of their values: a two-dimensional Fenwick tree of counts and lazy limbs. Each
+// node keeps a few limbs from the lowest its values touch; the few nodes whose values lie too
+// far apart for them (those holding a value far larger or smaller than the rest) keep all the
+// image's limbs, so that the tree's size follows the spread of values within a node, not the
+// range of the image's values.
 class ValueOrderSums {
  public:
-  // Each node: its count, then its limbs.
   ValueOrderSums(int rows, int cols, int limbs)
-      : rows_(rows), cols_(cols), stride_(limbs + 1), nodes_(at(rows, 0, cols) * stride_) {
-    assert(stride_ <= kMaxStride);
+      : rows_(rows),
+        cols_(cols),
+        limbs_(limbs),
+        narrow_(narrowLimbs(limbs)),
+        dense_(narrow_ == limbs),
+        stride_(dense_ ? limbs + 1 : narrow_ + 2),
+        nodes_(at(rows, 0, cols) * stride_) {
+    if (!dense_)
+      for (std::size_t i = 0; i < nodes_.size(); i += stride_) nodes_[i + 1] = kNoLimbs;
+  }
+
+  // The limbs a node keeps in place: past this many the node keeps all of them apart. Where
+  // the image needs no more, every node keeps all of them, in place.
+  static int narrowLimbs(int limbs) { return std::min(limbs, kMaxNarrow); }
+  static std::size_t nodeBytes(int limbs) {
+    return (limbs <= kMaxNarrow ? limbs + 1 : kMaxNarrow + 2) * sizeof(std::int64_t);
   }
 
   void insert(int r, int c, const ValuePieces& v) {
+    if (dense_) {
+      for (int i = r + 1; i <= rows_; i += i & -i)
+        for (int j = c + 1; j <= cols_; j += j & -j) {
+          std::int64_t* node = &nodes_[at(i - 1, j - 1, cols_) * stride_];
+          ++node[0];
+          addPieces(node + 1, v);
+        }
+      return;
+    }
+    const bool zero = v.pieces[0] == 0 && v.pieces[1] == 0 && v.pieces[2] == 0;
     for (int i = r + 1; i <= rows_; i += i & -i)
       for (int j = c + 1; j <= cols_; j += j & -j) {
         std::int64_t* node = &nodes_[at(i - 1, j - 1, cols_) * stride_];
         ++node[0];
-        addPieces(node + 1, v);
+        if (!zero) add(node, v);
       }
   }
 
-  // Adds sign x the count and the limbs of the pixels put in, in rows < r and columns < c, to
-  // sums[0] and sums[1 ..]. One prefix holds fewer than 2^31 pixels: its limbs fit 63 bits.
-  void addPrefix(int r, int c, int sign, __int128* sums) const {
-    std::array<std::int64_t, kMaxStride> prefix;
-    std::fill(prefix.begin(), prefix.begin() + stride_, 0);
-    for (int i = r; i > 0; i -= i & -i)
-      for (int j = c; j > 0; j -= j & -j) {
-        const std::int64_t* node = &nodes_[at(i - 1, j - 1, cols_) * stride_];
-        for (int l = 0; l < stride_; ++l) prefix[l] += node[l];
-      }
-    for (int l = 0; l < stride_; ++l) sums[l] += sign * static_cast<__int128>(prefix[l]);
+  // The count and exact sum of the values put in within rows [r0, r1) and columns [c0, c1),
+  // into `count` and the limbs `sum` (all the image's limbs, zero on entry and left zero
+  // outside `span`). Each prefix holds fewer than 2^31 pixels, and so does the rectangle:
+  // the limbs are summed wrapping, and the rectangle's own fit 63 bits.
+  void rectangle(int r0, int c0, int r1, int c1, std::int64_t* count, std::uint64_t* sum, int* low,
+                 int* high) const {
+    std::uint64_t n = 0;
+    int lo = limbs_, hi = 0;
+    auto densePrefix = [&](int r, int c, std::uint64_t sign) {
+      // The count and limbs of the prefix, then those times the sign (the nodes hold a few).
+      std::array<std::uint64_t, kMaxNarrow + 1> prefix{};
+      for (int i = r; i > 0; i -= i & -i)
+        for (int j = c; j > 0; j -= j & -j) {
+          const std::int64_t* node = &nodes_[at(i - 1, j - 1, cols_) * stride_];
+          for (int l = 0; l < stride_; ++l) prefix[l] += static_cast<std::uint64_t>(node[l]);
+        }
+      n += sign * prefix[0];
+      for (int l = 0; l < limbs_; ++l) sum[l] += sign * prefix[l + 1];
+      lo = 0;
+      hi = limbs_;
+    };
+    auto prefix = [&](int r, int c, std::uint64_t sign) {
+      if (dense_) return densePrefix(r, c, sign);
+      for (int i = r; i > 0; i -= i & -i)
+        for (int j = c; j > 0; j -= j & -j) {
+          const std::int64_t* node = &nodes_[at(i - 1, j - 1, cols_) * stride_];
+          n += sign * static_cast<std::uint64_t>(node[0]);
+          const std::int64_t meta = node[1];
+          if (meta == kNoLimbs) continue;
+          const std::int64_t* limbs = node + 2;
+          int from = static_cast<int>(meta), kept = narrow_;
+          if (meta < 0) {
+            limbs = &wide_[static_cast<std::size_t>(-meta - 1)];
+            from = 0;
+            kept = limbs_;
+          }
+          for (int l = 0; l < kept; ++l) sum[from + l] += sign * static_cast<std::uint64_t>(limbs[l]);
+          lo = std::min(lo, from);
+          hi = std::max(hi, from + kept);
+        }
+    };
+    prefix(r1, c1, 1);
+    prefix(r0, c1, ~std::uint64_t{0});
+    prefix(r1, c0, ~std::uint64_t{0});
+    prefix(r0, c0, 1);
+    *count = static_cast<std::int64_t>(n);
+    while (lo < hi && sum[lo] == 0) ++lo;
+    while (hi > lo && sum[hi - 1] == 0) --hi;
+    *low = lo;
+    *high = hi;
   }
-
-  // The count and the most limbs a sum of doubles takes (exact_sums.h).
-  static constexpr int kMaxStride = 72;
 
  private:
-  int rows_, cols_, stride_;
+  // A node's second entry: the first limb it keeps in place, kNoLimbs before its first value
+  // that is not zero, or -(1 + where its limbs start in wide_).
+  static constexpr std::int64_t kNoLimbs = std::numeric_limits<std::int64_t>::max();
+
+  void add(std::int64_t* node, const ValuePieces& v) {
+    std::int64_t& meta = node[1];
+    if (meta == kNoLimbs) meta = std::min(v.at, limbs_ - narrow_);
+    if (meta >= 0) {
+      const int from = static_cast<int>(meta);
+      std::int64_t* limbs = node + 2;
+      if (v.at >= from && v.at + 3 <= from + narrow_) {
+        for (int j = 0; j < 3; ++j) limbs[v.at - from + j] += v.pieces[j];
+        return;
+      }
+      // The limbs in use and the new value's: moved within the node where they fit, else apart.
+      int lo = narrow_, hi = 0;
+      for (int l = 0; l < narrow_; ++l)
+        if (limbs[l] != 0) {
+          lo = std::min(lo, l);
+          hi = l + 1;
+        }
+      const int low = std::min(lo < hi ? from + lo : v.at, v.at),
+                high = std::max(lo < hi ? from + hi : 0, v.at + 3);
+      if (high - low <= narrow_) {
+        const int start = std::min(low, limbs_ - narrow_);
+        std::array<std::int64_t, kMaxNarrow> moved{};
+        for (int l = lo; l < hi; ++l) moved[static_cast<std::size_t>(from + l - start)] = limbs[l];
+        std::copy(moved.begin(), moved.begin() + narrow_, limbs);
+        meta = start;
+        for (int j = 0; j < 3; ++j) limbs[v.at - start + j] += v.pieces[j];
+        return;
+      }
+      const std::size_t where = wide_.size();
+      wide_.resize(where + static_cast<std::size_t>(limbs_));
+      for (int l = 0; l < narrow_; ++l) wide_[where + static_cast<std::size_t>(from + l)] = limbs[l];
+      std::fill(limbs, limbs + narrow_, 0);
+      meta = -static_cast<std::int64_t>(where) - 1;
+    }
+    std::int64_t* limbs = &wide_[static_cast<std::size_t>(-meta - 1)];
+    for (int j = 0; j < 3; ++j) limbs[v.at + j] += v.pieces[j];
+  }
+
+  static constexpr int kMaxNarrow = 6;
+  int rows_, cols_, limbs_, narrow_;
+  bool dense_;
+  int stride_;
   std::vector<std::int64_t> nodes_;
+  std::vector<std::int64_t> wide_;
 };
 
 // The finite pixels in the order of their values, kept from pass to pass: only the pixels a
@@ -348,8 +538,37 @@ bool inliersInValueOrder(const double* image, const Windows& w, const FixedPoint
   std::sort(probes.begin(), probes.end(),
             [](const Probe& x, const Probe& y) { return x.v < y.v || (x.v == y.v && x.below && !y.below); });
   ValueOrderSums tree(w.rows, w.cols, limbs);
-  const int stride = limbs + 1;  // the count, then the limbs
-  std::vector<__int128> sums(wanted.size() * stride);
+  // Each window's sum so far: its count and a few limbs from the lowest in use, or all of them
+  // apart where its values lie too far apart (as in the tree). The limbs are summed wrapping:
+  // the inliers' own fit 63 bits.
+  const int narrow = ValueOrderSums::narrowLimbs(limbs);
+  const int stride = narrow + 2;  // the count, the first limb kept or where the limbs lie apart
+  constexpr std::int64_t kNoLimbs = std::numeric_limits<std::int64_t>::max();
+  std::vector<std::uint64_t> sums(wanted.size() * stride);
+  for (std::size_t i = 0; i < wanted.size(); ++i) sums[i * stride + 1] = static_cast<std::uint64_t>(kNoLimbs);
+  std::vector<std::uint64_t> apart;
+  std::vector<std::uint64_t> rect(static_cast<std::size_t>(limbs));
+  auto addTo = [&](std::uint64_t* into, std::uint64_t sign, std::int64_t count, int low, int high) {
+    into[0] += sign * static_cast<std::uint64_t>(count);
+    if (low < high) {
+      auto meta = static_cast<std::int64_t>(into[1]);
+      if (meta == kNoLimbs) {
+        meta = std::min(low, limbs - narrow);
+        into[1] = static_cast<std::uint64_t>(meta);
+      }
+      if (meta >= 0 && (low < meta || high > meta + narrow)) {
+        // The window's limbs so far and these do not fit a few: all of them apart.
+        const std::size_t where = apart.size();
+        apart.resize(where + static_cast<std::size_t>(limbs));
+        for (int l = 0; l < narrow; ++l) apart[where + static_cast<std::size_t>(meta + l)] = into[2 + l];
+        meta = -static_cast<std::int64_t>(where) - 1;
+        into[1] = static_cast<std::uint64_t>(meta);
+      }
+      std::uint64_t* target = meta >= 0 ? into + 2 - meta : &apart[static_cast<std::size_t>(-meta - 1)];
+      for (int l = low; l < high; ++l) target[l] += sign * rect[static_cast<std::size_t>(l)];
+    }
+    for (int l = low; l < high; ++l) rect[static_cast<std::size_t>(l)] = 0;
+  };
   std::size_t next = 0;
   constexpr std::size_t kBreakEvery = 4096;
   for (std::size_t p = 0; p < probes.size(); ++p) {
@@ -365,19 +584,27 @@ bool inliersInValueOrder(const double* image, const Windows& w, const FixedPoint
     const std::size_t id = wanted[probe.window];
     const int a = static_cast<int>(id / static_cast<std::size_t>(w.across));
     const int b = static_cast<int>(id % static_cast<std::size_t>(w.across));
-    const int sign = probe.below ? -1 : 1;
-    __int128* sum = &sums[probe.window * stride];
-    tree.addPrefix(a + w.hR, b + w.hC, sign, sum);
-    tree.addPrefix(a, b + w.hC, -sign, sum);
-    tree.addPrefix(a + w.hR, b, -sign, sum);
-    tree.addPrefix(a, b, sign, sum);
+    std::int64_t count = 0;
+    int low = 0, high = 0;
+    tree.rectangle(a, b, a + w.hR, b + w.hC, &count, rect.data(), &low, &high);
+    addTo(&sums[probe.window * stride], probe.below ? ~std::uint64_t{0} : 1, count, low, high);
   }
+  std::vector<std::int64_t> window(static_cast<std::size_t>(limbs));
   for (std::size_t i = 0; i < wanted.size(); ++i) {
     WindowStats& s = stats[wanted[i]];
-    const double count = static_cast<double>(sums[i * stride]);
-    s.inliers = static_cast<std::uint32_t>(sums[i * stride]);
-    s.inlierMean =
-        count > 0 ? WideInteger::fromLimbs(&sums[i * stride + 1], limbs).toDouble(point.unit) / count : 0;
+    const std::uint64_t* into = &sums[i * stride];
+    const auto count = static_cast<std::int64_t>(into[0]);
+    const auto meta = static_cast<std::int64_t>(into[1]);
+    double mean = 0;
+    if (count > 0 && meta != kNoLimbs) {
+      const std::uint64_t* limbsOf = meta >= 0 ? into + 2 : &apart[static_cast<std::size_t>(-meta - 1)];
+      const int n = meta >= 0 ? narrow : limbs;
+      for (int l = 0; l < n; ++l) window[static_cast<std::size_t>(l)] = static_cast<std::int64_t>(limbsOf[l]);
+      const long long unit = point.unit + 32LL * (meta >= 0 ? meta : 0);
+      mean = WideInteger::fromLimbs(window.data(), n).toDouble(unit) / static_cast<double>(count);
+    }
+    s.inliers = static_cast<std::uint32_t>(count);
+    s.inlierMean = mean;
     s.inliersKnown = true;
   }
   return true;
@@ -402,7 +629,7 @@ bool findInliers(const double* image, const Windows& w, const FixedPoint& point,
   // system has not that much, the windows are read instead.
   const long long treeNeed =
       static_cast<long long>(at(w.rows, 0, w.cols)) *
-      static_cast<long long>((point.sumLimbs() + 1) * sizeof(std::int64_t) + 2 * sizeof(ValueOrder::Pixel));
+      static_cast<long long>(ValueOrderSums::nodeBytes(point.sumLimbs()) + 2 * sizeof(ValueOrder::Pixel));
   const long long available = availableMemoryBytes();
   if (how == InlierSums::InValueOrder && available >= 0 && treeNeed > available)
     how = InlierSums::WindowByWindow;

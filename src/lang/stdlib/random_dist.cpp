@@ -12,6 +12,7 @@
 #include "lang/stdlib/distributions.h"
 #include "lang/stdlib/gamma.h"
 #include "lang/stdlib/linear_algebra.h"
+#include "lang/stdlib/low_bits.h"
 #include "lang/values.h"
 
 namespace {
@@ -355,13 +356,18 @@ int DoMach(const double* a, int rows, int cols, const double* b, int m, int cols
     error_disp("Invalid data size.");
     return 0;
   }
+  // The integer parts are compared exactly: cut to 32 bits, 3e9 and 4e9 would match (and nan
+  // would match 0).
+  if (!pravella::refuseNoIntegerPart(a, rows, cols, "the first argument") ||
+      !pravella::refuseNoIntegerPart(b, m, cols, "the second argument"))
+    return 0;
   for (int r = 0; r < rows; ++r) {
     out[r] = 0;
     for (int s = 0; s < m; ++s) {
       bool equal = true;
       for (int c = 0; c < cols && equal; ++c)
-        equal = vkTruncToInt(a[static_cast<std::size_t>(r) * cols + c]) ==
-                vkTruncToInt(b[static_cast<std::size_t>(s) * cols + c]);
+        equal = std::trunc(a[static_cast<std::size_t>(r) * cols + c]) ==
+                std::trunc(b[static_cast<std::size_t>(s) * cols + c]);
       if (equal) {
         out[r] = s;
         break;

@@ -46,10 +46,8 @@ int writeRotatorFile(Fill fill) {
   const bool known = fill(lines);
   const QString file = QString::fromStdString(path);
   QDir().mkpath(QFileInfo(file).absolutePath());
-  if (!pravella::reportedSave(pravella::writeFileAtomically(file, QByteArray::fromStdString(lines)))) {
-    error_disp("Can't open the save file.");
-    return 0;
-  }
+  if (!pravella::reportedSave(pravella::writeFileAtomically(file, QByteArray::fromStdString(lines))))
+    return 0;  // after the system's reason, which is the whole of it
   if (!known) {
     error_disp("invalid arguments");
     return 0;

@@ -5,7 +5,9 @@
 #include <new>
 #include <vector>
 
+#include "lang/matrix_shape.h"
 #include "lang/report.h"
+#include "lang/stdlib/set_moments.h"
 #include "lang/values.h"
 
 namespace {
@@ -236,18 +238,26 @@ int DoNewtonHokan2(const double* y, const double* d, int n, double* out, int m) 
     x[0] = 0;
     for (int i = 1; i < n; ++i)
       x[static_cast<std::size_t>(i)] = x[static_cast<std::size_t>(i - 1)] + d[i] / largest;
-    const double span = x[static_cast<std::size_t>(n - 1)];
-    for (int i = 1; i < n; ++i) x[static_cast<std::size_t>(i)] /= span;
     // An increment too small beside the others to move its abscissa leaves two samples at one
     // place, between which the spline has nothing to interpolate.
     if (!strictlyIncreasing(x.data(), n)) return invalidArguments();
-    for (int k = 0; k < m; ++k) points[static_cast<std::size_t>(k)] = static_cast<double>(k) / (m - 1);
+    const double span = x[static_cast<std::size_t>(n - 1)];
+    std::vector<double> fractions(x);
+    for (int i = 1; i < n; ++i) fractions[static_cast<std::size_t>(i)] /= span;
+    if (strictlyIncreasing(fractions.data(), n)) {
+      x.swap(fractions);
+      for (int k = 0; k < m; ++k) points[static_cast<std::size_t>(k)] = static_cast<double>(k) / (m - 1);
+    } else {
+      // A subnormal abscissa (4.9e-324 beside spacings of 1) that falls to 0 as a fraction of
+      // the span: the samples stay in units of the largest increment, apart as they were given,
+      // and the new positions are taken in those units.
+      for (int k = 0; k < m; ++k)
+        points[static_cast<std::size_t>(k)] = k == m - 1 ? span : static_cast<double>(k) / (m - 1) * span;
+    }
     Zspline(x.data(), y, points.data(), out, n, m);
     // Samples a hair apart beside the others' spacing (1e-300 of it) bend the spline past the
-    // largest double: no value there to give (unless the samples themselves held none).
-    const bool finiteSamples = std::all_of(y, y + n, [](double v) { return std::isfinite(v); });
-    if (finiteSamples && !std::all_of(out, out + m, [](double v) { return std::isfinite(v); }))
-      return invalidArguments();
+    // largest double: those values are left as they came (inf or nan), for the caller to name
+    // with the place where they fell.
     // Where a new position falls on a sample the spline is that sample: taken as it is, not as
     // the spline's sum that may round just below it (the ends always fall on one).
     std::size_t j = 0;
@@ -325,18 +335,25 @@ int preSplineMean(const double* in, double* out, int n, int cols, int* outRows, 
   long long groups = 0;
   for (int r = 0; r < n; ++r) groups += startsGroup(r) ? 1 : 0;
   const int width = cols + 1;
-  if (groups * width > TNumber) return invalidArguments();
-  long long g = -1;
-  for (int r = 0; r < n; ++r) {
-    if (startsGroup(r)) {
-      ++g;
-      for (int c = 0; c < width; ++c) out[at(g, width, c)] = 0;
+  // A group per row and the count beside the columns can pass what a value holds: say so.
+  int shapeRows = 0, shapeCols = 0;
+  if (!pravella::matrixShape(static_cast<double>(groups), width, 0, &shapeRows, &shapeCols)) return 0;
+  // Each mean from the group's exact sum, rounded once: a sum past the largest double has a
+  // mean that is not, and values far from 0 keep their last digits.
+  using pravella::numerics::SetMoments;
+  SetMoments sums(pravella::numerics::FixedPoint::of(in, static_cast<std::size_t>(n) * cols));
+  long long g = 0;
+  for (int first = 0; first < n; ++g) {
+    int end = first + 1;
+    while (end < n && !startsGroup(end)) ++end;
+    for (int c = 0; c < cols; ++c) {
+      sums.clear();
+      for (int r = first; r < end; ++r) sums.add(in[at(r, cols, c)]);
+      out[at(g, width, c)] = sums.mean();
     }
-    for (int c = 0; c < cols; ++c) out[at(g, width, c)] += in[at(r, cols, c)];
-    out[at(g, width, cols)] += 1;
+    out[at(g, width, cols)] = end - first;
+    first = end;
   }
-  for (long long i = 0; i < groups; ++i)
-    for (int c = 0; c < cols; ++c) out[at(i, width, c)] /= out[at(i, width, cols)];
   *outRows = static_cast<int>(groups);
   *outCols = width;
   return 1;

@@ -12,6 +12,7 @@
 #include "lang/report.h"
 #include "lang/run_state.h"
 #include "lang/stdlib/breakable_sort.h"
+#include "lang/stdlib/set_moments.h"
 #include "lang/stdlib/spread.h"
 #include "lang/values.h"
 
@@ -345,16 +346,27 @@ int DoSmoothN(const double* in, double* out, int rows, int cols, int w, int* out
     return 0;
   }
   const int n = rows - w + 1;
-  // A wide window over a long column takes minutes.
+  // Each mean from the window's exact sum, rounded once, the window moved down a row at a time
+  // (set_moments.h): values far from 0 keep their last digits, a sum past the largest double
+  // gives the mean of the values, and a wide window costs no more than a narrow one.
+  pravella::numerics::SetMoments sums(
+      pravella::numerics::FixedPoint::of(in, static_cast<std::size_t>(rows) * cols));
   VkBreakByWork breakTest;
-  for (int c = 0; c < cols; ++c)
+  for (int c = 0; c < cols; ++c) {
+    sums.clear();
+    for (int i = 0; i < w; ++i) sums.add(in[at(i, cols, c)]);
     for (int i = 0; i < n; ++i) {
-      if (breakTest.held(w)) {
+      if (breakTest.held(1)) {
         error_disp(kVkBreakMessage);
         return 0;
       }
-      out[at(i, cols, c)] = meanOf(Group{in + at(i, cols, c), w, cols});
+      if (i > 0) {
+        sums.add(in[at(i - 1, cols, c)], -1);
+        sums.add(in[at(i + w - 1, cols, c)]);
+      }
+      out[at(i, cols, c)] = sums.mean();
     }
+  }
   *outRows = n;
   *outCols = cols;
   return 1;

@@ -40,7 +40,8 @@ int DoMergeSort(const double* in, double* out, int rows, int cols, int key);
 // break message when the held button stopped it (the values are then in no useful order).
 int DoSortValues(double* values, int n, double* work);
 
-// Means of w consecutive rows, column by column: rows - w + 1 rows. A window below 1 or above
+// Means of w consecutive rows, column by column, each from the rows' exact sum rounded once:
+// rows - w + 1 rows. A window below 1 or above
 // the row count fails with "Invalid arguments.".
 int DoSmoothN(const double* in, double* out, int rows, int cols, int w, int* outRows, int* outCols);
 

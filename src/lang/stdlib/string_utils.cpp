@@ -1,5 +1,7 @@
 #include "lang/stdlib/string_utils.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -173,10 +175,16 @@ int getAllStringWithTwoWord(const char* text, const char* startWord, const char*
   return 1;
 }
 
-int getFileString(const char* path, int32_t start, int32_t end, std::string& out) {
+int getFileString(const char* path, int64_t start, int64_t end, std::string& out) {
   pravella::UniqueFile f = pravella::openLanguageFile(path, "rb");
   if (!f) return 0;
-  if (start < 0 || std::fseek(f.get(), start, SEEK_SET) != 0) return 0;
+  if (start < 0 || fseeko(f.get(), static_cast<off_t>(start), SEEK_SET) != 0) return 0;
+  // A start past the end would read nothing and pass an empty text off as the file's bytes.
+  struct stat info {};
+  if (fstat(fileno(f.get()), &info) == 0 && start > info.st_size) {
+    error_disp("end of file");
+    return -1;
+  }
   const long long span = end > start ? static_cast<long long>(end) - start : 0;
   if (static_cast<unsigned long long>(span) >= bufferBytes()) return 0;
   std::string bytes(static_cast<std::size_t>(span), '\0');

@@ -43,8 +43,9 @@ int getNtheItemFromString(const char* text, int n, std::string& out);
 int getAllStringWithTwoWord(const char* text, const char* startWord, const char* endWord, std::string& out);
 
 // The file's bytes from start up to end (as many as there are); 0 when the file does not open,
-// the start cannot be reached or the span does not fit the buffer.
-int getFileString(const char* path, int32_t start, int32_t end, std::string& out);
+// the start cannot be reached or the span does not fit the buffer; -1, having said "end of
+// file", when the start lies past the file's end.
+int getFileString(const char* path, int64_t start, int64_t end, std::string& out);
 
 // The numbers of a text table (as the built-in "load" reads a file); an empty text is 0.
 int ChangeStringToNumValue(const char* text, double* out, int* rows, int* cols);

@@ -451,7 +451,7 @@ int TextFile_Cat(std::string_view input, std::string_view output) {
   }
   if (!pravella::readRest(in.get(), content)) return fail("Can't read file.");
   // The output is replaced as a whole, so a failed append leaves it as it was.
-  if (!pravella::writeLanguageFile(output, content)) return fail("Can't read file.");
+  if (!pravella::writeLanguageFile(output, content)) return 0;  // after the write's reason
   return 1;
 }
 

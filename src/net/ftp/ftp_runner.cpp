@@ -313,9 +313,13 @@ static Report fetchFile(const Connection& c, const QString& name, const QString&
     return {false, shown + run.output + status + QLatin1Char('\n'), QStringLiteral("Basso"), status};
   }
   // What came of a get that did not end whole is kept aside for the next get of the file, when
-  // the server told the file's time: without it, a change could not be told.
+  // the server told the file's time: without it, a change could not be told. A part as long as
+  // the file or longer is no beginning of it: the server would refuse to resume past its end.
+  qint64 wholeNow = -1;  // the size the server gives now, where it was asked
   const auto keepAside = [&](Report r) {
-    if (came > 0 && !began.time.isEmpty()) {
+    const bool tooLong = (began.size >= 0 && came >= began.size) || (wholeNow >= 0 && came > wholeNow);
+    const bool kept = came > 0 && !began.time.isEmpty() && !tooLong;
+    if (kept) {
       keepPartial(target, part, remote, began, heldRecords());
     } else {
       forgetPartial(target);
@@ -323,7 +327,10 @@ static Report fetchFile(const Connection& c, const QString& name, const QString&
     }
     if (came > 0) {
       QString note = QStringLiteral("; nothing was put in the local folder");
-      if (!began.time.isEmpty()) note += QStringLiteral(", and Get again resumes it");
+      if (kept)
+        note += QStringLiteral(", and Get again resumes it");
+      else if (tooLong)
+        note += QStringLiteral(", and Get again fetches it whole");
       r.status += note;
       r.monitor.insert(r.monitor.size() - 1, note);
     }
@@ -342,6 +349,7 @@ static Report fetchFile(const Connection& c, const QString& name, const QString&
   if (whole >= 0 && came != whole) {
     // tnftp takes a transfer the server ended early with 226 for a whole one.
     if (!resumed) began.size = whole;
+    wholeNow = whole;
     const QString status = what + QStringLiteral(" failed: %1 of %2 bytes came").arg(came).arg(whole);
     return keepAside(
         {false, shown + run.output + status + QLatin1Char('\n'), QStringLiteral("Basso"), status});
@@ -412,8 +420,7 @@ static Report sendFile(const Connection& c, const QString& localPath, const QStr
         lack = QStringLiteral("%1 of %2 bytes were sent").arg(sent).arg(size);
       else
         unchecked = QStringLiteral(
-            "; the server told neither its size nor a listing of it, so the size "
-            "could not be checked");
+            "; its size could not be checked: the server told neither its size nor a listing of it");
     }
     if (!lack.isEmpty()) {
       const QString status = what + QStringLiteral(" failed: ") + lack;
@@ -432,10 +439,10 @@ static Report sendFile(const Connection& c, const QString& localPath, const QStr
   return r;
 }
 
-// A failure's line names the file: where the line is too short, the status goes on a second
-// line from the name on, so that the name and what became of it stay whole.
+// A line names the file: where the line is too short, the middle of the name goes, never what
+// became of it (which starts the second line where one is too short).
 static Report namingTheFile(Report r, const QString& name) {
-  if (!r.ok && r.path.isEmpty()) r.path = name;
+  if (r.path.isEmpty() && r.name.isEmpty()) r.name = name;
   return r;
 }
 

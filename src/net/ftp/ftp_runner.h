@@ -78,7 +78,7 @@ struct Report {
   QString sound;
   QString status;
   QString path;  // a path within `status` whose folders may be shortened to fit its line
-  QString name;  // a name within `status` that may be shortened after them (the folder downloaded)
+  QString name;  // a name within `status` that may lose its middle after them (file or folder)
 };
 
 // An operation refused before it ran: `message` (its line feed included) in the monitor, the

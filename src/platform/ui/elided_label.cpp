@@ -114,7 +114,8 @@ void ElidedLabel::askForWholeText(const QString& widest) {
 QString ElidedLabel::shownText() const {
   const QFontMetrics metrics = fontMetrics();
   const int width = contentsRect().width();
-  const QString one = partsCut(text(), metrics, width, paths_, names_);
+  // With a second line to give, a name is not cut to keep the text on one.
+  const QString one = partsCut(text(), metrics, width, paths_, lines_ < 2 ? names_ : QStringList());
   if (metrics.horizontalAdvance(one) <= width || lines_ < 2)
     return elidedToWidth(text(), metrics, width, paths_, rest_, names_);
   // The second line from the first path on: the path, its file's name and what became of it
@@ -127,9 +128,22 @@ QString ElidedLabel::shownText() const {
       break;
     }
   }
-  if (at < 0) return elidedToWidth(text(), metrics, width, paths_, rest_, names_);
-  return elidedToWidth(line.left(at).trimmed(), metrics, width, {}, rest_, names_) + QLatin1Char('\n') +
-         elidedToWidth(line.mid(at), metrics, width, paths_, rest_);
+  if (at >= 0)
+    return elidedToWidth(line.left(at).trimmed(), metrics, width, {}, rest_, names_) + QLatin1Char('\n') +
+           elidedToWidth(line.mid(at), metrics, width, paths_, rest_);
+  // Without a path, the first line ends with the first name, its middle cut where it must be,
+  // and what became of it starts the second: a long name never pushes the reason out.
+  for (const QString& name : names_) {
+    const QString part = oneLine(name);
+    const qsizetype found = part.isEmpty() ? -1 : line.indexOf(part);
+    if (found < 0) continue;
+    const qsizetype end = found + part.size();
+    const QString rest = line.mid(end).trimmed();
+    if (rest.isEmpty()) break;
+    return elidedToWidth(line.left(end).trimmed(), metrics, width, {}, rest_, names_) + QLatin1Char('\n') +
+           elidedToWidth(rest, metrics, width, QStringList(), rest_);
+  }
+  return elidedToWidth(text(), metrics, width, paths_, rest_, names_);
 }
 
 bool ElidedLabel::isElided() const { return shownText() != oneLine(text()); }

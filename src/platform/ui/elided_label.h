@@ -8,8 +8,9 @@
 // of its own, which would lay it over its neighbours.
 // A label of two lines (a status that names a file and what became of it) keeps room for both
 // from the start, so that nothing around it moves when a long message comes; a message that one
-// line cannot hold with its folders and names shortened goes on the second line from its first
-// path on.
+// line cannot hold with its folders shortened goes on the second line from its first path on,
+// or, naming no path, after its first name (the name's middle cut where the first line is too
+// short for it), so that what became of the file starts the second line.
 
 #include <QLabel>
 #include <QStringList>

@@ -1,9 +1,9 @@
 // A copy from the recovery folder opened on the memo sheet, which another program then moves
-// or removes: the sheet's save never makes the copy again with a note that no longer says where
-// it belongs. Saved by the user (Ctrl+S), it says what happened and the text goes where the
-// user chooses in the save panel; Escape leaves it on the sheet, written nowhere. At the end,
-// with no one to ask, it goes to a new copy whose note is whole, offered at the next start. A
-// copy whose note another program removed gets it back whole when it is taken in hand.
+// or removes: the sheet shows an edit of its document, so the copy's going changes nothing of
+// where the text goes. Saved by the user (Ctrl+S), it goes into its document, asking first when
+// something stands there that changed since the copy, or where the user chooses when nothing
+// does. At the end, with no one to ask, it goes to a new copy whose note is whole, offered at
+// the next start, also when another program removed the first copy's note.
 
 #include <QCheckBox>
 
@@ -16,11 +16,6 @@ namespace day_documents_test {
 namespace {
 
 using pravella::test::becomesTrue;
-
-QByteArray bytesOf(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 class GoneCopy : public DayDocuments {
  protected:
@@ -42,7 +37,8 @@ class GoneCopy : public DayDocuments {
     watchdog.answer("Open");
     calendar->applicationDidFinishLaunching();
     ASSERT_TRUE(becomesTrue([this] { return calendar->memoSheet()->isVisible(); }));
-    ASSERT_EQ(s(option->nowMemoPath()), s(copy));
+    ASSERT_TRUE(option->showsRecoveredEdit(copy));
+    ASSERT_EQ(s(option->nowMemoPath()), s(day() + "/Shopping.rtfd"));
   }
   static QString noteOf(const QString& path) {
     return QFileInfo(path).absolutePath() + "/." + QFileInfo(path).fileName() + ".from";
@@ -74,58 +70,39 @@ class GoneCopy : public DayDocuments {
   QString copy;
 };
 
-// The copies the sheet keeps of its unsaved text against a crash (named after the copy it
-// shows), which come and go with the pauses of typing.
-const QStringList kSheetsOwnCopies = {"Shopping (recovered 2008-02-28 13.00.00) (recovered *",
-                                      ".Shopping (recovered 2008-02-28 13.00.00) (recovered *", ".writing-*"};
-
-class GoneCopySaved : public GoneCopy, public testing::WithParamInterface<bool> {};
-
-TEST_P(GoneCopySaved, ItSaysSoAndTheTextGoesWhereTheUserChooses) {
-  const bool moved = GetParam();
-  moved ? moveAway() : removeAway();
-  const auto recovery = pravella::test::FolderSnapshot::of(paths::recovered());
+TEST_F(GoneCopy, RemovedItsTextGoesWhereTheUserChoosesOnItsDay) {
+  removeAway();
   const auto folder = pravella::test::FolderSnapshot::of(day());
   typeInSheet(" eggs");
-  // Escape at the question: written nowhere, the text stays on the sheet, changed.
-  watchdog.escape();
-  saveByKey();
-  ASSERT_TRUE(becomesTrue([this] { return watchdog.answered().contains("The recovered edit is gone !"); }));
-  ASSERT_TRUE(pravella::test::queuedWorkDone());
-  EXPECT_TRUE(watchdog.answeredTexts().last().contains(copy)) << s(watchdog.answeredTexts().last());
-  EXPECT_TRUE(panels.isEmpty());
-  EXPECT_EQ(s(sheet()->toPlainText()), "milk eggs");
-  EXPECT_TRUE(changedMark());
-  EXPECT_FALSE(QFileInfo::exists(copy));
-  EXPECT_TRUE(recovery.changedOnly(kSheetsOwnCopies))
-      << s(recovery.changesSince(kSheetsOwnCopies).join(", "));
-  EXPECT_TRUE(folder.unchanged()) << s(folder.changesSince().join(", "));
-  // Save As: the panel proposes the document's name where it belonged.
-  watchdog.answer("Save As\u2026");
+  // Nothing stands where it belongs: the save panel, proposing its name on its day.
   panelAnswer = "Shopping eggs";
   saveByKey();
   ASSERT_TRUE(becomesTrue([this] { return !changedMark(); }));
   EXPECT_EQ(panels, QStringList{"Diary New Document Save:Shopping"});
   EXPECT_EQ(textOf(day() + "/Shopping eggs.rtfd"), "milk eggs");
   EXPECT_EQ(s(option->nowMemoPath()), s(day() + "/Shopping eggs.rtfd"));
-  EXPECT_FALSE(QFileInfo::exists(copy));
   EXPECT_TRUE(folder.changedOnly({"Shopping eggs.rtfd"})) << s(folder.changesSince().join(", "));
-  if (moved) {
-    EXPECT_EQ(textOf(day() + "/Shopping.rtfd"), "milk");
-  }
   // The sheet saves into its new document from now on.
   typeInSheet(" tea");
   saveByKey();
   ASSERT_TRUE(becomesTrue([this] { return !changedMark(); }));
   EXPECT_EQ(textOf(day() + "/Shopping eggs.rtfd"), "milk eggs tea");
-  // Its own copies went with the saves that covered them.
-  EXPECT_TRUE(recovery.unchanged()) << s(recovery.changesSince().join(", "));
-  EXPECT_TRUE(pravella::recoveredEditsToOffer().isEmpty());
+  EXPECT_TRUE(pravella::recoveredEdits().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Away, GoneCopySaved, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
-  return info.param ? "MovedByAnotherProgram" : "RemovedByAnotherProgram";
-});
+TEST_F(GoneCopy, MovedWhereItBelongsItsSaveAsksBeforeWritingOverIt) {
+  moveAway();
+  const auto folder = pravella::test::FolderSnapshot::of(day());
+  typeInSheet(" eggs");
+  // What stands there now is newer than the copy's note says: the user is asked.
+  watchdog.answer("Keep Mine");
+  saveByKey();
+  ASSERT_TRUE(becomesTrue([this] { return watchdog.answered().contains("Document Changed"); }));
+  ASSERT_TRUE(becomesTrue([this] { return !changedMark(); }));
+  EXPECT_EQ(textOf(day() + "/Shopping.rtfd"), "milk eggs");
+  EXPECT_TRUE(folder.changedOnly({"Shopping.rtfd"})) << s(folder.changesSince().join(", "));
+  EXPECT_TRUE(pravella::recoveredEdits().isEmpty());
+}
 
 TEST_F(GoneCopy, AtTheEndItGoesToANewCopyWithAWholeNote) {
   moveAway();
@@ -148,17 +125,17 @@ TEST_F(GoneCopy, AtTheEndItGoesToANewCopyWithAWholeNote) {
   EXPECT_EQ(s(offered[0].path), s(kept[0].path));
 }
 
-TEST_F(GoneCopy, ANoteRemovedMeanwhileIsWrittenWholeWhenTheCopyIsTaken) {
-  const QByteArray note = bytesOf(noteOf(copy));
+TEST_F(GoneCopy, ANoteRemovedMeanwhileIsWrittenWholeWithTheNewerCopy) {
   ASSERT_TRUE(QFile::remove(noteOf(copy)));
+  const auto folder = pravella::test::FolderSnapshot::of(day());
   typeInSheet(" eggs");
-  saveByKey();
-  ASSERT_TRUE(becomesTrue([this] { return !changedMark(); }));
-  EXPECT_EQ(textOf(copy), "milk eggs");
-  const QByteArray now = bytesOf(noteOf(copy));
-  EXPECT_TRUE(now.startsWith(note)) << now.toStdString();
-  EXPECT_TRUE(now.mid(note.size()).startsWith("taken: ")) << now.toStdString();
-  EXPECT_TRUE(pravella::recoveredEditsToOffer().isEmpty());
+  ASSERT_TRUE(calendar->applicationShouldTerminate());
+  EXPECT_TRUE(folder.unchanged()) << s(folder.changesSince().join(", "));
+  const QList<pravella::RecoveredEdit> kept = pravella::recoveredEdits();
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(s(kept[0].intended), s(day() + "/Shopping.rtfd"));
+  EXPECT_TRUE(kept[0].kept.isValid());
+  EXPECT_EQ(textOf(kept[0].path), "milk eggs");
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The start-up question about an edit kept in the recovery folder, asked in the real message
 // box: it says what happened to the edit; Escape leaves the edit there for later and opens
-// nothing; Open shows it in the memo sheet, and once it was saved or left there it is not
-// offered again. What cannot be opened is offered only to be moved or left, with the reason.
-// Of two copies of one document (a view's copy of its unsaved edits and a failed save's) only
-// the newer is offered, whichever it is; the older stays in the folder.
+// nothing; Open shows it in the memo sheet as an edit of its document, offered until it is
+// saved there or where the user chooses. What cannot be opened is offered only to be moved or left, with the
+// reason. Of two copies of one document (a view's copy of its unsaved edits and a failed save's) only the
+// newer is offered, whichever it is; the older stays in the folder.
 
 #include <QCheckBox>
 
@@ -62,68 +62,160 @@ TEST_F(RecoveredEditQuestion, OpenShowsItInTheMemoSheet) {
   EXPECT_TRUE(becomesTrue([this] { return sheetShown(); }));
 }
 
-// Once opened, the copy is the sheet's document: saved there, or left with its changes
-// dropped, it is not offered again; a kill before either leaves it offered.
+// Once opened, the copy is an unsaved edit of its document on the sheet, titled with the
+// document's name: only the user's Save writes it, into the document (asking first when the
+// document changed since the copy was kept). Closed, or moved on from, it stays offered, with
+// what was typed into it since.
 class OpenedCopy : public RecoveredEditQuestion {
  protected:
   void open() {
     watchdog.answer("Open");
-    calendar->applicationDidFinishLaunching();
-    ASSERT_TRUE(becomesTrue([this] { return sheetShown(); }));
-    copy = option->nowMemoPath();
-    ASSERT_TRUE(pravella::isRecoveredEdit(copy)) << s(copy);
-    ASSERT_EQ(textOf(copy), "milk");
+    calendar->offerRecoveredEdits();
+    ASSERT_TRUE(
+        becomesTrue([this] { return option->showsRecoveredEdit(pravella::recoveredEdits().value(0).path); }));
+    ASSERT_TRUE(sheetShown());
+    copy = pravella::recoveredEdits().value(0).path;
+    ASSERT_TRUE(option->showsRecoveredEdit(copy)) << s(copy);
+    EXPECT_EQ(s(option->nowMemoPath()), s(document()));
+    EXPECT_EQ(s(calendar->memoSheet()->currentFileName()->text()), "[2008/02/28/Shopping]");
+    EXPECT_TRUE(calendar->memoSheet()->durtyButton()->isChecked());
+    ASSERT_EQ(s(sheet()->toPlainText()), "milk");
+    // The question's box took the window's activation; the user comes back to it.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   }
+  QString document() { return day() + "/Shopping.rtfd"; }
   QTextEdit* sheet() { return calendar->memoSheet()->toggleMemoField(); }
   void typeInSheet(const QString& text) {
     sheet()->setFocus();
     QTest::keyClick(sheet(), Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(sheet(), text);
   }
+  void saveByKey() {
+    sheet()->setFocus();
+    QTest::keyClick(sheet(), Qt::Key_S, Qt::ControlModifier);
+  }
   // The sheet closed by its close button, as the user closes it.
   void closeSheet() { closeMemoSheet(*calendar); }
-  bool offered() {
+  // The texts offered at the next start, by where they belong.
+  QMap<QString, QString> offeredTexts() {
+    QMap<QString, QString> texts;
     for (const pravella::RecoveredEdit& edit : pravella::recoveredEditsToOffer())
-      if (edit.path == copy) return true;
-    return false;
-  }
-  // The next start, as far as the question goes: nothing is asked (the watchdog fails any box).
-  void nextStartAsksNothing() {
-    const qsizetype asked = watchdog.answered().size();
-    calendar->offerRecoveredEdits();
-    ASSERT_TRUE(pravella::test::queuedWorkDone());
-    EXPECT_EQ(watchdog.answered().size(), asked);
+      texts[edit.intended] = textOf(edit.path);
+    return texts;
   }
   QString copy;
 };
 
-TEST_F(OpenedCopy, SavedThereItIsNotOfferedAgain) {
+TEST_F(OpenedCopy, ClosedItStaysOfferedWithWhatWasTyped) {
   open();
-  const auto recovery = pravella::test::FolderSnapshot::of(paths::recovered());
   const auto folder = pravella::test::FolderSnapshot::of(day());
   typeInSheet(" eggs");
-  // Killed now, the next start would offer it again: nothing was saved or left.
-  EXPECT_TRUE(offered());
   closeSheet();
-  EXPECT_EQ(textOf(copy), "milk eggs");
-  const QString name = QFileInfo(copy).fileName();
-  EXPECT_TRUE(recovery.changedOnly({name, "." + name + ".from"})) << s(recovery.changesSince().join(", "));
+  // What was typed goes to a newer copy in place of the first; nothing else is written.
+  ASSERT_TRUE(becomesTrue([this] { return offeredTexts().value(document()) == "milk eggs"; }, 20000))
+      << s(offeredTexts().value(document()));
+  EXPECT_EQ(offeredTexts().size(), 1);
   EXPECT_TRUE(folder.unchanged());
-  EXPECT_FALSE(offered());
-  nextStartAsksNothing();
 }
 
-TEST_F(OpenedCopy, LeftWithItsChangesDroppedItIsNotOfferedAgain) {
+TEST_F(OpenedCopy, MovedOnFromItStaysOfferedWithWhatWasTyped) {
+  // The sheet showed another document before: its history holds it.
+  writeRtfd(day() + "/Other.rtfd", "other");
+  calendar->openDocumentOnMemo(day() + "/Other.rtfd");
+  ASSERT_EQ(s(sheet()->toPlainText()), "other");
   open();
+  const auto folder = pravella::test::FolderSnapshot::of(day());
   typeInSheet(" eggs");
-  QCheckBox* changed = calendar->memoSheet()->durtyButton();
-  ASSERT_TRUE(changed->isChecked());
-  QTest::mouseClick(changed, Qt::LeftButton);
-  ASSERT_FALSE(changed->isChecked());
-  closeSheet();
-  EXPECT_EQ(textOf(copy), "milk");
-  EXPECT_FALSE(offered());
-  nextStartAsksNothing();
+  // Back to the other document, by the sheet's own button.
+  QTest::mouseClick(calendar->memoSheet()->beforeRirekiButton(), Qt::LeftButton);
+  ASSERT_EQ(s(sheet()->toPlainText()), "other");
+  EXPECT_FALSE(option->showsRecoveredEdit(copy));
+  EXPECT_EQ(offeredTexts(), (QMap<QString, QString>{{document(), "milk eggs"}}));
+  EXPECT_TRUE(folder.unchanged());
+}
+
+// The document changed after the copy was kept: Save asks before it writes over it.
+TEST_F(OpenedCopy, SavedOverADocumentChangedSinceTheCopyItAsksFirst) {
+  writeRtfd(document(), "changed since");
+  open();
+  const auto folder = pravella::test::FolderSnapshot::of(day());
+  typeInSheet(" eggs");
+  watchdog.answer("Keep Mine");
+  saveByKey();
+  ASSERT_TRUE(becomesTrue([this] { return watchdog.answered().contains("Document Changed"); }));
+  EXPECT_EQ(s(textOf(document())), "milk eggs");
+  EXPECT_TRUE(folder.changedOnly({"Shopping.rtfd"}));
+  EXPECT_FALSE(calendar->memoSheet()->durtyButton()->isChecked());
+  EXPECT_TRUE(pravella::recoveredEdits().isEmpty());
+}
+
+// A document saved before the copy was kept takes the text at once.
+class OpenedCopyOfASavedDocument : public OpenedCopy {
+ protected:
+  void SetUp() override {
+    QDir().mkpath(day());
+    writeRtfd(document(), "saved before");
+    // Kept a little later, as a journal keeps typing that began after the document's save.
+    const pravella::Recovery kept = pravella::keepInRecovery(
+        document(),
+        [](const QString& path) {
+          QTextDocument doc;
+          doc.setPlainText("milk");
+          return pravella::writeRtfdFile(path, doc);
+        },
+        QDateTime::currentDateTime().addSecs(5));
+    ASSERT_TRUE(kept.ok) << s(kept.error);
+    realPanels = true;
+    start();
+  }
+};
+
+TEST_F(OpenedCopyOfASavedDocument, SavedItStandsInItsDocumentAndIsNotOfferedAgain) {
+  open();
+  const auto folder = pravella::test::FolderSnapshot::of(day());
+  typeInSheet(" eggs");
+  saveByKey();
+  ASSERT_TRUE(becomesTrue([this] { return textOf(document()) == "milk eggs"; })) << s(textOf(document()));
+  EXPECT_TRUE(folder.changedOnly({"Shopping.rtfd"}));
+  EXPECT_FALSE(calendar->memoSheet()->durtyButton()->isChecked());
+  EXPECT_EQ(s(calendar->memoSheet()->currentFileName()->text()), "[2008/02/28/Shopping]");
+  EXPECT_TRUE(pravella::recoveredEdits().isEmpty());
+  EXPECT_TRUE(offeredTexts().isEmpty());
+}
+
+// A document never saved: Save gives the save panel on its day, proposing its name.
+class OpenedCopyOfANewMemo : public RecoveredEditQuestion {
+ protected:
+  void SetUp() override {
+    QDir().mkpath(day());
+    const pravella::Recovery kept =
+        pravella::keepInRecovery(day() + "/Shopping.rtfd", [](const QString& path) {
+          QTextDocument doc;
+          doc.setPlainText("milk");
+          return pravella::writeRtfdFile(path, doc);
+        });
+    ASSERT_TRUE(kept.ok) << s(kept.error);
+    alertAnswer = 0;  // Open
+    panelAnswer = "Groceries";
+    start();
+  }
+};
+
+TEST_F(OpenedCopyOfANewMemo, SavedItGoesWhereTheUserChoosesOnItsDay) {
+  calendar->offerRecoveredEdits();
+  ASSERT_TRUE(becomesTrue([this] { return sheetShown(); }));
+  EXPECT_EQ(s(calendar->memoSheet()->currentFileName()->text()), "[2008/02/28/Shopping]");
+  const auto folder = pravella::test::FolderSnapshot::of(day());
+  QTextEdit* sheet = calendar->memoSheet()->toggleMemoField();
+  sheet->setFocus();
+  QTest::keyClick(sheet, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_TRUE(becomesTrue([this] { return !panels.isEmpty(); }));
+  EXPECT_EQ(s(panels.join(", ")), "Diary New Document Save:Shopping");
+  EXPECT_EQ(s(textOf(day() + "/Groceries.rtfd")), "milk");
+  EXPECT_TRUE(folder.changedOnly({"Groceries.rtfd"}));
+  EXPECT_EQ(s(calendar->memoSheet()->currentFileName()->text()), "[2008/02/28/Groceries]");
+  EXPECT_TRUE(pravella::recoveredEdits().isEmpty());
 }
 
 QByteArray textOfFile(const QString& path) {
@@ -147,7 +239,7 @@ class PlainCopy : public DayDocuments {
   QString copy;
 };
 
-TEST_F(PlainCopy, OpensInTheSheetToBeReadAndCopiedNeverWritten) {
+TEST_F(PlainCopy, OpensAsAnEditOfItsRichDocumentAndClosedStaysAsItWas) {
   const auto recovery = pravella::test::FolderSnapshot::of(paths::recovered());
   watchdog.answer("Open");
   calendar->applicationDidFinishLaunching();
@@ -157,15 +249,12 @@ TEST_F(PlainCopy, OpensInTheSheetToBeReadAndCopiedNeverWritten) {
       << s(watchdog.answeredTexts().value(0));
   QTextEdit* sheet = calendar->memoSheet()->toggleMemoField();
   EXPECT_EQ(s(sheet->toPlainText()), "plain zword\nsecond line");
-  EXPECT_TRUE(sheet->isReadOnly());
-  sheet->setFocus();
-  QTest::keyClicks(sheet, "typed");
-  EXPECT_EQ(s(sheet->toPlainText()), "plain zword\nsecond line");
+  EXPECT_EQ(s(calendar->memoSheet()->currentFileName()->text()), "[2008/02/28/Notes]");
+  EXPECT_FALSE(sheet->isReadOnly());
   closeMemoSheet(*calendar);
-  // Only its note changed: it was taken in hand.
-  EXPECT_TRUE(recovery.changedOnly({".Notes (recovered 2008-02-28 13.00.00).txt.from"}))
-      << s(recovery.changesSince().join(", "));
-  EXPECT_TRUE(pravella::recoveredEditsToOffer().isEmpty());
+  // Nothing typed, nothing written: it waits as it was.
+  EXPECT_TRUE(recovery.unchanged()) << s(recovery.changesSince().join(", "));
+  EXPECT_EQ(pravella::recoveredEditsToOffer().size(), 1);
   EXPECT_EQ(textOfFile(copy), "plain zword\nsecond line");
 }
 
@@ -226,17 +315,23 @@ INSTANTIATE_TEST_SUITE_P(
                                "it holds no whole table"}),
     [](const testing::TestParamInfo<Unopenable>& info) { return std::string(info.param.name); });
 
-// A new memo's copy is named after its first line, trimmed; the note keeps the name its save
-// would give it.
+// A new memo's copy is named after its first line, trimmed; so are the place its note gives
+// and the question's subject.
 TEST_F(DayDocuments, ANewMemosCopyTakesItsFirstLineTrimmed) {
+  realPanels = true;
   start();
   ASSERT_TRUE(calendar->nowDisplayedDocument().isEmpty());
   type(" zword");
   ASSERT_TRUE(becomesTrue([] { return pravella::recoveredEdits().size() == 1; }, 20000));
   const pravella::RecoveredEdit edit = pravella::recoveredEdits().value(0);
   EXPECT_TRUE(QFileInfo(edit.path).fileName().startsWith("zword (recovered ")) << s(edit.path);
-  EXPECT_EQ(s(edit.intended), s(day() + "/ zword.rtfd"));
+  EXPECT_EQ(s(edit.intended), s(day() + "/zword.rtfd"));
   EXPECT_EQ(edit.reason, pravella::RecoveryReason::Unsaved);
+  watchdog.escape();
+  calendar->offerRecoveredEdits();
+  ASSERT_TRUE(becomesTrue([this] { return watchdog.answered().contains("Recovered Edit"); }));
+  EXPECT_TRUE(watchdog.answeredTexts().value(0).contains("an edit of \"zword\" was saved"))
+      << s(watchdog.answeredTexts().value(0));
 }
 
 // The edit's copy as each way of keeping one writes it, and the words that say what happened.

@@ -469,6 +469,30 @@ TEST_F(ControlPanel, AnAttributedTitleAndADocumentFromTheCommandFolder) {
   ASSERT_EQ(p.call("cal_buildAmModeObject", 1), 1);
   ASSERT_EQ(tool->entries().size(), 1u);
   EXPECT_EQ(tool->entries()[0].name, "only");
+
+  // One that is not there builds nothing, and says why.
+  ResultString.clear();
+  p.text("missing.rtf");
+  EXPECT_EQ(p.call("cal_buildAmModeObject", 1), 0);
+  EXPECT_EQ(ResultString, "...<Error>...Cannot read \"" +
+                              (paths::commandScripts() + "/missing.rtf").toStdString() +
+                              "\": No such file or directory\n");
+  EXPECT_EQ(tool->entries().size(), 1u);
+
+  // Nor does one that holds no definition: plain text, or a definition without its closing tag.
+  for (const char* held : {"just a note", "<AmMode>\n<Button>\n<Name> other\n</Button>"}) {
+    QTextDocument note;
+    note.setPlainText(QString::fromLatin1(held));
+    ASSERT_TRUE(writeRtfFile(paths::commandScripts() + QStringLiteral("/note.rtf"), note).ok);
+    ResultString.clear();
+    p.text("note.rtf");
+    EXPECT_EQ(p.call("cal_buildAmModeObject", 1), 0) << held;
+    EXPECT_EQ(ResultString, "...<Error>...\"" + (paths::commandScripts() + "/note.rtf").toStdString() +
+                                "\" holds no panel definition\n")
+        << held;
+    ASSERT_EQ(tool->entries().size(), 1u) << held;
+    EXPECT_EQ(tool->entries()[0].name, "only") << held;
+  }
 }
 
 // A program that builds a panel or runs a control gets the control's program run inside

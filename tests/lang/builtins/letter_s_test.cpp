@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 
@@ -20,6 +22,7 @@
 #include "lang/stdlib/file_slots.h"
 #include "lang/values.h"
 #include "platform/notification_center.h"
+#include "support/folder_snapshot.h"
 #include "support/test_home.h"
 
 namespace {
@@ -69,6 +72,19 @@ TEST_F(LetterS, SaveBWritesTheDoubleBinaryFileAndRawTypedElements) {
   EXPECT_EQ(file("i.dat"), QByteArray::fromHex("01000000feffffff"));
 }
 
+// A save onto a FIFO refuses with the reason and leaves the FIFO as it is, whichever save.
+TEST_F(LetterS, SavesOntoAFifoAreRefusedAndLeaveIt) {
+  ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/fifo1").constData(), 0600), 0);
+  const auto before = pravella::test::FolderSnapshot::of(folder);
+  for (const char* program : {"save(|3, 4|, \"fifo1\");", "saveB(|3, 4|, \"fifo1\");",
+                              "saveB(|3, 4|, \"fifo1\", \"UChar\");"})
+    EXPECT_EQ(run(program), "...<Error>...Cannot save \"fifo1\": it is not a regular file.\n.NO.\n") << program;
+  EXPECT_TRUE(before.changedOnly());
+  struct stat node {};
+  ASSERT_EQ(::lstat(QFile::encodeName(folder + "/fifo1").constData(), &node), 0);
+  EXPECT_TRUE(S_ISFIFO(node.st_mode));
+}
+
 // A far byte position is a hole in the file: nothing the size of the file is built in memory,
 // and the elements read back from there.
 TEST_F(LetterS, SaveBAtAFarBytePositionWritesOnlyTheElements) {
@@ -78,7 +94,7 @@ TEST_F(LetterS, SaveBAtAFarBytePositionWritesOnlyTheElements) {
       "2147483662.0000\n    1.0000     2.0000\n    0.0000     0.0000\n.OK.\n");
   EXPECT_EQ(
       run("saveB(|1, 2|, \"far.bin\", \"double\", 1e+300);"),
-      "...<Error>...Cannot save \"far.bin\": File too large\n...<Error>...Can't open the save file.\n.NO.\n");
+      "...<Error>...Cannot save \"far.bin\": File too large\n.NO.\n");
   EXPECT_EQ(run("saveB(|1, 2|, \"far.bin\", \"double\", -3);"),
             "...<Error>...invalid form structure\n.NO.\n");
   // The refused saves left the file as it was.

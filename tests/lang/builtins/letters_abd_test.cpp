@@ -131,7 +131,9 @@ TEST_F(LettersABD, DistanceRefusesAResultBeyondTheElementLimit) {
   TNumber = 100;  // 11 points would give 121 distances
   const std::string points = "|0, 0| |1, 1| |2, 2| |3, 3| |4, 4| |5, 5| |6, 6| |7, 7| |8, 8| |9, 9|";
   EXPECT_EQ(run("d = distance(" + points + "); msize(d);"), "   10.0000\n.OK.\n");
-  EXPECT_EQ(run("distance(" + points + " |10, 10|);"), "...<Error>...Invalid arguments.\n.NO.\n");
+  EXPECT_EQ(run("distance(" + points + " |10, 10|);"),
+            "...<Error>...Invalid arguments: a matrix of 11 x 11 has 121 elements; a value holds at most "
+            "100.\n.NO.\n");
   TNumber = 1000000;
 }
 

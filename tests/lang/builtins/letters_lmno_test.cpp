@@ -134,7 +134,7 @@ TEST_F(LettersLMNO, PicturesAndRichTextDocuments) {
   // One that is not there, or cannot be read, is no stand-in case: the load fails and says why.
   EXPECT_EQ(run("p# = loadPicture(\"missing.png\"); getPictSize(p#);"),
             "...<Error>...Cannot read \"" + (home_ + "/missing.png").toStdString() +
-                "\": No such file or directory\n...<Error>...Invalid ComponentInstance.\n.NO.\n");
+                "\": No such file or directory\n.NO.\n");
   EXPECT_EQ(run("p# = loadPicture(\"plain.txt/red.png\");"),
             "...<Error>...Cannot read \"" + (home_ + "/plain.txt/red.png").toStdString() +
                 "\": Not a directory\n...<Error>...Can not get Picture.\n.NO.\n");

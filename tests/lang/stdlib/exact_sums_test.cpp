@@ -179,4 +179,61 @@ TEST(ExactSums, QuotientsRoundOnce) {
   EXPECT_EQ(wideOf(0).dividedToDouble(7, 0), 0.0);
 }
 
+TEST(ExactSums, ProductsShiftsAndDivisionsAreExact) {
+  std::mt19937_64 random(13);
+  auto signedOf = [&](int bits) {
+    const auto m = static_cast<Int128>(random() >> (64 - bits));
+    return (random() & 1) ? -m : m;
+  };
+  auto magnitude = [](Int128 v) { return v < 0 ? -static_cast<UInt128>(v) : static_cast<UInt128>(v); };
+  for (int i = 0; i < 20000; ++i) {
+    // Products of 60-bit integers, either sign, against 128-bit arithmetic.
+    const Int128 a = signedOf(60), b = signedOf(60);
+    const WideInteger product = wideOf(a).times(wideOf(b));
+    ASSERT_EQ(product.negative(), a != 0 && b != 0 && (a < 0) != (b < 0));
+    bool inexact = false;
+    ASSERT_TRUE(product.shiftedRight(0, &inexact) == magnitude(a * b));
+    ASSERT_FALSE(inexact);
+    // Shifted left and back, and divided: the quotient and whether anything remained.
+    const int shift = static_cast<int>(random() % 60);
+    const Int128 c = signedOf(64);
+    ASSERT_TRUE(wideOf(c).shiftedLeft(shift).shiftedRight(shift, &inexact) == magnitude(c));
+    ASSERT_FALSE(inexact);
+    ASSERT_TRUE(wideOf(c).shiftedRight(shift, &inexact) == magnitude(c) >> shift);
+    ASSERT_EQ(inexact, (magnitude(c) & ((UInt128{1} << shift) - 1)) != 0);
+    inexact = false;
+    const auto n = static_cast<std::uint32_t>(random() % 0x7fffffff) + 1;
+    ASSERT_TRUE(wideOf(c).dividedBy(n, &inexact).shiftedRight(0, &inexact) == magnitude(c) / n);
+    ASSERT_EQ(inexact, magnitude(c) % n != 0);
+  }
+}
+
+TEST(ExactSums, RunningSumsOfProductsAreExact) {
+  std::mt19937_64 random(17);
+  std::vector<double> a(200), b(200);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    a[i] = std::ldexp(static_cast<double>(static_cast<std::int64_t>(random() % (1u << 24)) - (1 << 23)),
+                      static_cast<int>(random() % 27) - 20);
+    b[i] = std::ldexp(static_cast<double>(static_cast<std::int64_t>(random() % (1u << 20)) - (1 << 19)),
+                      static_cast<int>(random() % 9) + 900);
+  }
+  const FixedPoint pa = FixedPoint::of(a.data(), a.size()), pb = FixedPoint::of(b.data(), b.size());
+  std::vector<std::int64_t> products(pa.productLimbs(pb));
+  Int128 exact = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    pravella::numerics::addProduct(products.data(), a[i], pa, b[i], pb, 1);
+    exact +=
+        static_cast<Int128>(std::ldexp(a[i], -pa.unit)) * static_cast<Int128>(std::ldexp(b[i], -pb.unit));
+  }
+  // Taking some away again leaves the sum of the rest.
+  for (std::size_t i = 0; i < a.size(); i += 3) {
+    pravella::numerics::addProduct(products.data(), a[i], pa, b[i], pb, -1);
+    exact -=
+        static_cast<Int128>(std::ldexp(a[i], -pa.unit)) * static_cast<Int128>(std::ldexp(b[i], -pb.unit));
+  }
+  const WideInteger sum = WideInteger::fromLimbs(products.data(), static_cast<int>(products.size()));
+  const WideInteger expected = wideOf(exact);
+  EXPECT_TRUE(sum.minus(expected).isZero());
+}
+
 }  // namespace

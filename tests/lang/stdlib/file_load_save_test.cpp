@@ -131,8 +131,7 @@ TEST_F(FileTest, SavedNumbersAndStringsReadBack) {
   EXPECT_EQ(read("p.txt"), std::string(1, '\0'));
   EXPECT_EQ(NowLoadSaveName, full("p.txt"));
   EXPECT_EQ(DoSaveStrValue("no/folder/s.txt", "x"), 0);
-  EXPECT_EQ(takeErrors(), err("Cannot save \"no/folder/s.txt\": No such file or directory") +
-                              err("Can't open the save file."));
+  EXPECT_EQ(takeErrors(), err("Cannot save \"no/folder/s.txt\": No such file or directory"));
   EXPECT_EQ(entries(), (QStringList{"m.txt", "p.txt", "s.txt"}));  // no temporary left behind
 }
 

@@ -129,7 +129,8 @@ TEST_F(RotatorFiles, BadModesAreReportedAndNothingIsOpened) {
   // A data folder that cannot be written is reported.
   vkDataPathString = "/proc/no-such-folder";
   EXPECT_EQ(DoExecRotator(x.data(), y.data(), z.data(), 1, 2, 1, 0), 0);
-  EXPECT_NE(ResultString.find("Can't open the save file."), std::string::npos);
+  EXPECT_NE(ResultString.find("Cannot save \""), std::string::npos);
+  EXPECT_EQ(ResultString.find("Can't open the save file."), std::string::npos);
 }
 
 TEST(RotatorColours, IndicesAreLimitedThenMapped) {

@@ -121,7 +121,7 @@ std::vector<double> corrected(std::vector<double> image, int rows, int cols, dou
   return image;
 }
 
-enum class Kind { Grid, Bytes, Full, FarFromZero, Huge, Wide, NotFinite, Spikes, Steps };
+enum class Kind { Grid, Bytes, Full, FarFromZero, Huge, Wide, TwoExtremes, Scattered, NotFinite, Spikes, Steps };
 
 std::vector<double> imageOf(Kind kind, int rows, int cols, unsigned seed) {
   std::mt19937_64 random(seed);
@@ -146,6 +146,15 @@ std::vector<double> imageOf(Kind kind, int rows, int cols, unsigned seed) {
         break;
       case Kind::Wide:  // values from 1e-300 to 1e+300 in one image
         v[i] = std::ldexp(unit() + 0.5, static_cast<int>(random() % 1990) - 995);
+        break;
+      case Kind::TwoExtremes:  // as Grid, with one pixel at 1e+300 and one subnormal
+        v[i] = static_cast<double>(random() >> 32) / 4294967296.0 * 10;
+        if (i == 5) v[i] = 1e300;
+        if (i == v.size() / 2 + 3) v[i] = 4.9e-320;
+        break;
+      case Kind::Scattered:  // as Grid, one pixel in eleven moved by up to 2^+-150
+        v[i] = static_cast<double>(random() >> 32) / 4294967296.0 * 10;
+        if (i % 11 == 4) v[i] = std::ldexp(v[i], static_cast<int>(random() % 301) - 150);
         break;
       case Kind::NotFinite:
         v[i] = unit() * 10;
@@ -187,6 +196,10 @@ const Case kCases[] = {
     {"far from zero k=2", Kind::FarFromZero, 10, 12, 2, 1.0},
     {"huge k=2", Kind::Huge, 9, 10, 2, 1.0},
     {"from 1e-300 to 1e+300 k=2", Kind::Wide, 9, 9, 2, 1.0},
+    // The exact sums span the whole range of the doubles, in a few windows only.
+    {"one huge, one subnormal k=2", Kind::TwoExtremes, 14, 13, 2, 1.0},
+    {"one huge, one subnormal k=4", Kind::TwoExtremes, 17, 16, 4, 1.0},
+    {"scattered magnitudes k=3", Kind::Scattered, 15, 12, 3, 1.0},
     {"not finite k=2", Kind::NotFinite, 16, 14, 2, 1.0},
     {"spikes k=1", Kind::Spikes, 12, 12, 1, 1.0},
     {"spikes k=3", Kind::Spikes, 16, 13, 3, 1.0},

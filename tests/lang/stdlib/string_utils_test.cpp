@@ -133,7 +133,11 @@ TEST_F(StringUtils, ByteRangeOfAFile) {
   EXPECT_EQ(getFileString("none", 0, 1, out), 0);
   EXPECT_EQ(getFileString("f.bin", -1, 1, out), 0);
   EXPECT_EQ(getFileString("f.bin", 0, 2 * TNumber * 4, out), 0);
+  ASSERT_EQ(getFileString("f.bin", 10, 12, out), 1);  // at the end: nothing more
+  EXPECT_EQ(out, "");
   EXPECT_EQ(takeErrors(), "");
+  EXPECT_EQ(getFileString("f.bin", 11, 12, out), -1);
+  EXPECT_EQ(takeErrors(), err("end of file"));
 }
 
 TEST_F(StringUtils, LengthPrefixedStringsAndSmallHelpers) {

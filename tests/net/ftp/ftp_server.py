@@ -4,14 +4,16 @@
 # "NLST -al" and "NLST -a" as pyftpdlib does (550: no such file), like servers that take no
 # options to NLST; "nonames" refuses "NLST -a" alone; "refuse=PATH" answers a download of
 # PATH (relative to ROOT) with 550; "die=PATH" ends the server without a word once 1 MiB of
-# PATH went out (what was sent before stays sent), as a server that is killed; "short=PATH" sends
-# the first half of PATH and then says 226 as for a whole file (its listing and SIZE give the
-# whole size), as a server or proxy that cuts a transfer short and reports success;
+# PATH went out (what was sent before stays sent), as a server that is killed; "short=PATH" (one
+# or more) sends the first half of PATH and then says 226 as for a whole file (its listing and
+# SIZE give the whole size), as a server or proxy that cuts a transfer short and reports success;
 # "shortonce=PATH" does so only for the first download of PATH; "storecap=N" keeps only the
 # first N bytes of every upload and says 226; "nosize" and "nomdtm" refuse SIZE and MDTM with
 # 550, as servers that do not tell a file's size or time; "nolist" refuses every listing (LIST,
 # NLST) with 550; "changeonrest=PATH" gives PATH new contents of the same size and a new time
-# when a download of it is resumed (REST), as a file replaced while it is fetched. Otherwise
+# when a download of it is resumed (REST), as a file replaced while it is fetched;
+# "longonce=PATH" sends half as much again after the end of PATH on its first download (its
+# listing and SIZE give the true size) and serves it right after. Otherwise
 # "NLST -al" is answered like LIST, as servers that pass options to ls do.
 import os
 import sys
@@ -67,6 +69,25 @@ class ShortFile(DyingFile):
         return self.sent
 
 
+class LongFile(DyingFile):
+    """A file that reads on past its end: its first half again."""
+
+    def __init__(self, f):
+        super().__init__(f)
+        size = os.fstat(f.fileno()).st_size
+        self.extra = f.read(size // 2)
+        f.seek(0)
+
+    def read(self, n=-1):
+        data = self.f.read(n)
+        if not data and self.extra:
+            data, self.extra = self.extra, b''
+        return data
+
+    def seek(self, offset, whence=0):
+        return self.f.seek(offset, whence)
+
+
 class CappedFile:
     """An upload that keeps only its first `cap` bytes, as a server whose disk is full."""
     cap = 0
@@ -92,8 +113,9 @@ class CappedFile:
 
 class Files(AbstractedFS):
     dying = None
-    short = None
+    short = []
     short_once = None
+    long_once = None
 
     def relative(self, path):
         return os.path.relpath(os.path.realpath(path), os.path.realpath(self.root))
@@ -102,11 +124,14 @@ class Files(AbstractedFS):
         f = super().open(filename, mode)
         if 'r' in mode and self.dying and self.relative(filename) == self.dying:
             return DyingFile(f)
-        if 'r' in mode and self.short and self.relative(filename) == self.short:
+        if 'r' in mode and self.relative(filename) in self.short:
             return ShortFile(f)
         if 'r' in mode and Files.short_once and self.relative(filename) == Files.short_once:
             Files.short_once = None
             return ShortFile(f)
+        if 'r' in mode and Files.long_once and self.relative(filename) == Files.long_once:
+            Files.long_once = None
+            return LongFile(f)
         if 'w' in mode and CappedFile.cap > 0:
             return CappedFile(f)
         return f
@@ -164,9 +189,11 @@ def main():
         elif option.startswith('die='):
             Files.dying = option[len('die='):]
         elif option.startswith('short='):
-            Files.short = option[len('short='):]
+            Files.short.append(option[len('short='):])
         elif option.startswith('shortonce='):
             Files.short_once = option[len('shortonce='):]
+        elif option.startswith('longonce='):
+            Files.long_once = option[len('longonce='):]
         elif option == 'nosize':
             Handler.refused_commands.add('SIZE')
         elif option == 'nomdtm':

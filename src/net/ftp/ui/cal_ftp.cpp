@@ -200,9 +200,9 @@ void CalFTP::report(const ftp::Report& r) {
 }
 
 void CalFTP::setStatus(const QString& line, const QString& path, const QString& name) {
-  // Where the line is too long, the folders of the path it names go first, then the middle of
-  // the name (of the folder downloaded), then the path goes on a second line: the file's name and
-  // what became of it stay whole. The whole line is the tooltip.
+  // Where the line is too long, the folders of the path it names go first, then the path goes on
+  // a second line, or, naming no path, what became of the named file does, the name losing its
+  // middle where it must: what became of it stays whole. The whole line is the tooltip.
   status_->showText(line, path.isEmpty() ? QStringList() : QStringList{path},
                     name.isEmpty() ? QStringList() : QStringList{name});
   status_->setToolTip(line);

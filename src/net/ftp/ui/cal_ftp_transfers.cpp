@@ -80,6 +80,8 @@ void CalFTP::getFileAction_X(QList<int> rows, ftp::Connection c) {
       return;
     }
     ftpRunning_ = true;
+    int fetched = 0, failed = 0;
+    ftp::Report firstFailure;
     for (int row : rows) {
       if (row < 0 || row >= lines.size()) {
         onGui([this] { invalidRow(); });
@@ -89,10 +91,21 @@ void CalFTP::getFileAction_X(QList<int> rows, ftp::Connection c) {
       if (!lines[row].startsWith(QLatin1Char('-')) || !ftpRunning_ || stop()) continue;
       // What comes is checked against the size listed for it.
       const ftp::Report r = ftp::getFile(c, names[row], ftp::workRoot(), stop, ftp::listedSize(lines[row]));
+      ++fetched;
+      if (!r.ok && failed++ == 0) firstFailure = r;
       onGui([this, r] {
         report(r);
         if (host_.showDiaryFiles) host_.showDiaryFiles();
         refreshLocalFiles();
+      });
+    }
+    // A failure among several files stays on the status line, not the last file's success.
+    if (fetched >= 2 && failed > 0) {
+      const QString line =
+          QStringLiteral("%1 of %2 files failed; ").arg(failed).arg(fetched) + firstFailure.status;
+      onGui([this, line, first = firstFailure] {
+        insertMonitor(line + QLatin1Char('\n'));
+        setStatus(line, first.path, first.name);
       });
     }
     if (rows.size() >= 2) onGui([this] { sound(QStringLiteral("Purr")); });
@@ -220,9 +233,16 @@ void CalFTP::transferThenList(const ftp::Connection& c, Transfer transfer) {
     onGui([this] { sound(QStringLiteral("Tink")); });  // the listing starts
     const ftp::Listing listing = listed ? *listed : ftp::listDirectory(c, ftp::workRoot(), stop);
     // What the transfer did stays in the status line: the listing after it only shows the
-    // folder.
-    const bool keepStatus = listing.report.ok && listing.parsed;
-    onGui([this, listing, c, keepStatus] { applyListing(listing, c, keepStatus); });
+    // folder, or where it failed, why, after what the transfer did.
+    const bool shown = listing.report.ok && listing.parsed;
+    onGui([this, listing, c, shown, r] {
+      applyListing(listing, c, shown);
+      if (shown || r.status.isEmpty()) return;
+      static const QString kListingFailed = QStringLiteral("Listing failed: ");
+      QString why = listing.report.status;
+      if (why.startsWith(kListingFailed)) why = why.mid(kListingFailed.size());
+      setStatus(r.status + QStringLiteral("; the listing after it failed: ") + why, r.path, r.name);
+    });
   });
 }
 

@@ -351,8 +351,10 @@ std::shared_ptr<pravella::MadeFolders> CalNetwork::makeFolder(const QString& fol
   return made;
 }
 
-void CalNetwork::unmakeFolders(const std::shared_ptr<pravella::MadeFolders>& made) {
-  if (made && made->removeEmpty() > 0 && host_.showDiaryFiles) host_.showDiaryFiles();
+int CalNetwork::unmakeFolders(const std::shared_ptr<pravella::MadeFolders>& made) {
+  const int removed = made ? made->removeEmpty() : 0;
+  if (removed > 0 && host_.showDiaryFiles) host_.showDiaryFiles();
+  return removed;
 }
 
 bool CalNetwork::run(int kind, const QString& program, const QStringList& arguments, const QString& folder,
@@ -419,7 +421,7 @@ void CalNetwork::wgetJPEGAction() {
   // A fetch that fails leaves nothing: the folders it made for itself go again while empty.
   const std::shared_ptr<pravella::MadeFolders> made = makeFolder(folder);
   if (!made) return sound("Basso");
-  const auto unmake = [this, made] { unmakeFolders(made); };
+  const auto unmake = [this, made] { return unmakeFolders(made); };
   // wget fetches into a staging folder; the pictures go into the folder afterwards, a taken
   // name never losing the new picture.
   auto staged = std::make_shared<web::PictureDownload>(folder);
@@ -451,8 +453,17 @@ void CalNetwork::wgetJPEGAction() {
             }
             const web::PictureDownload::Outcome placed = download->place();
             download.reset();
+            const QString refused =
+                status != 0 ? tr("the server refused some addresses of the page") : QString();
+            // A folder made for pictures of which none came is no folder of the user's: it goes.
+            if (placed.added.isEmpty() && unmake() > 0) {
+              showStatus(tr("No pictures came from %1%2; the empty %3 made for them was removed")
+                             .arg(url, refused.isEmpty() ? QString() : QStringLiteral(": ") + refused, name),
+                         url);
+              return sound("Basso");
+            }
             QString line = placed.status(name);
-            if (status != 0) line += tr("; the server refused some addresses of the page");
+            if (!refused.isEmpty()) line += QStringLiteral("; ") + refused;
             showStatus(line);
             sound(status == 0 && placed.error.isEmpty() ? "Tink" : "Basso");
           });

@@ -103,8 +103,8 @@ class CalNetwork : public QObject {
   // Makes `folder` for a fetch, relisting the day when it made it; what it made, for
   // unmakeFolders when the fetch fails (nullptr when it could not be made).
   std::shared_ptr<pravella::MadeFolders> makeFolder(const QString& folder);
-  // Takes away the folders `made` made that are empty now.
-  void unmakeFolders(const std::shared_ptr<pravella::MadeFolders>& made);
+  // Takes away the folders `made` made that are empty now; how many.
+  int unmakeFolders(const std::shared_ptr<pravella::MadeFolders>& made);
   // Runs a child; `done` runs on the GUI thread with its exit status.
   bool run(int kind, const QString& program, const QStringList& arguments, const QString& folder,
            std::function<void(int)> done = {});

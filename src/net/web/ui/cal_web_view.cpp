@@ -350,10 +350,11 @@ pravella::web::EngineEvents CalWebView::browserEvents() {
   e.pageShown = [this] {
     // A page opened while an encoding is chosen is shown in it too, or in its own, said so.
     const QUrl page = engine_->url();
+    askedAgain_ = std::exchange(steppedOnto_, false) ? page : QUrl();
     if (customEncoding_.isEmpty() || showingRecoded_ || !page.isValid() ||
         page.scheme() == QLatin1String("about"))
-      return;
-    showPageIn(page, encodingInForce_, 0);
+      return sayIfAskedAgain(page);
+    showPageIn(page, chosenEncoding_, 0);
   };
   e.loadProgress = [this](int percent) {
     const ResourceProgress p = resourceProgress(100, percent, 0);
@@ -518,8 +519,11 @@ void CalWebView::connectURLString(const QString& text) {
 void CalWebView::loadStarted() {
   // A page shown again in a chosen encoding keeps its own address.
   recodedLoad_ = std::exchange(recodePending_, false);
+  // Why a page was asked for again is said of that page only.
+  if (tempTextField_->text() == askedAgainText()) tempTextField_->clear();
   if (!recodedLoad_) {
     showingRecoded_ = false;
+    askedAgain_.clear();
     recodedBytes_.clear();
     ++recodeRequest_;  // an answer for the page before comes too late
     // A choice the page before did not get to is the new page's.
@@ -538,6 +542,7 @@ void CalWebView::loadFinished(bool ok, const QString& error) {
   srStat_ = 1;
   const int at = engine_->historyIndex();
   const bool moved = std::exchange(historyMoveTo_, -1) == at;
+  steppedOnto_ = moved && !recodedLoad_;
   if (std::exchange(recodedLoad_, false)) {
     showingRecoded_ = true;
     urlTextField_->setText(recodedUrl_.toString(QUrl::FullyEncoded));
@@ -638,6 +643,7 @@ QUrl CalWebView::pageAddress() const {
 void CalWebView::setEncodingInForce(int index) {
   choiceUnderWay_ = -1;
   encodingInForce_ = index;
+  chosenEncoding_ = index;
   const Encoding* e = popupEncoding(index);
   textEncoding_ = QLatin1String(e ? e->name : kDefaultEncoding);
   customEncoding_ = e ? QByteArray(e->decoderName) : QByteArray();
@@ -646,6 +652,7 @@ void CalWebView::setEncodingInForce(int index) {
 }
 
 void CalWebView::changeEncoding(int index) {
+  askedAgain_.clear();  // what the user's choice meets is said for itself
   const int before = encodingInForce_;
   const QUrl page = pageAddress();
   const bool pageOnShow = srStat_ == 1 || recodedLoad_ || recodePending_;
@@ -705,6 +712,7 @@ void CalWebView::showPageBytesIn(const QUrl& page, int index, int fallback, int 
       case PageBytes::Outcome::TooLarge:
         return refuseEncoding(fallback, tooLargeToRecode());
       case PageBytes::Outcome::NotKept:
+        if (page == askedAgain_) return refuseEncoding(fallback, askedAgainText());
         return refuseEncoding(fallback, tr("The page is kept as it came: its server forbade keeping a copy, "
                                            "and asking for it again could bring another page."));
       case PageBytes::Outcome::Failed:
@@ -734,14 +742,41 @@ void CalWebView::showBytesIn(const QUrl& page, const QByteArray& bytes, int inde
 }
 
 void CalWebView::refuseEncoding(int fallback, const QString& why) {
-  // The pop-up goes back to the encoding the page is shown in, and the status line keeps the
-  // reason (a brief message still running does not put its old text back over it).
-  setEncodingInForce(fallback);
+  // The pop-up goes back to the encoding the page is shown in; the choice stays for the pages
+  // after it. The status line keeps the reason.
+  choiceUnderWay_ = -1;
+  encodingInForce_ = fallback;
+  encodingPopup_->setCurrentIndex(fallback);
   showErrMessageToConsole((why + QLatin1Char('\n')).toStdString());
+  showStatusKept(why);
+  sound("Basso");
+}
+
+void CalWebView::showStatusKept(const QString& text) {
+  // A brief message still running does not put its old text back over it.
   ++statusGeneration_;
   statusTimerRunning_ = false;
-  tempTextField_->setText(why);
-  sound("Basso");
+  tempTextField_->setText(text);
+}
+
+QString CalWebView::askedAgainText() {
+  return tr(
+      "The page was asked for again: its server forbade keeping a copy, so Back and Forward fetch it "
+      "anew");
+}
+
+void CalWebView::sayIfAskedAgain(const QUrl& page) {
+  // Back and Forward onto a page that the browser kept no copy of ask its server again, which
+  // may answer with another page: the status line says so. Whether a copy was kept is asked of
+  // the browser's cache, reading none of it.
+  if (page != askedAgain_ || !page.isValid() || page.isLocalFile() || !recodable(page) ||
+      !engine_->fetchedByGet(page))
+    return;
+  const int ask = recodeRequest_;
+  engine_->pageBytes(page, 0, [this, page, ask](const PageBytes& got) {
+    if (!engine_ || ask != recodeRequest_ || page != askedAgain_) return;
+    if (got.outcome == PageBytes::Outcome::NotKept) showStatusKept(askedAgainText());
+  });
 }
 
 void CalWebView::applyZoom(double scale) {

@@ -158,7 +158,14 @@ class CalWebView : public QObject {
   void showPageBytesIn(const QUrl& page, int index, int fallback, int ask);
   void showBytesIn(const QUrl& page, const QByteArray& bytes, int index, int fallback);
   void showInOwnEncoding(const QUrl& page, int fallback);
+  // The page stays as it came and the pop-up shows `fallback`, the encoding it is shown in; the
+  // encoding chosen for the pages after it stays in force.
   void refuseEncoding(int fallback, const QString& why);
+  // A message that stays on the status line.
+  void showStatusKept(const QString& text);
+  static QString askedAgainText();
+  // Says why `page`, stepped onto through the history, was asked of its server again.
+  void sayIfAskedAgain(const QUrl& page);
   // Back (-1) and Forward (1) through the pages as they were shown; -1 when there is none.
   int historyNeighbour(int step) const;
   void goThroughHistory(int step);
@@ -175,6 +182,7 @@ class CalWebView : public QObject {
   QString textEncoding_;                 // of pages that name none
   QByteArray customEncoding_;            // the decoder's name of the chosen one; empty: none
   int encodingInForce_ = 0;              // the pop-up's item the page is shown in
+  int chosenEncoding_ = 0;               // the pop-up's item the pages opened after are shown in
   int recodeRequest_ = 0;                // numbers the asks for a page's bytes: the last one counts
   int choiceUnderWay_ = -1;              // the pop-up's item chosen, not yet in force
   QUrl recodedUrl_;                      // the page shown in the chosen encoding
@@ -191,6 +199,8 @@ class CalWebView : public QObject {
   };
   std::map<int, RecodedEntry> recodedEntries_;
   int historyMoveTo_ = -1;  // the entry a move through the history is going to
+  bool steppedOnto_ = false;  // the page just loaded was stepped onto through the history
+  QUrl askedAgain_;           // that page, while it is on show
   QToolButton* stopReloadButton_ = nullptr;
   QLineEdit* urlTextField_ = nullptr;
   QLineEdit* searchText_ = nullptr;

@@ -10,8 +10,10 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "diary/day_documents.h"
 #include "diary/diary_globals.h"
 #include "diary/document_companions.h"
+#include "editors/recovered_edit_in_view.h"
 #include "editors/recovered_edits.h"
 #include "editors/ui/document_save.h"
 #include "editors/ui/trashed_document.h"
@@ -129,22 +131,21 @@ void CalSheetTable::awakeFromNib() {
 void CalSheetTable::forget() {
   sheetName_.clear();
   folder_.clear();
-  recovered_ = false;
-  recoveredHold_.reset();
+  recovered_.reset();
   noteHeld();
 }
 
 void CalSheetTable::noteHeld() {
   // The end's last limit names the table when the window is held with it unsaved.
+  // A recovered table's text is in its copy while it stays as it was shown or last kept.
   if (!sheetName_.isEmpty() && !(table_ == saved_))
-    pravella::noteUnsavedView(this, QStringLiteral("%1 (table \"%2\")").arg(folder_, sheetName_), false);
+    pravella::noteUnsavedView(this, QStringLiteral("%1 (table \"%2\")").arg(folder_, sheetName_),
+                              recovered_ && table_ == recoveredTable_);
   else
     pravella::noteViewHoldsNothing(this);
 }
 
 bool CalSheetTable::folderHasMemo() const {
-  // A copy in the recovery folder belongs to no memo: it is its own place.
-  if (recovered_) return QFileInfo(folder_).isDir();
   // The folder "Name.tbld" belongs to every document "Name.*" beside it.
   return !folder_.isEmpty() && !pravella::documentsUsingCompanion(folder_).isEmpty();
 }
@@ -170,6 +171,13 @@ void CalSheetTable::memoTrashed() {
   // again whether a memo of theirs is left.
   const QFileInfo folder(folder_);
   if (folder.exists() || folder.isSymLink()) return;
+  // A recovered table of that memo stays offered, with what was typed into it.
+  if (recovered_) {
+    if (!keepRecoveredTable()) return;
+    forget();
+    drawer_->hide();
+    return;
+  }
   // They went to the Trash with their memo, as the user asked: nothing writes the tables back.
   // Unsaved edits of them belong to no file now; the recovery folder keeps them, and the
   // status line says so. Kept nowhere, they stay shown to be copied.
@@ -243,8 +251,7 @@ void CalSheetTable::sheetOpenAction(const QString& name) {
   table_.clear();
   folder_ = folder;
   sheetName_ = name;
-  recovered_ = false;
-  recoveredHold_.reset();
+  recovered_.reset();
   if (host_.setToggleStatus) host_.setToggleStatus(kToggleNumber);
   drawer_->show();
   tableName_->setText(name);
@@ -258,15 +265,23 @@ bool CalSheetTable::openRecoveredTable(const QString& folder, const QString& nam
   if (!table.load(folder, name)) return false;
   // The table open before is saved where it belongs as the side views close.
   if (host_.closeAllToggleView) host_.closeAllToggleView();
-  recoveredHold_ = std::make_unique<pravella::RecoveredEditHold>(folder);
+  auto edit = std::make_unique<pravella::RecoveredEditInView>(folder);
+  // Shown as an unsaved edit of its memo's table, over what that holds now.
+  const QString tables = edit->document();
+  pravella::sheet::SheetTable there;
+  if (tables.isEmpty() || !there.load(tables, name)) there = pravella::sheet::SheetTable();
   table_ = table;
-  saved_ = table;
-  folder_ = folder;
+  saved_ = there;
+  recoveredTable_ = table;
+  recovered_ = std::move(edit);
+  folder_ = tables;
   sheetName_ = name;
-  recovered_ = true;
   if (host_.setToggleStatus) host_.setToggleStatus(kToggleNumber);
   drawer_->show();
-  tableName_->setText(tr("%1 (recovered: %2)").arg(name, QFileInfo(folder).fileName()));
+  const QString memo =
+      tables.isEmpty() ? QString() : pravella::withoutExtension(QFileInfo(tables).fileName());
+  tableName_->setText(memo.isEmpty() ? tr("%1 (recovered, not saved)").arg(name)
+                                     : tr("%1 of %2 (recovered, not saved)").arg(name, memo));
   reload();
   sound("Tink");
   return true;
@@ -277,9 +292,11 @@ void CalSheetTable::saveAction() { saveTable(); }
 bool CalSheetTable::saveTable() {
   // A closed drawer holds no open table: saves asked for after it closed write nothing.
   if (sheetName_.isEmpty() || drawer_->isHidden()) return true;
+  // A recovered table is written by the user's own Save alone.
+  if (recovered_)
+    return pravella::RecoveredEditInView::mayWrite() ? saveRecoveredTable() : keepRecoveredTable();
   // Tables whose memo is gone (moved or deleted by another program) would only be taken up
   // by the next memo of that name.
-  if (recovered_ && recoveredHold_ && recoveredHold_->gone()) return keepTableOfGoneCopy();
   if (!folderHasMemo()) {
     showErrMessageToConsole(QStringLiteral("Table \"%1\" is not saved: no memo of \"%2\" is left.\n")
                                 .arg(sheetName_, QFileInfo(folder_).fileName())
@@ -303,34 +320,52 @@ bool CalSheetTable::saveTable() {
   }
   saved_ = table_;
   noteHeld();
-  // Saved where it was shown: a copy from the recovery folder is the user's from now on.
-  if (recovered_ && recoveredHold_) recoveredHold_->markTaken();
   return true;
 }
 
-bool CalSheetTable::keepTableOfGoneCopy() {
-  // Written where it was, the table would make the copy again with no note of where it
-  // belongs: its edits go to a new copy that says so, as a trashed memo's tables' do.
-  const QString gone = recoveredHold_->path();
-  if (!(table_ == saved_)) {
-    const QString name = sheetName_;
-    const pravella::Recovery kept = pravella::keepInPlaceOfGoneCopy(
-        *recoveredHold_, [this, name](const QString& path) { return table_.save(path, name); });
-    if (!kept.ok) {
-      showErrMessageToConsole(QStringLiteral("Table \"%1\" of %2, which another program moved or removed, "
-                                             "is not kept: %3\n")
-                                  .arg(name, gone, kept.error)
-                                  .toStdString());
-      sound("Basso");
-      return false;
-    }
-    showErrMessageToConsole(QStringLiteral("Table \"%1\" of %2, which another program moved or removed, was "
-                                           "kept in %3\n")
-                                .arg(name, gone, kept.path)
-                                .toStdString());
+bool CalSheetTable::saveRecoveredTable() {
+  const QString name = sheetName_;
+  if (folder_.isEmpty() || !folderHasMemo()) {
+    // Tables for no memo would only be taken up by the next memo of that name: it stays offered,
+    // to be moved where the user chooses at the next start.
+    keepRecoveredTable();
+    showErrMessageToConsole(
+        QStringLiteral("Table \"%1\" is not saved: no memo of %2 is left; it stays in %3, "
+                       "offered at the next start.\n")
+            .arg(name, folder_.isEmpty() ? QStringLiteral("it") : folder_, recovered_->copy())
+            .toStdString());
+    sound("Basso");
+    return true;
   }
-  forget();
-  drawer_->hide();
+  if (const pravella::WriteResult r = table_.save(folder_, name); !r) {
+    showErrMessageToConsole(("Table: " + r.error + u'\n').toStdString());
+    sound("Basso");
+    return false;
+  }
+  // Its text stands in its memo's tables now.
+  recovered_->done();
+  recovered_.reset();
+  saved_ = table_;
+  tableName_->setText(name);
+  noteHeld();
+  sound("Tink");
+  return true;
+}
+
+bool CalSheetTable::keepRecoveredTable() {
+  if (table_ == recoveredTable_ && !recovered_->copyGone()) return true;
+  const QString name = sheetName_;
+  const QString before = recovered_->copy();
+  const pravella::Recovery kept =
+      recovered_->keepNewer([this, name](const QString& path) { return table_.save(path, name); });
+  if (!kept.ok) {
+    showErrMessageToConsole(QStringLiteral("Table \"%1\" of %2: what was typed into it is not kept: %3\n")
+                                .arg(name, before, kept.error)
+                                .toStdString());
+    sound("Basso");
+    return false;
+  }
+  recoveredTable_ = table_;
   return true;
 }
 
@@ -345,7 +380,7 @@ void CalSheetTable::sheetCloseAction() {
   saveAction();
   drawer_->hide();
   sheetName_.clear();
-  recoveredHold_.reset();
+  recovered_.reset();
   noteHeld();
   sound("Tink");
 }

@@ -7,7 +7,8 @@
 // follows its memo to a new name or place, and closes when its tables go to the Trash with their
 // memo: nothing is ever written for a memo that is gone, and unsaved edits go to the recovery
 // folder, as the memo views' do. A table kept in the recovery folder is opened from the start's
-// question and shown from its copy there, where its saves go.
+// question as an unsaved edit of its memo's table (editors/recovered_edit_in_view.h): only the
+// user's Save writes it, into its memo's tables; closing or the end leaves it offered.
 
 #include <QDockWidget>
 #include <QObject>
@@ -18,7 +19,7 @@
 #include "tools/text/sheet_table.h"
 
 namespace pravella {
-class RecoveredEditHold;
+class RecoveredEditInView;
 }
 
 class QLabel;
@@ -44,9 +45,8 @@ class CalSheetTable : public QObject {
   void awakeFromNib();
 
   void sheetOpenAction(const QString& name);
-  // Opens the table `name` of a copy in the recovery folder (`folder`, a "….tbld"); false, with
-  // the drawer as it was, when it holds no such table. Once saved or closed there, the copy is
-  // the user's and not offered again.
+  // Opens the table `name` of a copy in the recovery folder (`folder`, a "….tbld") as an unsaved
+  // edit of its memo's table; false, with the drawer as it was, when it holds no such table.
   bool openRecoveredTable(const QString& folder, const QString& name);
   void saveAction();
   void revertAction();
@@ -71,8 +71,10 @@ class CalSheetTable : public QObject {
   void memoTrashed();                                      // something went to the Trash
   bool folderHasMemo() const;
   bool saveTable();  // false when the table could not be written (said on the console)
-  // The open copy from the recovery folder was moved or removed by another program.
-  bool keepTableOfGoneCopy();
+  // The user's Save of a recovered table: into its memo's tables while the memo is there.
+  bool saveRecoveredTable();
+  // Any other save of it: what was typed since it was shown goes to a newer copy, still offered.
+  bool keepRecoveredTable();
   void sound(const char* name);
   int selectedColumnPosition() const;  // display position, -1 without a selected column
   int selectedRow() const;
@@ -87,7 +89,7 @@ class CalSheetTable : public QObject {
   QLabel* tableName_ = nullptr;
   QLineEdit* columnNameField_ = nullptr;
   bool reloading_ = false;
-  bool recovered_ = false;  // the open table is a copy in the recovery folder
-  // That copy, held while the drawer shows it: another start neither offers nor moves it.
-  std::unique_ptr<pravella::RecoveredEditHold> recoveredHold_;
+  // The recovered edit the open table came from, and the table its copy holds.
+  std::unique_ptr<pravella::RecoveredEditInView> recovered_;
+  pravella::sheet::SheetTable recoveredTable_;
 };

@@ -1034,27 +1034,144 @@ TEST_F(OnceShortFtpSheet, APutKeptShortIsToldByTheListingWhereTheServerHasNoSize
 }
 
 // A single Get of a long-named file that came short, at the drawer's default width: the name
-// and how many bytes came stay whole, the name starting the second line where one is too short.
+// ends the first line, its middle cut where the line is too short for it, and how many bytes
+// came starts the second, never cut.
 class LongShortFtpSheet : public ShortFtpSheet {
  protected:
   static QString longName() { return "measurement_series_of_2026.bin"; }
+  static QString longerName() {
+    return "measurement_series_of_the_second_half_of_2026_taken_at_the_northern_station_every_ten_minutes_"
+           "and_checked_twice.bin";
+  }
   void SetUp() override {
     writeFile(pravella::test::home() + "/server/pub/" + longName(), whole);
+    writeFile(pravella::test::home() + "/server/pub/" + longerName(), whole);
     ShortFtpSheet::SetUp();
   }
-  QString mode() const override { return "short=pub/" + longName(); }
+  QString mode() const override { return "short=pub/" + longName() + " short=pub/" + longerName(); }
 };
 
-TEST_F(LongShortFtpSheet, AShortGetKeepsTheNameAndTheCountWholeAtTheDefaultWidth) {
-  QDockWidget* drawer = connectAtTheDefaultWidth();
-  clickRow(longName());
+TEST_F(LongShortFtpSheet, AShortGetKeepsTheCountWholeAndCutsTheNameInItsMiddle) {
+  connectAtTheDefaultWidth();
+  pravella::ElidedLabel* line = sheet_->statusField();
+  const QString reason = "failed: 50000 of 100000 bytes came";
+  for (const QString& name : {longName(), longerName()}) {
+    SCOPED_TRACE(name.toStdString());
+    clickRow(name);
+    pressAndWait("Get");
+    EXPECT_TRUE(status().startsWith("Get of " + name + " " + reason)) << status().toStdString();
+    QApplication::processEvents();
+    const QStringList shown = line->shownText().split('\n');
+    ASSERT_EQ(shown.size(), 2) << line->shownText().toStdString();
+    for (const QString& l : shown)
+      EXPECT_LE(line->fontMetrics().horizontalAdvance(l), line->contentsRect().width()) << l.toStdString();
+    EXPECT_TRUE(shown[1].startsWith(reason)) << shown[1].toStdString();
+    EXPECT_TRUE(shown[0].startsWith("Get of measurement_series_of_")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].endsWith(".bin")) << shown[0].toStdString();
+    // The short name stays whole; the long one loses its middle.
+    EXPECT_EQ(shown[0] == "Get of " + name, name == longName()) << shown[0].toStdString();
+    EXPECT_EQ(line->toolTip(), status());
+  }
+}
+
+// Three files, one sent short and one refused: the status line says how many failed and names
+// the first with its reason, not the last file that came.
+class MixedFtpSheet : public ShortFtpSheet {
+ protected:
+  void SetUp() override {
+    writeFile(pravella::test::home() + "/server/pub/a_short.bin", QByteArray(100000, 's'));
+    writeFile(pravella::test::home() + "/server/pub/d_cut.bin", "refused\n");
+    writeFile(pravella::test::home() + "/server/pub/g_good.txt", "good\n");
+    ShortFtpSheet::SetUp();
+  }
+  QString mode() const override { return "short=pub/a_short.bin refuse=pub/d_cut.bin"; }
+};
+
+TEST_F(MixedFtpSheet, AGetOfSeveralFilesNamesTheFirstFailure) {
+  connectAtTheDefaultWidth();
+  const auto before = pravella::test::FolderSnapshot::of(local_);
+  clickRow("a_short.bin");
+  ftpFileTable* table = sheet_->filesTableView();
+  for (const char* name : {"d_cut.bin", "g_good.txt"}) {
+    const QModelIndex index = table->model()->index(row(name), 0);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      table->visualRect(index).center());
+  }
+  ASSERT_EQ(table->selectedRowNumbers().size(), 3);
   pressAndWait("Get");
-  EXPECT_TRUE(status().startsWith("Get of " + longName() + " failed: 50000 of 100000 bytes came"))
-      << status().toStdString();
+  const QString first =
+      "Get of a_short.bin failed: 50000 of 100000 bytes came; nothing was put in the local folder, and Get "
+      "again resumes it";
+  EXPECT_EQ(status(), "2 of 3 files failed; " + first);
+  EXPECT_TRUE(monitor().contains("Get of d_cut.bin failed: ")) << monitor().toStdString();
+  EXPECT_TRUE(monitor().endsWith("2 of 3 files failed; " + first + "\n"));
+  // The reason stays whole on the status line, the second line starting with it.
   QApplication::processEvents();
   const QString shown = sheet_->statusField()->shownText();
-  EXPECT_TRUE(shown.contains(longName() + " failed: 50000 of 100000 bytes came")) << shown.toStdString();
-  EXPECT_EQ(sheet_->statusField()->toolTip(), status());
+  EXPECT_TRUE(shown.contains("\nfailed: 50000 of 100000 bytes came")) << shown.toStdString();
+  EXPECT_EQ(readFile(local_ + "/g_good.txt"), "good\n");
+  EXPECT_TRUE(before.changedOnly({"g_good.txt", ".ftp-get-*"}));
+}
+
+// A server that lists b_more.bin at 100,000 bytes and sends 150,000 with 226 once, and serves it
+// right after.
+class LongOnceFtpSheet : public FtpSheet {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < served.size(); ++i) served[i] = char(i * 7 % 253);
+    writeFile(pravella::test::home() + "/server/pub/b_more.bin", served);
+    FtpSheet::SetUp();
+  }
+  QString mode() const override { return "longonce=pub/b_more.bin"; }
+  QByteArray served = QByteArray(100000, '\0');
+};
+
+// More than the file came: nothing is kept to resume (the server refuses to resume past the
+// file's end), the refusal promises no resume, and the next Get fetches the file whole.
+TEST_F(LongOnceFtpSheet, APartLongerThanTheFileIsDroppedAndTheNextGetFetchesItWhole) {
+  showDrawer();
+  fill();
+  pressAndWait("Connect");
+  const auto before = pravella::test::FolderSnapshot::of(local_);
+  clickRow("b_more.bin");
+  pressAndWait("Get");
+  EXPECT_EQ(
+      status(),
+      "Get of b_more.bin failed: 150000 of 100000 bytes came; nothing was put in the local folder, and Get "
+      "again fetches it whole");
+  EXPECT_TRUE(temporaryFiles().isEmpty());
+  EXPECT_TRUE(before.unchanged());
+  const qsizetype shown = monitor().size();
+  clickRow("b_more.bin");
+  pressAndWait("Get");
+  EXPECT_EQ(status(), "Got b_more.bin");
+  EXPECT_FALSE(monitor().mid(shown).contains("reget"));
+  EXPECT_EQ(readFile(local_ + "/b_more.bin"), served);
+  EXPECT_TRUE(temporaryFiles().isEmpty());
+  EXPECT_TRUE(before.changedOnly({"b_more.bin"}));
+}
+
+// A server that tells neither a file's size nor any listing: a Put says on the status line that
+// its size could not be checked, and why the listing after it failed.
+class BlindFtpSheet : public FtpSheet {
+ protected:
+  QString mode() const override { return "nosize nolist"; }
+};
+
+TEST_F(BlindFtpSheet, APutWhoseSizeCouldNotBeCheckedSaysSoAfterItsListingFailed) {
+  showDrawer();
+  fill();
+  writeFile(home_ + "/out/up.txt", "upload\n");
+  const auto out = pravella::test::FolderSnapshot::of(home_ + "/out");
+  answers_->paths = {home_ + "/out/up.txt"};
+  pressAndWait("Put...");
+  EXPECT_EQ(readFile(root_ + "/pub/up.txt"), "upload\n");
+  const QString put =
+      "Put up.txt; its size could not be checked: the server told neither its size nor a listing of it";
+  EXPECT_TRUE(status().startsWith(put + "; the listing after it failed: ")) << status().toStdString();
+  EXPECT_TRUE(status().contains("550")) << status().toStdString();
+  EXPECT_EQ(sheet_->filesTableView()->rowCount(), 0);
+  EXPECT_TRUE(out.unchanged());
 }
 
 // A folder download that fails deep down names the failing file and why; where the status line
@@ -1112,8 +1229,9 @@ TEST_F(DeepRefusingFtpSheet, TheStatusLineShortensTheFoldersNotTheNameAndTheReas
     EXPECT_TRUE(shown.contains("/" + point)) << shown.toStdString();
     EXPECT_LT(shown.indexOf(QChar(0x2026)), shown.indexOf("/" + point)) << shown.toStdString();
     EXPECT_GE(shown.indexOf(QChar(0x2026)), 0) << shown.toStdString();
-    if (width > needed)
+    if (width > needed) {
       EXPECT_TRUE(shown.endsWith("; nothing was put in the local folder")) << shown.toStdString();
+    }
   }
 }
 
@@ -1183,6 +1301,45 @@ TEST_F(SlowFtpSheet, StopEndsAMultiFileGetAndPassesOverTheRest) {
   EXPECT_FALSE(QFileInfo::exists(local_ + "/big2.bin"));
   EXPECT_FALSE(QFileInfo::exists(local_ + "/big3.bin"));
   EXPECT_EQ(sounds_, QStringList({"Tink", "Basso", "Purr"}));
+}
+
+// A Japanese name too long for the line, sent short, alone and among several files: the name
+// loses its middle, the second line starts with the reason.
+class JapaneseShortFtpSheet : public ShortFtpSheet {
+ protected:
+  static QString japanese() {
+    return QString::fromUtf8("\xE6\xB8\xAC\xE5\xAE\x9A\xE7\xB3\xBB\xE5\x88\x97").repeated(15) + ".bin";
+  }
+  void SetUp() override {
+    writeFile(pravella::test::home() + "/server/pub/" + japanese(), whole);
+    ShortFtpSheet::SetUp();
+  }
+  QString mode() const override { return "short=pub/" + japanese(); }
+};
+
+TEST_F(JapaneseShortFtpSheet, AShortGetOfALongJapaneseNameKeepsTheReason) {
+  connectAtTheDefaultWidth();
+  pravella::ElidedLabel* line = sheet_->statusField();
+  const QString reason = "failed: 50000 of 100000 bytes came";
+  for (const bool several : {false, true}) {
+    SCOPED_TRACE(several);
+    clickRow(japanese());
+    if (several) {
+      ftpFileTable* table = sheet_->filesTableView();
+      const QModelIndex index = table->model()->index(row("a.txt"), 0);
+      QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                        table->visualRect(index).center());
+    }
+    pressAndWait("Get");
+    EXPECT_TRUE(status().contains("Get of " + japanese() + " " + reason)) << status().toStdString();
+    QApplication::processEvents();
+    const QStringList shown = line->shownText().split('\n');
+    ASSERT_EQ(shown.size(), 2) << line->shownText().toStdString();
+    for (const QString& l : shown)
+      EXPECT_LE(line->fontMetrics().horizontalAdvance(l), line->contentsRect().width()) << l.toStdString();
+    EXPECT_TRUE(shown[1].startsWith(reason)) << shown[1].toStdString();
+    EXPECT_TRUE(shown[0].endsWith(".bin")) << shown[0].toStdString();
+  }
 }
 
 }  // namespace

@@ -365,6 +365,106 @@ TEST_F(InternetSheet, AFailedPictureFetchLeavesNothingAndMovesNoControl) {
   }
 }
 
+// A page that answers 404 brings no picture: the NAME.pictd made for them goes again, and the
+// status line says so; a folder that was there before stays, and is said to have got none.
+TEST_F(InternetSheet, APictureFetchThatBringsNoneRemovesTheFolderItMade) {
+  const QString day = web::todayFolder();
+  const QString documents = QDir::homePath() + "/Documents";
+  QDir().mkpath(documents);
+  QWidget* view = sheet().urlSheetView();
+  view->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  QPushButton* get = nullptr;
+  for (QPushButton* b : view->findChildren<QPushButton*>())
+    if (b->text() == "Get Pictures") get = b;
+  ASSERT_NE(get, nullptr);
+  const QString missing = http_->url("pics404/");
+  const struct {
+    const char* what;
+    bool there;  // gone.pictd is there before
+    QString status;
+  } cases[] = {
+      {"a folder made for the fetch", false,
+       "No pictures came from " + missing +
+           ": the server refused some addresses of the page; the empty gone.pictd made for them was removed"},
+      {"a folder of the user's", true,
+       "0 new pictures in gone.pictd; the server refused some addresses of the page"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    if (k.there) {
+      ASSERT_TRUE(QDir().mkpath(day + "/gone.pictd"));
+    }
+    for (const auto& [field, text] : {std::pair{sheet().wgetJPEGURLfield(), missing},
+                                      std::pair{sheet().wgetJPEGFolderField(), QString("gone")}}) {
+      field->setFocus();
+      field->selectAll();
+      QTest::keyClicks(field, text);
+    }
+    const auto before = pravella::test::FolderSnapshot::of(documents);
+    sounds_.clear();
+    const int started = finished_;
+    QTest::mouseClick(get, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished_ > started; }, 30000));
+    EXPECT_EQ(sheet().statusField()->text(), k.status);
+    EXPECT_TRUE(before.unchanged());
+    EXPECT_EQ(QFileInfo(day + "/gone.pictd").isDir(), k.there);
+    EXPECT_EQ(sounds_, (QStringList{"Ping", "Basso"}));
+  }
+}
+
+// Pages that bring no picture into a folder made for them: one whose pictures all answer 404,
+// one with no picture at all. The folder goes again; a folder of the user's with files stays
+// as it was.
+TEST_F(InternetSheet, PagesThatBringNoPictureLeaveNoFolderMadeForThem) {
+  const QString day = web::todayFolder();
+  const QString documents = QDir::homePath() + "/Documents";
+  QDir().mkpath(documents);
+  serve("dead.html", "<html><body><img src=\"gone1.jpg\"><img src=\"sub/gone2.jpg\"></body></html>");
+  serve("bare.html", "<html><body>no pictures here</body></html>");
+  QWidget* view = sheet().urlSheetView();
+  view->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  QPushButton* get = nullptr;
+  for (QPushButton* b : view->findChildren<QPushButton*>())
+    if (b->text() == "Get Pictures") get = b;
+  ASSERT_NE(get, nullptr);
+  const struct {
+    const char* what;
+    QString page;
+    QString folder;
+    bool usersOwn;  // NAME.pictd is there before, with a file of the user's
+  } cases[] = {
+      {"pictures that all answer 404", http_->url("dead.html"), "dead", false},
+      {"a page without pictures", http_->url("bare.html"), "bare", false},
+      {"404 pictures into a folder of the user's", http_->url("dead.html"), "mine", true},
+      {"a 404 page into a folder of the user's", http_->url("pics404/"), "mine", true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    if (k.usersOwn) {
+      ASSERT_TRUE(QDir().mkpath(day + "/" + k.folder + ".pictd"));
+      QFile own(day + "/" + k.folder + ".pictd/own.jpg");
+      ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+      own.write("the user's own");
+    }
+    for (const auto& [field, text] : {std::pair{sheet().wgetJPEGURLfield(), k.page},
+                                      std::pair{sheet().wgetJPEGFolderField(), k.folder}}) {
+      field->setFocus();
+      field->selectAll();
+      QTest::keyClicks(field, text);
+    }
+    const auto before = pravella::test::FolderSnapshot::of(documents);
+    const int started = finished_;
+    QTest::mouseClick(get, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished_ > started; }, 30000));
+    EXPECT_TRUE(before.unchanged()) << sheet().statusField()->text().toStdString();
+    EXPECT_EQ(QFileInfo(day + "/" + k.folder + ".pictd").isDir(), k.usersOwn);
+    EXPECT_EQ(sheet().statusField()->text().startsWith("No pictures came from " + k.page), !k.usersOwn)
+        << sheet().statusField()->text().toStdString();
+  }
+}
+
 // The same for the other forms: a fetch that fails leaves no folder it made for itself (the
 // day folder of the wget form, the NAME.pictd of curl and of the download table).
 TEST_F(InternetSheet, EveryFormsFailedFetchLeavesNoFolderItMade) {

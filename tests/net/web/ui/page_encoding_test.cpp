@@ -198,6 +198,26 @@ class PageEncoding : public testing::Test {
       menu->close();
     return QTest::qWaitFor([&] { return !menu || !menu->isVisible(); }, kWaitMs) && enabled;
   }
+  // Alt and `key` typed to the page, once a click gave it the focus.
+  void typeAlt(Qt::Key key) {
+    auto* view = qobject_cast<QWebEngineView*>(web->webViewField()->widget());
+    QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
+    window.activateWindow();
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(20, 20));
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : surface, key, Qt::AltModifier);
+  }
+  // Waits until the drawer is idle on a page whose text ends with `end` and whose status line
+  // says `status`.
+  testing::AssertionResult showsEndAndSays(const QString& end, const QString& status) {
+    if (QTest::qWaitFor(
+            [&] { return web->idle() && text().endsWith(end) && web->tempTextField()->text() == status; },
+            kWaitMs))
+      return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "the page shows \"" << text().toStdString() << "\", the status line \""
+           << web->tempTextField()->text().toStdString() << "\"";
+  }
   // A typed letter chooses the pop-up's first item that starts with it, as a click would.
   void choose(char letter) {
     QComboBox* popup = web->encodingPopup();
@@ -274,6 +294,60 @@ TEST_F(PageEncoding, APageTheServerForbadeKeepingIsKeptAndSaidSo) {
   EXPECT_FALSE(text().startsWith(japan));
   EXPECT_EQ(sounds, QStringList{"Basso"});
   EXPECT_EQ(server.asked("GET /nostore"), 1) << server.askedList().toStdString();
+}
+
+const QString kAskedAgain =
+    "The page was asked for again: its server forbade keeping a copy, so Back and Forward fetch it anew";
+
+// A page its server forbade keeping, opened while an encoding is chosen, is kept as it came, and
+// the choice stays for the pages opened after it. Each step back or forward onto it asks its
+// server again, and the status line says why.
+TEST_F(PageEncoding, TheChosenEncodingOutlivesAPageTheServerForbadeKeeping) {
+  ASSERT_TRUE(load(server.url("/login"), QStringLiteral("Login")));
+  choose('J');
+  ASSERT_TRUE(shows(japan + QStringLiteral(" WELCOME")));
+  ASSERT_TRUE(load(server.url("/nostore"), QStringLiteral("NoStore")));
+  EXPECT_TRUE(showsEndAndSays(
+      " ANSWER 1",
+      "The page is kept as it came: its server forbade keeping a copy, and asking for it again could bring "
+      "another page."));
+  EXPECT_EQ(web->encodingPopup()->currentIndex(), 0);
+
+  ASSERT_TRUE(load(server.url("/later"), QStringLiteral("Later")));
+  EXPECT_TRUE(shows(japan + QStringLiteral(" LATER")));
+  EXPECT_EQ(web->encodingPopup()->currentIndex(), 1);
+
+  typeAlt(Qt::Key_Left);
+  EXPECT_TRUE(showsEndAndSays(" ANSWER 2", kAskedAgain));
+  EXPECT_EQ(web->urlTextField()->text(), server.url("/nostore"));
+  EXPECT_EQ(web->encodingPopup()->currentIndex(), 0);
+  typeAlt(Qt::Key_Left);
+  EXPECT_TRUE(shows(japan + QStringLiteral(" WELCOME")));
+  EXPECT_EQ(web->encodingPopup()->currentIndex(), 1);
+  typeAlt(Qt::Key_Right);
+  EXPECT_TRUE(showsEndAndSays(" ANSWER 3", kAskedAgain));
+  typeAlt(Qt::Key_Right);
+  EXPECT_TRUE(shows(japan + QStringLiteral(" LATER")));
+  EXPECT_NE(web->tempTextField()->text(), kAskedAgain);
+  EXPECT_EQ(server.asked("GET /nostore"), 3) << server.askedList().toStdString();
+  EXPECT_EQ(server.asked("GET /login"), 1) << server.askedList().toStdString();
+  EXPECT_EQ(server.asked("GET /later"), 1) << server.askedList().toStdString();
+}
+
+// In the pages' own encoding too, a step back onto a page its server forbade keeping says why
+// it was asked for again; a step onto a page the browser kept says nothing of the kind.
+TEST_F(PageEncoding, AStepOntoAPageTheServerForbadeKeepingSaysWhyItWasAskedAgain) {
+  ASSERT_TRUE(load(server.url("/nostore"), QStringLiteral("NoStore")));
+  ASSERT_TRUE(load(server.url("/later"), QStringLiteral("Later")));
+  typeAlt(Qt::Key_Left);
+  EXPECT_TRUE(showsEndAndSays(" ANSWER 2", kAskedAgain));
+  typeAlt(Qt::Key_Right);
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return web->idle() && text().endsWith(QStringLiteral(" LATER")); }, kWaitMs));
+  EXPECT_NE(web->tempTextField()->text(), kAskedAgain);
+  EXPECT_EQ(web->encodingPopup()->currentIndex(), 0);
+  EXPECT_EQ(server.asked("GET /nostore"), 2) << server.askedList().toStdString();
+  EXPECT_TRUE(sounds.isEmpty()) << sounds.join(' ').toStdString();
 }
 
 // Back and Forward of the page's menu go through the pages as they were shown, in the chosen

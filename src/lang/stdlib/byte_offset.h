@@ -1,0 +1,35 @@
+#pragma once
+// A byte offset into a file as a program gives it: the integer part of a number, in 64 bits.
+// A 32-bit cut saturated past 2 GB, so that an offset of 3,000,000,000 read from 2,147,483,647,
+// and a plain cast of nan or an infinity is undefined.
+
+#include <cmath>
+#include <cstdint>
+
+#include "lang/report.h"
+#include "lang/stdlib/low_bits.h"
+#include "platform/cformat.h"
+
+namespace pravella {
+
+// 1 when v is finite; else 0 after "<refusal>: the <name> is nan, a number with no integer
+// part." A count or an offset cut from nan would silently be 0.
+inline int refuseNoIntegerPartOf(double v, const char* refusal, const char* name) {
+  if (std::isfinite(v)) return 1;
+  error_disp(cformat("%s: the %s is %s, a number with no integer part.", refusal, name, noIntegerPartName(v)));
+  return 0;
+}
+
+// The integer part of v as an offset, exact for every offset a file can have; past the 64-bit
+// range the nearest end, which no file reaches (a read there meets the end of the file) and no
+// negative check lets through. nan and the infinities are refused with
+// "<refusal>: the offset is nan, a number with no integer part."
+inline int byteOffsetOf(double v, const char* refusal, std::int64_t* offset) {
+  if (!refuseNoIntegerPartOf(v, refusal, "offset")) return 0;
+  const double t = std::trunc(v);
+  constexpr double kTwoTo63 = 9223372036854775808.0;
+  *offset = t >= kTwoTo63 ? INT64_MAX : t < -kTwoTo63 ? INT64_MIN : static_cast<std::int64_t>(t);
+  return 1;
+}
+
+}  // namespace pravella

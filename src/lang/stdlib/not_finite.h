@@ -1,0 +1,40 @@
+#pragma once
+// One refusal for values a routine can make nothing of: an infinity or a not-a-number where a
+// byte must be written or a place drawn, or a number past what the element written can hold.
+// Writing such a value as some byte, or drawing around it, gives a file or a picture that
+// looks right and is not; the refusal names the element, so the program's author finds it:
+//   "<what>: element 3 is inf, a number with no integer part."
+// An element of a matrix of more than one row and column is named by its row and column,
+// "element (2, 3)", one of a row or column by its place, both counted from 1.
+
+#include <string>
+
+namespace pravella {
+
+// What a program prints for a value that is not finite: "nan", "inf" or "-inf".
+const char* notFiniteName(double v);
+
+// The element at `index` (from 0, row by row) of a rows x cols matrix, as the refusal names it:
+// "3" or "(2, 3)".
+std::string elementName(long long index, int rows, int cols);
+
+// Reports "<what>: element <name> is <value>, <why>." and returns 0.
+int refuseElement(const char* what, long long index, int rows, int cols, const std::string& value,
+                  const char* why);
+
+// Reports "<what>: <name> is <notFiniteName(v)>, <why>." (a value that is not an element: "the
+// offset") and returns 0.
+int refuseNotFinite(const char* what, const char* name, double v, const char* why);
+
+// The first of the n values (every `stride`-th from `values`) that is not finite, or -1.
+long long firstNotFinite(const double* values, long long n, long long stride = 1);
+
+// Where one of the rows x cols values is not finite, refuses it as above (its value named by
+// notFiniteName) and returns false; true where all are finite.
+bool allFinite(const char* what, const double* values, int rows, int cols, const char* why);
+
+// The reasons the refusals give, each used in more than one place.
+inline constexpr const char* kNoIntegerPart = "a number with no integer part";
+inline constexpr const char* kNoPlace = "a number with no place in the picture";
+
+}  // namespace pravella
