@@ -311,12 +311,26 @@ int parametricPlot3DColorEntry(int, vk_Code* code, int* pc, CalcStackEntry* stac
     if (!DoParametricPlot3DColor(shape.rows, shape.cols, vk_ta, vk_tb, vk_tc, picture)) return 0;
     return pushPicture(stack, sp, picture);
   }
+  // The range, levels and eye angle place colours and lines; the frame and swap flags are
+  // truncated. One with no value is refused rather than drawn as some default.
+  auto finiteRow = [](const char* what, const std::vector<double>& row, std::size_t flagFrom) {
+    for (std::size_t i = 0; i < row.size(); ++i)
+      if (!std::isfinite(row[i]))
+        return pravella::refuseElement(what, static_cast<long long>(i), 1, static_cast<int>(row.size()),
+                                       pravella::notFiniteName(row[i]),
+                                       i < flagFrom ? pravella::kNoPlace : pravella::kNoIntegerPart) != 0;
+    return true;
+  };
   std::vector<double> stereo, params;
-  if (argc == 6 && !popRow(stack, sp, 2, stereo)) return 0;
+  if (argc == 6) {
+    if (!popRow(stack, sp, 2, stereo)) return 0;
+    if (!finiteRow("Invalid parametricPlot3DColor stereo parameters", stereo, 1)) return 0;
+  }
   if (argc >= 5) {
     if (!popRow(stack, sp, 0, params)) return 0;
     const std::size_t p = params.size();
     if (argc == 5 ? (p != 2 && p != 4 && p != 5) : (p != 2 && p != 4)) return vkInvalidArguments();
+    if (!finiteRow("Invalid parametricPlot3DColor parameters", params, 4)) return 0;
   }
   if (!popSurface("parametricPlot3DColor", stack, sp, &shape)) return 0;
   // The values are the fourth matrix: taken from the stack directly, the scratch buffers being

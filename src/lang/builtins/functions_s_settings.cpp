@@ -358,6 +358,8 @@ int sankakuContourPlotEntry(int, vk_Code* code, int* pc, CalcStackEntry* stack, 
   double parameters[8] = {0, 0, 0, 0, 0, 0, 0, 0};  // all zero: the levels come from the data
   if (code[*pc].argc == 2) {
     if (!popShape(stack, sp, vk_tb, 1, 8)) return 0;
+    // Levels and extent place the lines and the corners: one with no value places nothing.
+    if (!pravella::allFinite("Invalid sankakuContourPlot parameters", vk_tb, 1, 8, pravella::kNoPlace)) return 0;
     std::copy_n(vk_tb, 8, parameters);
   }
   VkArg list;
