@@ -46,12 +46,13 @@ Dyadic dyadicOf(double v) {
   return d;
 }
 
-FixedPoint FixedPoint::of(const double* values, std::size_t n) {
+FixedPoint FixedPoint::of(const double* values, std::size_t n, std::size_t stride) {
   int lowest = std::numeric_limits<int>::max();
   int highest = std::numeric_limits<int>::min();
   for (std::size_t i = 0; i < n; ++i) {
-    if (!std::isfinite(values[i]) || values[i] == 0) continue;
-    const Dyadic d = dyadicOf(values[i]);
+    const double v = values[i * stride];
+    if (!std::isfinite(v) || v == 0) continue;
+    const Dyadic d = dyadicOf(v);
     lowest = std::min(lowest, d.q);
     highest = std::max(highest, d.q + static_cast<int>(std::bit_width(d.m)));
   }

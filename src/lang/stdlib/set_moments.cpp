@@ -1,6 +1,7 @@
 #include "lang/stdlib/set_moments.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -90,6 +91,39 @@ double SetMoments::mean() const {
   if (down_ > 0) return -std::numeric_limits<double>::infinity();
   const WideInteger total = WideInteger::fromLimbs(limbs_.data() + sumA_, a_.sumLimbs());
   return total.dividedToDouble(static_cast<std::uint32_t>(count_), a_.unit);
+}
+
+bool SetMoments::sumIsZero() const {
+  return WideInteger::fromLimbs(limbs_.data() + sumA_, a_.sumLimbs()).isZero();
+}
+
+SetMoments momentsOf(const double* values, long long n, long long stride, bool spread) {
+  const auto count = static_cast<std::size_t>(n), step = static_cast<std::size_t>(stride);
+  SetMoments sums(FixedPoint::of(values, count, step), spread);
+  for (std::size_t i = 0; i < count; ++i) sums.add(values[i * step]);
+  return sums;
+}
+
+double meanOf(const double* values, long long n, long long stride) {
+  if (n <= 0) return 0;
+  const auto count = static_cast<std::size_t>(n), step = static_cast<std::size_t>(stride);
+  const FixedPoint point = FixedPoint::of(values, count, step);
+  // Every partial sum is below n 2^(unit + bits): within 53 bits of the unit, and below the
+  // largest double, it is exact, and so is the mean rounded once by the one division.
+  const int countBits = static_cast<int>(std::bit_width(static_cast<std::uint64_t>(n)));
+  if (point.bits + countBits <= 53 && point.unit + point.bits + countBits <= 1023) {
+    double s = 0;
+    for (std::size_t i = 0; i < count; ++i) s += values[i * step];
+    if (std::isfinite(s)) return s / static_cast<double>(n);
+  }
+  SetMoments sums(point);
+  for (std::size_t i = 0; i < count; ++i) sums.add(values[i * step]);
+  const double mean = sums.mean();
+  if (!std::isnan(mean)) return mean;
+  // A not-a-number among the values is the mean, as it would be the sum.
+  for (std::size_t i = 0; i < count; ++i)
+    if (std::isnan(values[i * step])) return values[i * step];
+  return mean;
 }
 
 WideInteger SetMoments::centred(int sumX, int sumY, int products) const {

@@ -40,6 +40,8 @@ class SetMoments {
   long long count() const { return count_; }
   // The sum over the count, rounded once; 0 for no value.
   double mean() const;
+  // Whether the exact sum of the finite values is 0 (a mean can round to 0 where it is not).
+  bool sumIsZero() const;
   // The population deviation, rounded once; 0 for no value.
   double deviation() const;
   // The correlation coefficient of the pairs; 0 where either side has no spread.
@@ -58,5 +60,13 @@ class SetMoments {
   int sumA_ = 0, squaresA_ = -1, sumB_ = -1, squaresB_ = -1, products_ = -1;
   std::vector<std::int64_t> limbs_;
 };
+
+// The sums of the n values values[0], values[stride], ... (a matrix, a row or a column of it),
+// with their squares where `spread` is asked for.
+SetMoments momentsOf(const double* values, long long n, long long stride = 1, bool spread = false);
+
+// The mean of those values, rounded once: SetMoments::mean, but a plain sum where that is exact
+// (the values need few enough bits in their unit that every partial sum is held exactly).
+double meanOf(const double* values, long long n, long long stride = 1);
 
 }  // namespace pravella::numerics
