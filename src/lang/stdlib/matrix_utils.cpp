@@ -1,16 +1,19 @@
 #include "lang/stdlib/matrix_utils.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "lang/report.h"
 #include "lang/run_state.h"
 #include "lang/stdlib/image_stats.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/set_moments.h"
 #include "lang/stdlib/spread.h"
 #include "lang/values.h"
@@ -242,28 +245,105 @@ int broken() {
 
 }  // namespace
 
+namespace {
+
+// A point whose place is not finite lies in no cell: refused, naming it, rather than left out.
+bool placesFinite(const char* function, const double* x, const double* y, int rows, int cols) {
+  const long long n = static_cast<long long>(rows) * cols;
+  const char* names[2] = {"x", "y"};
+  const double* places[2] = {x, y};
+  for (int k = 0; k < 2; ++k)
+    if (const long long i = pravella::firstNotFinite(places[k], n); i >= 0) {
+      const std::string what = pravella::cformat("Invalid %s %s", function, names[k]);
+      pravella::refuseElement(what.c_str(), i, rows, cols, pravella::notFiniteName(places[k][i]),
+                              "a number with no place in the grid");
+      return false;
+    }
+  return true;
+}
+
+// The cells from (r0, c0) to (r1, c1), or none, that the (2r + 1)-square around (iy, ix) covers
+// in the grid.
+struct Square {
+  long long r0, r1, c0, c1;
+  long long cells() const { return std::max(0LL, r1 - r0 + 1) * std::max(0LL, c1 - c0 + 1); }
+};
+Square squareAround(long long iy, long long ix, int r, int gridRows, int gridCols) {
+  return {std::max(iy - r, 0LL), std::min(iy + r, static_cast<long long>(gridRows) - 1), std::max(ix - r, 0LL),
+          std::min(ix + r, static_cast<long long>(gridCols) - 1)};
+}
+
+// Each cell's mean from the exact sum of the values whose squares cover it (set_moments.h), for
+// values where a plain sum is not exact: the points of each cell listed cell by cell first.
+int tensyaExact(const double* x, const double* y, const double* values, std::size_t points, int gridRows,
+                int gridCols, int r, double* out) {
+  const std::size_t cells = static_cast<std::size_t>(gridRows) * gridCols;
+  std::vector<long long> starts;
+  std::vector<int> listed;
+  VkBreakByWork breakTest;
+  try {
+    starts.assign(cells + 1, 0);
+    long long total = 0;
+    for (std::size_t p = 0; p < points; ++p) {
+      const Square sq = squareAround(truncIndex(y[p] - 1), truncIndex(x[p] - 1), r, gridRows, gridCols);
+      for (long long row = sq.r0; row <= sq.r1; ++row)
+        for (long long col = sq.c0; col <= sq.c1; ++col) ++starts[static_cast<std::size_t>(row * gridCols + col) + 1];
+      total += sq.cells();
+      if (breakTest.held(1 + sq.cells())) return broken();
+    }
+    listed.resize(static_cast<std::size_t>(total));
+  } catch (const std::bad_alloc&) {
+    error_disp("memory allocation");
+    return 0;
+  }
+  for (std::size_t i = 0; i < cells; ++i) starts[i + 1] += starts[i];
+  std::vector<long long> next(starts.begin(), starts.end() - 1);
+  for (std::size_t p = 0; p < points; ++p) {
+    const Square sq = squareAround(truncIndex(y[p] - 1), truncIndex(x[p] - 1), r, gridRows, gridCols);
+    for (long long row = sq.r0; row <= sq.r1; ++row)
+      for (long long col = sq.c0; col <= sq.c1; ++col)
+        listed[static_cast<std::size_t>(next[static_cast<std::size_t>(row * gridCols + col)]++)] = static_cast<int>(p);
+    if (breakTest.held(1 + sq.cells())) return broken();
+  }
+  pravella::numerics::SetMoments sums(pravella::numerics::FixedPoint::of(values, points));
+  for (std::size_t i = 0; i < cells; ++i) {
+    sums.clear();
+    for (long long k = starts[i]; k < starts[i + 1]; ++k) sums.add(values[listed[static_cast<std::size_t>(k)]]);
+    out[i] = sums.mean();
+    if (breakTest.held(1 + starts[i + 1] - starts[i])) return broken();
+  }
+  return 1;
+}
+
+}  // namespace
+
 int DoTensya(const double* x, const double* y, double* valuesAndGrid, int rows, int cols, int gridRows,
              int gridCols, int r) {
+  if (!placesFinite("tensya", x, y, rows, cols)) return 0;
   const std::size_t points = static_cast<std::size_t>(rows) * cols;
   const std::size_t cells = static_cast<std::size_t>(std::max(gridRows, 0)) * std::max(gridCols, 0);
   std::vector<double> values;
   std::vector<int> counts;
   try {
     values.assign(valuesAndGrid, valuesAndGrid + points);
+  } catch (const std::bad_alloc&) {
+    error_disp("memory allocation");
+    return 0;
+  }
+  // Where every cell's plain sum is exact (the values need few enough bits in their unit, and
+  // are all finite), the mean is that sum over the count, rounded once; elsewhere (values far
+  // from 0, large parts that cancel) each cell's sum is taken exactly.
+  const pravella::numerics::FixedPoint point = pravella::numerics::FixedPoint::of(values.data(), points);
+  const int countBits = static_cast<int>(std::bit_width(static_cast<std::uint64_t>(points)));
+  const bool plain = point.bits + countBits <= 53 && point.unit + point.bits + countBits <= 1023 &&
+                     pravella::firstNotFinite(values.data(), static_cast<long long>(points)) < 0;
+  if (!plain) return tensyaExact(x, y, values.data(), points, gridRows, gridCols, r, valuesAndGrid);
+  try {
     counts.assign(cells, 0);
   } catch (const std::bad_alloc&) {
     error_disp("memory allocation");
     return 0;
   }
-  // Values near the largest double are summed brought near 1 by a power of two (exact), so that
-  // a cell's sum passing the largest double still gives the mean of its values.
-  const double scale =
-      pravella::numerics::spreadScaleOf(static_cast<long long>(points), [&values](long long i) {
-        const double v = values[static_cast<std::size_t>(i)];
-        return std::isfinite(v) ? v : 0.0;
-      });
-  if (scale != 1)
-    for (double& v : values) v *= scale;
   std::fill(valuesAndGrid, valuesAndGrid + cells, 0.0);
   VkBreakByWork breakTest;
   for (std::size_t p = 0; p < points; ++p)
@@ -271,12 +351,13 @@ int DoTensya(const double* x, const double* y, double* valuesAndGrid, int rows, 
                                   values[p], valuesAndGrid, &counts)))
       return broken();
   for (std::size_t i = 0; i < cells; ++i)
-    if (counts[i] != 0) valuesAndGrid[i] = valuesAndGrid[i] / counts[i] / scale;
+    if (counts[i] != 0) valuesAndGrid[i] = valuesAndGrid[i] / counts[i];
   return 1;
 }
 
 int DoTensyaCount(const double* x, const double* y, double* out, int rows, int cols, int gridRows,
                   int gridCols, int r) {
+  if (!placesFinite("tensya_count", x, y, rows, cols)) return 0;
   const std::size_t points = static_cast<std::size_t>(rows) * cols;
   const std::size_t cells = static_cast<std::size_t>(std::max(gridRows, 0)) * std::max(gridCols, 0);
   std::fill(out, out + cells, 0.0);
