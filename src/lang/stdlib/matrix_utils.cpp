@@ -61,11 +61,37 @@ int DoRotate(const double* in, int rows, int cols, int k, double* out) {
   return 1;
 }
 
+namespace {
+
+// The cell, counted from 0 of n, of place v between lo and hi: (v - lo) (n - 1) / (hi - lo),
+// truncated. Where a span passes the largest double, both sides are halved (exact but below
+// the normal doubles, where a unit lost is far below the span's rounding); where the product
+// does, both sides are divided by 2^64 before it. Neither changes the quotient's rounding.
+long long cellOf(double v, double lo, double hi, int n) {
+  const double half = std::isfinite(hi - lo) ? 1.0 : 0.5;
+  double d = v * half - lo * half, span = hi * half - lo * half;
+  double q = d * (n - 1);
+  if (!std::isfinite(q)) {
+    const double down = std::ldexp(1.0, -64);
+    d *= down;
+    span *= down;
+    q = d * (n - 1);
+  }
+  return truncIndex(q / span);
+}
+
+}  // namespace
+
 int DoValuePattern(const double* points, int k, int rows, int cols, double* out) {
   if (rows < 2 || cols < 2 || !withinTNumber(2LL * rows * cols)) {
     error_disp("invalid matrix size");
     return 0;
   }
+  // A place that is not finite has no cell, and leaves the others no span to be placed in.
+  for (long long i = 0; i < 3LL * k; ++i)
+    if (i % 3 != 2 && !std::isfinite(points[i]))
+      return pravella::refuseElement("Invalid valuePattern points", i, k, 3, pravella::notFiniteName(points[i]),
+                                     "a number with no place in the grid");
   double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
   for (int p = 0; p < k; ++p) {
     const double x = points[p * 3], y = points[p * 3 + 1];
@@ -92,8 +118,8 @@ int DoValuePattern(const double* points, int k, int rows, int cols, double* out)
   }
   for (int p = 0; p < k; ++p) {
     values[static_cast<std::size_t>(p)] = points[p * 3 + 2];
-    const long long c = truncIndex((points[p * 3] - xmin) * (cols - 1) / (xmax - xmin));
-    const long long r = truncIndex((points[p * 3 + 1] - ymin) * (rows - 1) / (ymax - ymin));
+    const long long c = cellOf(points[p * 3], xmin, xmax, cols);
+    const long long r = cellOf(points[p * 3 + 1], ymin, ymax, rows);
     if (r < 0 || r >= rows || c < 0 || c >= cols) continue;
     placed.emplace_back(static_cast<std::size_t>(r * cols + c), p);
   }
