@@ -116,6 +116,22 @@ double meanOf(const double* values, long long n, long long stride) {
     for (std::size_t i = 0; i < count; ++i) s += values[i * step];
     if (std::isfinite(s)) return s / static_cast<double>(n);
   }
+  // Within 126 bits of the unit the exact sum fits one 128-bit integer: the common case of
+  // values of a few binades, taken here several times faster than in lazy limbs.
+  bool finite = true;
+  if (point.bits + countBits <= 126) {
+    __int128 total = 0;
+    for (std::size_t i = 0; i < count && finite; ++i) {
+      const double v = values[i * step];
+      finite = std::isfinite(v);
+      OnPoint p;
+      if (finite && onPoint(v, point, p)) {
+        const __int128 x = static_cast<__int128>(static_cast<unsigned __int128>(p.m) << p.position);
+        total += p.negative ? -x : x;
+      }
+    }
+    if (finite) return WideInteger::fromLimbs(&total, 1).dividedToDouble(static_cast<std::uint32_t>(n), point.unit);
+  }
   SetMoments sums(point);
   for (std::size_t i = 0; i < count; ++i) sums.add(values[i * step]);
   const double mean = sums.mean();
