@@ -93,6 +93,16 @@ double SetMoments::mean() const {
   return total.dividedToDouble(static_cast<std::uint32_t>(count_), a_.unit);
 }
 
+double SetMoments::meanLess(double m) const {
+  if (count_ <= 0 || hasNotFinite() || !std::isfinite(m)) return 0;
+  // Both in the unit of the lower of the set's and m's lowest bit: n m is exact there.
+  const int unit = m == 0 ? a_.unit : std::min(a_.unit, dyadicOf(m).q);
+  const auto n = static_cast<std::uint32_t>(count_);
+  const WideInteger total = WideInteger::fromLimbs(limbs_.data() + sumA_, a_.sumLimbs()).shiftedLeft(a_.unit - unit);
+  const WideInteger left = total.minus(WideInteger::ofValue(m, FixedPoint{unit, 1}).times(n));
+  return left.dividedToDouble(n, unit);
+}
+
 bool SetMoments::sumIsZero() const {
   return WideInteger::fromLimbs(limbs_.data() + sumA_, a_.sumLimbs()).isZero();
 }

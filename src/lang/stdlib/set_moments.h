@@ -40,6 +40,8 @@ class SetMoments {
   long long count() const { return count_; }
   // The sum over the count, rounded once; 0 for no value.
   double mean() const;
+  // The exact mean less m (a mean rounded), rounded once: what the rounding of the mean left.
+  double meanLess(double m) const;
   // Whether the exact sum of the finite values is 0 (a mean can round to 0 where it is not).
   bool sumIsZero() const;
   // The population deviation, rounded once; 0 for no value.

@@ -152,22 +152,16 @@ int zScore(const double* in, double* out, int rows, int cols, Over over, int* ou
     double scale = 1;
     const pravella::numerics::SetMoments sums = scaledMomentsOf(g, &scale);
     const double mean = sums.mean(), deviation = sums.deviation();
-    // Each value's distance from the rounded mean, held exactly as a rounded part and what the
-    // rounding left (Knuth's two-sum), then less what the rounding of the mean left: the mean
-    // of those distances, exact (1e+16 + 3.5 rounds to 1e+16 + 4; the mean of 1e+16, 1 and
-    // -1e+16 to a third less 2^-54).
-    const long long n = g.count;
-    std::vector<double> parts(static_cast<std::size_t>(2 * n));
-    for (long long i = 0; i < n; ++i) {
-      const double a = g[i] * scale, b = -mean, sum = a + b, bPart = sum - a;
-      parts[static_cast<std::size_t>(i)] = sum;
-      parts[static_cast<std::size_t>(n + i)] = (a - (sum - bPart)) + (b - bPart);
-    }
-    const double left = std::isfinite(mean) ? 2 * pravella::numerics::meanOf(parts.data(), 2 * n) : 0;
+    // Each value's distance from the rounded mean, held exactly as its rounding and what that
+    // left (Knuth's two-sum), less what the rounding of the mean left (1e+16 + 3.5 rounds to
+    // 1e+16 + 4; the mean of 1e+16, 1 and -1e+16 to a third less 2^-54).
+    const double left = sums.meanLess(mean);
     const long long offset = g.start - in;
-    for (long long i = 0; i < n; ++i)
-      out[offset + i * g.stride] =
-          (parts[static_cast<std::size_t>(i)] + (parts[static_cast<std::size_t>(n + i)] - left)) / deviation;
+    for (long long i = 0; i < g.count; ++i) {
+      const double a = g[i] * scale, distance = a - mean, meanPart = a - distance;
+      const double rest = (a - (distance + meanPart)) + (meanPart - mean);
+      out[offset + i * g.stride] = (distance + (rest - left)) / deviation;
+    }
   });
   if (!ok) return 0;
   *outRows = rows;
