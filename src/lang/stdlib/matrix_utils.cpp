@@ -247,19 +247,29 @@ int DoSmoothMatrix(const double* in, double* out, int rows, int cols) {
 
 namespace {
 
+// The cells from (r0, c0) to (r1, c1), or none, that the (2r + 1)-square around (iy, ix) covers
+// in the grid.
+struct Square {
+  long long r0, r1, c0, c1;
+  long long cells() const { return std::max(0LL, r1 - r0 + 1) * std::max(0LL, c1 - c0 + 1); }
+};
+Square squareAround(long long iy, long long ix, int r, int gridRows, int gridCols) {
+  return {std::max(iy - r, 0LL), std::min(iy + r, static_cast<long long>(gridRows) - 1), std::max(ix - r, 0LL),
+          std::min(ix + r, static_cast<long long>(gridCols) - 1)};
+}
+
 // Adds `value` (and a count of 1) to every cell within r of (iy, ix) inside the grid. Returns
 // the number of cells it touched.
 long long spread(long long iy, long long ix, int r, int gridRows, int gridCols, double value, double* sums,
                  std::vector<int>* counts) {
   if (r < 0) return 0;
-  const long long r0 = std::max(iy - r, 0LL), r1 = std::min(iy + r, static_cast<long long>(gridRows) - 1);
-  const long long c0 = std::max(ix - r, 0LL), c1 = std::min(ix + r, static_cast<long long>(gridCols) - 1);
-  for (long long row = r0; row <= r1; ++row)
-    for (long long col = c0; col <= c1; ++col) {
+  const Square sq = squareAround(iy, ix, r, gridRows, gridCols);
+  for (long long row = sq.r0; row <= sq.r1; ++row)
+    for (long long col = sq.c0; col <= sq.c1; ++col) {
       sums[row * gridCols + col] += value;
       if (counts) ++(*counts)[row * gridCols + col];
     }
-  return std::max(0LL, r1 - r0 + 1) * std::max(0LL, c1 - c0 + 1);
+  return sq.cells();
 }
 
 // A radius as wide as the grid makes every point touch every cell: many points over a large
@@ -288,23 +298,12 @@ bool placesFinite(const char* function, const double* x, const double* y, int ro
   return true;
 }
 
-// The cells from (r0, c0) to (r1, c1), or none, that the (2r + 1)-square around (iy, ix) covers
-// in the grid.
-struct Square {
-  long long r0, r1, c0, c1;
-  long long cells() const { return std::max(0LL, r1 - r0 + 1) * std::max(0LL, c1 - c0 + 1); }
-};
-Square squareAround(long long iy, long long ix, int r, int gridRows, int gridCols) {
-  return {std::max(iy - r, 0LL), std::min(iy + r, static_cast<long long>(gridRows) - 1), std::max(ix - r, 0LL),
-          std::min(ix + r, static_cast<long long>(gridCols) - 1)};
-}
-
 // Each cell's mean from the exact sum of the values whose squares cover it (set_moments.h), for
 // values where a plain sum is not exact: the points of each cell listed cell by cell first.
 int tensyaExact(const double* x, const double* y, const double* values, std::size_t points, int gridRows,
                 int gridCols, int r, double* out) {
   const std::size_t cells = static_cast<std::size_t>(gridRows) * gridCols;
-  std::vector<long long> starts;
+  std::vector<long long> starts, next;
   std::vector<int> listed;
   VkBreakByWork breakTest;
   try {
@@ -318,12 +317,12 @@ int tensyaExact(const double* x, const double* y, const double* values, std::siz
       if (breakTest.held(1 + sq.cells())) return broken();
     }
     listed.resize(static_cast<std::size_t>(total));
+    for (std::size_t i = 0; i < cells; ++i) starts[i + 1] += starts[i];
+    next.assign(starts.begin(), starts.end() - 1);
   } catch (const std::bad_alloc&) {
     error_disp("memory allocation");
     return 0;
   }
-  for (std::size_t i = 0; i < cells; ++i) starts[i + 1] += starts[i];
-  std::vector<long long> next(starts.begin(), starts.end() - 1);
   for (std::size_t p = 0; p < points; ++p) {
     const Square sq = squareAround(truncIndex(y[p] - 1), truncIndex(x[p] - 1), r, gridRows, gridCols);
     for (long long row = sq.r0; row <= sq.r1; ++row)
@@ -357,27 +356,44 @@ int DoTensya(const double* x, const double* y, double* valuesAndGrid, int rows, 
     return 0;
   }
   // Where every cell's plain sum is exact (the values need few enough bits in their unit, and
-  // are all finite), the mean is that sum over the count, rounded once; elsewhere (values far
-  // from 0, large parts that cancel) each cell's sum is taken exactly.
+  // are all finite), the mean is that sum over the count, rounded once; where a 128-bit sum
+  // holds them, each cell's sum is one; elsewhere (values thousands of binades apart) each is
+  // taken in lazy limbs.
+  using pravella::numerics::WideSum;
   const pravella::numerics::FixedPoint point = pravella::numerics::FixedPoint::of(values.data(), points);
-  const int countBits = static_cast<int>(std::bit_width(static_cast<std::uint64_t>(points)));
-  const bool plain = point.bits + countBits <= 53 && point.unit + point.bits + countBits <= 1023 &&
-                     pravella::firstNotFinite(values.data(), static_cast<long long>(points)) < 0;
-  if (!plain) return tensyaExact(x, y, values.data(), points, gridRows, gridCols, r, valuesAndGrid);
+  const bool finite = pravella::firstNotFinite(values.data(), static_cast<long long>(points)) < 0;
+  const auto count = static_cast<long long>(points);
+  if (!finite || !WideSum::holds(point, count))
+    return tensyaExact(x, y, values.data(), points, gridRows, gridCols, r, valuesAndGrid);
+  const bool plain = pravella::numerics::plainSumExact(point, count);
+  std::vector<__int128> sums;
   try {
     counts.assign(cells, 0);
+    if (!plain) sums.assign(cells, 0);
   } catch (const std::bad_alloc&) {
     error_disp("memory allocation");
     return 0;
   }
   std::fill(valuesAndGrid, valuesAndGrid + cells, 0.0);
   VkBreakByWork breakTest;
-  for (std::size_t p = 0; p < points; ++p)
-    if (breakTest.held(1 + spread(truncIndex(y[p] - 1), truncIndex(x[p] - 1), r, gridRows, gridCols,
-                                  values[p], valuesAndGrid, &counts)))
-      return broken();
+  for (std::size_t p = 0; p < points; ++p) {
+    if (plain) {
+      if (breakTest.held(1 + spread(truncIndex(y[p] - 1), truncIndex(x[p] - 1), r, gridRows, gridCols, values[p],
+                                    valuesAndGrid, &counts)))
+        return broken();
+      continue;
+    }
+    const __int128 v = WideSum::of(values[p], point);
+    const Square sq = squareAround(truncIndex(y[p] - 1), truncIndex(x[p] - 1), r, gridRows, gridCols);
+    for (long long row = sq.r0; row <= sq.r1; ++row)
+      for (long long col = sq.c0; col <= sq.c1; ++col) {
+        sums[static_cast<std::size_t>(row * gridCols + col)] += v;
+        ++counts[static_cast<std::size_t>(row * gridCols + col)];
+      }
+    if (breakTest.held(1 + sq.cells())) return broken();
+  }
   for (std::size_t i = 0; i < cells; ++i)
-    if (counts[i] != 0) valuesAndGrid[i] = valuesAndGrid[i] / counts[i];
+    if (counts[i] != 0) valuesAndGrid[i] = plain ? valuesAndGrid[i] / counts[i] : WideSum::mean(sums[i], counts[i], point);
   return 1;
 }
 

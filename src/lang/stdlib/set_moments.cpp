@@ -107,6 +107,20 @@ bool SetMoments::sumIsZero() const {
   return WideInteger::fromLimbs(limbs_.data() + sumA_, a_.sumLimbs()).isZero();
 }
 
+bool plainSumExact(const FixedPoint& point, long long count) {
+  const int countBits = static_cast<int>(std::bit_width(static_cast<std::uint64_t>(count)));
+  return point.bits + countBits <= 53 && point.unit + point.bits + countBits <= 1023;
+}
+
+bool WideSum::holds(const FixedPoint& point, long long count) {
+  return point.bits + static_cast<int>(std::bit_width(static_cast<std::uint64_t>(count))) <= 126;
+}
+
+double WideSum::mean(__int128 total, long long count, const FixedPoint& point) {
+  if (count <= 0) return 0;
+  return WideInteger::fromLimbs(&total, 1).dividedToDouble(static_cast<std::uint32_t>(count), point.unit);
+}
+
 SetMoments momentsOf(const double* values, long long n, long long stride, bool spread) {
   const auto count = static_cast<std::size_t>(n), step = static_cast<std::size_t>(stride);
   SetMoments sums(FixedPoint::of(values, count, step), spread);
@@ -118,29 +132,17 @@ double meanOf(const double* values, long long n, long long stride) {
   if (n <= 0) return 0;
   const auto count = static_cast<std::size_t>(n), step = static_cast<std::size_t>(stride);
   const FixedPoint point = FixedPoint::of(values, count, step);
-  // Every partial sum is below n 2^(unit + bits): within 53 bits of the unit, and below the
-  // largest double, it is exact, and so is the mean rounded once by the one division.
-  const int countBits = static_cast<int>(std::bit_width(static_cast<std::uint64_t>(n)));
-  if (point.bits + countBits <= 53 && point.unit + point.bits + countBits <= 1023) {
+  // An exact sum gives the mean rounded once by the one division.
+  if (plainSumExact(point, n)) {
     double s = 0;
     for (std::size_t i = 0; i < count; ++i) s += values[i * step];
     if (std::isfinite(s)) return s / static_cast<double>(n);
   }
-  // Within 126 bits of the unit the exact sum fits one 128-bit integer: the common case of
-  // values of a few binades, taken here several times faster than in lazy limbs.
-  bool finite = true;
-  if (point.bits + countBits <= 126) {
+  if (WideSum::holds(point, n)) {
     __int128 total = 0;
-    for (std::size_t i = 0; i < count && finite; ++i) {
-      const double v = values[i * step];
-      finite = std::isfinite(v);
-      OnPoint p;
-      if (finite && onPoint(v, point, p)) {
-        const __int128 x = static_cast<__int128>(static_cast<unsigned __int128>(p.m) << p.position);
-        total += p.negative ? -x : x;
-      }
-    }
-    if (finite) return WideInteger::fromLimbs(&total, 1).dividedToDouble(static_cast<std::uint32_t>(n), point.unit);
+    std::size_t i = 0;
+    for (; i < count && std::isfinite(values[i * step]); ++i) total += WideSum::of(values[i * step], point);
+    if (i == count) return WideSum::mean(total, n, point);
   }
   SetMoments sums(point);
   for (std::size_t i = 0; i < count; ++i) sums.add(values[i * step]);
