@@ -46,19 +46,29 @@ Dyadic dyadicOf(double v) {
   return d;
 }
 
-FixedPoint FixedPoint::of(const double* values, std::size_t n) {
+FixedPoint FixedPoint::of(const double* values, std::size_t n, std::size_t stride) {
+  // On the bits of the magnitudes, with no call and no branch but the one for values left out:
+  // it is read for every value a mean takes. The largest magnitude has the highest top bit.
+  constexpr std::uint64_t kInfinity = 0x7ff0000000000000u, kFraction = (std::uint64_t{1} << 52) - 1;
+  auto lowBit = [](std::uint64_t bits) {
+    const int exponent = static_cast<int>(bits >> 52);
+    const std::uint64_t m = (bits & kFraction) | (std::uint64_t{exponent != 0} << 52);
+    return std::max(exponent, 1) - 1075 + std::countr_zero(m);
+  };
+  std::uint64_t largest = 0;
   int lowest = std::numeric_limits<int>::max();
-  int highest = std::numeric_limits<int>::min();
   for (std::size_t i = 0; i < n; ++i) {
-    if (!std::isfinite(values[i]) || values[i] == 0) continue;
-    const Dyadic d = dyadicOf(values[i]);
-    lowest = std::min(lowest, d.q);
-    highest = std::max(highest, d.q + static_cast<int>(std::bit_width(d.m)));
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(values[i * stride]) & ~(std::uint64_t{1} << 63);
+    if (bits == 0 || bits >= kInfinity) continue;
+    largest = std::max(largest, bits);
+    lowest = std::min(lowest, lowBit(bits));
   }
   FixedPoint point;
-  if (lowest <= highest) {
+  if (largest != 0) {
+    const int exponent = static_cast<int>(largest >> 52);
+    const std::uint64_t m = (largest & kFraction) | (std::uint64_t{exponent != 0} << 52);
     point.unit = lowest;
-    point.bits = highest - lowest;
+    point.bits = std::max(exponent, 1) - 1075 + static_cast<int>(std::bit_width(m)) - lowest;
   }
   return point;
 }

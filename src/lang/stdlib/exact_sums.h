@@ -32,7 +32,8 @@ struct FixedPoint {
   int unit = 0;
   int bits = 1;
 
-  static FixedPoint of(const double* values, std::size_t n);
+  // Of the n values values[0], values[stride], ... (a column of a matrix has its width).
+  static FixedPoint of(const double* values, std::size_t n, std::size_t stride = 1);
   // Lazy limbs for a running sum of the values, and of their squares.
   int sumLimbs() const { return ((bits - 1) >> 5) + 3; }
   int squareLimbs() const { return ((2 * bits - 1) >> 5) + 5; }
