@@ -145,6 +145,14 @@ WideInteger WideInteger::ofValue(double v, const FixedPoint& point) {
   return w;
 }
 
+WideInteger WideInteger::ofDigit(std::uint32_t digit) {
+  WideInteger w;
+  w.digits_[0] = digit;
+  w.len_ = 1;
+  w.trim();
+  return w;
+}
+
 int WideInteger::bitLength() const {
   return len_ == 0 ? 0 : 32 * (len_ - 1) + static_cast<int>(std::bit_width(digits_[len_ - 1]));
 }
@@ -275,6 +283,16 @@ WideInteger WideInteger::withoutLowDigits(int count) const {
   std::copy(digits_.begin() + count, digits_.begin() + len_, w.digits_.begin());
   w.len_ = len_ - count;
   w.negative_ = negative_;
+  w.trim();
+  return w;
+}
+
+WideInteger WideInteger::magnitudeAbove(int count) const {
+  assert(count >= 0);
+  WideInteger w;
+  if (count >= len_) return w;
+  std::copy(digits_.begin() + count, digits_.begin() + len_, w.digits_.begin());
+  w.len_ = len_ - count;
   w.trim();
   return w;
 }

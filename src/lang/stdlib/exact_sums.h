@@ -145,6 +145,7 @@ class WideInteger {
   static WideInteger fromLimbs(const __int128* limbs, int n);
   // v / 2^unit, which must be an integer.
   static WideInteger ofValue(double v, const FixedPoint& point);
+  static WideInteger ofDigit(std::uint32_t digit);
 
   bool isZero() const { return len_ == 0; }
   bool negative() const { return negative_; }
@@ -160,6 +161,8 @@ class WideInteger {
   // How many of the lowest 32-bit digits are 0, and this / 2^(32 count) for count of them.
   int lowZeroDigits() const;
   WideInteger withoutLowDigits(int count) const;
+  // |this| / 2^(32 count) rounded down, count >= 0: the digits above the lowest `count`.
+  WideInteger magnitudeAbove(int count) const;
   // This / divisor, the magnitude rounded down; `inexact` set where something remained.
   WideInteger dividedBy(std::uint32_t divisor, bool* inexact) const;
   // The magnitude / 2^bits rounded down (it must fit 128 bits); `inexact` set where a bit
