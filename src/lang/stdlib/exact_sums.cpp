@@ -357,6 +357,27 @@ double WideInteger::dividedToDouble(std::uint32_t divisor, long long exponent) c
   return roundedToDouble(q.data(), len, negative_, exponent - 32LL * extra, remainder != 0);
 }
 
+namespace {
+// Sums with more digits than this are squared only in part first.
+constexpr int kFewDigits = 6;
+}  // namespace
+
+double centredSum(const WideInteger& total, const WideInteger& weighted, std::uint32_t n, long long exponent) {
+  const int totalDigits = (total.bitLength() + 31) / 32;
+  if (totalDigits > kFewDigits) {
+    const int weightedDigits = (weighted.bitLength() + 31) / 32;
+    // About six digits of the difference kept: 53 bits and a margin past the bounds' gap.
+    const int j = (std::max(2 * totalDigits, weightedDigits) - kFewDigits) / 2;
+    const WideInteger top = total.magnitudeAbove(j), rest = weighted.magnitudeAbove(2 * j);
+    const WideInteger one = WideInteger::ofDigit(1);
+    const long long cut = exponent + 64LL * j;
+    const double below = rest.minus(top.plus(one).squared()).dividedToDouble(n, cut);
+    const double above = rest.plus(one).minus(top.squared()).dividedToDouble(n, cut);
+    if (std::bit_cast<std::uint64_t>(below) == std::bit_cast<std::uint64_t>(above)) return below;
+  }
+  return weighted.minus(total.squared()).dividedToDouble(n, exponent);
+}
+
 double roundedToDouble(const std::uint32_t* digits, int len, bool negative, long long exponent, bool sticky) {
   while (len > 0 && digits[len - 1] == 0) --len;
   if (len == 0) return 0.0;

@@ -153,33 +153,6 @@ int squareLimb(double v, const FixedPoint& point) {
   return (2 * p.position) >> 5;
 }
 
-// Sums with more digits than this are squared only in part first (centredSum).
-constexpr int kFewDigits = 6;
-
-// (n sum v^2 - (sum v)^2) / n x 2^exponent rounded once, from `total` = sum v and `weighted` =
-// n sum v^2: n x the sum of the squared deviations from the exact mean. The square of a sum
-// whose values span the range of the doubles has hundreds of digits, but its rounding is
-// nearly always settled by its top few: with S = (T + e) 2^(32 j), 0 <= e < 1, the exact
-// difference lies between the two taken with e = 0 and e = 1, each cut to the same digits, and
-// where those two round to the same double, so does the difference between them (rounding
-// keeps the order). Only otherwise (the values nearly equal, or a tie to split) is the whole
-// square taken.
-double centredSum(const WideInteger& total, const WideInteger& weighted, std::uint32_t n, long long exponent) {
-  const int totalDigits = (total.bitLength() + 31) / 32;
-  if (totalDigits > kFewDigits) {
-    const int weightedDigits = (weighted.bitLength() + 31) / 32;
-    // About six digits of the difference kept: 53 bits and a margin past the bounds' gap.
-    const int j = (std::max(2 * totalDigits, weightedDigits) - kFewDigits) / 2;
-    const WideInteger top = total.magnitudeAbove(j), rest = weighted.magnitudeAbove(2 * j);
-    const WideInteger one = WideInteger::ofDigit(1);
-    const long long cut = exponent + 64LL * j;
-    const double below = rest.minus(top.plus(one).squared()).dividedToDouble(n, cut);
-    const double above = rest.plus(one).minus(top.squared()).dividedToDouble(n, cut);
-    if (std::bit_cast<std::uint64_t>(below) == std::bit_cast<std::uint64_t>(above)) return below;
-  }
-  return weighted.minus(total.squared()).dividedToDouble(n, exponent);
-}
-
 // The mean, deviation and bound of a window from its exact sums. They are taken in the
 // window's own unit, the image's moved up by whole limbs below which the sums and `first` are
 // zero: the same numbers scaled by a power of two, rounded once to the same doubles.
