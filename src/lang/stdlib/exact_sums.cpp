@@ -155,6 +155,14 @@ WideInteger WideInteger::ofValue(double v, const FixedPoint& point) {
   return w;
 }
 
+WideInteger WideInteger::ofDigit(std::uint32_t digit) {
+  WideInteger w;
+  w.digits_[0] = digit;
+  w.len_ = 1;
+  w.trim();
+  return w;
+}
+
 int WideInteger::bitLength() const {
   return len_ == 0 ? 0 : 32 * (len_ - 1) + static_cast<int>(std::bit_width(digits_[len_ - 1]));
 }
@@ -289,6 +297,16 @@ WideInteger WideInteger::withoutLowDigits(int count) const {
   return w;
 }
 
+WideInteger WideInteger::magnitudeAbove(int count) const {
+  assert(count >= 0);
+  WideInteger w;
+  if (count >= len_) return w;
+  std::copy(digits_.begin() + count, digits_.begin() + len_, w.digits_.begin());
+  w.len_ = len_ - count;
+  w.trim();
+  return w;
+}
+
 WideInteger WideInteger::dividedBy(std::uint32_t divisor, bool* inexact) const {
   assert(divisor > 0);
   WideInteger w;
@@ -347,6 +365,27 @@ double WideInteger::dividedToDouble(std::uint32_t divisor, long long exponent) c
   int len = n;
   while (len > 0 && q[len - 1] == 0) --len;
   return roundedToDouble(q.data(), len, negative_, exponent - 32LL * extra, remainder != 0);
+}
+
+namespace {
+// Sums with more digits than this are squared only in part first.
+constexpr int kFewDigits = 6;
+}  // namespace
+
+double centredSum(const WideInteger& total, const WideInteger& weighted, std::uint32_t n, long long exponent) {
+  const int totalDigits = (total.bitLength() + 31) / 32;
+  if (totalDigits > kFewDigits) {
+    const int weightedDigits = (weighted.bitLength() + 31) / 32;
+    // About six digits of the difference kept: 53 bits and a margin past the bounds' gap.
+    const int j = (std::max(2 * totalDigits, weightedDigits) - kFewDigits) / 2;
+    const WideInteger top = total.magnitudeAbove(j), rest = weighted.magnitudeAbove(2 * j);
+    const WideInteger one = WideInteger::ofDigit(1);
+    const long long cut = exponent + 64LL * j;
+    const double below = rest.minus(top.plus(one).squared()).dividedToDouble(n, cut);
+    const double above = rest.plus(one).minus(top.squared()).dividedToDouble(n, cut);
+    if (std::bit_cast<std::uint64_t>(below) == std::bit_cast<std::uint64_t>(above)) return below;
+  }
+  return weighted.minus(total.squared()).dividedToDouble(n, exponent);
 }
 
 double roundedToDouble(const std::uint32_t* digits, int len, bool negative, long long exponent, bool sticky) {
