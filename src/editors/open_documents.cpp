@@ -129,9 +129,11 @@ bool DocumentSlot::shows(const QString& path) const { return !key_.isEmpty() && 
 bool DocumentSlot::changedOnDisk() const {
   if (key_.isEmpty()) return false;
   const FileStamp now = FileStamp::of(key_);
-  // A file that went away is written again where it was: nothing there is lost.
+  // A file that went away is not changed but gone: see gone().
   return now.exists && !(now == stamp_);
 }
+
+bool DocumentSlot::gone() const { return !key_.isEmpty() && stamp_.exists && !FileStamp::of(key_).exists; }
 
 // ---------------------------------------------------------------- the registry
 

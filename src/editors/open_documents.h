@@ -94,6 +94,9 @@ class DocumentSlot {
   bool shows(const QString& path) const;
   // The file is there and is not what the view read or wrote last.
   bool changedOnDisk() const;
+  // The file the view read or wrote last is no longer there: another program moved or removed
+  // it, or a folder it lay in. A view that showed no file there (a memo not yet saved) is not.
+  bool gone() const;
   // Another view saved the file while this one held edits (cleared by shown and wrote).
   bool changedElsewhere() const { return changedElsewhere_; }
   // While the view shows a copy from the recovery folder, it holds it (editors/

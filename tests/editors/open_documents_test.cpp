@@ -126,9 +126,15 @@ TEST(OpenDocuments, ASaveTellsTheOtherViewsOfTheFileOnly) {
   EXPECT_TRUE(editor.slot.changedOnDisk());
   EXPECT_EQ(elsewhere.reloads + elsewhere.marks, 0);
 
-  // A file that went away is no change to ask about: saving puts it back.
+  // A file that went away is not changed but gone; a view that never had one there is not.
+  EXPECT_FALSE(editor.slot.gone());
   QDir(path).removeRecursively();
   EXPECT_FALSE(editor.slot.changedOnDisk());
+  EXPECT_TRUE(editor.slot.gone());
+  EXPECT_TRUE(reader.slot.gone());
+  View fresh(&clean);
+  fresh.slot.shown(path);
+  EXPECT_FALSE(fresh.slot.gone());
 }
 
 TEST(OpenDocuments, AViewThatGoesLeavesTheRegistry) {

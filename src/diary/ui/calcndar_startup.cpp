@@ -41,6 +41,7 @@
 #include "editors/ui/cal_option.h"
 #include "editors/ui/clicked_link.h"
 #include "editors/ui/document_save.h"
+#include "editors/ui/gone_document.h"
 #include "editors/ui/long_memo_layout.h"
 #include "editors/ui/main_text_view.h"
 #include "graphics/color_table.h"
@@ -157,6 +158,11 @@ Calcndar::Calcndar(pravella::MainWindow* window, QObject* parent)
   savePanel_ = [this](const QString& title, const QString& folder, const QString& name) {
     return pravella::dialogs::chooseSaveFile(window_, title, folder, name);
   };
+  // A view whose document another program took away saves it elsewhere through the same panel,
+  // which asks before a taken name is replaced.
+  pravella::setElsewherePanel([this](QWidget*, const QString& folder, const QString& name) {
+    return chooseNewDocumentPath(folder, name);
+  });
   // A sheet of the main window: the rest of the application stays usable.
   openPanel_ = [this](const QString& title, const QString& folder, bool folders) {
     return pravella::choosePathWithPackages(window_, title, folder, folders);
@@ -176,6 +182,7 @@ Calcndar::Calcndar(pravella::MainWindow* window, QObject* parent)
 
 Calcndar::~Calcndar() {
   pravella::NotificationCenter::defaultCenter().removeObservers(this);
+  pravella::setElsewherePanel({});
   if (PravellaSelf == this) PravellaSelf = nullptr;
 }
 

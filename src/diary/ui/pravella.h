@@ -205,6 +205,8 @@ class Pravella : public QObject, public MonthTableDelegate {
   bool sortAscending_ = true;
   bool openMainViewStatus_ = false;
   bool tmpBackGroundColorStatus_ = false;
+  // The last save was left by the user's answer (a document another program took away).
+  bool saveDeclined_ = false;
   bool loadingSubText_ = false;  // the row memo view's content is being replaced, not edited
   QString nowDisplayedDocPath_;  // null until a row was shown; "" for the search document
   std::unique_ptr<pravella::DocumentSlot> rowSlot_;  // the shown document in the registry

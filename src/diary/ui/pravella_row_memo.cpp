@@ -211,6 +211,8 @@ bool Pravella::saveDocAction() {
   QCheckBox* durty = drawer_->durtyButton();
   if (!nowDisplayedDocPath_.isEmpty() && durty->isChecked()) {
     if (!saveWithSymbolicLink(nowDisplayedDocPath_)) {
+      // Kept unsaved by the user's own answer: the changes stay in the view, unannounced.
+      if (saveDeclined_) return false;
       sound("Basso");
       const QString title = QStringLiteral("Can not save the document");
       const QString message =
@@ -232,9 +234,11 @@ bool Pravella::saveDocAction() {
 bool Pravella::saveWithSymbolicLink(const QString& path) {
   const pravella::DocumentSave saved = pravella::saveDocumentGuarded(
       *rowSlot_, path, [this](const QString& target) { return writeRowMemo(target); }, window_);
-  // Either way the view holds nothing unsaved any more.
-  if (saved.ok()) drawer_->durtyButton()->setChecked(false);
-  return saved.ok();
+  saveDeclined_ = saved.outcome == pravella::SaveOutcome::Declined;
+  // Either way the view holds nothing unsaved any more (a document another program took away:
+  // its text is in the recovery folder).
+  if (saved.secured()) drawer_->durtyButton()->setChecked(false);
+  return saved.secured();
 }
 
 pravella::WriteResult Pravella::writeRowMemo(const QString& path) {

@@ -26,6 +26,7 @@
 #include "editors/ui/cal_option.h"
 #include "editors/ui/document_save.h"
 #include "editors/ui/long_memo_layout.h"
+#include "editors/ui/tall_document_view.h"
 #include "editors/ui/trashed_document.h"
 #include "platform/console_log.h"
 #include "platform/paths.h"
@@ -80,6 +81,7 @@ void CalOption::loadScratchMemo() {
   doc->setModified(false);
   loading_ = false;
   memoField()->setReadOnly(false);
+  pravella::coverWhenTooTall(memoField(), path);
   sheetSlot_->shown(path);
   rireki_.leave();
   titleLine_.clear();
@@ -242,7 +244,11 @@ bool CalOption::saveDocAction() {
     if (scratchUnreadable_) {
       // The old file did not read, so the sheet did not show it: it is kept beside the new one.
       const QString aside = path + QStringLiteral(".unreadable");
-      if (!fileExists(aside) && QFile::rename(path, aside)) scratchUnreadable_ = false;
+      // Moved aside by the sheet itself: its next save makes the scratch memo anew.
+      if (!fileExists(aside) && QFile::rename(path, aside)) {
+        scratchUnreadable_ = false;
+        showsScratchText();
+      }
       if (scratchUnreadable_) {
         logLine(QStringLiteral("Can not save the memo sheet: the unreadable %1 cannot be moved aside.")
                     .arg(path));
@@ -264,7 +270,9 @@ bool CalOption::saveDocAction() {
 bool CalOption::saveWithSymbolicLink(const QString& path) {
   const pravella::DocumentSave saved = pravella::saveDocumentGuarded(
       *sheetSlot_, path, [this](const QString& target) { return writeSheet(target); }, window_);
-  return saved.ok();
+  // Kept unsaved by the user's answer: the text stays on the sheet, with no alert.
+  if (saved.outcome == pravella::SaveOutcome::Declined) saveDeclined_ = true;
+  return saved.secured();
 }
 
 pravella::WriteResult CalOption::writeSheet(const QString& path) {
@@ -329,6 +337,7 @@ bool CalOption::loadIntoSheet(const QString& path) {
   }
   doc->setModified(false);
   loading_ = false;
+  pravella::coverWhenTooTall(memoField(), path);
   sheetSlot_->shown(path);
   memoField()->setReadOnly(plain.has_value());
   memoField()->setTextCursor(QTextCursor(doc));
@@ -398,11 +407,16 @@ void CalOption::memoAllClearAction() {
   const bool wasScratch = nowMemoPath().isEmpty();
   QTextDocument* doc = memoField()->document();
   loading_ = true;
-  doc->clear();
-  if (const QString tpl = pravella::paths::resource(QStringLiteral("template.rtf")); fileExists(tpl))
-    pravella::readRichTextFile(tpl, *doc);
+  {
+    // A document kept without a layout for its height is laid out again once cleared.
+    const pravella::ParkedWhileLoading parked(memoField());
+    doc->clear();
+    if (const QString tpl = pravella::paths::resource(QStringLiteral("template.rtf")); fileExists(tpl))
+      pravella::readRichTextFile(tpl, *doc);
+  }
   loading_ = false;
   memoField()->setReadOnly(false);
+  pravella::coverWhenTooTall(memoField(), QString());
   // From now on the sheet holds scratch text: its next save goes to the scratch memo. Clearing
   // the scratch text is a change of it; clearing a document leaves the scratch memo on disk
   // alone until something is typed.

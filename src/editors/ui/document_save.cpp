@@ -1,5 +1,6 @@
 #include "editors/ui/document_save.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -13,6 +14,7 @@
 #include "diary/day_documents.h"
 #include "editors/edit_journal.h"
 #include "editors/recovered_edits.h"
+#include "editors/ui/gone_document.h"
 #include "platform/console_log.h"
 
 namespace pravella {
@@ -77,7 +79,8 @@ DocumentSave failed(const QString& error) {
 
 namespace {
 
-DocumentSave writeOrAsk(DocumentSlot& slot, const QString& target, const DocumentWriter& write, QWidget* parent) {
+DocumentSave writeOrAsk(DocumentSlot& slot, const QString& target, const DocumentWriter& write,
+                        QWidget* parent) {
   DocumentSave result;
   const auto writeTarget = [&]() -> DocumentSave {
     const WriteResult written = write(target);
@@ -126,6 +129,64 @@ DocumentSave writeOrAsk(DocumentSlot& slot, const QString& target, const Documen
   return result;
 }
 
+// The save of a view whose file is gone: `target` is that file, or a package made beside it.
+DocumentSave saveInPlaceOfGone(DocumentSlot& slot, const QString& target, const DocumentWriter& write,
+                               QWidget* parent) {
+  const QString gone = slot.path();
+  DocumentSave result;
+  if (UnattendedSaves::active()) {
+    result.gone = true;
+    // No one to ask: the recovery folder keeps the text, and the next start offers it.
+    const Recovery kept =
+        keepEditOfGoneDocument(parent, gone, write, fileExtension(QFileInfo(target).fileName()));
+    result.error = QStringLiteral("\"%1\" was moved or removed by another program.").arg(gone);
+    if (kept.ok) {
+      result.recovered = kept.path;
+      EditJournal::covered(slot);
+    }
+    return result;
+  }
+  const QString folder = QFileInfo(target).absolutePath();
+  const GoneAnswer answer = askAboutGoneDocument(parent, gone, QFileInfo(folder).isDir());
+  if (answer == GoneAnswer::KeepUnsaved) {
+    result.outcome = SaveOutcome::Declined;
+    return result;
+  }
+  if (answer == GoneAnswer::SaveThere) {
+    // The folder may have gone while the question was up: it is never made again.
+    if (!QFileInfo(folder).isDir()) {
+      result.error = QStringLiteral("The folder %1 is gone; nothing was saved.").arg(folder);
+      return result;
+    }
+    const WriteResult written = write(target);
+    if (!written) return failed(written.error);
+    slot.wrote(target);
+    result.outcome = SaveOutcome::Written;
+    result.path = target;
+    return result;
+  }
+  const QString chosen = chooseElsewhereForGone(parent, gone);
+  if (chosen.isEmpty()) {
+    result.outcome = SaveOutcome::Declined;
+    return result;
+  }
+  const WriteResult written = write(chosen);
+  if (!written) return failed(written.error);
+  slot.wrote(chosen);
+  if (slot.hooks().follow) slot.hooks().follow(chosen);
+  result.outcome = SaveOutcome::Elsewhere;
+  result.path = chosen;
+  return result;
+}
+
+// Whether `target` is the slot's file or lies beside it (a package made from it): a place the
+// user chose elsewhere is not asked about.
+bool inPlaceOfShown(const DocumentSlot& slot, const QString& target) {
+  const QString shown = QDir::cleanPath(QFileInfo(slot.path()).absoluteFilePath());
+  const QString written = QDir::cleanPath(QFileInfo(target).absoluteFilePath());
+  return written == shown || QFileInfo(written).absolutePath() == QFileInfo(shown).absolutePath();
+}
+
 QString changedElsewhereMessage(const QString& path);
 QStatusBar* statusBarOf(QWidget* view);
 
@@ -133,11 +194,19 @@ QStatusBar* statusBarOf(QWidget* view);
 
 DocumentSave saveDocumentGuarded(DocumentSlot& slot, const QString& target, const DocumentWriter& write,
                                  QWidget* parent) {
+  // A file that is gone is not as the view loaded it: it is not made again unasked.
+  if (!slot.path().isEmpty() && slot.gone() && inPlaceOfShown(slot, target)) {
+    DocumentSave saved = saveInPlaceOfGone(slot, target, write, parent);
+    if (saved.outcome == SaveOutcome::Written) forgetRecovery(target);
+    if (saved.ok()) EditJournal::covered(slot);
+    return saved;
+  }
   const bool wasChangedElsewhere = slot.changedElsewhere();
   DocumentSave saved = writeOrAsk(slot, target, write, parent);
   // Whichever version was kept, the other view's save is no longer pending in this one.
   if (saved.ok() && wasChangedElsewhere)
-    if (QStatusBar* bar = statusBarOf(parent); bar && bar->currentMessage() == changedElsewhereMessage(target))
+    if (QStatusBar* bar = statusBarOf(parent);
+        bar && bar->currentMessage() == changedElsewhereMessage(target))
       bar->clearMessage();
   if (saved.outcome == SaveOutcome::Written) forgetRecovery(target);
   // The view's whole text is in a file now: its copy kept against a crash goes.
@@ -148,14 +217,16 @@ DocumentSave saveDocumentGuarded(DocumentSlot& slot, const QString& target, cons
   if (kept.ok) {
     saved.recovered = kept.path;
     EditJournal::covered(slot);
-    showErrMessageToConsole(QStringLiteral("Pravella: \"%1\" could not be saved (%2); the edit was kept in %3\n")
-                                .arg(target, saved.error, kept.path)
-                                .toStdString());
+    showErrMessageToConsole(
+        QStringLiteral("Pravella: \"%1\" could not be saved (%2); the edit was kept in %3\n")
+            .arg(target, saved.error, kept.path)
+            .toStdString());
   } else {
-    showErrMessageToConsole(QStringLiteral("Pravella: the edit of \"%1\" is not saved: %2; nor in any recovery "
-                                           "folder: %3\n")
-                                .arg(target, saved.error, kept.error)
-                                .toStdString());
+    showErrMessageToConsole(
+        QStringLiteral("Pravella: the edit of \"%1\" is not saved: %2; nor in any recovery "
+                       "folder: %3\n")
+            .arg(target, saved.error, kept.error)
+            .toStdString());
   }
   return saved;
 }

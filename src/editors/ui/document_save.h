@@ -3,6 +3,8 @@
 // the view read it (another view saved it, or another program), it is never simply written
 // over: the user chooses to keep the disk's version, their own (the other goes to the Trash)
 // or both (theirs saved beside it as "name (2)"); a save no one is asked about keeps both.
+// When the file is gone (another program moved or removed it, or its folder), it is never made
+// again unasked (editors/ui/gone_document.h).
 // After the write every other view of the file reads it again or is told it changed.
 
 #include <QString>
@@ -20,7 +22,13 @@ enum class SaveOutcome {
   Written,   // the view's text is in the file it shows
   KeptBoth,  // the file stays; the view's text went beside it (DocumentSave::path)
   KeptDisk,  // the file stays; the view's text went to the Trash and the view shows the file
-  Failed,    // nothing of the view's text was written (DocumentSave::error); it keeps its edits
+  // The shown file was gone: the view's text went where the user chose (DocumentSave::path),
+  // which the view shows from now on.
+  Elsewhere,
+  // The shown file was gone and the user kept the text unsaved: nothing was written, and no
+  // alert is due.
+  Declined,
+  Failed,  // nothing of the view's text was written (DocumentSave::error); it keeps its edits
 };
 
 struct DocumentSave {
@@ -30,7 +38,13 @@ struct DocumentSave {
   // Failed unattended: where the view's text was kept instead (the recovery folder), or empty
   // when even that could not be written.
   QString recovered;
-  bool ok() const { return outcome != SaveOutcome::Failed; }
+  // The file the view loaded was no longer there; with no one to ask, its text went to the
+  // recovery folder (`recovered`) and the status line said so: no alert is due.
+  bool gone = false;
+  bool ok() const { return outcome != SaveOutcome::Failed && outcome != SaveOutcome::Declined; }
+  // The view's text is in a file: where it belongs, or (its file gone, no one to ask) in the
+  // recovery folder, which the next start offers. An end may go on.
+  bool secured() const { return ok() || (gone && !recovered.isEmpty()); }
 };
 
 using DocumentWriter = std::function<WriteResult(const QString& path)>;

@@ -420,7 +420,7 @@ static Report sendFile(const Connection& c, const QString& localPath, const QStr
         lack = QStringLiteral("%1 of %2 bytes were sent").arg(sent).arg(size);
       else
         unchecked = QStringLiteral(
-            "; its size could not be checked: the server told neither its size nor a listing of it");
+            ": its size could not be checked: the server told neither its size nor a listing of it");
     }
     if (!lack.isEmpty()) {
       const QString status = what + QStringLiteral(" failed: ") + lack;
@@ -428,6 +428,7 @@ static Report sendFile(const Connection& c, const QString& localPath, const QStr
     } else if (!unchecked.isEmpty()) {
       const QString status = QStringLiteral("Put ") + name + unchecked;
       r = {true, run.output + status + QLatin1Char('\n'), QStringLiteral("Tink"), status};
+      r.beforeListingFailure = QStringLiteral("Put ") + name + QStringLiteral(": its size could not be checked");
     } else {
       r = {true, run.output, QStringLiteral("Tink"), QStringLiteral("Put ") + name};
     }

@@ -79,6 +79,9 @@ struct Report {
   QString status;
   QString path;  // a path within `status` whose folders may be shortened to fit its line
   QString name;  // a name within `status` that may lose its middle after them (file or folder)
+  // Where `status` says what a failed listing left unknown, the status line says this in its
+  // place when that listing's reason follows it.
+  QString beforeListingFailure;
 };
 
 // An operation refused before it ran: `message` (its line feed included) in the monitor, the

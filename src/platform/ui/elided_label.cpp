@@ -132,16 +132,20 @@ QString ElidedLabel::shownText() const {
     return elidedToWidth(line.left(at).trimmed(), metrics, width, {}, rest_, names_) + QLatin1Char('\n') +
            elidedToWidth(line.mid(at), metrics, width, paths_, rest_);
   // Without a path, the first line ends with the first name, its middle cut where it must be,
-  // and what became of it starts the second: a long name never pushes the reason out.
-  for (const QString& name : names_) {
-    const QString part = oneLine(name);
+  // and what became of it starts the second: a long name never pushes the reason out. The
+  // names after it may lose their middles on the second line.
+  for (qsizetype i = 0; i < names_.size(); ++i) {
+    const QString part = oneLine(names_[i]);
     const qsizetype found = part.isEmpty() ? -1 : line.indexOf(part);
     if (found < 0) continue;
-    const qsizetype end = found + part.size();
+    qsizetype end = found + part.size();
+    // A mark right after the name (";", ":", ",") ends its line, never begins the next.
+    while (end < line.size() && line[end].isSpace()) ++end;
+    if (end < line.size() && QStringLiteral(";:,").contains(line[end])) ++end;
     const QString rest = line.mid(end).trimmed();
     if (rest.isEmpty()) break;
     return elidedToWidth(line.left(end).trimmed(), metrics, width, {}, rest_, names_) + QLatin1Char('\n') +
-           elidedToWidth(rest, metrics, width, QStringList(), rest_);
+           elidedToWidth(rest, metrics, width, QStringList(), rest_, names_.mid(i + 1));
   }
   return elidedToWidth(text(), metrics, width, paths_, rest_, names_);
 }

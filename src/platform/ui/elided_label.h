@@ -9,8 +9,9 @@
 // A label of two lines (a status that names a file and what became of it) keeps room for both
 // from the start, so that nothing around it moves when a long message comes; a message that one
 // line cannot hold with its folders shortened goes on the second line from its first path on,
-// or, naming no path, after its first name (the name's middle cut where the first line is too
-// short for it), so that what became of the file starts the second line.
+// or, naming no path, after its first name and the mark right after it (the name's middle cut
+// where the first line is too short for it), so that what became of the file starts the second
+// line; the names after it (a server's reason) lose their middles there before its end is cut.
 
 #include <QLabel>
 #include <QStringList>

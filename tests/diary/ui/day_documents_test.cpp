@@ -257,10 +257,10 @@ TEST_F(DayDocuments, AFailedWriteKeepsTheMemoAndSaysSo) {
   start();
   EXPECT_EQ(calendar->nowDisplayedDocument(), day() + "/a.rtfd");
   type("edited ");
-  // The day folder becomes a file: nothing can be written there.
-  QDir::setCurrent(paths::home());
-  ASSERT_TRUE(QDir(day()).removeRecursively());
-  writeFile(day(), "not a folder");
+  // The day folder becomes read-only: nothing can be written there (the document stays as it
+  // was read: one that is gone is asked about instead).
+  const QFileDevice::Permissions mode = QFile::permissions(day());
+  ASSERT_TRUE(QFile::setPermissions(day(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
   alertAnswer = 0;
   EXPECT_FALSE(calendar->save());
   EXPECT_EQ(alerts, QStringList{"Can't save the document !"});
@@ -276,6 +276,7 @@ TEST_F(DayDocuments, AFailedWriteKeepsTheMemoAndSaysSo) {
   EXPECT_EQ(window->dayCells()->checkedId(), 28 + calendar->startOffset() - 1);
   EXPECT_EQ(alerts.size(), 3);  // once for each refused change
   EXPECT_EQ(memo()->toPlainText(), "edited first");
+  QFile::setPermissions(day(), mode);
 }
 
 TEST_F(DayDocuments, AnUncreatableDayFolderRefusesTheSave) {

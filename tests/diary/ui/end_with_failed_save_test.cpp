@@ -81,6 +81,15 @@ class EndWithFailedSave : public EndBySignal {
     QFile::remove(day());
     QDir().mkpath(day());
   }
+  // Nothing can be written into the day folder while the document shown stays as it was read
+  // (a document that is gone is asked about, or kept without a try).
+  void lockDayFolder() {
+    ASSERT_TRUE(QFile::setPermissions(day(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  }
+  void unlockDayFolder() {
+    ASSERT_TRUE(QFile::setPermissions(day(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ExeOwner));
+  }
   QStringList recovered(const QString& folder = pravella::paths::recovered()) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
   }
@@ -377,7 +386,7 @@ TEST_F(EndWithFailedSave, AnEditSavedLaterTakesItsCopyOutOfTheRecoveryFolder) {
   start();
   showInMemo("Shopping.rtfd");
   type("milk ");
-  replaceDayFolderByAFile();
+  lockDayFolder();
   // An auto-save fails: the alert says where the text is kept.
   alertAnswer = 0;
   timer->fire();
@@ -390,7 +399,7 @@ TEST_F(EndWithFailedSave, AnEditSavedLaterTakesItsCopyOutOfTheRecoveryFolder) {
   ASSERT_EQ(recovered().size(), 1);
   EXPECT_EQ(textOf(pravella::paths::recovered() + "/" + recovered()[0]), "milk eggs list");
   // Saved where it belongs, the copy goes.
-  restoreDayFolder();
+  unlockDayFolder();
   type("bread ");
   timer->fire();
   EXPECT_EQ(textOf(day() + "/Shopping.rtfd"), "milk eggs bread list");

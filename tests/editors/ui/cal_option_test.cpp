@@ -141,9 +141,10 @@ TEST_F(MemoOptions, AFailedSaveKeepsTheMarkAndTheText) {
   begin();
   calendar->openDocumentOnMemo(day() + "/a.rtfd");
   sheet()->textCursor().insertText("edit ");
-  // The document becomes a link to itself: a chain that never ends, so nothing can be written.
-  ASSERT_TRUE(QDir(day() + "/a.rtfd").removeRecursively());
-  ASSERT_EQ(::symlink("a.rtfd", s(day() + "/a.rtfd").c_str()), 0);
+  // The day folder becomes read-only, so nothing can be written (the document stays as it was
+  // read: one that is gone is asked about instead).
+  const QFileDevice::Permissions mode = QFile::permissions(day());
+  ASSERT_TRUE(QFile::setPermissions(day(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
   sounds.clear();
   EXPECT_FALSE(option->saveDocAction());
   EXPECT_TRUE(sounds.contains("Basso"));
@@ -154,6 +155,7 @@ TEST_F(MemoOptions, AFailedSaveKeepsTheMarkAndTheText) {
   option->memoAllClearAction();
   EXPECT_EQ(sheet()->toPlainText(), "edit doc a");
   EXPECT_EQ(option->nowMemoPath(), day() + "/a.rtfd");
+  QFile::setPermissions(day(), mode);
 }
 
 TEST_F(MemoOptions, AnAttachmentDoubleClickedOnTheSheetOpensItsFile) {

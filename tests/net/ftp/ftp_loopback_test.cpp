@@ -515,10 +515,10 @@ TEST_F(FtpLoopback, APutIsCheckedByTheSizeOrTheListingOrSaidUnchecked) {
       {"storecap=1000 nosize", false, "Put of up.bin failed: the server holds 1000 of 100000 bytes", true},
       {"nosize", true, "Put up.bin", true},
       {"nosize nolist", true,
-       "Put up.bin; its size could not be checked: the server told neither its size nor a listing of it",
+       "Put up.bin: its size could not be checked: the server told neither its size nor a listing of it",
        false},
       {"storecap=1000 nosize nolist", true,
-       "Put up.bin; its size could not be checked: the server told neither its size nor a listing of it",
+       "Put up.bin: its size could not be checked: the server told neither its size nor a listing of it",
        false},
   };
   for (const auto& k : cases) {

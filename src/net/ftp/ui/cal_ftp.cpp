@@ -199,12 +199,15 @@ void CalFTP::report(const ftp::Report& r) {
   sound(r.sound);
 }
 
-void CalFTP::setStatus(const QString& line, const QString& path, const QString& name) {
+void CalFTP::setStatus(const QString& line, const QString& path, const QString& name, const QString& reason) {
   // Where the line is too long, the folders of the path it names go first, then the path goes on
   // a second line, or, naming no path, what became of the named file does, the name losing its
-  // middle where it must: what became of it stays whole. The whole line is the tooltip.
-  status_->showText(line, path.isEmpty() ? QStringList() : QStringList{path},
-                    name.isEmpty() ? QStringList() : QStringList{name});
+  // middle where it must: what became of it stays whole, a server's reason at its end losing its
+  // middle rather than its end. The whole line is the tooltip.
+  QStringList names;
+  if (!name.isEmpty()) names << name;
+  if (!name.isEmpty() && !reason.isEmpty()) names << reason;  // the line breaks after the name
+  status_->showText(line, path.isEmpty() ? QStringList() : QStringList{path}, names);
   status_->setToolTip(line);
 }
 

@@ -115,7 +115,8 @@ class CalFTP : public QObject {
   void sound(const QString& name) const;
   void insertMonitor(const QString& text);
   void report(const pravella::ftp::Report& r);
-  void setStatus(const QString& line, const QString& path = {}, const QString& name = {});
+  void setStatus(const QString& line, const QString& path = {}, const QString& name = {},
+                 const QString& reason = {});
   void clearListing();
   void onGui(std::function<void()> fn);
   void startWorker(std::function<void()> work);

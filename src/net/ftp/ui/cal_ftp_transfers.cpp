@@ -23,6 +23,31 @@ QString shownName(const QString& name) {
   return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
+// A failure as the line after several files gives it: naming the file, since a refusal for the
+// name alone (one the ftp program cannot take) says only why.
+ftp::Report namingTheGet(ftp::Report r, const QString& name) {
+  static const QString kGetOf = QStringLiteral("Get of ");
+  if (r.status.startsWith(kGetOf)) return r;
+  QString why = r.status;
+  if (why.endsWith(QLatin1String(" !"))) why.chop(2);
+  r.status = kGetOf + name + QStringLiteral(" failed: ") + why;
+  r.path.clear();
+  r.name = name;
+  return r;
+}
+
+// What a Get of several files ended with, where Stop ended it: how many came, failed, were
+// stopped and were never tried, then the first failure.
+QString stoppedLine(int files, int came, int failed, int stopped, const QString& firstFailure) {
+  QString line = QStringLiteral("Get stopped: %1 of %2 files came").arg(came).arg(files);
+  if (failed > 0) line += QStringLiteral(", %1 failed").arg(failed);
+  if (stopped > 0) line += QStringLiteral(", %1 stopped").arg(stopped);
+  if (const int left = files - came - failed - stopped; left > 0)
+    line += QStringLiteral(", %1 not tried").arg(left);
+  if (!firstFailure.isEmpty()) line += QStringLiteral("; ") + firstFailure;
+  return line;
+}
+
 }  // namespace
 
 void CalFTP::getFileAction() {
@@ -80,7 +105,7 @@ void CalFTP::getFileAction_X(QList<int> rows, ftp::Connection c) {
       return;
     }
     ftpRunning_ = true;
-    int fetched = 0, failed = 0;
+    int files = 0, fetched = 0, failed = 0, stopped = 0;
     ftp::Report firstFailure;
     for (int row : rows) {
       if (row < 0 || row >= lines.size()) {
@@ -88,21 +113,34 @@ void CalFTP::getFileAction_X(QList<int> rows, ftp::Connection c) {
         continue;
       }
       // Directories and links among several rows are passed over, as is all after Stop.
-      if (!lines[row].startsWith(QLatin1Char('-')) || !ftpRunning_ || stop()) continue;
+      if (!lines[row].startsWith(QLatin1Char('-'))) continue;
+      ++files;
+      if (!ftpRunning_ || stop()) continue;
       // What comes is checked against the size listed for it.
       const ftp::Report r = ftp::getFile(c, names[row], ftp::workRoot(), stop, ftp::listedSize(lines[row]));
       ++fetched;
-      if (!r.ok && failed++ == 0) firstFailure = r;
+      if (!r.ok && stop()) {
+        ++stopped;  // Stop ended it: no failure of the file's own
+      } else if (!r.ok && failed++ == 0) {
+        firstFailure = namingTheGet(r, names[row]);
+      }
       onGui([this, r] {
         report(r);
         if (host_.showDiaryFiles) host_.showDiaryFiles();
         refreshLocalFiles();
       });
     }
-    // A failure among several files stays on the status line, not the last file's success.
-    if (fetched >= 2 && failed > 0) {
-      const QString line =
-          QStringLiteral("%1 of %2 files failed; ").arg(failed).arg(fetched) + firstFailure.status;
+    // A failure among several files stays on the status line, not the last file's success; so
+    // does a Stop after some files were done, with what became of each.
+    QString line;
+    const int came = fetched - failed - stopped;
+    if (stopped > 0 || (fetched < files && (!ftpRunning_ || stop()))) {
+      if (files >= 2 && came + failed > 0)
+        line = stoppedLine(files, came, failed, stopped, firstFailure.status);
+    } else if (fetched >= 2 && failed > 0) {
+      line = QStringLiteral("%1 of %2 files failed; ").arg(failed).arg(fetched) + firstFailure.status;
+    }
+    if (!line.isEmpty()) {
       onGui([this, line, first = firstFailure] {
         insertMonitor(line + QLatin1Char('\n'));
         setStatus(line, first.path, first.name);
@@ -241,7 +279,8 @@ void CalFTP::transferThenList(const ftp::Connection& c, Transfer transfer) {
       static const QString kListingFailed = QStringLiteral("Listing failed: ");
       QString why = listing.report.status;
       if (why.startsWith(kListingFailed)) why = why.mid(kListingFailed.size());
-      setStatus(r.status + QStringLiteral("; the listing after it failed: ") + why, r.path, r.name);
+      const QString done = r.beforeListingFailure.isEmpty() ? r.status : r.beforeListingFailure;
+      setStatus(done + QStringLiteral("; the listing after it failed: ") + why, r.path, r.name, why);
     });
   });
 }

@@ -519,6 +519,7 @@ void CalWebView::connectURLString(const QString& text) {
 void CalWebView::loadStarted() {
   // A page shown again in a chosen encoding keeps its own address.
   recodedLoad_ = std::exchange(recodePending_, false);
+  ownAgainLoad_ = std::exchange(ownAgainPending_, false) && !recodedLoad_;
   // Why a page was asked for again is said of that page only.
   if (tempTextField_->text() == askedAgainText()) tempTextField_->clear();
   if (!recodedLoad_) {
@@ -542,16 +543,25 @@ void CalWebView::loadFinished(bool ok, const QString& error) {
   srStat_ = 1;
   const int at = engine_->historyIndex();
   const bool moved = std::exchange(historyMoveTo_, -1) == at;
+  const bool ownAgain = std::exchange(ownAgainLoad_, false) && !moved;
   steppedOnto_ = moved && !recodedLoad_;
   if (std::exchange(recodedLoad_, false)) {
     showingRecoded_ = true;
     urlTextField_->setText(recodedUrl_.toString(QUrl::FullyEncoded));
     // A page shown anew is an entry after which the browser dropped the ones that were there.
-    if (!moved) recodedEntries_.erase(recodedEntries_.upper_bound(at), recodedEntries_.end());
+    if (!moved) {
+      recodedEntries_.erase(recodedEntries_.upper_bound(at), recodedEntries_.end());
+      ownAgainEntries_.erase(ownAgainEntries_.lower_bound(at), ownAgainEntries_.end());
+    }
     recodedEntries_[at] = {recodedUrl_, recodedBytes_, encodingInForce_};
   } else {
-    if (!moved) recodedEntries_.erase(at);
+    if (!moved) {
+      recodedEntries_.erase(at);
+      ownAgainEntries_.erase(at);
+      if (ownAgain) ownAgainEntries_.insert(at);
+    }
     recodedEntries_.erase(recodedEntries_.lower_bound(engine_->historyCount()), recodedEntries_.end());
+    ownAgainEntries_.erase(ownAgainEntries_.lower_bound(engine_->historyCount()), ownAgainEntries_.end());
     if (engine_->url().isValid()) urlTextField_->setText(engine_->url().toString(QUrl::FullyEncoded));
     history_.loadFinished();
     refreshHistoryMenu();
@@ -581,8 +591,10 @@ QUrl CalWebView::historyPageUrl(int index) const {
 
 bool CalWebView::stepsOver(int index) const {
   const auto next = recodedEntries_.find(index + 1);
-  return next != recodedEntries_.end() &&
-         historyPageUrl(index) == next->second.url.adjusted(QUrl::RemoveFragment);
+  if (next != recodedEntries_.end())
+    return historyPageUrl(index) == next->second.url.adjusted(QUrl::RemoveFragment);
+  // Likewise the page as it was shown before it was read again in its own encoding.
+  return ownAgainEntries_.count(index + 1) > 0 && historyPageUrl(index) == historyPageUrl(index + 1);
 }
 
 int CalWebView::historyNeighbour(int step) const {
@@ -604,6 +616,8 @@ void CalWebView::goThroughHistory(int step) {
     recodedUrl_ = it->second.url;
     recodedBytes_ = it->second.bytes;
     recodePending_ = true;
+  } else if (ownAgainEntries_.count(to) > 0) {
+    setEncodingInForce(0);  // it was shown in its own encoding
   }
   progressBar_->setRange(0, 0);
   engine_->goToHistoryIndex(to);
@@ -643,11 +657,15 @@ QUrl CalWebView::pageAddress() const {
 void CalWebView::setEncodingInForce(int index) {
   choiceUnderWay_ = -1;
   encodingInForce_ = index;
+  chooseForPagesAfter(index);
+  encodingPopup_->setCurrentIndex(index);
+}
+
+void CalWebView::chooseForPagesAfter(int index) {
   chosenEncoding_ = index;
   const Encoding* e = popupEncoding(index);
   textEncoding_ = QLatin1String(e ? e->name : kDefaultEncoding);
   customEncoding_ = e ? QByteArray(e->decoderName) : QByteArray();
-  encodingPopup_->setCurrentIndex(index);
   if (engine_) engine_->setDefaultTextEncoding(textEncoding_);
 }
 
@@ -668,10 +686,14 @@ void CalWebView::showInOwnEncoding(const QUrl& page, int fallback) {
   // The browser reads the page again as it declares itself. A form's answer cannot be had
   // again without sending the form again: it stays as it is.
   const bool recoded = showingRecoded_ || recodedLoad_ || recodePending_;
-  if (!recoded && !page.isLocalFile() && !engine_->fetchedByGet(page))
+  if (!recoded && !page.isLocalFile() && !engine_->fetchedByGet(page)) {
+    choiceUnderWay_ = 0;  // still the choice for the pages after it
     return refuseEncoding(fallback, tr("This page is the answer to a form: it is kept as it came, since it "
                                        "cannot be read in another encoding without sending the form again."));
+  }
   setEncodingInForce(0);
+  // An entry of its own, which Back and Forward step over like the entry it reads again.
+  ownAgainPending_ = true;
   engine_->load(page);
 }
 
@@ -744,7 +766,7 @@ void CalWebView::showBytesIn(const QUrl& page, const QByteArray& bytes, int inde
 void CalWebView::refuseEncoding(int fallback, const QString& why) {
   // The pop-up goes back to the encoding the page is shown in; the choice stays for the pages
   // after it. The status line keeps the reason.
-  choiceUnderWay_ = -1;
+  if (const int chosen = std::exchange(choiceUnderWay_, -1); chosen >= 0) chooseForPagesAfter(chosen);
   encodingInForce_ = fallback;
   encodingPopup_->setCurrentIndex(fallback);
   showErrMessageToConsole((why + QLatin1Char('\n')).toStdString());

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "net/web/ui/web_engine_module.h"
@@ -153,6 +154,8 @@ class CalWebView : public QObject {
   QUrl pageAddress() const;
   // Makes the pop-up's item `index` the encoding in force, for the page and the browser.
   void setEncodingInForce(int index);
+  // Makes the pop-up's item `index` the encoding of the pages opened after this one.
+  void chooseForPagesAfter(int index);
   // Shows `page` in the pop-up's item `index`; a refusal puts `fallback` back in force.
   void showPageIn(const QUrl& page, int index, int fallback);
   void showPageBytesIn(const QUrl& page, int index, int fallback, int ask);
@@ -198,6 +201,10 @@ class CalWebView : public QObject {
     int encoding = 0;
   };
   std::map<int, RecodedEntry> recodedEntries_;
+  // The entries that hold a page read again in its own encoding after it was shown in another.
+  std::set<int> ownAgainEntries_;
+  bool ownAgainPending_ = false;  // such a reading is asked of the browser, not yet started
+  bool ownAgainLoad_ = false;     // the browser is loading it
   int historyMoveTo_ = -1;  // the entry a move through the history is going to
   bool steppedOnto_ = false;  // the page just loaded was stepped onto through the history
   QUrl askedAgain_;           // that page, while it is on show

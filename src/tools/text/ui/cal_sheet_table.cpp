@@ -16,6 +16,7 @@
 #include "editors/recovered_edit_in_view.h"
 #include "editors/recovered_edits.h"
 #include "editors/ui/document_save.h"
+#include "editors/ui/gone_document.h"
 #include "editors/ui/trashed_document.h"
 #include "platform/console_log.h"
 #include "platform/end_saves.h"
@@ -295,17 +296,9 @@ bool CalSheetTable::saveTable() {
   // A recovered table is written by the user's own Save alone.
   if (recovered_)
     return pravella::RecoveredEditInView::mayWrite() ? saveRecoveredTable() : keepRecoveredTable();
-  // Tables whose memo is gone (moved or deleted by another program) would only be taken up
-  // by the next memo of that name.
-  if (!folderHasMemo()) {
-    showErrMessageToConsole(QStringLiteral("Table \"%1\" is not saved: no memo of \"%2\" is left.\n")
-                                .arg(sheetName_, QFileInfo(folder_).fileName())
-                                .toStdString());
-    sound("Basso");
-    forget();
-    drawer_->hide();
-    return true;
-  }
+  // Tables whose memo or folder is gone (moved or deleted by another program) would only be
+  // taken up by the next memo of that name, or made again where they were.
+  if (!folderHasMemo() || !QFileInfo(folder_).isDir()) return keepTableOfGoneMemo();
   // A table its files hold already is not written again: a Quit would give them a newer
   // time, which wins in a backup over a real edit made elsewhere. A new one is written.
   if (pravella::sheet::SheetTable onDisk; onDisk.load(folder_, sheetName_) && onDisk == table_) {
@@ -366,6 +359,24 @@ bool CalSheetTable::keepRecoveredTable() {
     return false;
   }
   recoveredTable_ = table_;
+  return true;
+}
+
+bool CalSheetTable::keepTableOfGoneMemo() {
+  // Written there, the table would make its folder again, or lie where no memo takes it up:
+  // its edits go to the recovery folder, which offers them at the next start, and the status
+  // line says so.
+  if (!(table_ == saved_)) {
+    const QString name = sheetName_;
+    const pravella::Recovery kept = pravella::keepEditOfGoneDocument(
+        drawer_, folder_, [this, name](const QString& path) { return table_.save(path, name); });
+    if (!kept.ok) {
+      sound("Basso");
+      return false;
+    }
+  }
+  forget();
+  drawer_->hide();
   return true;
 }
 

@@ -75,6 +75,8 @@ class CalSheetTable : public QObject {
   bool saveRecoveredTable();
   // Any other save of it: what was typed since it was shown goes to a newer copy, still offered.
   bool keepRecoveredTable();
+  // The memo or its tables were moved or removed by another program.
+  bool keepTableOfGoneMemo();
   void sound(const char* name);
   int selectedColumnPosition() const;  // display position, -1 without a selected column
   int selectedRow() const;

@@ -1166,11 +1166,36 @@ TEST_F(BlindFtpSheet, APutWhoseSizeCouldNotBeCheckedSaysSoAfterItsListingFailed)
   answers_->paths = {home_ + "/out/up.txt"};
   pressAndWait("Put...");
   EXPECT_EQ(readFile(root_ + "/pub/up.txt"), "upload\n");
-  const QString put =
-      "Put up.txt; its size could not be checked: the server told neither its size nor a listing of it";
-  EXPECT_TRUE(status().startsWith(put + "; the listing after it failed: ")) << status().toStdString();
+  EXPECT_TRUE(monitor().contains(
+      "Put up.txt: its size could not be checked: the server told neither its size nor a listing of it\n"))
+      << monitor().toStdString();
+  EXPECT_TRUE(status().startsWith("Put up.txt: its size could not be checked; the listing after it failed: "))
+      << status().toStdString();
   EXPECT_TRUE(status().contains("550")) << status().toStdString();
   EXPECT_EQ(sheet_->filesTableView()->rowCount(), 0);
+  EXPECT_TRUE(out.unchanged());
+}
+
+// At the default width the same Put reads on two lines: what became of the file starts the
+// second, and why the listing failed stays on it, if shortened.
+TEST_F(BlindFtpSheet, AtTheDefaultWidthAnUncheckedPutKeepsWhyTheListingFailed) {
+  connectAtTheDefaultWidth();
+  writeFile(home_ + "/out/up.txt", "upload\n");
+  const auto out = pravella::test::FolderSnapshot::of(home_ + "/out");
+  answers_->paths = {home_ + "/out/up.txt"};
+  pressAndWait("Put...");
+  EXPECT_EQ(readFile(root_ + "/pub/up.txt"), "upload\n");
+  pravella::ElidedLabel* line = sheet_->statusField();
+  QApplication::processEvents();
+  const QStringList shown = line->shownText().split('\n');
+  ASSERT_EQ(shown.size(), 2) << line->shownText().toStdString();
+  EXPECT_EQ(shown[0], "Put up.txt:");
+  EXPECT_TRUE(shown[1].startsWith("its size could not be checked; the listing after it failed: 550 "))
+      << shown[1].toStdString();
+  EXPECT_TRUE(shown[1].endsWith("e.")) << shown[1].toStdString();
+  for (const QString& l : shown)
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(l), line->contentsRect().width()) << l.toStdString();
+  EXPECT_EQ(line->toolTip(), status());
   EXPECT_TRUE(out.unchanged());
 }
 
@@ -1301,6 +1326,75 @@ TEST_F(SlowFtpSheet, StopEndsAMultiFileGetAndPassesOverTheRest) {
   EXPECT_FALSE(QFileInfo::exists(local_ + "/big2.bin"));
   EXPECT_FALSE(QFileInfo::exists(local_ + "/big3.bin"));
   EXPECT_EQ(sounds_, QStringList({"Tink", "Basso", "Purr"}));
+}
+
+// A name with a tab in it, which the ftp program cannot take, beside a file that comes: the
+// status line names the file that failed, not only why.
+class TabNameFtpSheet : public FtpSheet {
+ protected:
+  void SetUp() override {
+    writeFile(pravella::test::home() + "/server/pub/tab\tname.txt", "tab\n");
+    FtpSheet::SetUp();
+  }
+};
+
+TEST_F(TabNameFtpSheet, AGetOfSeveralFilesNamesTheFileRefusedForItsName) {
+  connectAtTheDefaultWidth();
+  ASSERT_GE(row("tab\tname.txt"), 0) << sheet_->ftpNameList().join('|').toStdString();
+  const auto before = pravella::test::FolderSnapshot::of(local_);
+  clickRow("tab\tname.txt");
+  ftpFileTable* table = sheet_->filesTableView();
+  const QModelIndex index = table->model()->index(row("a.txt"), 0);
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    table->visualRect(index).center());
+  ASSERT_EQ(table->selectedRowNumbers().size(), 2);
+  pressAndWait("Get");
+  EXPECT_TRUE(status().startsWith("1 of 2 files failed; ")) << status().toStdString();
+  EXPECT_TRUE(status().contains("name.txt")) << status().toStdString();
+  EXPECT_EQ(status(), "1 of 2 files failed; Get of tab\tname.txt failed: The ftp program can not take a name "
+                      "with a line break or control character");
+  EXPECT_EQ(readFile(local_ + "/a.txt"), "hello\n");
+  EXPECT_TRUE(before.changedOnly({"a.txt"}));
+}
+
+// Three files on a slow server, the first sent short: Stop during the second ends the Get, and
+// the status line says it was stopped, not only that the files tried failed.
+class SlowShortFtpSheet : public FtpSheet {
+ protected:
+  void SetUp() override {
+    writeFile(pravella::test::home() + "/server/slow/a_short.bin", QByteArray(40000, 's'));
+    FtpSheet::SetUp();
+  }
+  int bytesPerSecond() const override { return 20000; }
+  QString mode() const override { return "short=slow/a_short.bin"; }
+};
+
+TEST_F(SlowShortFtpSheet, StopAfterAFailureAmongSeveralFilesIsSaid) {
+  showDrawer();
+  fill("/slow");
+  pressAndWait("Connect");
+  const auto before = pravella::test::FolderSnapshot::of(local_);
+  clickRow("a_short.bin");
+  ftpFileTable* table = sheet_->filesTableView();
+  for (const char* name : {"big1.bin", "big2.bin"}) {
+    const QModelIndex index = table->model()->index(row(name), 0);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      table->visualRect(index).center());
+  }
+  ASSERT_EQ(table->selectedRowNumbers().size(), 3);
+  press("Get");
+  ASSERT_TRUE(becomesEqual([this] { return monitor().contains("Get of a_short.bin failed"); }, true, kWait));
+  ASSERT_TRUE(becomesEqual([] { return pravella::runningChildren(pravella::ChildKind::Ftp); }, 1, kWait));
+  press("Stop");
+  settle();
+  EXPECT_FALSE(QFileInfo::exists(local_ + "/big1.bin"));
+  EXPECT_FALSE(QFileInfo::exists(local_ + "/big2.bin"));
+  EXPECT_TRUE(status().contains("stopped")) << status().toStdString();
+  EXPECT_FALSE(status().contains(" of 2 files")) << status().toStdString();
+  EXPECT_TRUE(status().startsWith("Get stopped: 0 of 3 files came, 1 failed, 1 stopped, 1 not tried; Get of "
+                                   "a_short.bin failed: 20000 of 40000 bytes came"))
+      << status().toStdString();
+  EXPECT_TRUE(before.changedOnly({".ftp-get-*"}));
 }
 
 // A Japanese name too long for the line, sent short, alone and among several files: the name

@@ -334,6 +334,67 @@ TEST_F(PageEncoding, TheChosenEncodingOutlivesAPageTheServerForbadeKeeping) {
   EXPECT_EQ(server.asked("GET /later"), 1) << server.askedList().toStdString();
 }
 
+// An encoding chosen while a page that cannot be shown in it is on show (its server forbade
+// keeping it, or it is too large once decoded) is refused for that page, and still holds for the
+// pages opened after it.
+TEST_F(PageEncoding, AChoiceRefusedOnThePageOnShowHoldsForThePagesOpenedAfter) {
+  const struct {
+    const char* path;
+    const char* title;
+    const char* said;
+  } cases[] = {
+      {"/nostore", "NoStore", "The page is kept as it came"},
+      {"/large", "Large", ""},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.path);
+    ASSERT_TRUE(load(server.url(k.path), QString::fromLatin1(k.title)));
+    sounds.clear();
+    choose('J');
+    EXPECT_TRUE(becomesEqual([&] { return sounds; }, QStringList{"Basso"}, kWaitMs));
+    EXPECT_TRUE(web->tempTextField()->text().startsWith(QString::fromLatin1(k.said)))
+        << web->tempTextField()->text().toStdString();
+    EXPECT_EQ(web->encodingPopup()->currentIndex(), 0);
+    ASSERT_TRUE(load(server.url("/later"), QStringLiteral("Later")));
+    EXPECT_TRUE(shows(japan + QStringLiteral(" LATER")));
+    EXPECT_EQ(web->encodingPopup()->currentIndex(), 1);
+    // Back to the pages' own encoding for the next case.
+    choose('D');
+    EXPECT_TRUE(becomesEqual([&] { return web->encodingPopup()->currentIndex(); }, 0, kWaitMs));
+  }
+}
+
+// "Default" chosen on a page shown in another encoding shows it in its own; Back from there goes
+// to the page before it, as it does from a page shown in a chosen encoding, not to the same page
+// in the encoding left.
+TEST_F(PageEncoding, BackAfterDefaultWasChosenGoesToThePageBefore) {
+  ASSERT_TRUE(load(server.url("/login"), QStringLiteral("Login")));
+  choose('J');
+  ASSERT_TRUE(shows(japan + QStringLiteral(" WELCOME")));
+  ASSERT_TRUE(load(server.url("/later"), QStringLiteral("Later")));
+  ASSERT_TRUE(shows(japan + QStringLiteral(" LATER")));
+  choose('D');
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return web->idle() && web->encodingPopup()->currentIndex() == 0 &&
+               text().endsWith(QStringLiteral(" LATER")) && !text().startsWith(japan);
+      },
+      kWaitMs))
+      << text().toStdString();
+  typeAlt(Qt::Key_Left);
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return web->idle() && text().endsWith(QStringLiteral(" WELCOME")); }, kWaitMs))
+      << text().toStdString();
+  EXPECT_EQ(web->urlTextField()->text().toStdString(), server.url("/login").toStdString());
+  typeAlt(Qt::Key_Right);
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return web->idle() && text().endsWith(QStringLiteral(" LATER")); }, kWaitMs))
+      << text().toStdString();
+  // Forward goes to the page as it was last shown: in its own encoding.
+  EXPECT_EQ(web->encodingPopup()->currentIndex(), 0);
+  EXPECT_EQ(server.asked("GET /login"), 1) << server.askedList().toStdString();
+}
+
 // In the pages' own encoding too, a step back onto a page its server forbade keeping says why
 // it was asked for again; a step onto a page the browser kept says nothing of the kind.
 TEST_F(PageEncoding, AStepOntoAPageTheServerForbadeKeepingSaysWhyItWasAskedAgain) {

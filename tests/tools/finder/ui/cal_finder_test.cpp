@@ -431,23 +431,24 @@ TEST_F(FinderSheet, AnEditedDocumentIsSavedOnTheWayOut) {
 TEST_F(FinderSheet, AFailedWriteSaysSoAndKeepsTheEdits) {
   QTextDocument doc;
   doc.setPlainText("old");
-  for (const char* name : {"gone/memo.rtf", "gone/memo.rtfd"}) {
+  for (const char* name : {"locked/memo.rtf", "locked/memo.rtfd"}) {
     const QString path = home() + "/" + name;
-    QDir().mkpath(home() + "/gone");
+    QDir().mkpath(home() + "/locked");
     ASSERT_TRUE(QString(name).endsWith("d") ? pravella::writeRtfdFile(path, doc).ok
                                             : pravella::writeRtfFile(path, doc).ok);
     click(path);
     type("edit ");
-    // The folder becomes a plain file: no write can succeed, whoever runs the test.
-    ASSERT_TRUE(QDir(home() + "/gone").removeRecursively());
-    writeFile(home() + "/gone", "a file now");
+    // The folder becomes read-only: no write can succeed, whoever runs the test (the document
+    // stays as it was read: one that is gone is asked about instead).
+    ASSERT_TRUE(QFile::setPermissions(home() + "/locked", QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     sounds.clear();
     sheet->saveDocument();
     EXPECT_EQ(sounds, std::vector<std::string>({"Basso"})) << name;
     EXPECT_TRUE(sheet->durtySwitch()->isChecked()) << name;
     EXPECT_TRUE(sheet->saveButton()->isEnabled()) << name;
     EXPECT_EQ(shownText(), "edit old") << name;
-    QFile::remove(home() + "/gone");
+    ASSERT_TRUE(QFile::setPermissions(
+        home() + "/locked", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
   }
 }
 

@@ -3,20 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
 
 #include <string>
 #include <vector>
 
+#include "editors/recovered_edits.h"
 #include "platform/notification_center.h"
 #include "support/folder_snapshot.h"
 #include "support/test_home.h"
+#include "support/wait_for.h"
 #include "tools/bookmarks/document_moves.h"
 #include "tools/text/ui/cal_sheet_table.h"
 
@@ -134,5 +138,84 @@ TEST(TableDrawer, WritesNothingOnceNoMemoOfItsNameIsLeft) {
   pravella::NotificationCenter::defaultCenter().post("sheetTableSaveAction");
   EXPECT_TRUE(before.unchanged());
 }
+
+// The memo moved away by another program (its tables left behind), deleted with its tables, or
+// its day folder moved: the drawer's Save makes neither the tables nor a folder again, and its
+// edit goes to the recovery folder, as the status line says.
+enum class MemoAway { MemoMoved, Deleted, DayFolderMoved };
+
+class TableOfGoneMemo : public testing::TestWithParam<MemoAway> {};
+
+TEST_P(TableOfGoneMemo, TheEditGoesToTheRecoveryFolderAndNothingIsMadeAgain) {
+  const QString home = pravella::test::home();
+  const QString day = home + "/diary/28";
+  const QString memo = day + "/memo.rtfd";
+  const QString outside = home + "/Elsewhere";
+  QDir().mkpath(memo);
+  QDir().mkpath(outside);
+  QMainWindow window;
+  window.setCentralWidget(new QWidget);
+  CalSheetTable::Host host;
+  host.nowDisplayedDocument = [&] { return memo; };
+  host.addSideView = [&](QDockWidget* dock) { window.addDockWidget(Qt::RightDockWidgetArea, dock); };
+  CalSheetTable drawer(host);
+  drawer.awakeFromNib();
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  pravella::NotificationCenter::defaultCenter().post("sheetTableOpenAction", "budget");
+  QAbstractButton* save = nullptr;
+  for (auto* b : drawer.sheetTableDrawer()->findChildren<QAbstractButton*>())
+    if (b->text() == "Save") save = b;
+  ASSERT_NE(save, nullptr);
+  // "rent" typed into a cell: a click on it, F2, the text, Return.
+  QTableWidget* view = drawer.sheetTableView();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    view->visualItemRect(view->item(0, 1)).center());
+  QTest::keyClick(view, Qt::Key_F2);
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(editor, "rent");
+  QTest::keyClick(editor, Qt::Key_Return);
+  // The editor hands its text over after the key, from the event loop.
+  ASSERT_TRUE(pravella::test::becomesTrue([&] { return view->item(0, 1)->text() == "rent"; }));
+
+  switch (GetParam()) {
+    case MemoAway::MemoMoved:
+      ASSERT_TRUE(QFile::rename(memo, outside + "/memo.rtfd"));
+      break;
+    case MemoAway::Deleted:
+      ASSERT_TRUE(QDir(memo).removeRecursively());
+      ASSERT_TRUE(QDir(day + "/memo.tbld").removeRecursively());
+      break;
+    case MemoAway::DayFolderMoved:
+      ASSERT_TRUE(QFile::rename(day, outside + "/28"));
+      break;
+  }
+  const auto diary = pravella::test::FolderSnapshot::of(home + "/diary");
+  const auto elsewhere = pravella::test::FolderSnapshot::of(outside);
+  QTest::mouseClick(save, Qt::LeftButton);
+  EXPECT_FALSE(drawer.sheetTableDrawer()->isVisible());
+  EXPECT_TRUE(diary.unchanged()) << diary.changesSince().join(", ").toStdString();
+  EXPECT_TRUE(elsewhere.unchanged()) << elsewhere.changesSince().join(", ").toStdString();
+  const QList<pravella::RecoveredEdit> kept = pravella::recoveredEdits();
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(kept[0].intended, day + "/memo.tbld");
+  pravella::sheet::SheetTable table;
+  ASSERT_TRUE(table.load(kept[0].path, "budget"));
+  EXPECT_EQ(table.cell(0, table.columns().at(1).id), "rent");
+  EXPECT_TRUE(window.statusBar()->currentMessage().contains("was moved or removed by another program"))
+      << window.statusBar()->currentMessage().toStdString();
+}
+
+std::string memoAwayName(const testing::TestParamInfo<MemoAway>& info) {
+  const char* names[] = {"MemoMoved", "Deleted", "DayFolderMoved"};
+  return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TableOfGoneMemo,
+                         testing::Values(MemoAway::MemoMoved, MemoAway::Deleted, MemoAway::DayFolderMoved),
+                         memoAwayName);
 
 }  // namespace
