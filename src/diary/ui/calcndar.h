@@ -36,6 +36,7 @@ class QTextEdit;
 namespace pravella {
 struct RecoveredEdit;
 class DocumentSlot;
+class ProvisionalDayFolder;
 class EditJournal;
 class MainWindow;
 class MemoSheetDrawer;
@@ -315,8 +316,11 @@ class Calcndar : public QObject, public DiaryFileTableDelegate {
   void setSavePanel(SavePanel panel) { savePanel_ = std::move(panel); }
   // The save panel for a recovered edit whose document is gone, was never saved or is not
   // known: on its day (the document's folder while it is there), proposing its name. Empty
-  // when the user leaves it where it is.
-  QString choosePlaceForRecoveredEdit(const QString& document);
+  // when the user leaves it where it is. A day folder that was not there is made for the panel
+  // and held in `day`: the caller keeps it until the edit is written, and what stays empty
+  // then goes again.
+  QString choosePlaceForRecoveredEdit(const QString& document,
+                                      std::shared_ptr<pravella::ProvisionalDayFolder>* day = nullptr);
   // The open panel of the link commands: the chosen path, or empty when cancelled.
   using OpenPanel = std::function<QString(const QString& title, const QString& folder, bool folders)>;
   void setOpenPanel(OpenPanel panel) { openPanel_ = std::move(panel); }

@@ -9,11 +9,13 @@
 #include <QLocale>
 
 #include "diary/day_documents.h"
+#include "diary/day_folders.h"
 #include "diary/ui/calcndar.h"
 #include "diary/ui/side_view_drawers.h"
 #include "editors/recovered_edits.h"
 #include "editors/ui/cal_option.h"
 #include "platform/notification_center.h"
+#include "platform/paths.h"
 #include "platform/rich_text_file.h"
 #include "tools/text/sheet_table.h"
 
@@ -182,14 +184,26 @@ void Calcndar::moveRecoveredEdit(const pravella::RecoveredEdit& edit) {
   }
 }
 
-QString Calcndar::choosePlaceForRecoveredEdit(const QString& document) {
+QString Calcndar::choosePlaceForRecoveredEdit(const QString& document,
+                                              std::shared_ptr<pravella::ProvisionalDayFolder>* day) {
   const QFileInfo belonged(document);
-  const bool folderThere = !document.isEmpty() && belonged.absoluteDir().exists();
-  if (!folderThere && !makeSelectedDayFolder(selectedDay_)) {
-    alert(QStringLiteral("Can't create a diary folder !"), dayFolder(), {QStringLiteral("OK")});
+  const QString proposed =
+      document.isEmpty() ? QString() : pravella::withoutExtension(belonged.fileName()).trimmed();
+  if (!document.isEmpty() && belonged.absoluteDir().exists())
+    return chooseNewDocumentPath(belonged.absolutePath(), proposed);
+  // A memo never saved on its day finds that day without a folder: the panel opens there all
+  // the same, not on the day shown now. Only a diary document has a day; any other goes to the
+  // day shown.
+  const std::optional<pravella::DayOfPath> own =
+      document.isEmpty() ? std::nullopt : pravella::dayOfDiaryDocument(document);
+  const QDate date = own ? QDate(own->year, own->month, own->day) : selectedDay_;
+  auto provisional = std::make_shared<pravella::ProvisionalDayFolder>(date.year(), date.month(), date.day());
+  const QString folder = pravella::paths::dayFolder(date.year(), date.month(), date.day());
+  if (!provisional->ok()) {
+    alert(QStringLiteral("Can't create a diary folder !"), folder, {QStringLiteral("OK")});
     return {};
   }
-  return chooseNewDocumentPath(
-      folderThere ? belonged.absolutePath() : dayFolder(),
-      document.isEmpty() ? QString() : pravella::withoutExtension(belonged.fileName()).trimmed());
+  const QString chosen = chooseNewDocumentPath(folder, proposed);
+  if (day && !chosen.isEmpty()) *day = std::move(provisional);
+  return chosen;
 }

@@ -13,6 +13,7 @@
 #include <QTextEdit>
 
 #include "diary/day_documents.h"
+#include "diary/day_folders.h"
 #include "diary/ui/calcndar.h"
 #include "diary/ui/main_window.h"
 #include "diary/ui/side_view_drawers.h"
@@ -180,8 +181,10 @@ bool CalOption::saveRecoveredEdit() {
   // kept) is no move on from it. Taken back when nothing was written.
   std::unique_ptr<pravella::RecoveredEditInView> edit = std::move(recovered_);
   QString target = edit->document();
+  // A day folder made for the panel stays only if the edit is written into it.
+  std::shared_ptr<pravella::ProvisionalDayFolder> day;
   if (!edit->documentThere()) {
-    target = calendar_ ? calendar_->choosePlaceForRecoveredEdit(edit->document()) : QString();
+    target = calendar_ ? calendar_->choosePlaceForRecoveredEdit(edit->document(), &day) : QString();
     if (target.isEmpty()) {
       recovered_ = std::move(edit);
       saveDeclined_ = true;
