@@ -26,27 +26,14 @@ enum class Choice { KeepBoth, KeepMine, KeepDisk };
 QString shownName(const QString& path) { return documentDisplayName(QFileInfo(path).fileName()); }
 
 Choice ask(QWidget* parent, const QString& target) {
-  QMessageBox box(QMessageBox::Warning, QStringLiteral("Document Changed"),
-                  QStringLiteral("\"%1\" was changed in another view or by another program since it was "
-                                 "shown here.")
-                      .arg(shownName(target)),
-                  QMessageBox::NoButton, parent);
-  box.setObjectName(QStringLiteral("documentChangedPanel"));
-  box.setTextFormat(Qt::PlainText);
-  box.setInformativeText(QStringLiteral("Keep Both saves your text beside it as \"%1\". Keep Mine moves the "
-                                        "other version to the Trash; keeping the disk's version moves yours "
-                                        "there.")
-                             .arg(shownName(keepBothPath(target))));
-  QPushButton* both = box.addButton(QString::fromLatin1(kKeepBoth), QMessageBox::AcceptRole);
-  QPushButton* mine = box.addButton(QString::fromLatin1(kKeepMine), QMessageBox::DestructiveRole);
-  QPushButton* disk = box.addButton(QString::fromLatin1(kKeepDisk), QMessageBox::DestructiveRole);
-  // Return and Escape both lose nothing.
-  box.setDefaultButton(both);
-  box.setEscapeButton(both);
-  box.exec();
-  if (box.clickedButton() == mine) return Choice::KeepMine;
-  if (box.clickedButton() == disk) return Choice::KeepDisk;
-  return Choice::KeepBoth;
+  switch (askAboutChangedDocument(parent, shownName(target), shownName(keepBothPath(target)))) {
+    case ChangedAnswer::KeepMine:
+      return Choice::KeepMine;
+    case ChangedAnswer::KeepDisk:
+      return Choice::KeepDisk;
+    default:
+      return Choice::KeepBoth;
+  }
 }
 
 class CloseSaver : public QObject {
@@ -76,6 +63,34 @@ DocumentSave failed(const QString& error) {
 }
 
 }  // namespace
+
+ChangedAnswer askAboutChangedDocument(QWidget* parent, const QString& name, const QString& beside,
+                                      bool cancellable) {
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Document Changed"),
+                  QStringLiteral("\"%1\" was changed in another view or by another program since it was "
+                                 "shown here.")
+                      .arg(name),
+                  QMessageBox::NoButton, parent);
+  box.setObjectName(QStringLiteral("documentChangedPanel"));
+  box.setTextFormat(Qt::PlainText);
+  box.setInformativeText(QStringLiteral("Keep Both saves your text beside it as \"%1\". Keep Mine moves the "
+                                        "other version to the Trash; keeping the disk's version moves yours "
+                                        "there.")
+                             .arg(beside));
+  QPushButton* both = box.addButton(QString::fromLatin1(kKeepBoth), QMessageBox::AcceptRole);
+  QPushButton* mine = box.addButton(QString::fromLatin1(kKeepMine), QMessageBox::DestructiveRole);
+  QPushButton* disk = box.addButton(QString::fromLatin1(kKeepDisk), QMessageBox::DestructiveRole);
+  QPushButton* cancel =
+      cancellable ? box.addButton(QString::fromLatin1(kCancel), QMessageBox::RejectRole) : nullptr;
+  // Return and Escape both lose nothing.
+  box.setDefaultButton(both);
+  box.setEscapeButton(cancel ? cancel : both);
+  box.exec();
+  if (box.clickedButton() == mine) return ChangedAnswer::KeepMine;
+  if (box.clickedButton() == disk) return ChangedAnswer::KeepDisk;
+  // A box closed some other way writes nothing where it can.
+  return box.clickedButton() == both || !cancel ? ChangedAnswer::KeepBoth : ChangedAnswer::Cancel;
+}
 
 namespace {
 

@@ -62,6 +62,15 @@ DocumentSave saveDocumentGuarded(DocumentSlot& slot, const QString& target, cons
 inline constexpr const char* kKeepBoth = "Keep Both";
 inline constexpr const char* kKeepMine = "Keep Mine";
 inline constexpr const char* kKeepDisk = "Keep the Disk's Version";
+inline constexpr const char* kCancel = "Cancel";
+
+enum class ChangedAnswer { KeepBoth, KeepMine, KeepDisk, Cancel };
+// The question asked before a view's text goes over `name` (as the user knows it), changed in
+// another view or by another program since it was shown; `beside` names where Keep Both puts
+// the text. Return and Escape lose nothing: Return keeps both; Escape keeps both too, or, when
+// `cancellable`, is a fourth answer, Cancel, that writes nothing at all.
+ChangedAnswer askAboutChangedDocument(QWidget* parent, const QString& name, const QString& beside,
+                                      bool cancellable = false);
 
 // A drawer's close button saves the text view it holds before the drawer goes, as closing it
 // any other way does; when `save` fails the drawer stays open with the edits in it. Nothing is

@@ -1,5 +1,7 @@
 #include "tools/text/ui/cal_sheet_table.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -13,6 +15,7 @@
 #include "diary/day_documents.h"
 #include "diary/diary_globals.h"
 #include "diary/document_companions.h"
+#include "editors/open_documents.h"
 #include "editors/recovered_edit_in_view.h"
 #include "editors/recovered_edits.h"
 #include "editors/ui/document_save.h"
@@ -235,6 +238,51 @@ int CalSheetTable::selectedRow() const {
   return -1;
 }
 
+namespace {
+
+// The files of table `name` in `folder`.
+QStringList tableFiles(const QString& folder, const QString& name) {
+  return {folder + u'/' + name + QStringLiteral(".col"), folder + u'/' + name + QStringLiteral(".dat")};
+}
+
+// Whether table `name` was saved at or after `kept` (the note keeps whole seconds: a save
+// within the copy's second counts). A table of unknown age counts as changed.
+bool tableChangedSince(const QString& folder, const QString& name, const QDateTime& kept) {
+  for (const QString& file : tableFiles(folder, name)) {
+    const pravella::FileStamp stamp = pravella::FileStamp::of(file);
+    if (stamp.exists && (!kept.isValid() || stamp.modifiedNs / 1000000 >= kept.toMSecsSinceEpoch()))
+      return true;
+  }
+  return false;
+}
+
+// "name (n)", the first n from 2 whose files are both free in `folder`.
+QString keepBothTableName(const QString& folder, const QString& name) {
+  for (int n = 2;; ++n) {
+    const QString candidate = QStringLiteral("%1 (%2)").arg(name).arg(n);
+    const QStringList files = tableFiles(folder, candidate);
+    if (std::none_of(files.begin(), files.end(), [](const QString& f) {
+          const QFileInfo info(f);
+          return info.exists() || info.isSymLink();
+        }))
+      return candidate;
+  }
+}
+
+// The table's files go to the Trash, to be taken back beside its memo's others.
+bool trashTable(const QString& folder, const QString& name) {
+  for (const QString& file : tableFiles(folder, name)) {
+    if (!QFileInfo::exists(file)) continue;
+    if (const pravella::TrashResult trashed = pravella::moveToTrash(file); !trashed.ok) {
+      showErrMessageToConsole(("Table: " + trashed.error + u'\n').toStdString());
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void CalSheetTable::sheetOpenAction(const QString& name) {
   if (!SheetCanOpen) return;
   const QString document = host_.nowDisplayedDocument ? host_.nowDisplayedDocument() : QString();
@@ -330,7 +378,30 @@ bool CalSheetTable::saveRecoveredTable() {
     sound("Basso");
     return true;
   }
-  if (const pravella::WriteResult r = table_.save(folder_, name); !r) {
+  // The memo's table saved again since the copy was kept is not simply written over.
+  QString target = name;
+  if (tableChangedSince(folder_, name, recovered_->kept())) {
+    const QString memo = pravella::withoutExtension(QFileInfo(folder_).fileName());
+    const QString beside = keepBothTableName(folder_, name);
+    switch (pravella::askAboutChangedDocument(drawer_, tr("%1 of %2").arg(name, memo),
+                                              tr("%1 of %2").arg(beside, memo), true)) {
+      case pravella::ChangedAnswer::Cancel:
+        // Nothing written: it stays offered, with what was typed into it.
+        return keepRecoveredTable();
+      case pravella::ChangedAnswer::KeepDisk:
+        return giveUpRecoveredTable();
+      case pravella::ChangedAnswer::KeepBoth:
+        target = beside;
+        break;
+      case pravella::ChangedAnswer::KeepMine:
+        if (!trashTable(folder_, name)) {
+          sound("Basso");
+          return false;
+        }
+        break;
+    }
+  }
+  if (const pravella::WriteResult r = table_.save(folder_, target); !r) {
     showErrMessageToConsole(("Table: " + r.error + u'\n').toStdString());
     sound("Basso");
     return false;
@@ -338,8 +409,27 @@ bool CalSheetTable::saveRecoveredTable() {
   // Its text stands in its memo's tables now.
   recovered_->done();
   recovered_.reset();
+  sheetName_ = target;
   saved_ = table_;
-  tableName_->setText(name);
+  tableName_->setText(target);
+  noteHeld();
+  sound("Tink");
+  return true;
+}
+
+bool CalSheetTable::giveUpRecoveredTable() {
+  // Given up, yet not lost: the copy, with what was typed into it, waits in the Trash.
+  if (!keepRecoveredTable()) return false;
+  const QString copy = recovered_->copy();
+  if (const pravella::TrashResult trashed = pravella::moveToTrash(copy); !trashed.ok) {
+    showErrMessageToConsole(("Table: " + trashed.error + u'\n').toStdString());
+    sound("Basso");
+    return false;
+  }
+  pravella::removeRecoveryCopy(copy);
+  recovered_.reset();
+  tableName_->setText(sheetName_);
+  revertAction();
   noteHeld();
   sound("Tink");
   return true;

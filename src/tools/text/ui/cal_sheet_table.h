@@ -73,6 +73,8 @@ class CalSheetTable : public QObject {
   bool saveTable();  // false when the table could not be written (said on the console)
   // The user's Save of a recovered table: into its memo's tables while the memo is there.
   bool saveRecoveredTable();
+  // Its memo's table kept over it, by the user's answer: the copy goes to the Trash.
+  bool giveUpRecoveredTable();
   // Any other save of it: what was typed since it was shown goes to a newer copy, still offered.
   bool keepRecoveredTable();
   // The memo or its tables were moved or removed by another program.
