@@ -296,6 +296,70 @@ TEST_F(TablesFollowTheirMemo, ARecoveredTableSavedOverATableChangedSinceTheCopyA
   EXPECT_EQ(pravella::recoveredEditsToOffer().size(), 1);
 }
 
+// Each other answer to that question keeps both versions somewhere the user finds them.
+struct ChangedTableAnswer {
+  const char* button;
+  const char* there;    // the memo's "prices" afterwards
+  const char* beside;   // "prices (2)" afterwards, or "<no table>"
+  bool oldInTrash;      // the disk's table went to the Trash
+  bool copyInTrash;     // the recovered copy went to the Trash
+};
+
+class RecoveredTableOverAChangedTable : public TablesFollowTheirMemo,
+                                        public ::testing::WithParamInterface<ChangedTableAnswer> {};
+
+TEST_P(RecoveredTableOverAChangedTable, LosesNeither) {
+  const ChangedTableAnswer& c = GetParam();
+  const QDate today = QDate::currentDate();
+  const QString folder = pravella::paths::dayFolder(today.year(), today.month(), today.day());
+  QDir().mkpath(folder);
+  {
+    QTextDocument doc;
+    doc.setPlainText("see <prices>");
+    ASSERT_TRUE(pravella::writeRtfdFile(folder + "/Tables.rtfd", doc).ok);
+  }
+  pravella::sheet::SheetTable kept;
+  kept.setCell(0, 1, "12");
+  ASSERT_TRUE(pravella::keepInRecovery(
+                  folder + "/Tables.tbld", [&kept](const QString& path) { return kept.save(path, "prices"); },
+                  QDateTime::currentDateTime().addSecs(-60), pravella::RecoveryReason::Trashed)
+                  .ok);
+  pravella::sheet::SheetTable newer;
+  newer.setCell(0, 1, "99");
+  ASSERT_TRUE(newer.save(folder + "/Tables.tbld", "prices"));
+  calendar().setAlertPanel({});
+  watchdog->answer("Open");
+  watchdog->answer(c.button);
+  calendar().offerRecoveredEdits();
+  ASSERT_TRUE(pravella::test::becomesTrue([this] { return shown(drawer()); }));
+  window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+  const auto diary = pravella::test::FolderSnapshot::of(folder);
+  sheet()->setFocus();
+  QTest::keyClick(sheet(), Qt::Key_S, Qt::ControlModifier);
+  QApplication::processEvents();
+  ASSERT_EQ(watchdog->answered().size(), 2) << s(watchdog->answered().join(", "));
+  const auto cellOf = [&](const QString& name) -> QString {
+    pravella::sheet::SheetTable table;
+    if (!table.load(folder + "/Tables.tbld", name)) return "<no table>";
+    return table.cell(0, table.columns().at(1).id);
+  };
+  EXPECT_EQ(cellOf("prices"), c.there);
+  EXPECT_EQ(cellOf("prices (2)"), c.beside);
+  const QStringList trashed = QDir(pravella::paths::trash() + "/files").entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+  EXPECT_EQ(trashed.contains("prices.dat") && trashed.contains("prices.col"), c.oldInTrash) << s(trashed.join(", "));
+  EXPECT_EQ(trashed.filter(".tbld").size() == 1, c.copyInTrash) << s(trashed.join(", "));
+  EXPECT_TRUE(c.copyInTrash ? diary.unchanged() : diary.changedOnly({"Tables.tbld"}));
+  // Its text stands in the memo's tables, or the user gave it up: no longer offered.
+  EXPECT_TRUE(pravella::recoveredEditsToOffer().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, RecoveredTableOverAChangedTable,
+                         ::testing::Values(ChangedTableAnswer{"Keep Both", "99", "12", false, false},
+                                           ChangedTableAnswer{"Keep Mine", "12", "<no table>", true, false},
+                                           ChangedTableAnswer{"Keep the Disk's Version", "99", "<no table>",
+                                                              false, true}));
+
 // Its memo still in the Trash, the user's Save has nowhere to put the table: nothing is written
 // in the day, and it stays offered with what was typed into it.
 TEST_F(TablesFollowTheirMemo, ARecoveredTableOfATrashedMemoSavedStaysOffered) {
