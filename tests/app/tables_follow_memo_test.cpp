@@ -13,6 +13,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include "app_fixture.h"
 #include "editors/recovered_edits.h"
@@ -305,6 +306,8 @@ struct ChangedTableAnswer {
   bool copyInTrash;     // the recovered copy went to the Trash
 };
 
+void PrintTo(const ChangedTableAnswer& c, std::ostream* os) { *os << c.button; }
+
 class RecoveredTableOverAChangedTable : public TablesFollowTheirMemo,
                                         public ::testing::WithParamInterface<ChangedTableAnswer> {};
 
@@ -358,7 +361,12 @@ INSTANTIATE_TEST_SUITE_P(Answers, RecoveredTableOverAChangedTable,
                          ::testing::Values(ChangedTableAnswer{"Keep Both", "99", "12", false, false},
                                            ChangedTableAnswer{"Keep Mine", "12", "<no table>", true, false},
                                            ChangedTableAnswer{"Keep the Disk's Version", "99", "<no table>",
-                                                              false, true}));
+                                                              false, true}),
+                         [](const ::testing::TestParamInfo<ChangedTableAnswer>& info) {
+                           QString name = info.param.button;
+                           name.remove(QRegularExpression("[^A-Za-z]"));
+                           return name.toStdString();
+                         });
 
 // Its memo still in the Trash, the user's Save has nowhere to put the table: nothing is written
 // in the day, and it stays offered with what was typed into it.
