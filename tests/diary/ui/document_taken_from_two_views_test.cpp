@@ -1,0 +1,82 @@
+// A document another program took away while more than one view holds edits of it, or while
+// the view then moves on: each view's text ends in a document or in the recovery folder, and
+// nothing is made again where the document was.
+
+#include <QMessageBox>
+#include <QStatusBar>
+
+#include "editors/recovered_edits.h"
+#include "shared_documents_fixture.h"
+#include "support/folder_snapshot.h"
+#include "support/wait_for.h"
+
+namespace {
+
+using namespace day_documents_test;
+using pravella::test::becomesTrue;
+using pravella::test::FolderSnapshot;
+
+class DocumentTakenFromViews : public SharedDocuments {
+ protected:
+  void SetUp() override {
+    SharedDocuments::SetUp();
+    writeRtfd(doc(), "first");
+    writeRtfd(day() + "/Other.rtfd", "other");
+    ASSERT_TRUE(QDir().mkpath(outside()));
+    open();
+    showInMemo("Doc A.rtfd");
+  }
+  QString doc() { return day() + "/Doc A.rtfd"; }
+  QString outside() { return QDir::homePath() + "/Elsewhere"; }
+  QString year() { return paths::diary() + "/2008"; }
+  void typeInto(QTextEdit* text, const QString& words) {
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(text, words);
+  }
+  // mv from outside; the day list follows.
+  void moveAway() {
+    ASSERT_TRUE(QFile::rename(doc(), outside() + "/Doc A.rtfd"));
+    ASSERT_TRUE(becomesTrue([this] { return !calendar->diaryFiles().contains("Doc A.rtfd"); }));
+  }
+  // Every text kept in the recovery folder, and whether `words` stands in one of them.
+  bool kept(const QString& words) {
+    for (const pravella::RecoveredEdit& e : pravella::recoveredEdits())
+      if (textOf(e.path).contains(words)) return true;
+    return false;
+  }
+  bool offered(const QString& words) {
+    for (const pravella::RecoveredEdit& e : pravella::recoveredEditsToOffer())
+      if (textOf(e.path).contains(words)) return true;
+    return false;
+  }
+  QString keptList() {
+    QStringList all;
+    for (const pravella::RecoveredEdit& e : pravella::recoveredEdits()) all << e.path + "=" + textOf(e.path);
+    return all.join(" | ");
+  }
+};
+
+// The memo and the memo sheet both hold their own edit of the document when it is moved away;
+// Quit keeps both edits, and the next start offers both.
+TEST_F(DocumentTakenFromViews, QuitKeepsTheEditOfEveryView) {
+  typeInto(memo(), "memo words ");
+  pravella::NotificationCenter::defaultCenter().post("openDocumentOnMemo", doc());
+  ASSERT_EQ(option->nowMemoPath(), doc());
+  QTextEdit* sheet = calendar->memoSheet()->toggleMemoField();
+  ASSERT_TRUE(sheet->isVisible());
+  typeInto(sheet, "sheet words ");
+  ASSERT_TRUE(window->isWindowModified());
+  ASSERT_TRUE(sheet->document()->isModified());
+  moveAway();
+  const FolderSnapshot diary = FolderSnapshot::of(year());
+  alertAnswer = 0;
+  window->quitAction()->trigger();
+  EXPECT_TRUE(diary.unchanged()) << s(diary.changesSince().join(", "));
+  EXPECT_TRUE(kept("memo words")) << s(keptList());
+  EXPECT_TRUE(kept("sheet words")) << s(keptList());
+  EXPECT_TRUE(offered("memo words")) << s(keptList());
+  EXPECT_TRUE(offered("sheet words")) << s(keptList());
+}
+
+}  // namespace
