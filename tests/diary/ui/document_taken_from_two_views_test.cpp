@@ -79,4 +79,61 @@ TEST_F(DocumentTakenFromViews, QuitKeepsTheEditOfEveryView) {
   EXPECT_TRUE(offered("sheet words")) << s(keptList());
 }
 
+// The memo's edit of a document moved away, then another row of the day clicked: whatever the
+// user answers (Escape to every question), the edit is still shown or kept.
+TEST_F(DocumentTakenFromViews, MemoMovingOnKeepsTheEdit) {
+  typeInto(memo(), "memo words ");
+  moveAway();
+  const FolderSnapshot diary = FolderSnapshot::of(year());
+  for (int i = 0; i < 3; ++i) watchdog.escape();
+  alertAnswer = 0;
+  clickRow(static_cast<int>(calendar->diaryFiles().indexOf("Other.rtfd")));
+  QCoreApplication::processEvents();
+  const bool shown = memo()->toPlainText().contains("memo words");
+  EXPECT_TRUE(shown || kept("memo words")) << s(memo()->toPlainText()) << " / " << s(keptList());
+  EXPECT_FALSE(QFileInfo::exists(doc()));
+  EXPECT_TRUE(diary.unchanged()) << s(diary.changesSince().join(", "));
+}
+
+// The memo sheet's edit of a document moved away, then another document opened on the sheet.
+TEST_F(DocumentTakenFromViews, MemoSheetMovingOnKeepsTheEdit) {
+  pravella::NotificationCenter::defaultCenter().post("openDocumentOnMemo", doc());
+  ASSERT_EQ(option->nowMemoPath(), doc());
+  QTextEdit* sheet = calendar->memoSheet()->toggleMemoField();
+  typeInto(sheet, "sheet words ");
+  moveAway();
+  const FolderSnapshot diary = FolderSnapshot::of(year());
+  for (int i = 0; i < 3; ++i) watchdog.escape();
+  alertAnswer = 0;
+  pravella::NotificationCenter::defaultCenter().post("openDocumentOnMemo", day() + "/Other.rtfd");
+  QCoreApplication::processEvents();
+  const bool shown = sheet->toPlainText().contains("sheet words");
+  EXPECT_TRUE(shown || kept("sheet words")) << s(sheet->toPlainText()) << " / " << s(keptList());
+  EXPECT_FALSE(QFileInfo::exists(doc()));
+  EXPECT_TRUE(diary.unchanged()) << s(diary.changesSince().join(", "));
+}
+
+// The automatic save of a document moved away, again after more typing: one copy, the latest
+// text, offered; the status line says so.
+TEST_F(DocumentTakenFromViews, AutomaticSavesKeepTheLatestEditOnce) {
+  typeInto(memo(), "one ");
+  moveAway();
+  const FolderSnapshot diary = FolderSnapshot::of(year());
+  timer->fire();
+  memo()->setFocus();
+  QTest::keyClick(memo(), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(memo(), " two");
+  timer->fire();
+  EXPECT_TRUE(window->statusBar()->currentMessage().contains("moved or removed by another program"))
+      << s(window->statusBar()->currentMessage());
+  const QList<pravella::RecoveredEdit> all = pravella::recoveredEdits();
+  ASSERT_EQ(all.size(), 1) << s(keptList());
+  EXPECT_EQ(s(textOf(all[0].path)), "one first two");
+  alertAnswer = 0;
+  window->quitAction()->trigger();
+  EXPECT_TRUE(offered("one first two")) << s(keptList());
+  EXPECT_EQ(pravella::recoveredEdits().size(), 1) << s(keptList());
+  EXPECT_TRUE(diary.unchanged()) << s(diary.changesSince().join(", "));
+}
+
 }  // namespace
