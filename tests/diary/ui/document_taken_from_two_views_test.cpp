@@ -57,27 +57,60 @@ class DocumentTakenFromViews : public SharedDocuments {
   }
 };
 
-// The memo and the memo sheet both hold their own edit of the document when it is moved away;
-// Quit keeps both edits, and the next start offers both.
-TEST_F(DocumentTakenFromViews, QuitKeepsTheEditOfEveryView) {
-  typeInto(memo(), "memo words ");
-  pravella::NotificationCenter::defaultCenter().post("openDocumentOnMemo", doc());
-  ASSERT_EQ(option->nowMemoPath(), doc());
-  QTextEdit* sheet = calendar->memoSheet()->toggleMemoField();
-  ASSERT_TRUE(sheet->isVisible());
-  typeInto(sheet, "sheet words ");
-  ASSERT_TRUE(window->isWindowModified());
-  ASSERT_TRUE(sheet->document()->isModified());
+// Two views hold their own edit of the document when it is moved away; Quit keeps both edits,
+// and the next start offers both.
+enum class View { Memo, MemoSheet, RowMemo };
+using TwoViews = std::tuple<View, View>;
+
+class DocumentTakenFromTwoViews : public DocumentTakenFromViews,
+                                  public testing::WithParamInterface<TwoViews> {
+ protected:
+  QTextEdit* show(View view) {
+    switch (view) {
+      case View::Memo:
+        return memo();
+      case View::MemoSheet:
+        pravella::NotificationCenter::defaultCenter().post("openDocumentOnMemo", doc());
+        EXPECT_EQ(option->nowMemoPath(), doc());
+        return calendar->memoSheet()->toggleMemoField();
+      case View::RowMemo:
+        showInRowMemoView(doc());
+        return list->drawer()->subTextView();
+    }
+    return nullptr;
+  }
+};
+
+TEST_P(DocumentTakenFromTwoViews, QuitKeepsTheEditOfEach) {
+  QTextEdit* first = show(std::get<0>(GetParam()));
+  ASSERT_TRUE(first->isVisible());
+  typeInto(first, "first view ");
+  QTextEdit* second = show(std::get<1>(GetParam()));
+  ASSERT_TRUE(second->isVisible());
+  typeInto(second, "second view ");
+  ASSERT_TRUE(first->toPlainText().contains("first view")) << s(first->toPlainText());
   moveAway();
   const FolderSnapshot diary = FolderSnapshot::of(year());
   alertAnswer = 0;
   window->quitAction()->trigger();
   EXPECT_TRUE(diary.unchanged()) << s(diary.changesSince().join(", "));
-  EXPECT_TRUE(kept("memo words")) << s(keptList());
-  EXPECT_TRUE(kept("sheet words")) << s(keptList());
-  EXPECT_TRUE(offered("memo words")) << s(keptList());
-  EXPECT_TRUE(offered("sheet words")) << s(keptList());
+  EXPECT_TRUE(kept("first view")) << s(keptList());
+  EXPECT_TRUE(kept("second view")) << s(keptList());
+  EXPECT_TRUE(offered("first view")) << s(keptList());
+  EXPECT_TRUE(offered("second view")) << s(keptList());
 }
+
+std::string pairName(const testing::TestParamInfo<TwoViews>& info) {
+  const char* views[] = {"Memo", "MemoSheet", "RowMemoView"};
+  return std::string(views[static_cast<int>(std::get<0>(info.param))]) + "And" +
+         views[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, DocumentTakenFromTwoViews,
+                         testing::Values(TwoViews{View::Memo, View::MemoSheet},
+                                         TwoViews{View::Memo, View::RowMemo},
+                                         TwoViews{View::MemoSheet, View::RowMemo}),
+                         pairName);
 
 // The memo's edit of a document moved away, then another row of the day clicked: whatever the
 // user answers (Escape to every question), the edit is still shown or kept.
