@@ -169,4 +169,38 @@ TEST_F(DocumentTakenFromViews, AutomaticSavesKeepTheLatestEditOnce) {
   EXPECT_TRUE(diary.unchanged()) << s(diary.changesSince().join(", "));
 }
 
+// While the question is up, another program puts a document of that name back (a sync tool
+// restores it); "Save It There Again" then must not write over it unasked.
+TEST_F(DocumentTakenFromViews, SavedThereAgainNeverWritesOverWhatCameMeanwhile) {
+  typeInto(memo(), "memo words ");
+  moveAway();
+  QStringList asked;
+  watchdog.answerDialog("QMessageBox", [&](QDialog* dialog) {
+    auto* box = qobject_cast<QMessageBox*>(dialog);
+    asked << box->windowTitle();
+    if (asked.size() == 1) {
+      writeRtfd(doc(), "came meanwhile");
+      QTest::keyClick(box, Qt::Key_T);
+    } else {
+      QTest::keyClick(box, Qt::Key_Escape);
+    }
+    return true;
+  });
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  memo()->setFocus();
+  QTest::keyClick(memo(), Qt::Key_S, Qt::ControlModifier);
+  ASSERT_TRUE(becomesTrue([&] { return !asked.isEmpty(); }));
+  QCoreApplication::processEvents();
+  // The document that came meanwhile is still somewhere: in place, beside it, or in the Trash.
+  bool found = textOf(doc()) == "came meanwhile";
+  for (const QString& name : QDir(day()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    found = found || textOf(day() + "/" + name) == "came meanwhile";
+  for (const QString& name : QDir(paths::trash() + "/files").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    found = found || textOf(paths::trash() + "/files/" + name) == "came meanwhile";
+  EXPECT_TRUE(found) << s(asked.join(", ")) << " / " << s(textOf(doc()));
+  EXPECT_TRUE(kept("memo words") || textOf(doc()).contains("memo words") ||
+              memo()->toPlainText().contains("memo words"));
+}
+
 }  // namespace
