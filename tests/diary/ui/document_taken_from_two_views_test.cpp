@@ -112,22 +112,6 @@ INSTANTIATE_TEST_SUITE_P(Pairs, DocumentTakenFromTwoViews,
                                          TwoViews{View::MemoSheet, View::RowMemo}),
                          pairName);
 
-// The memo's edit of a document moved away, then another row of the day clicked: whatever the
-// user answers (Escape to every question), the edit is still shown or kept.
-TEST_F(DocumentTakenFromViews, MemoMovingOnKeepsTheEdit) {
-  typeInto(memo(), "memo words ");
-  moveAway();
-  const FolderSnapshot diary = FolderSnapshot::of(year());
-  for (int i = 0; i < 3; ++i) watchdog.escape();
-  alertAnswer = 0;
-  clickRow(static_cast<int>(calendar->diaryFiles().indexOf("Other.rtfd")));
-  QCoreApplication::processEvents();
-  const bool shown = memo()->toPlainText().contains("memo words");
-  EXPECT_TRUE(shown || kept("memo words")) << s(memo()->toPlainText()) << " / " << s(keptList());
-  EXPECT_FALSE(QFileInfo::exists(doc()));
-  EXPECT_TRUE(diary.unchanged()) << s(diary.changesSince().join(", "));
-}
-
 // The memo sheet's edit of a document moved away, then another document opened on the sheet.
 TEST_F(DocumentTakenFromViews, MemoSheetMovingOnKeepsTheEdit) {
   pravella::NotificationCenter::defaultCenter().post("openDocumentOnMemo", doc());
@@ -202,5 +186,38 @@ TEST_F(DocumentTakenFromViews, SavedThereAgainNeverWritesOverWhatCameMeanwhile) 
   EXPECT_TRUE(kept("memo words") || textOf(doc()).contains("memo words") ||
               memo()->toPlainText().contains("memo words"));
 }
+
+// The memo's edit of a document moved away, then the memo moves on (New, a day, a month, a row): whatever the
+// user answers (Escape to every question), the edit is still shown or kept.
+class MemoMovesOn : public DocumentTakenFromViews, public testing::WithParamInterface<int> {};
+
+TEST_P(MemoMovesOn, TheEditIsShownOrKept) {
+  typeInto(memo(), "memo words ");
+  moveAway();
+  const FolderSnapshot diary = FolderSnapshot::of(year());
+  for (int i = 0; i < 3; ++i) watchdog.escape();
+  alertAnswer = 0;
+  switch (GetParam()) {
+    case 0:
+      QTest::mouseClick(memoButton(0), Qt::LeftButton);  // "New"
+      break;
+    case 1:
+      QTest::mouseClick(window->dayCell(27 + calendar->startOffset() - 1), Qt::LeftButton);
+      break;
+    case 2:
+      QTest::mouseClick(window->incMonthButton(), Qt::LeftButton);
+      break;
+    case 3:
+      clickRow(static_cast<int>(calendar->diaryFiles().indexOf("Other.rtfd")));
+      break;
+  }
+  QCoreApplication::processEvents();
+  const bool shown = memo()->toPlainText().contains("memo words");
+  EXPECT_TRUE(shown || kept("memo words")) << s(memo()->toPlainText()) << " / " << s(keptList());
+  EXPECT_FALSE(QFileInfo::exists(doc()));
+  EXPECT_TRUE(diary.unchanged()) << s(diary.changesSince().join(", "));
+}
+
+INSTANTIATE_TEST_SUITE_P(NewDayMonthRow, MemoMovesOn, testing::Values(0, 1, 2, 3));
 
 }  // namespace
