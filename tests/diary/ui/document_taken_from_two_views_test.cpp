@@ -4,8 +4,10 @@
 
 #include <QMessageBox>
 #include <QStatusBar>
+#include <csignal>
 
 #include "editors/recovered_edits.h"
+#include "platform/end_signals.h"
 #include "shared_documents_fixture.h"
 #include "support/folder_snapshot.h"
 #include "support/wait_for.h"
@@ -60,7 +62,7 @@ class DocumentTakenFromViews : public SharedDocuments {
 // Two views hold their own edit of the document when it is moved away; Quit keeps both edits,
 // and the next start offers both.
 enum class View { Memo, MemoSheet, RowMemo };
-using TwoViews = std::tuple<View, View>;
+using TwoViews = std::tuple<View, View, bool>;  // the second: by SIGTERM
 
 class DocumentTakenFromTwoViews : public DocumentTakenFromViews,
                                   public testing::WithParamInterface<TwoViews> {
@@ -81,7 +83,15 @@ class DocumentTakenFromTwoViews : public DocumentTakenFromViews,
   }
 };
 
-TEST_P(DocumentTakenFromTwoViews, QuitKeepsTheEditOfEach) {
+// Quit, or SIGTERM raised for real, with each view holding its own edit.
+TEST_P(DocumentTakenFromTwoViews, TheEndKeepsTheEditOfEach) {
+  const bool bySignal = std::get<2>(GetParam());
+  bool ended = false;
+  std::unique_ptr<pravella::EndSignals> endSignals;
+  if (bySignal) {
+    calendar->setTerminator([&] { ended = true; });
+    endSignals = std::make_unique<pravella::EndSignals>([this](int) { calendar->terminateUnattended(); });
+  }
   QTextEdit* first = show(std::get<0>(GetParam()));
   ASSERT_TRUE(first->isVisible());
   typeInto(first, "first view ");
@@ -91,8 +101,13 @@ TEST_P(DocumentTakenFromTwoViews, QuitKeepsTheEditOfEach) {
   ASSERT_TRUE(first->toPlainText().contains("first view")) << s(first->toPlainText());
   moveAway();
   const FolderSnapshot diary = FolderSnapshot::of(year());
-  alertAnswer = 0;
-  window->quitAction()->trigger();
+  if (bySignal) {
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    ASSERT_TRUE(becomesTrue([&] { return ended; }, 20000));
+  } else {
+    alertAnswer = 0;
+    window->quitAction()->trigger();
+  }
   EXPECT_TRUE(diary.unchanged()) << s(diary.changesSince().join(", "));
   EXPECT_TRUE(kept("first view")) << s(keptList());
   EXPECT_TRUE(kept("second view")) << s(keptList());
@@ -103,13 +118,16 @@ TEST_P(DocumentTakenFromTwoViews, QuitKeepsTheEditOfEach) {
 std::string pairName(const testing::TestParamInfo<TwoViews>& info) {
   const char* views[] = {"Memo", "MemoSheet", "RowMemoView"};
   return std::string(views[static_cast<int>(std::get<0>(info.param))]) + "And" +
-         views[static_cast<int>(std::get<1>(info.param))];
+         views[static_cast<int>(std::get<1>(info.param))] + (std::get<2>(info.param) ? "Sigterm" : "Quit");
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, DocumentTakenFromTwoViews,
-                         testing::Values(TwoViews{View::Memo, View::MemoSheet},
-                                         TwoViews{View::Memo, View::RowMemo},
-                                         TwoViews{View::MemoSheet, View::RowMemo}),
+                         testing::Values(TwoViews{View::Memo, View::MemoSheet, false},
+                                         TwoViews{View::Memo, View::RowMemo, false},
+                                         TwoViews{View::MemoSheet, View::RowMemo, false},
+                                         TwoViews{View::Memo, View::MemoSheet, true},
+                                         TwoViews{View::Memo, View::RowMemo, true},
+                                         TwoViews{View::MemoSheet, View::RowMemo, true}),
                          pairName);
 
 // The memo sheet's edit of a document moved away, then another document opened on the sheet.
