@@ -130,8 +130,11 @@ INSTANTIATE_TEST_SUITE_P(Pairs, DocumentTakenFromTwoViews,
                                          TwoViews{View::MemoSheet, View::RowMemo, true}),
                          pairName);
 
-// The memo sheet's edit of a document moved away, then another document opened on the sheet.
-TEST_F(DocumentTakenFromViews, MemoSheetMovingOnKeepsTheEdit) {
+// The memo sheet's edit of a document moved away, then the sheet moves on (another document
+// opened on it) or is closed by its close button, Escape to every question; Quit then keeps it.
+class MemoSheetMovesOn : public DocumentTakenFromViews, public testing::WithParamInterface<bool> {};
+
+TEST_P(MemoSheetMovesOn, QuitThenKeepsTheEdit) {
   pravella::NotificationCenter::defaultCenter().post("openDocumentOnMemo", doc());
   ASSERT_EQ(option->nowMemoPath(), doc());
   QTextEdit* sheet = calendar->memoSheet()->toggleMemoField();
@@ -140,13 +143,20 @@ TEST_F(DocumentTakenFromViews, MemoSheetMovingOnKeepsTheEdit) {
   const FolderSnapshot diary = FolderSnapshot::of(year());
   for (int i = 0; i < 3; ++i) watchdog.escape();
   alertAnswer = 0;
-  pravella::NotificationCenter::defaultCenter().post("openDocumentOnMemo", day() + "/Other.rtfd");
+  if (GetParam())
+    clickCloseButton(calendar->memoSheet());
+  else
+    pravella::NotificationCenter::defaultCenter().post("openDocumentOnMemo", day() + "/Other.rtfd");
   QCoreApplication::processEvents();
-  const bool shown = sheet->toPlainText().contains("sheet words");
-  EXPECT_TRUE(shown || kept("sheet words")) << s(sheet->toPlainText()) << " / " << s(keptList());
   EXPECT_FALSE(QFileInfo::exists(doc()));
   EXPECT_TRUE(diary.unchanged()) << s(diary.changesSince().join(", "));
+  // Whether the sheet still shows it or not, Quit keeps it where the next start offers it.
+  window->quitAction()->trigger();
+  EXPECT_TRUE(offered("sheet words")) << s(keptList()) << " / " << s(watchdog.answered().join(", "));
+  EXPECT_TRUE(diary.unchanged()) << s(diary.changesSince().join(", "));
 }
+
+INSTANTIATE_TEST_SUITE_P(OtherOrClosed, MemoSheetMovesOn, testing::Bool());
 
 // The automatic save of a document moved away, again after more typing: one copy, the latest
 // text, offered; the status line says so.
