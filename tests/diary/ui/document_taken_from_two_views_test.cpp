@@ -1,6 +1,7 @@
-// A document another program took away while more than one view holds edits of it, or while
-// the view then moves on: each view's text ends in a document or in the recovery folder, and
-// nothing is made again where the document was.
+// A document another program took away while more than one view holds edits of it, while a
+// view then moves on, while the automatic save runs, or while the question about it is up: each
+// view's text ends in a document or in the recovery folder, nothing is made again where the
+// document was, and nothing that stands there is written over unasked.
 
 #include <QMessageBox>
 #include <QStatusBar>
