@@ -19,6 +19,8 @@
 //   own, until its last line is laid out (or at most a minute), and whether the memo was kept
 //   without a layout as too tall to show. With short lines ("1000000 1 answer"): the time to a
 //   window that answers for a memo of a million lines of " q".
+// - shown ("1000000 1 shown [rounds]"): the start until the memo's text is shown, against a plain
+//   Qt program showing the same text in a QPlainTextEdit, rounds alternating (see shownCase).
 // Target: no step above about a second.
 //
 // Usage: build/bench/bench_long_memo [lines [pairs per line [case]]]   (defaults: 300 50000, all)
@@ -38,6 +40,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
@@ -54,9 +57,11 @@
 #include <vector>
 
 #include "app/application.h"
+#include "diary/ui/calcndar.h"
 #include "diary/ui/main_window.h"
 #include "editors/ui/long_memo_layout.h"
 #include "editors/ui/main_text_view.h"
+#include "editors/ui/tall_document_view.h"
 #include "lang/builtins/startup.h"
 #include "platform/paths.h"
 #include "platform/rich_text_file.h"
@@ -348,6 +353,123 @@ int signalCase(pravella::Application& application, const std::string& home) {
   std::_Exit(9);
 }
 
+// The "shown" case: the start with the memo on the day, until what it holds is shown (in the
+// memo, or as plain text in its place when too tall for one), against a plain Qt program that
+// reads the same text from a file into a QPlainTextEdit and shows it. Rounds alternate the two,
+// each in a fresh process and home; the ratio is the application's time over the plain one's.
+const QString kShownRoundFile = QStringLiteral("/shown-ms");
+
+void writeShownTime(const std::string& home, qint64 ms) {
+  QFile out(QString::fromStdString(home) + kShownRoundFile);
+  if (out.open(QIODevice::WriteOnly)) out.write(QByteArray::number(ms));
+}
+
+QString shownText(int lines, int pairs) {
+  const QString line = QStringLiteral(" q").repeated(pairs);
+  QStringList all;
+  for (int i = 0; i < lines; ++i) all << line;
+  return all.join(QLatin1Char('\n'));
+}
+
+[[noreturn]] void applicationShows(const std::string& home, int lines, int pairs) {
+  useChildHome(home);
+  if (vkStartUp() != 1) std::_Exit(2);
+  int argc = 1;
+  char program[] = "bench_long_memo";
+  char* argv[] = {program, nullptr};
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  const QDate today = QDate::currentDate();
+  const QString day = pravella::paths::dayFolder(today.year(), today.month(), today.day());
+  QDir().mkpath(day);
+  {
+    QTextDocument text;
+    text.setPlainText(shownText(lines, pairs));
+    if (!pravella::writeRtfdFile(day + QStringLiteral("/Long.rtfd"), text)) std::_Exit(3);
+  }
+  QElapsedTimer clock;
+  clock.start();
+  pravella::Application application;
+  application.showAndFinishLaunching();
+  mainTextView* memo = application.window().documentView();
+  Calcndar& calendar = application.calendar();
+  const auto shown = [&] {
+    if (pravella::TallDocumentView* tall = calendar.tallDocumentView(); tall && tall->isVisible())
+      return tall->textView()->blockCount() >= lines;
+    return memo->document()->blockCount() >= lines && !pravella::layoutParked(*memo->document());
+  };
+  if (!QTest::qWaitFor(shown, 600000) || !QTest::qWaitForWindowExposed(&application.window())) std::_Exit(4);
+  const qint64 ms = clock.elapsed();
+  const bool tall = calendar.tallDocumentView() && calendar.tallDocumentView()->isVisible();
+  std::fprintf(stderr, "  the application: shown after %lld ms (%s)\n", static_cast<long long>(ms),
+               tall ? "as plain text, too tall for a memo" : "in the memo");
+  writeShownTime(home, ms);
+  std::_Exit(0);
+}
+
+[[noreturn]] void plainProgramShows(const std::string& home, int lines, int pairs) {
+  useChildHome(home);
+  int argc = 1;
+  char program[] = "bench_long_memo";
+  char* argv[] = {program, nullptr};
+  QApplication app(argc, argv);
+  const QString path = QString::fromStdString(home) + QStringLiteral("/Long.txt");
+  {
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) std::_Exit(3);
+    out.write(shownText(lines, pairs).toUtf8());
+  }
+  QElapsedTimer clock;
+  clock.start();
+  QPlainTextEdit view;
+  QFile in(path);
+  if (!in.open(QIODevice::ReadOnly)) std::_Exit(3);
+  view.setPlainText(QString::fromUtf8(in.readAll()));
+  view.resize(800, 600);
+  view.show();
+  if (!QTest::qWaitForWindowExposed(&view)) std::_Exit(4);
+  QApplication::processEvents();
+  const qint64 ms = clock.elapsed();
+  std::fprintf(stderr, "  a plain QPlainTextEdit: shown after %lld ms\n", static_cast<long long>(ms));
+  writeShownTime(home, ms);
+  std::_Exit(0);
+}
+
+// One round of `show` in a process and home of its own: its time, or -1.
+template <typename Show>
+qint64 shownRound(Show show, int lines, int pairs) {
+  char home[] = "/tmp/pravella-long-memo-XXXXXX";
+  if (!::mkdtemp(home)) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) show(home, lines, pairs);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  qint64 ms = -1;
+  QFile in(QString::fromLocal8Bit(home) + kShownRoundFile);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && in.open(QIODevice::ReadOnly)) ms = in.readAll().toLongLong();
+  QDir(QString::fromLocal8Bit(home)).removeRecursively();
+  return ms;
+}
+
+void shownCase(int lines, int pairs, int rounds) {
+  std::fprintf(stderr, "shown: %d lines of %d characters, %d rounds\n", lines, 2 * pairs, rounds);
+  std::vector<double> ratios;
+  for (int round = 0; round < rounds; ++round) {
+    const qint64 ours = shownRound(applicationShows, lines, pairs);
+    const qint64 plain = shownRound(plainProgramShows, lines, pairs);
+    if (ours < 0 || plain <= 0) {
+      std::fprintf(stderr, "  round %d did not finish\n", round + 1);
+      continue;
+    }
+    ratios.push_back(static_cast<double>(ours) / static_cast<double>(plain));
+    std::fprintf(stderr, "  round %d: %.2f times the plain program's time\n", round + 1, ratios.back());
+  }
+  if (ratios.empty()) return;
+  std::sort(ratios.begin(), ratios.end());
+  std::fprintf(stderr, "  ratio: %.2f to %.2f, median %.2f (aim: at most 1.5)\n", ratios.front(), ratios.back(),
+               ratios[ratios.size() / 2]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -357,6 +479,10 @@ int main(int argc, char** argv) {
       argc > 3 ? std::vector<std::string>{argv[3]}
                : std::vector<std::string>{"end", "find", "drag", "pagedown", "resize", "longword", "signal"};
   for (const std::string& name : cases) {
+    if (name == "shown") {
+      shownCase(lines, pairs, argc > 4 ? std::atoi(argv[4]) : 5);
+      continue;
+    }
     char home[] = "/tmp/pravella-long-memo-XXXXXX";
     if (!::mkdtemp(home)) return 1;
     const pid_t child = ::fork();

@@ -25,6 +25,7 @@
 #include "editors/ui/cal_text.h"
 #include "editors/ui/cal_tool.h"
 #include "editors/ui/main_text_view.h"
+#include "editors/ui/tall_document_read.h"
 #include "graphics/ui/editors/cal_dplot_edit.h"
 #include "graphics/ui/editors/cal_get_pict_points.h"
 #include "graphics/ui/editors/cal_gr_edit.h"
@@ -146,8 +147,10 @@ int Application::exec() {
   // A run that does not stop, or a copy called off that is still being written (it will put
   // nothing in place), does not hold the end; nor does taking the windows apart after an end
   // by a signal or the session's end, which saved everything and may not wait (a memo a
-  // program printed a million lines into takes seconds to free).
-  if (calendar_->runLeftGoing() || EditJournal::writesGoing() || calendar_->endingUnattended()) {
+  // program printed a million lines into takes seconds to free), nor a document still being
+  // read for a view.
+  if (calendar_->runLeftGoing() || EditJournal::writesGoing() || calendar_->endingUnattended() ||
+      asideReadsGoing() > 0) {
     std::fflush(nullptr);
     pravella::dropHoldsAtEnd();
     std::_Exit(status);

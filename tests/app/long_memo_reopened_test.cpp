@@ -1,6 +1,7 @@
 // A document of many short lines, deeper than the one page Qt lays a text editor's document out
-// on, read in at start (the day's memo, the memo sheet): the window answers, the document stays
-// parked and the status line says so; a real SIGTERM then ends with status 0, nothing named as
+// on, read in at start (the day's memo, the memo sheet): the window answers; the memo's is read
+// aside and shown as plain text in its place, the memo sheet's stays parked; the status line
+// says so; a real SIGTERM then ends with status 0, nothing named as
 // unsaved and no file changed. A SIGTERM while such a document is still being read in at
 // start ends the same way. Each start runs in a process of its own.
 
@@ -10,6 +11,7 @@
 #include <signal.h>
 
 #include <QImage>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextDocument>
@@ -24,6 +26,7 @@
 #include "editors/ui/long_memo_layout.h"
 #include "editors/ui/main_text_view.h"
 #include "editors/ui/memo_height.h"
+#include "editors/ui/tall_document_view.h"
 #include "platform/rich_text_file.h"
 #include "support/folder_snapshot.h"
 #include "unsaved_edits.h"
@@ -60,14 +63,31 @@ enum class View { Memo, MemoSheet };
   endIfHung();
   const std::unique_ptr<pravella::Application> application = startEndingOnSignals();
   mainTextView* memo = application->window().documentView();
+  if (view == View::Memo) {
+    // The memo's document is read aside and shown as plain text in the memo's place.
+    Calcndar& calendar = application->calendar();
+    const auto tall = [&calendar] { return calendar.tallDocumentView(); };
+    if (!pravella::test::becomesTrue([&] { return tall() && tall()->isVisible(); }, 120000)) std::_Exit(11);
+    if (tall()->textView()->blockCount() < kLines) std::_Exit(5);
+    if (!memo->toPlainText().isEmpty()) std::_Exit(6);
+    if (!pravella::test::queuedWorkDone()) std::_Exit(7);
+    if (!application->window().statusBar()->currentMessage().startsWith(QStringLiteral("Too tall for a memo: ")))
+      std::_Exit(8);
+    ::raise(SIGTERM);
+    std::_Exit(application->exec());
+  }
   QTextEdit* shown = memo;
-  if (view == View::MemoSheet) {
+  {
     QTest::keySequence(memo, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
     shown = application->calendar().memoSheet()->toggleMemoField();
     if (!QTest::qWaitFor([shown] { return shown->isVisible(); })) std::_Exit(4);
   }
   if (shown->document()->blockCount() < kLines) std::_Exit(5);
   if (!pravella::parkedForHeight(*shown->document())) std::_Exit(6);
+  // Its text is shown read-only over it, its whole document kept in it.
+  auto* over = shown->findChild<QWidget*>(QStringLiteral("tallDocumentView"), Qt::FindDirectChildrenOnly);
+  if (!over || !over->isVisible()) std::_Exit(12);
+  if (static_cast<pravella::TallDocumentView*>(over)->textView()->blockCount() < kLines) std::_Exit(13);
   if (!pravella::test::queuedWorkDone()) std::_Exit(7);
   // Untouched, the view itself says why it shows no text: it is not left blank.
   const QImage drawn = shown->viewport()->grab().toImage();
@@ -84,7 +104,7 @@ enum class View { Memo, MemoSheet };
 
 class LongDocumentReadAtStart : public testing::TestWithParam<View> {};
 
-TEST_P(LongDocumentReadAtStart, IsKeptParkedTheWindowAnswersAndASignalEndsItWithZero) {
+TEST_P(LongDocumentReadAtStart, TheWindowAnswersTheViewSaysWhyAndASignalEndsItWithZero) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const QString file = GetParam() == View::Memo ? today() + "/Lines.txt" : sheetFile();
   if (GetParam() == View::Memo) {

@@ -1,5 +1,5 @@
-// A program that prints a million short lines, run with Escape on the line below a word the user
-// typed: the window goes on answering while the text comes in (no step of it adds more than a
+// A program that prints a million short lines (as many as the memo takes), run with Escape on
+// the line below a word the user typed: the window goes on answering while the text comes in (no step of it adds more than a
 // short batch of lines), and a signal soon after the text began saves the word with the text
 // handed over so far and ends the process with status 0, in the memo and in the memo sheet.
 // The ends run in a process of their own; the saved file is read here afterwards.
@@ -19,6 +19,7 @@
 #include "diary/ui/calcndar.h"
 #include "diary/ui/side_view_drawers.h"
 #include "editors/ui/main_text_view.h"
+#include "editors/ui/memo_height.h"
 #include "platform/rich_text_file.h"
 
 namespace {
@@ -32,10 +33,10 @@ const QString kLine = QStringLiteral(" q\n");
 bool textBegan(const QTextEdit* view) { return view->toPlainText().contains(kLine + kLine); }
 
 // The word, then the loop on the next line, run with Escape.
-void typeWordAndRun(QTextEdit* view) {
+void typeWordAndRun(QTextEdit* view, const QString& loop = kLoop) {
   QTest::keyClicks(view, kWord);
   QTest::keyClick(view, Qt::Key_Return);
-  QTest::keyClicks(view, kLoop);
+  QTest::keyClicks(view, loop);
   QTest::keyClick(view, Qt::Key_Escape);
 }
 
@@ -136,18 +137,24 @@ TEST_F(ProgramPrints, TheWindowAnswersBetweenShortSteps) {
 }
 
 // The whole of it comes out, each line once and in order, and the run ends .OK.: the result
-// text is not held to a million characters.
-TEST_F(ProgramPrints, AMillionLinesComeOutWholeAndTheRunEndsOK) {
+// text is not held to a million characters. As many lines as the memo takes (a memo the next
+// start can show, some 420,000 lines of a 19-pixel font), but for a few: more than a million
+// characters in any font a memo is shown in.
+TEST_F(ProgramPrints, MoreThanAMillionCharactersComeOutWholeAndTheRunEndsOK) {
   memo()->setFocus();
-  typeWordAndRun(memo());
+  const double lineHeight = std::max(pravella::lineHeightOf(memo()->textCursor().charFormat().font()),
+                                     pravella::lineHeightOf(memo()->document()->defaultFont()));
+  const int lines = static_cast<int>(pravella::shownHeightLimit() / lineHeight) - 10;
+  ASSERT_GT(lines * kLine.size(), 1000000);
+  const QString loop = QStringLiteral("for (i = 1; i <= %1; i++) { \" q\"; }").arg(lines);
+  typeWordAndRun(memo(), loop);
   ASSERT_TRUE(pravella::test::becomesTrue([this] { return !memo()->isRunning(); }, 280000));
   ASSERT_TRUE(pravella::test::queuedWorkDone());
   const QString text = memo()->toPlainText();
-  const QString head = kWord + QLatin1Char('\n') + kLoop + QLatin1Char('\n');
+  const QString head = kWord + QLatin1Char('\n') + loop + QLatin1Char('\n');
   ASSERT_TRUE(text.startsWith(head)) << s(text.left(200));
-  EXPECT_EQ(text.size(), head.size() + 1000000 * kLine.size() + 5);
-  EXPECT_TRUE(text.mid(head.size()) == kLine.repeated(1000000) + QStringLiteral(".OK.\n"))
-      << s(text.right(100));
+  EXPECT_EQ(text.size(), head.size() + lines * kLine.size() + 5);
+  EXPECT_TRUE(text.mid(head.size()) == kLine.repeated(lines) + QStringLiteral(".OK.\n")) << s(text.right(100));
   EXPECT_EQ(sounds().value(sounds().size() - 1), QStringLiteral("Tink"));
 }
 

@@ -2,8 +2,9 @@
 // and further down Qt's layout never finishes). A program that prints past the limit ends .NO.
 // with the reason, the text up to the limit and the word the user typed stay, in the memo and
 // in the memo sheet; the run beside the limit comes out whole and .OK.; a signal after the
-// limit saves it all and ends with 0. A document already too tall is opened without a layout
-// and the status line says so; the next one is shown again. The limit is set small through its
+// limit saves it all and ends with 0; the real limit leaves a memo the next start shows. A
+// document already too tall is shown as plain text in place of the memo, read-only, and the
+// status line says so; the next one is shown in the memo again. The limit is set small through its
 // environment variable, in lines of the same line height the memo measures, so that nothing
 // here depends on the fonts.
 
@@ -16,7 +17,9 @@
 #include <QDirIterator>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
@@ -29,6 +32,7 @@
 #include "editors/ui/long_memo_layout.h"
 #include "editors/ui/main_text_view.h"
 #include "editors/ui/memo_height.h"
+#include "editors/ui/tall_document_view.h"
 #include "platform/rich_text_file.h"
 #include "support/folder_snapshot.h"
 
@@ -227,6 +231,9 @@ class TallDocument : public App {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << s(name);
     file.write(text.toUtf8());
   }
+  bool tallViewShowing() {
+    return calendar().tallDocumentView() && calendar().tallDocumentView()->isVisible();
+  }
   void open(const QString& name) {
     const int row = static_cast<int>(calendar().diaryFiles().indexOf(name));
     ASSERT_GE(row, 0) << s(name);
@@ -238,7 +245,9 @@ class TallDocument : public App {
   }
 };
 
-TEST_F(TallDocument, OpensWithoutALayoutAndSaysSoThenTheNextOneIsShown) {
+// Shown as its plain text in place of the memo, which holds none of it; the next document is
+// shown in the memo again.
+TEST_F(TallDocument, ShownAsPlainTextInPlaceOfTheMemoThenTheNextOneIsShown) {
   const int limitLines = 1000;
   const QString shortLines = kLine.repeated(3 * limitLines);
   QStringList longLines;
@@ -253,22 +262,26 @@ TEST_F(TallDocument, OpensWithoutALayoutAndSaysSoThenTheNextOneIsShown) {
        {std::pair{QStringLiteral("ManyShort.txt"), shortLines},
         std::pair{QStringLiteral("FewLong.txt"), longLines.join(QLatin1Char('\n'))}}) {
     open(name);
-    EXPECT_TRUE(pravella::parkedForHeight(*memo()->document())) << s(name);
-    EXPECT_TRUE(memo()->toPlainText() == text) << s(name);
-    EXPECT_TRUE(status->currentMessage().startsWith(QStringLiteral("Too tall to show: "))) << s(name);
+    ASSERT_TRUE(pravella::test::becomesTrue([this] { return tallViewShowing(); })) << s(name);
+    pravella::TallDocumentView* tall = calendar().tallDocumentView();
+    EXPECT_TRUE(tall->textView()->toPlainText() == text) << s(name);
+    EXPECT_EQ(tall->pathLabel()->text(), today() + "/" + name);
+    EXPECT_TRUE(memo()->toPlainText().isEmpty()) << s(name);
+    EXPECT_TRUE(status->currentMessage().startsWith(QStringLiteral("Too tall for a memo: "))) << s(name);
     // The window answers: what waits behind the opening is done at once.
     EXPECT_TRUE(pravella::test::queuedWorkDone());
     // The next document read in is laid out and shown again.
     open(QStringLiteral("Beside.txt"));
+    EXPECT_FALSE(tallViewShowing());
     EXPECT_FALSE(pravella::layoutParked(*memo()->document()));
-    EXPECT_FALSE(status->currentMessage().startsWith(QStringLiteral("Too tall to show: ")));
+    EXPECT_FALSE(status->currentMessage().startsWith(QStringLiteral("Too tall for a memo: ")));
     EXPECT_EQ(memo()->document()->blockCount(), limitLines - 99);
   }
 }
 
-// An editable document too tall to show takes no keys, paste or drop (they would go where the
-// user cannot see), and says why at each try; its file is left as it was.
-TEST_F(TallDocument, TakesNoTypingPasteOrDropAndSaysWhy) {
+// An editable document too tall to show is shown read-only: keys, paste and drop change
+// nothing, and its file is left as it was, Ctrl+S or not.
+TEST_F(TallDocument, TakesNoTypingPasteOrDropAndItsFileStays) {
   const int limitLines = 1000;
   const QString name = QStringLiteral("Tall.rtfd");
   QDir().mkpath(today());
@@ -284,30 +297,61 @@ TEST_F(TallDocument, TakesNoTypingPasteOrDropAndSaysWhy) {
   // Read in under the limit (whichever the start showed).
   open(QStringLiteral("Other.txt"));
   open(name);
-  ASSERT_TRUE(pravella::parkedForHeight(*memo()->document()));
-  const QString shown = memo()->toPlainText();
-  const bool modifiedBefore = memo()->document()->isModified();
-  QStatusBar* status = window().statusBar();
-  memo()->setFocus();
-  status->clearMessage();
-  QTest::keyClicks(memo(), QStringLiteral("zz"));
-  EXPECT_TRUE(status->currentMessage().startsWith(QStringLiteral("Too tall to show: ")));
-  QTest::keyClick(memo(), Qt::Key_Return);
+  ASSERT_TRUE(pravella::test::becomesTrue([this] { return tallViewShowing(); }));
+  QPlainTextEdit* shownText = calendar().tallDocumentView()->textView();
+  const QString shown = shownText->toPlainText();
+  ASSERT_TRUE(shown.startsWith(kLine.repeated(3)));
+  ASSERT_TRUE(shownText->hasFocus());
+  QTest::keyClicks(shownText, QStringLiteral("zz"));
+  QTest::keyClick(shownText, Qt::Key_Return);
   auto* mime = new QMimeData;
   mime->setText(QStringLiteral("dropped"));
   QGuiApplication::clipboard()->setMimeData(mime);
-  QTest::keySequence(memo(), QKeySequence::Paste);
+  QTest::keySequence(shownText, QKeySequence::Paste);
   QMimeData dropped;
   dropped.setText(QStringLiteral("dropped"));
   QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(memo()->viewport(), &enter);
+  QCoreApplication::sendEvent(shownText->viewport(), &enter);
   QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(memo()->viewport(), &drop);
-  EXPECT_TRUE(memo()->toPlainText() == shown);
-  EXPECT_EQ(memo()->document()->isModified(), modifiedBefore);
+  QCoreApplication::sendEvent(shownText->viewport(), &drop);
+  EXPECT_TRUE(shownText->toPlainText() == shown);
+  EXPECT_TRUE(memo()->toPlainText().isEmpty());
+  EXPECT_FALSE(memo()->document()->isModified());
   // Ctrl+S goes through (the window's shortcut) and leaves the folder as it was.
-  QTest::keyClick(memo(), Qt::Key_S, Qt::ControlModifier);
+  QTest::keyClick(shownText, Qt::Key_S, Qt::ControlModifier);
   EXPECT_TRUE(before.unchanged());
+}
+
+// What a program prints stops where a start can still show the memo: the memo it made, saved
+// and read again as a start reads it, is shown in the memo (laid out, editable), the user's
+// own line at its top. No limit is set here: the real one, whatever the font.
+TEST_F(TallDocument, OutputStopsWhereAStartStillShowsTheMemo) {
+  start();
+  QTest::keyClicks(memo(), kWord);
+  QTest::keyClick(memo(), Qt::Key_Return);
+  QTest::keyClicks(memo(), loopOf(1200000));
+  QTest::keyClick(memo(), Qt::Key_Escape);
+  ASSERT_TRUE(pravella::test::becomesTrue([this] { return !memo()->isRunning(); }, 600000));
+  ASSERT_TRUE(pravella::test::queuedWorkDone());
+  const QString text = memo()->toPlainText();
+  ASSERT_TRUE(text.contains(kReason)) << s(text.right(300));
+  const int printed = printedLines(text.mid(headOf(1200000).size()));
+  // Some hundreds of thousands of lines, not the million a scroll bar could still reach.
+  EXPECT_GT(printed, 100000);
+  EXPECT_LT(printed * lineHeightAt(memo()), pravella::kLayoutPageHeight);
+  QTest::keyClick(memo(), Qt::Key_S, Qt::ControlModifier);
+  const QString saved = today() + "/" + kWord + ".rtfd";
+  ASSERT_TRUE(pravella::test::becomesTrue([this, saved] { return calendar().nowDisplayedDocument() == saved; }));
+  // Shown again as a start shows it: another document, then a click on its row.
+  write("Other.txt", kLine);
+  calendar().showDiaryFiles();
+  open(QStringLiteral("Other.txt"));
+  open(kWord + ".rtfd");
+  ASSERT_TRUE(pravella::test::becomesTrue([this] { return memo()->document()->blockCount() > 100000; }, 300000));
+  EXPECT_FALSE(tallViewShowing());
+  EXPECT_FALSE(pravella::layoutParked(*memo()->document()));
+  EXPECT_FALSE(memo()->isReadOnly());
+  EXPECT_TRUE(memo()->toPlainText().startsWith(headOf(1200000)));
 }
 
 }  // namespace

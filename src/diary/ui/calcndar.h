@@ -43,6 +43,8 @@ class PictureDrawer;
 class DayFolderWatch;
 struct DocumentSave;
 struct RecoveredEdit;
+struct AsideRead;
+class TallDocumentView;
 }  // namespace pravella
 
 class Calcndar : public QObject, public DiaryFileTableDelegate {
@@ -169,6 +171,8 @@ class Calcndar : public QObject, public DiaryFileTableDelegate {
   void setClickNumberOnDiaryFileTable(int n) { clickNumberOnDiaryFileTable_ = n; }
   const QStringList& diaryFiles() const { return diaryFiles_; }
   QString nowDisplayedDocument() const { return nowDisplayedDocument_; }
+  // Where a document too tall for the memo is shown instead (none before the first).
+  pravella::TallDocumentView* tallDocumentView() const { return tallView_; }
   QString nowDisplayedFileOnMemoSheet() const { return nowDisplayedFileOnMemoSheet_; }
   bool selectDiaryWithOptionStatus() const { return selectDiaryWithOptionStatus_; }
   bool autoSaveStatus() const { return autoSaveTimer_ && autoSaveTimer_->isActive(); }
@@ -352,6 +356,25 @@ class Calcndar : public QObject, public DiaryFileTableDelegate {
   bool finishSave(const QString& savedPath, bool fromPanel);
   // Writes the memo (through the document registry); a failure is told in an alert.
   pravella::DocumentSave writeMemo(const QString& path);
+  // The memo shows the document at `path`: a plain text (never written), or rich text read
+  // from `readPath` here. One too tall for the memo is shown as plain text in its place.
+  void showPlainTextDocument(const QString& path, const QString& text);
+  void showRichTextDocument(const QString& path, const QString& readPath);
+  // The memo's document emptied without it counting as an edit.
+  void emptyMemoQuietly();
+  // documents too tall for the memo (calcndar_tall_documents.cpp)
+  // A large document is read off the GUI thread first, the memo showing nothing and taking no
+  // typing meanwhile; false when it is small enough to be read here at once.
+  bool readDocumentAside(const QString& path, const QString& readPath, bool rich);
+  void asideReadDone(pravella::AsideRead read, bool rich, quint64 number);
+  // A large document is still read into the memo on the GUI thread, which holds the end
+  // meanwhile: what every view holds unsaved goes to the recovery folder first.
+  void secureEditsBeforeALongRead(const QString& readPath);
+  // The memo's document, read in and kept parked for its height, shown as plain text instead.
+  void showTooTallMemoAsText();
+  void showTallDocument(const QString& path, const QString& text);
+  // The plain text view hidden and any read aside let go: the memo shows another document.
+  void leaveTallDocument();
   // The shown document read again: another view saved it while the memo held no edits.
   void reloadShownDocument();
   // The memo now shows another day's document while the day shows no memo document: it
@@ -454,6 +477,9 @@ class Calcndar : public QObject, public DiaryFileTableDelegate {
   SavePanel savePanel_;
   OpenPanel openPanel_;
   bool loadingMemo_ = false;
+  pravella::TallDocumentView* tallView_ = nullptr;  // over the memo, made when first needed
+  quint64 asideReads_ = 0;                          // the latest read aside; earlier ones are let go
+  bool readingAside_ = false;                       // the shown document is being read aside
   bool sideViewsComeLater_ = false;
   // The shown document's side view, opened once the side views are there.
   std::function<void()> openWhenLaunched_;

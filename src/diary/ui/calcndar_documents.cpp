@@ -282,23 +282,10 @@ void Calcndar::showSelectedDiaryFile(int row) {
       window_->statusBar()->showMessage(message);
       refused = true;
     } else if (viewer == Viewer::PlainText) {
-      // Text files come in any of the Japanese encodings (our own export writes Shift JIS).
-      const QString text = pravella::readTextFileForImport(path).value_or(QString());
       openTemplate();
-      {
-        LoadingGuard loading(loadingMemo_);
-        const pravella::ParkedWhileLoading parked(memo);
-        QTextCursor cursor(memo->document());
-        cursor.select(QTextCursor::Document);
-        cursor.insertText(text);  // typed with the template's attributes
-      }
-      nowDisplayedDocument_ = path;
-      memoSlot_->clear();  // shown, never written
-      field->setText(name);
-      field->setReadOnly(true);
-      memo->setReadOnly(true);
-      window_->setWindowModified(false);
-      adjustSaveDurtyButton();
+      // Text files come in any of the Japanese encodings (our own export writes Shift JIS).
+      if (!readDocumentAside(path, path, false))
+        showPlainTextDocument(path, pravella::readTextFileForImport(path).value_or(QString()));
     } else if (viewer == Viewer::PictureSheet) {
       nowDisplayedFileOnMemoSheet_ = path;
       postOrOpen(QStringLiteral("openPictViewAction"), QString());
@@ -311,18 +298,7 @@ void Calcndar::showSelectedDiaryFile(int row) {
       if (path != nowDisplayedDocument_) {
         openTemplate();
         const QString readPath = pravella::resolveSymbolicLink(path).value_or(path);
-        {
-          LoadingGuard loading(loadingMemo_);
-          const pravella::ParkedWhileLoading parked(memo);
-          if (!pravella::readRichTextFile(readPath, *memo->document()))
-            showErrMessageToConsole(("The document " + path + " does not read as rich text.\n").toStdString());
-        }
-        nowDisplayedDocument_ = path;
-        memoSlot_->shown(path);
-        window_->setWindowModified(false);
-        field->setText(pravella::withoutExtension(name));
-        field->setReadOnly(false);
-        memo->setReadOnly(false);
+        if (!readDocumentAside(path, readPath, true)) showRichTextDocument(path, readPath);
         QTableWidget* table = window_->diaryFileField();
         table->selectRow(row);
         table->scrollToItem(table->item(row, 0));
@@ -364,6 +340,53 @@ void Calcndar::showSelectedDiaryFile(int row) {
   pravella::NotificationCenter::defaultCenter().post(QStringLiteral("selectDocumentListOnBMTable"), nowDisplayedDocument_);
 }
 
+void Calcndar::showPlainTextDocument(const QString& path, const QString& text) {
+  mainTextView* memo = window_->documentView();
+  {
+    LoadingGuard loading(loadingMemo_);
+    const pravella::ParkedWhileLoading parked(memo);
+    QTextCursor cursor(memo->document());
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text);  // typed with the template's attributes
+  }
+  nowDisplayedDocument_ = path;
+  memoSlot_->clear();  // shown, never written
+  QLineEdit* field = window_->editingDiaryFileName();
+  field->setText(fileNameOf(path));
+  field->setReadOnly(true);
+  memo->setReadOnly(true);
+  window_->setWindowModified(false);
+  adjustSaveDurtyButton();
+  showTooTallMemoAsText();
+}
+
+void Calcndar::showRichTextDocument(const QString& path, const QString& readPath) {
+  mainTextView* memo = window_->documentView();
+  secureEditsBeforeALongRead(readPath);
+  {
+    LoadingGuard loading(loadingMemo_);
+    const pravella::ParkedWhileLoading parked(memo);
+    if (!pravella::readRichTextFile(readPath, *memo->document()))
+      showErrMessageToConsole(("The document " + path + " does not read as rich text.\n").toStdString());
+  }
+  nowDisplayedDocument_ = path;
+  memoSlot_->shown(path);
+  window_->setWindowModified(false);
+  QLineEdit* field = window_->editingDiaryFileName();
+  field->setText(pravella::withoutExtension(fileNameOf(path)));
+  field->setReadOnly(false);
+  memo->setReadOnly(false);
+  showTooTallMemoAsText();
+}
+
+void Calcndar::emptyMemoQuietly() {
+  mainTextView* memo = window_->documentView();
+  LoadingGuard loading(loadingMemo_);
+  const pravella::ParkedWhileLoading parked(memo);
+  memo->document()->clear();
+  memo->document()->setModified(false);
+}
+
 void Calcndar::showFirstDiaryFile() {
   // Another program starts only on the user's click on its document: a file of a kind nothing
   // here shows (a name made to look like an option or a command among them) must not start
@@ -393,10 +416,11 @@ void Calcndar::reloadShownDocument() {
   const int caret = memo->textCursor().position();
   const int scroll = memo->verticalScrollBar()->value();
   {
-    LoadingGuard loading(loadingMemo_);
-    const pravella::ParkedWhileLoading parked(memo);
     const QString readPath =
         pravella::resolveSymbolicLink(nowDisplayedDocument_).value_or(nowDisplayedDocument_);
+    secureEditsBeforeALongRead(readPath);
+    LoadingGuard loading(loadingMemo_);
+    const pravella::ParkedWhileLoading parked(memo);
     if (!pravella::readRichTextFile(readPath, *memo->document()))
       showErrMessageToConsole(
           ("The document " + nowDisplayedDocument_ + " does not read as rich text.\n").toStdString());
@@ -407,6 +431,7 @@ void Calcndar::reloadShownDocument() {
   c.setPosition(std::clamp(caret, 0, std::max(0, memo->document()->characterCount() - 1)));
   memo->setTextCursor(c);
   memo->verticalScrollBar()->setValue(scroll);
+  showTooTallMemoAsText();
   adjustSaveDurtyButton();
   showNumOfTextSize();
 }
@@ -522,6 +547,8 @@ void Calcndar::fileListTableDown() {
 
 void Calcndar::openTemplate() {
   mainTextView* memo = window_->documentView();
+  // A document shown as plain text, or still being read aside, is left with the memo's.
+  leaveTallDocument();
   // Every change of the memo's document comes here first; runs still going finish into the
   // document they came from (saved just before), not into the next one.
   memo->abandonPendingOutput(nowDisplayedDocument_);

@@ -26,6 +26,7 @@
 #include "editors/ui/cal_option.h"
 #include "editors/ui/document_save.h"
 #include "editors/ui/long_memo_layout.h"
+#include "editors/ui/tall_document_view.h"
 #include "editors/ui/trashed_document.h"
 #include "platform/console_log.h"
 #include "platform/paths.h"
@@ -80,6 +81,7 @@ void CalOption::loadScratchMemo() {
   doc->setModified(false);
   loading_ = false;
   memoField()->setReadOnly(false);
+  pravella::coverWhenTooTall(memoField(), path);
   sheetSlot_->shown(path);
   rireki_.leave();
   titleLine_.clear();
@@ -335,6 +337,7 @@ bool CalOption::loadIntoSheet(const QString& path) {
   }
   doc->setModified(false);
   loading_ = false;
+  pravella::coverWhenTooTall(memoField(), path);
   sheetSlot_->shown(path);
   memoField()->setReadOnly(plain.has_value());
   memoField()->setTextCursor(QTextCursor(doc));
@@ -404,11 +407,16 @@ void CalOption::memoAllClearAction() {
   const bool wasScratch = nowMemoPath().isEmpty();
   QTextDocument* doc = memoField()->document();
   loading_ = true;
-  doc->clear();
-  if (const QString tpl = pravella::paths::resource(QStringLiteral("template.rtf")); fileExists(tpl))
-    pravella::readRichTextFile(tpl, *doc);
+  {
+    // A document kept without a layout for its height is laid out again once cleared.
+    const pravella::ParkedWhileLoading parked(memoField());
+    doc->clear();
+    if (const QString tpl = pravella::paths::resource(QStringLiteral("template.rtf")); fileExists(tpl))
+      pravella::readRichTextFile(tpl, *doc);
+  }
   loading_ = false;
   memoField()->setReadOnly(false);
+  pravella::coverWhenTooTall(memoField(), QString());
   // From now on the sheet holds scratch text: its next save goes to the scratch memo. Clearing
   // the scratch text is a change of it; clearing a document leaves the scratch memo on disk
   // alone until something is typed.

@@ -174,10 +174,16 @@ int LongMemoMoves::lineWidthFor(const QTextDocument& doc, int viewWidth) {
       lineHeight = std::max(lineHeight, m.lineSpacing());
     }
   }
+  return lineWidthFor(doc.blockCount(), doc.characterCount(), charWidth, lineHeight, readable);
+}
+
+int LongMemoMoves::lineWidthFor(double lines, double characters, double charWidth, double lineHeight,
+                                int viewWidth) {
+  const int readable = std::max(viewWidth, kNarrowestLines);
   // Every paragraph takes a line at least; the characters share the rest of the height.
-  const qreal room = kTallestLayout - lineHeight * doc.blockCount();
+  const qreal room = kTallestLayout - lineHeight * lines;
   if (room <= 0) return kWidestLines;
-  const qreal needed = std::ceil(charWidth * lineHeight * doc.characterCount() / room);
+  const qreal needed = std::ceil(charWidth * lineHeight * characters / room);
   return static_cast<int>(std::clamp<qreal>(needed, readable, kWidestLines));
 }
 

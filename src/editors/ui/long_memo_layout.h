@@ -93,6 +93,8 @@ class LongMemoMoves : public QObject {
   // The width of a long memo's lines in a view `viewWidth` wide: the view's, or wider where the
   // document laid out that wide would come near the layout's deepest place.
   static int lineWidthFor(const QTextDocument& doc, int viewWidth);
+  // The same for a text of `lines` lines and `characters` characters in all.
+  static int lineWidthFor(double lines, double characters, double charWidth, double lineHeight, int viewWidth);
   // A long memo is laid out no deeper than this many pixels by its estimate: half a page of
   // Qt's layout, a third of the depth it has been seen to hang at, for lines not filled and
   // larger text in its middle.

@@ -52,14 +52,15 @@ double lineHeightOf(const QFont& font) {
   return std::max(1.0, std::ceil(QFontMetricsF(font).lineSpacing()));
 }
 
-double estimatedHeight(const QTextDocument& doc, double lineHeight) {
-  double lines = doc.blockCount();
+double estimatedHeight(double lines, double characters, const TextMeasure& m) {
   // Few long lines wrap into many.
-  const double width = doc.textWidth();
-  if (width > 0)
-    lines =
-        std::max(lines, doc.characterCount() * QFontMetricsF(doc.defaultFont()).averageCharWidth() / width);
-  double height = lines * lineHeight;
+  if (m.width > 0 && m.charWidth > 0) lines = std::max(lines, characters * m.charWidth / m.width);
+  return lines * m.lineHeight;
+}
+
+double estimatedHeight(const QTextDocument& doc, double lineHeight) {
+  const TextMeasure measure{lineHeight, QFontMetricsF(doc.defaultFont()).averageCharWidth(), doc.textWidth()};
+  double height = estimatedHeight(doc.blockCount(), doc.characterCount(), measure);
   // A last line laid out already tells the real height (taller lines, pictures); one not laid
   // out is never laid out for the question.
   if (!layoutParked(doc)) {
@@ -72,9 +73,26 @@ double estimatedHeight(const QTextDocument& doc, double lineHeight) {
   return height;
 }
 
+TextMeasure measureOf(const QTextDocument& doc) {
+  return {std::max(lineHeightOf(doc.defaultFont()), lineHeightOf(firstTextFont(doc))),
+          QFontMetricsF(doc.defaultFont()).averageCharWidth(), doc.textWidth()};
+}
+
+bool textTooTallToShow(QStringView text, const TextMeasure& measure) {
+  // A document read in has one block more than it has line ends.
+  const double lines = static_cast<double>(text.count(QLatin1Char('\n'))) + 1;
+  const double characters = static_cast<double>(text.size()) + 1;
+  TextMeasure shown = measure;
+  // A long memo's lines are made as wide as it needs (LongMemoMoves::fitForm).
+  if (characters >= LongMemoMoves::kWalkFromChars)
+    shown.width = LongMemoMoves::lineWidthFor(lines, characters, measure.charWidth, measure.lineHeight,
+                                              static_cast<int>(measure.width));
+  return estimatedHeight(lines, characters, shown) > shownHeightLimit() + kRunEndLines * measure.lineHeight;
+}
+
 bool tooTallForMemo(const QTextDocument& doc) {
-  const double lineHeight = std::max(lineHeightOf(doc.defaultFont()), lineHeightOf(firstTextFont(doc)));
-  return estimatedHeight(doc, lineHeight) > shownHeightLimit();
+  const double lineHeight = measureOf(doc).lineHeight;
+  return estimatedHeight(doc, lineHeight) > shownHeightLimit() + kRunEndLines * lineHeight;
 }
 
 qsizetype textThatFits(const QTextCursor& at, QStringView text, double* lineHeightUsed) {
@@ -82,7 +100,8 @@ qsizetype textThatFits(const QTextCursor& at, QStringView text, double* lineHeig
   const QFont font = at.charFormat().font();
   const double lineHeight = std::max(lineHeightOf(font), lineHeightOf(doc.defaultFont()));
   if (lineHeightUsed) *lineHeightUsed = lineHeight;
-  const double room = memoHeightLimit() - estimatedHeight(doc, lineHeight);
+  // What a program prints stops where the next start could still lay the memo out.
+  const double room = shownHeightLimit() - estimatedHeight(doc, lineHeight);
   // At most one line per character: a short text far below the limit is not looked at.
   if (static_cast<double>(text.size()) * lineHeight <= room) return text.size();
   const double width = doc.textWidth();
@@ -100,7 +119,7 @@ qsizetype textThatFits(const QTextCursor& at, QStringView text, double* lineHeig
 }
 
 QString tooTallMessage(double lineHeight) {
-  const double limit = memoHeightLimit();
+  const double limit = shownHeightLimit();
   return QStringLiteral(
              "Output too tall: a memo can be at most %L1 pixels high (%L2 lines of %L3 pixels); the "
              "program's text stops here.")

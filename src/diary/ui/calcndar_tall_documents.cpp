@@ -1,0 +1,106 @@
+// Documents too tall for the memo: read off the GUI thread when large, and shown as plain text
+// in place of the memo, read-only, when a memo could not lay them out (see memo_height.h). The
+// window, the end of the application and the copies of what was typed elsewhere never wait
+// for such a read: the memo holds no text of its own meanwhile, and nothing of it is written.
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTextCursor>
+
+#include "diary/day_documents.h"
+#include "diary/ui/calcndar.h"
+#include "diary/ui/main_window.h"
+#include "editors/edit_journal.h"
+#include "editors/open_documents.h"
+#include "editors/ui/long_memo_layout.h"
+#include "editors/ui/main_text_view.h"
+#include "editors/ui/memo_height.h"
+#include "editors/ui/tall_document_read.h"
+#include "editors/ui/tall_document_view.h"
+#include "platform/console_log.h"
+#include "platform/rich_text_file.h"
+
+namespace {
+
+QString readingMessage(const QString& path) {
+  return QCoreApplication::translate("Calcndar", "Reading %1 ...").arg(path);
+}
+
+}  // namespace
+
+bool Calcndar::readDocumentAside(const QString& path, const QString& readPath, bool rich) {
+  if (pravella::documentTextBytes(readPath) <= pravella::kReadAsideFromBytes) return false;
+  mainTextView* memo = window_->documentView();
+  const quint64 number = ++asideReads_;
+  readingAside_ = true;
+  // Shown, never written, until it is read: the memo takes nothing meanwhile.
+  nowDisplayedDocument_ = path;
+  memoSlot_->clear();
+  QLineEdit* field = window_->editingDiaryFileName();
+  const QString name = QFileInfo(path).fileName();
+  field->setText(rich ? pravella::withoutExtension(name) : name);
+  field->setReadOnly(true);
+  memo->setReadOnly(true);
+  window_->statusBar()->showMessage(readingMessage(path));
+  pravella::readAside(
+      readPath, rich, pravella::measureOf(*memo->document()), this,
+      [this, rich, number](pravella::AsideRead read) { asideReadDone(std::move(read), rich, number); });
+  return true;
+}
+
+void Calcndar::asideReadDone(pravella::AsideRead read, bool rich, quint64 number) {
+  // Another document was chosen meanwhile, or the application is ending.
+  if (number != asideReads_ || !readingAside_ || terminating_ || endingUnattended_) return;
+  readingAside_ = false;
+  if (window_->statusBar()->currentMessage() == readingMessage(nowDisplayedDocument_))
+    window_->statusBar()->clearMessage();
+  const QString path = nowDisplayedDocument_;
+  if (!read.readable && rich)
+    showErrMessageToConsole(("The document " + path + " does not read as rich text.\n").toStdString());
+  if (read.tooTall) {
+    showTallDocument(path, read.text);
+  } else if (rich) {
+    showRichTextDocument(path, read.path);
+  } else {
+    showPlainTextDocument(path, read.text);
+  }
+  mainTextView* memo = window_->documentView();
+  if (!tallView_ || !tallView_->showing()) {
+    memo->setTextCursor(QTextCursor(memo->document()));
+    memo->ensureCursorVisible();
+  }
+  adjustSaveDurtyButton();
+  showNumOfTextSize();
+}
+
+void Calcndar::secureEditsBeforeALongRead(const QString& readPath) {
+  if (pravella::documentTextBytes(readPath) > pravella::kReadAsideFromBytes)
+    pravella::EditJournal::secureAll();
+}
+
+void Calcndar::showTooTallMemoAsText() {
+  mainTextView* memo = window_->documentView();
+  if (!pravella::parkedForHeight(*memo->document())) return;
+  showTallDocument(nowDisplayedDocument_, pravella::plainTextOf(*memo->document()));
+}
+
+void Calcndar::showTallDocument(const QString& path, const QString& text) {
+  mainTextView* memo = window_->documentView();
+  // The memo keeps none of it: its text would only be held twice and could never be shown.
+  emptyMemoQuietly();
+  nowDisplayedDocument_ = path;
+  memoSlot_->clear();
+  memo->setReadOnly(true);
+  window_->editingDiaryFileName()->setReadOnly(true);
+  window_->setWindowModified(false);
+  if (!tallView_) tallView_ = new pravella::TallDocumentView(memo);
+  tallView_->showDocument(path, text);
+}
+
+void Calcndar::leaveTallDocument() {
+  ++asideReads_;
+  readingAside_ = false;
+  if (tallView_) tallView_->leave();
+}

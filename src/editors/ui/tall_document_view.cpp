@@ -1,0 +1,134 @@
+#include "editors/ui/tall_document_view.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "editors/ui/long_memo_layout.h"
+#include "platform/rich_text_file.h"
+
+namespace pravella {
+
+TallDocumentView::TallDocumentView(QWidget* memo) : QWidget(memo), memo_(memo) {
+  setObjectName(QStringLiteral("tallDocumentView"));
+  setAutoFillBackground(true);
+  pathLabel_ = new QLabel(this);
+  pathLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  pathLabel_->setTextFormat(Qt::PlainText);
+  find_ = new QLineEdit(this);
+  find_->setPlaceholderText(tr("Find"));
+  find_->setClearButtonEnabled(true);
+  find_->setMaximumWidth(240);
+  text_ = new QPlainTextEdit(this);
+  text_->setReadOnly(true);
+  // Read-only still takes the caret and selection keys: the text is walked and copied by keys.
+  text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  text_->setFont(memo->font());
+  auto* top = new QHBoxLayout;
+  top->setContentsMargins(6, 4, 6, 2);
+  top->addWidget(pathLabel_, 1);
+  top->addWidget(find_);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addLayout(top);
+  column->addWidget(text_, 1);
+  find_->installEventFilter(this);
+  memo_->installEventFilter(this);
+  hide();
+}
+
+QString TallDocumentView::shownMessage(const QString& path, int lines) {
+  return tr("Too tall for a memo: %L1 lines of %2, shown read-only as plain text.").arg(lines).arg(path);
+}
+
+QString TallDocumentView::notFoundMessage(const QString& wanted) { return tr("Not found: %1").arg(wanted); }
+
+void TallDocumentView::showDocument(const QString& path, const QString& text) {
+  path_ = path;
+  pathLabel_->setText(path);
+  pathLabel_->setToolTip(path);
+  text_->setPlainText(text);
+  setGeometry(memo_->rect());
+  show();
+  raise();
+  // A view not in sight (a closed drawer's) takes no focus from the one the user is in.
+  if (memo_->isVisible()) text_->setFocus();
+  say(shownMessage(path, text_->blockCount()));
+}
+
+void TallDocumentView::leave() {
+  if (!showing()) return;
+  const bool hadFocus = isAncestorOf(QApplication::focusWidget());
+  path_.clear();
+  pathLabel_->clear();
+  find_->clear();
+  text_->clear();
+  hide();
+  // What the status line said of it is over with it.
+  if (auto* main = qobject_cast<QMainWindow*>(window()); main && main->statusBar()->currentMessage() == said_)
+    main->statusBar()->clearMessage();
+  if (hadFocus) memo_->setFocus();
+}
+
+bool TallDocumentView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == memo_ && event->type() == QEvent::Resize && showing()) setGeometry(memo_->rect());
+  if (watched == find_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      findNext(key->modifiers() & Qt::ShiftModifier);
+      return true;
+    }
+    if (key->key() == Qt::Key_Escape) {
+      text_->setFocus();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TallDocumentView::findNext(bool backwards) {
+  const QString wanted = find_->text();
+  if (wanted.isEmpty()) return;
+  const QTextDocument::FindFlags flags = backwards ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+  if (text_->find(wanted, flags)) return;
+  // Round again from the other end, leaving the selection where it was when it is nowhere.
+  const QTextCursor was = text_->textCursor();
+  QTextCursor from(text_->document());
+  if (backwards) from.movePosition(QTextCursor::End);
+  text_->setTextCursor(from);
+  if (!text_->find(wanted, flags)) {
+    text_->setTextCursor(was);
+    say(notFoundMessage(wanted));
+  }
+}
+
+void TallDocumentView::say(const QString& message) {
+  said_ = message;
+  if (auto* main = qobject_cast<QMainWindow*>(window())) main->statusBar()->showMessage(message);
+}
+
+TallDocumentView* coverWhenTooTall(QTextEdit* edit, const QString& path) {
+  TallDocumentView* view = nullptr;
+  for (QObject* child : edit->children())
+    if (child->objectName() == QLatin1String("tallDocumentView"))
+      view = static_cast<TallDocumentView*>(child);
+  if (!parkedForHeight(*edit->document())) {
+    if (view) view->leave();
+    return nullptr;
+  }
+  if (!view) view = new TallDocumentView(edit);
+  view->showDocument(path, plainTextOf(*edit->document()));
+  return view;
+}
+
+}  // namespace pravella

@@ -1,0 +1,58 @@
+#pragma once
+// A document too tall for a memo to show (see memo_height.h), shown as its plain text in place
+// of the memo: read-only, scrollable, searchable and copyable, with its path above it. A plain
+// text editor lays out only the lines in sight, so it holds documents of millions of lines.
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTextEdit;
+
+namespace pravella {
+
+class TallDocumentView : public QWidget {
+ public:
+  // Lies over `memo`, as large as it, while it shows a document.
+  explicit TallDocumentView(QWidget* memo);
+
+  // Shows `text`, the plain text of the document at `path`, and takes the focus.
+  void showDocument(const QString& path, const QString& text);
+  // Hidden, its text let go: the memo shows a document again.
+  void leave();
+  bool showing() const { return !path_.isEmpty(); }
+  const QString& path() const { return path_; }
+
+  QPlainTextEdit* textView() const { return text_; }
+  QLineEdit* findField() const { return find_; }
+  QLabel* pathLabel() const { return pathLabel_; }
+
+  // The status line's text while the view shows a document.
+  static QString shownMessage(const QString& path, int lines);
+  static QString notFoundMessage(const QString& wanted);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // The next place of the find field's text after the caret, from the top again past the end.
+  void findNext(bool backwards);
+  void say(const QString& message);
+
+  QWidget* memo_;
+  QString path_;
+  QString said_;  // the status line's last text from here
+  QLabel* pathLabel_;
+  QLineEdit* find_;
+  QPlainTextEdit* text_;
+};
+
+// The view over `edit` (made when first needed), showing the plain text of `edit`'s document
+// when that is kept without a layout for its height (long_memo_layout.h), `path` named; else
+// left. The document itself is kept as it is: a view that saves it saves it whole. Null when
+// nothing is shown.
+TallDocumentView* coverWhenTooTall(QTextEdit* edit, const QString& path);
+
+}  // namespace pravella

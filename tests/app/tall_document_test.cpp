@@ -1,0 +1,258 @@
+// A document too tall for a memo, on today's list: read off the GUI thread when large, then
+// shown as its plain text in place of the memo, read-only, with its path, a find field and
+// copying; a large document that fits is read into the memo as before. The end of the
+// application (a real SIGTERM or SIGHUP, or Quit by its key) while such a document is being
+// read does not wait for it: the word typed into the memo sheet just before is saved, the
+// status is 0, and nothing else in the day's folder changes.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+
+#include "app_fixture.h"
+#include "child_app.h"
+#include "diary/ui/calcndar.h"
+#include "diary/ui/side_view_drawers.h"
+#include "editors/ui/main_text_view.h"
+#include "editors/ui/memo_height.h"
+#include "editors/ui/tall_document_read.h"
+#include "editors/ui/tall_document_view.h"
+#include "platform/rich_text_file.h"
+#include "support/folder_snapshot.h"
+#include "unsaved_edits.h"
+
+namespace {
+
+using namespace app_test;
+
+const QString kWord = QStringLiteral("typedword");
+const QString kLine = QStringLiteral(" q\n");
+
+// The user's own line on top, `lines` of " q", a mark in the middle.
+QString tallText(int lines) {
+  QString text = QStringLiteral("my own line\n");
+  text.reserve(lines * kLine.size() + 64);
+  for (int i = 0; i < lines; ++i) text += i == lines / 2 ? QStringLiteral("findme here\n") : kLine;
+  return text;
+}
+
+// The limit, in pixels, for as long as it lives.
+struct HeightLimit {
+  explicit HeightLimit(double pixels) {
+    qputenv(pravella::kMemoHeightLimitVariable, QByteArray::number(static_cast<qint64>(pixels)));
+  }
+  ~HeightLimit() { qunsetenv(pravella::kMemoHeightLimitVariable); }
+};
+
+void writeText(const QString& path, const QString& text) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << s(path);
+  file.write(text.toUtf8());
+}
+
+void writeRich(const QString& path, const QString& text) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QTextDocument doc;
+  doc.setPlainText(text);
+  ASSERT_TRUE(pravella::writeRtfdFile(path, doc));
+}
+
+void clickRow(QTableWidget* table, int row) {
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    table->visualItemRect(table->item(row, 1)).center());
+}
+
+class TallDocumentShown : public App {
+ protected:
+  void SetUp() override {}
+  void start() { App::SetUp(); }
+  bool tallShowing() { return calendar().tallDocumentView() && calendar().tallDocumentView()->isVisible(); }
+  void open(const QString& name) {
+    const int row = static_cast<int>(calendar().diaryFiles().indexOf(name));
+    ASSERT_GE(row, 0) << s(name);
+    clickRow(window().diaryFileField(), row);
+    ASSERT_TRUE(pravella::test::becomesTrue(
+        [this, name] { return calendar().nowDisplayedDocument() == today() + "/" + name; }, 60000));
+  }
+  // Every read aside done and its answer taken.
+  void readsDone() {
+    ASSERT_TRUE(pravella::test::becomesTrue([] { return pravella::asideReadsGoing() == 0; }, 60000));
+    ASSERT_TRUE(pravella::test::queuedWorkDone());
+  }
+};
+
+// A large text (read aside) and a small rich one (read here): both shown with their path, the
+// memo empty and read-only; the text is searched from the find field (Return), the found words
+// copied with Ctrl+C; a second Return goes round to the same place again.
+TEST_F(TallDocumentShown, ReadOnlyWithItsPathSearchableAndCopyable) {
+  const int limitLines = 1000;
+  const QString large = tallText(400000);  // over a megabyte
+  const QString small = tallText(3 * limitLines);
+  writeText(today() + "/Large.txt", large);
+  writeRich(today() + "/Small.rtfd", small);
+  writeText(today() + "/Aa.txt", kLine);
+  const auto before = pravella::test::FolderSnapshot::of(today());
+  start();
+  const HeightLimit limit(limitLines * pravella::measureOf(*memo()->document()).lineHeight);
+  for (const auto& [name, text] :
+       {std::pair{QStringLiteral("Large.txt"), large}, std::pair{QStringLiteral("Small.rtfd"), small}}) {
+    open(QStringLiteral("Aa.txt"));
+    open(name);
+    readsDone();
+    ASSERT_TRUE(tallShowing()) << s(name);
+    pravella::TallDocumentView* tall = calendar().tallDocumentView();
+    EXPECT_TRUE(tall->textView()->toPlainText() == text) << s(name);
+    EXPECT_EQ(tall->pathLabel()->text(), today() + "/" + name);
+    EXPECT_TRUE(window().statusBar()->currentMessage().startsWith("Too tall for a memo: "))
+        << s(window().statusBar()->currentMessage());
+    EXPECT_TRUE(memo()->toPlainText().isEmpty());
+    EXPECT_TRUE(memo()->isReadOnly());
+    EXPECT_EQ(tall->geometry(), memo()->rect());
+
+    QTest::mouseClick(tall->findField(), Qt::LeftButton);
+    QTest::keyClicks(tall->findField(), QStringLiteral("findme"));
+    QTest::keyClick(tall->findField(), Qt::Key_Return);
+    const QTextCursor found = tall->textView()->textCursor();
+    EXPECT_EQ(found.selectedText(), QStringLiteral("findme"));
+    tall->textView()->setFocus();
+    QTest::keySequence(tall->textView(), QKeySequence::Copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("findme"));
+    QTest::keyClick(tall->findField(), Qt::Key_Return);
+    EXPECT_EQ(tall->textView()->textCursor().position(), found.position());
+    // Not there: the selection stays, the status line says so.
+    tall->findField()->clear();
+    QTest::keyClicks(tall->findField(), QStringLiteral("nowhere"));
+    QTest::keyClick(tall->findField(), Qt::Key_Return);
+    EXPECT_EQ(tall->textView()->textCursor().position(), found.position());
+    EXPECT_EQ(window().statusBar()->currentMessage(), QStringLiteral("Not found: nowhere"));
+  }
+  // Another document: the memo shows it, the plain text view is gone.
+  open(QStringLiteral("Aa.txt"));
+  EXPECT_FALSE(tallShowing());
+  EXPECT_EQ(memo()->toPlainText(), kLine);
+  EXPECT_TRUE(before.unchanged());
+}
+
+// A large rich document that fits is read aside and then into the memo, editable as any
+// other: a word typed at its top is saved into it by Ctrl+S, and nothing else changes. The
+// word typed into the memo sheet just before the click was put in the recovery folder before
+// the memo read the document.
+TEST_F(TallDocumentShown, LargeButFittingGoesIntoTheMemoAndIsSaved) {
+  QStringList lines;
+  for (int i = 0; i < 300; ++i) lines << QStringLiteral("w ").repeated(2500);
+  const QString text = lines.join(QLatin1Char('\n'));
+  writeRich(today() + "/Wide.rtfd", text);
+  writeText(today() + "/Aa.txt", kLine);
+  const auto before = pravella::test::FolderSnapshot::of(today());
+  start();
+  open(QStringLiteral("Aa.txt"));
+  QTest::keySequence(memo(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+  QTextEdit* sheet = calendar().memoSheet()->toggleMemoField();
+  ASSERT_TRUE(pravella::test::becomesTrue([sheet] { return sheet->isVisible(); }));
+  typeInto(sheet, QStringLiteral("sheetword"));
+  open(QStringLiteral("Wide.rtfd"));
+  readsDone();
+  EXPECT_TRUE(keptEdits().value(sheetFile()).contains(QStringLiteral("sheetword")))
+      << s(keptEdits().keys().join(", "));
+  EXPECT_FALSE(tallShowing());
+  ASSERT_TRUE(memo()->toPlainText() == text);
+  ASSERT_FALSE(memo()->isReadOnly());
+  memo()->setFocus();
+  QTest::keyClicks(memo(), kWord);
+  QTest::keyClick(memo(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(before.changedOnly({"Wide.rtfd"}));
+  EXPECT_TRUE(pravella::plainTextOfRichTextFile(today() + "/Wide.rtfd") == kWord + text);
+}
+
+// Another row chosen while a large document is read: what comes of the read later is let go.
+TEST_F(TallDocumentShown, AReadLeftBehindShowsNothing) {
+  writeText(today() + "/Large.txt", tallText(400000));
+  writeText(today() + "/Aa.txt", kLine);
+  start();
+  const HeightLimit limit(1000 * pravella::measureOf(*memo()->document()).lineHeight);
+  open(QStringLiteral("Aa.txt"));
+  open(QStringLiteral("Large.txt"));
+  open(QStringLiteral("Aa.txt"));
+  readsDone();
+  EXPECT_FALSE(tallShowing());
+  EXPECT_EQ(memo()->toPlainText(), kLine);
+  EXPECT_EQ(calendar().nowDisplayedDocument(), today() + "/Aa.txt");
+}
+
+enum class End { Term, Hangup, Quit };
+
+// The child: a word typed into the memo sheet, a click on the row of a document of a million
+// lines, and the end while it is being read.
+[[noreturn]] void typeThenOpenTallAndEnd(End end) {
+  takeParentsHome();
+  // An end that hangs fails the case.
+  ::alarm(600);
+  const std::unique_ptr<pravella::Application> application = startEndingOnSignals();
+  Calcndar& calendar = application->calendar();
+  mainTextView* memo = application->window().documentView();
+  if (!pravella::test::becomesTrue([&] { return calendar.nowDisplayedDocument().endsWith("/Aa.txt"); },
+                                   60000))
+    std::_Exit(4);
+  QTest::keySequence(memo, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+  QTextEdit* sheet = calendar.memoSheet()->toggleMemoField();
+  if (!QTest::qWaitFor([sheet] { return sheet->isVisible(); })) std::_Exit(5);
+  sheet->setFocus();
+  QTest::keyClicks(sheet, kWord);
+  const int row = static_cast<int>(calendar.diaryFiles().indexOf(QStringLiteral("Tall.rtfd")));
+  clickRow(application->window().diaryFileField(), row);
+  // The read has begun and is not over.
+  if (pravella::asideReadsGoing() == 0) std::_Exit(6);
+  if (end == End::Quit)
+    // The key goes to the window from the event loop, as a user's would.
+    QTimer::singleShot(0, memo, [memo] { QTest::keyClick(memo, Qt::Key_Q, Qt::ControlModifier); });
+  else
+    ::raise(end == End::Term ? SIGTERM : SIGHUP);
+  std::_Exit(application->exec());
+}
+
+class EndWhileATallDocumentIsRead : public testing::TestWithParam<End> {};
+
+TEST_P(EndWhileATallDocumentIsRead, KeepsTheWordTypedAndEndsWithZero) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  writeText(today() + "/Aa.txt", kLine);
+  writeRich(today() + "/Tall.rtfd", tallText(1000000));
+  const auto before = pravella::test::FolderSnapshot::of(today());
+  passHomeToChild();
+  EXPECT_EXIT(typeThenOpenTallAndEnd(GetParam()), testing::ExitedWithCode(0),
+              testing::Not(testing::HasSubstr("not saved")));
+  forgetChildHome();
+  EXPECT_TRUE(pravella::plainTextOfRichTextFile(sheetFile()).contains(kWord));
+  EXPECT_TRUE(before.unchanged());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, EndWhileATallDocumentIsRead,
+                         testing::Values(End::Term, End::Hangup, End::Quit),
+                         [](const testing::TestParamInfo<End>& info) {
+                           switch (info.param) {
+                             case End::Term:
+                               return std::string("SIGTERM");
+                             case End::Hangup:
+                               return std::string("SIGHUP");
+                             case End::Quit:
+                               return std::string("Quit");
+                           }
+                           return std::string();
+                         });
+
+}  // namespace
