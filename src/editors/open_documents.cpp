@@ -96,6 +96,8 @@ DocumentSlot::DocumentSlot(Hooks hooks) : hooks_(std::move(hooks)) {
 DocumentSlot::~DocumentSlot() {
   auto& all = OpenDocuments::instance().slots_;
   all.erase(std::remove(all.begin(), all.end(), this), all.end());
+  // Its copies stay; a slot made later at this address must not take their place.
+  letRecoveryOwnerGo(this);
 }
 
 void DocumentSlot::shown(const QString& path) {

@@ -1,5 +1,6 @@
 #include "editors/ui/document_save.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -138,7 +139,7 @@ DocumentSave saveInPlaceOfGone(DocumentSlot& slot, const QString& target, const 
     result.gone = true;
     // No one to ask: the recovery folder keeps the text, and the next start offers it.
     const Recovery kept =
-        keepEditOfGoneDocument(parent, gone, write, fileExtension(QFileInfo(target).fileName()));
+        keepEditOfGoneDocument(parent, gone, write, fileExtension(QFileInfo(target).fileName()), &slot);
     result.error = QStringLiteral("\"%1\" was moved or removed by another program.").arg(gone);
     if (kept.ok) {
       result.recovered = kept.path;
@@ -197,7 +198,7 @@ DocumentSave saveDocumentGuarded(DocumentSlot& slot, const QString& target, cons
   // A file that is gone is not as the view loaded it: it is not made again unasked.
   if (!slot.path().isEmpty() && slot.gone() && inPlaceOfShown(slot, target)) {
     DocumentSave saved = saveInPlaceOfGone(slot, target, write, parent);
-    if (saved.outcome == SaveOutcome::Written) forgetRecovery(target);
+    if (saved.outcome == SaveOutcome::Written) forgetRecovery(target, &slot);
     if (saved.ok()) EditJournal::covered(slot);
     return saved;
   }
@@ -208,12 +209,13 @@ DocumentSave saveDocumentGuarded(DocumentSlot& slot, const QString& target, cons
     if (QStatusBar* bar = statusBarOf(parent);
         bar && bar->currentMessage() == changedElsewhereMessage(target))
       bar->clearMessage();
-  if (saved.outcome == SaveOutcome::Written) forgetRecovery(target);
+  if (saved.outcome == SaveOutcome::Written) forgetRecovery(target, &slot);
   // The view's whole text is in a file now: its copy kept against a crash goes.
   if (saved.ok()) EditJournal::covered(slot);
   if (saved.ok() || !UnattendedSaves::active()) return saved;
   // No one is there to try again: the text goes where it can be found at the next start.
-  const Recovery kept = keepInRecovery(target, write);
+  const Recovery kept =
+      keepInRecovery(target, write, QDateTime::currentDateTime(), RecoveryReason::FailedSave, {}, &slot);
   if (kept.ok) {
     saved.recovered = kept.path;
     EditJournal::covered(slot);
