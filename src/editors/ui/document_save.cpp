@@ -80,8 +80,10 @@ DocumentSave failed(const QString& error) {
 
 namespace {
 
+// `taken`: a file stands at `target` that is not the one the view shows; it is asked about as
+// one changed on disk.
 DocumentSave writeOrAsk(DocumentSlot& slot, const QString& target, const DocumentWriter& write,
-                        QWidget* parent) {
+                        QWidget* parent, bool taken = false) {
   DocumentSave result;
   const auto writeTarget = [&]() -> DocumentSave {
     const WriteResult written = write(target);
@@ -91,7 +93,7 @@ DocumentSave writeOrAsk(DocumentSlot& slot, const QString& target, const Documen
     result.path = target;
     return result;
   };
-  const bool conflict = slot.shows(target) && slot.changedOnDisk();
+  const bool conflict = (slot.shows(target) && slot.changedOnDisk()) || taken;
   if (!conflict) return writeTarget();
 
   const Choice choice = UnattendedSaves::active() ? Choice::KeepBoth : ask(parent, target);
@@ -159,6 +161,11 @@ DocumentSave saveInPlaceOfGone(DocumentSlot& slot, const QString& target, const 
       result.error = QStringLiteral("The folder %1 is gone; nothing was saved.").arg(folder);
       return result;
     }
+    // So may a file have come there (put back, or another of that name): it is no longer gone,
+    // and is written over only as one changed on disk is, asked.
+    const QFileInfo there(target);
+    if (there.exists() || there.isSymLink() || !slot.gone())
+      return writeOrAsk(slot, target, write, parent, (there.exists() || there.isSymLink()) && !slot.shows(target));
     const WriteResult written = write(target);
     if (!written) return failed(written.error);
     slot.wrote(target);
