@@ -48,7 +48,6 @@ FileStamp FileStamp::of(const QString& path) {
   stamp.inode = static_cast<quint64>(st.st_ino);
   stamp.size = static_cast<qint64>(st.st_size);
   stamp.modifiedNs = nanoseconds(st.st_mtim);
-  stamp.changedNs = nanoseconds(st.st_ctim);
   if (S_ISDIR(st.st_mode)) {
     struct stat inner {};
     const QByteArray text = local + '/' + kRtfdTextName;
@@ -97,6 +96,8 @@ DocumentSlot::DocumentSlot(Hooks hooks) : hooks_(std::move(hooks)) {
 DocumentSlot::~DocumentSlot() {
   auto& all = OpenDocuments::instance().slots_;
   all.erase(std::remove(all.begin(), all.end(), this), all.end());
+  // Its copies stay; a slot made later at this address must not take their place.
+  letRecoveryOwnerGo(this);
 }
 
 void DocumentSlot::shown(const QString& path) {
@@ -184,17 +185,10 @@ void OpenDocuments::moved(const QString& oldPath, const QString& newPath) {
     if (!rest) rest = below(slot->key_, oldKey);
     if (!rest) continue;
     const QString path = newAbsolute + *rest;
-    // A move changes nothing in the file but its change time: a view that read it before keeps
-    // it as read, while a change another program made before the move still counts.
-    const FileStamp before = slot->stamp_;
-    const bool elsewhere = slot->changedElsewhere_;
+    // A move changes nothing the stamp holds: a view that read it before keeps it as read,
+    // while a change another program made before the move still counts.
     slot->path_ = path;
     slot->key_ = documentKey(path);
-    FileStamp now = FileStamp::of(slot->key_);
-    FileStamp same = before;
-    same.changedNs = now.changedNs;
-    slot->stamp_ = same == now ? now : before;
-    slot->changedElsewhere_ = elsewhere;
     if (slot->hooks_.moved)
       slot->hooks_.moved(path);
     else if (slot->hooks_.follow)

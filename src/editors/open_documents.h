@@ -20,10 +20,12 @@ class RecoveredEditHold;
 
 // What a file was at one moment. Every save of ours replaces the file (a new inode); an
 // editor that rewrites a package's text in place changes the text file inside, which counts.
+// The inode's change time is left out: a rename sets it, and a file moved away and straight
+// back untouched is the file the view read.
 struct FileStamp {
   bool exists = false;
   quint64 device = 0, inode = 0;
-  qint64 size = -1, modifiedNs = 0, changedNs = 0;
+  qint64 size = -1, modifiedNs = 0;
   quint64 innerInode = 0;  // the text file inside a package (TXT.rtf)
   qint64 innerSize = -1, innerModifiedNs = 0;
 

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <vector>
 #include <memory>
 #include <mutex>
 
@@ -39,6 +40,9 @@ const QString kNoteSuffix = QStringLiteral(".from");
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh.mm.ss");
 const QString kReasonKey = QStringLiteral("why: ");
 const QString kTakenKey = QStringLiteral("taken: ");
+// Which of this session's views of the document kept the copy, from the second on: each view's
+// newest copy is offered, not only the document's.
+const QString kSideKey = QStringLiteral("view: ");
 
 QString reasonWord(RecoveryReason reason) {
   switch (reason) {
@@ -120,7 +124,8 @@ class OfferingLock {
   int fd_ = -1;
 };
 
-// This process's copy of each document, by the document's key.
+// This process's copy of each document's edit, by the document's key and the view that kept it:
+// two views of one document each hold words of their own, and neither copy takes the other's place.
 std::map<QString, QString>& sessionCopies() {
   static std::map<QString, QString> copies;
   return copies;
@@ -211,14 +216,16 @@ QString notedPlace(const QString& intended) {
 }
 
 // The note says where the copy belonged, when it was written and why.
-QByteArray noteText(const QString& intended, const QDateTime& now, RecoveryReason reason) {
+QByteArray noteText(const QString& intended, const QDateTime& now, RecoveryReason reason, int side = 1) {
   QByteArray note = notedPlace(intended).toUtf8() + '\n' + now.toString(Qt::ISODate).toUtf8() + '\n';
   if (reason != RecoveryReason::Unknown) note += (kReasonKey + reasonWord(reason)).toUtf8() + '\n';
+  if (side > 1) note += (kSideKey + QString::number(side)).toUtf8() + '\n';
   return note;
 }
 
-void writeNote(const QString& copy, const QString& intended, const QDateTime& now, RecoveryReason reason) {
-  writeFileAtomically(noteOf(copy), noteText(intended, now, reason));
+void writeNote(const QString& copy, const QString& intended, const QDateTime& now, RecoveryReason reason,
+               int side) {
+  writeFileAtomically(noteOf(copy), noteText(intended, now, reason, side));
 }
 
 struct Note {
@@ -227,6 +234,7 @@ struct Note {
   QDateTime kept;
   RecoveryReason reason = RecoveryReason::Unknown;
   bool taken = false;
+  int side = 1;
   QByteArray bytes;
 };
 
@@ -243,6 +251,7 @@ Note readNoteFile(const QString& path) {
     const QString line = QString::fromUtf8(lines[i]);
     if (line.startsWith(kReasonKey)) result.reason = reasonOf(line.mid(kReasonKey.size()));
     if (line.startsWith(kTakenKey)) result.taken = true;
+    if (line.startsWith(kSideKey)) result.side = std::max(1, line.mid(kSideKey.size()).toInt());
   }
   return result;
 }
@@ -492,7 +501,7 @@ void leaveStaging(const QString& staging) {
 // Writes the copy and its note into one folder.
 Recovery keepIn(const QString& folder, const QString& intended,
                 const std::function<WriteResult(const QString&)>& write, const QDateTime& now,
-                RecoveryReason reason, const QString& extension) {
+                RecoveryReason reason, const QString& extension, int side) {
   Recovery result;
   if (!readyFolder(folder, &result.error)) return result;
   std::lock_guard lock(naming());
@@ -504,7 +513,7 @@ Recovery keepIn(const QString& folder, const QString& intended,
   hold(copy);
   // The note first: a process killed in between leaves a hidden note, never a copy that does
   // not say where it belonged. Without a note the copy still stands, under its own name.
-  writeNote(copy, intended, now, reason);
+  writeNote(copy, intended, now, reason, side);
   const WriteResult written = write(copy);
   if (!written) {
     QFile::remove(noteOf(copy));
@@ -549,26 +558,68 @@ QString recoveryName(const QString& intended, const QDateTime& now, int number, 
   return fitFileName(stem, tail, room);
 }
 
+namespace {
+
+// Each owner that kept a copy this session, by a number of its own: one that goes away leaves
+// its copies under a number no later owner at its address takes. Null is the document's own.
+std::map<const void*, quint64>& ownerSerials() {
+  static std::map<const void*, quint64> serials;
+  return serials;
+}
+
+quint64 serialOf(const void* owner) {
+  static quint64 last = 0;
+  if (!owner) return 0;
+  auto& serials = ownerSerials();
+  const auto it = serials.find(owner);
+  return it != serials.end() ? it->second : (serials[owner] = ++last);
+}
+
+QString sessionKey(const QString& intended, quint64 serial) {
+  return documentKey(intended) + QLatin1Char('\n') + QString::number(serial);
+}
+
+// Which of the owners that kept a copy of the document this session `serial` is, from 1.
+int sideOf(const QString& intended, quint64 serial) {
+  static std::map<QString, std::vector<quint64>> sides;
+  std::vector<quint64>& owners = sides[documentKey(intended)];
+  const auto it = std::find(owners.begin(), owners.end(), serial);
+  if (it != owners.end()) return static_cast<int>(it - owners.begin()) + 1;
+  owners.push_back(serial);
+  return static_cast<int>(owners.size());
+}
+
+void dropSessionCopy(const QString& key) {
+  auto& copies = sessionCopies();
+  const auto it = copies.find(key);
+  if (it == copies.end()) return;
+  removeEntry(it->second);
+  QFile::remove(noteOf(it->second));
+  letGo(it->second);
+  copies.erase(it);
+}
+
+}  // namespace
+
 Recovery keepInRecovery(const QString& intended, const std::function<WriteResult(const QString&)>& write,
-                        const QDateTime& now, RecoveryReason reason, const QString& extension) {
+                        const QDateTime& now, RecoveryReason reason, const QString& extension,
+                        const void* owner) {
+  const quint64 serial = serialOf(owner);
+  const int side = sideOf(intended, serial);
   // The recovery folder may be on the disk that is full; a spare folder on another file system
   // takes the edit then.
   QStringList reasons;
   for (const QString& folder : recoveryFolders()) {
-    Recovery kept = keepIn(folder, intended, write, now, reason, extension);
+    Recovery kept = keepIn(folder, intended, write, now, reason, extension, side);
     if (!kept.ok) {
       reasons << kept.error;
       continue;
     }
-    const QString key = documentKey(intended);
+    const QString key = sessionKey(intended, serial);
     auto& copies = sessionCopies();
-    if (const auto it = copies.find(key); it != copies.end() && it->second != kept.path) {
-      removeEntry(it->second);
-      QFile::remove(noteOf(it->second));
-      letGo(it->second);
-    }
+    if (const auto it = copies.find(key); it != copies.end() && it->second != kept.path) dropSessionCopy(key);
     copies[key] = kept.path;
-    noteEditKept(key);
+    noteEditKept(documentKey(intended));
     return kept;
   }
   Recovery failed;
@@ -577,16 +628,15 @@ Recovery keepInRecovery(const QString& intended, const std::function<WriteResult
   return failed;
 }
 
-void forgetRecovery(const QString& intended) {
+void forgetRecovery(const QString& intended, const void* owner) {
   noteEditKept(documentKey(intended));
-  auto& copies = sessionCopies();
-  const auto it = copies.find(documentKey(intended));
-  if (it == copies.end()) return;
-  removeEntry(it->second);
-  QFile::remove(noteOf(it->second));
-  letGo(it->second);
-  copies.erase(it);
+  // The view's own copy, and one kept for the document by no view in particular; another
+  // view's copy holds words this save did not write.
+  dropSessionCopy(sessionKey(intended, serialOf(owner)));
+  if (owner) dropSessionCopy(sessionKey(intended, 0));
 }
+
+void letRecoveryOwnerGo(const void* owner) { ownerSerials().erase(owner); }
 
 QString CopyInProgress::callOff() {
   const std::lock_guard lock(mutex_);
@@ -702,6 +752,7 @@ QList<RecoveredEdit> recoveredEdits() {
       if (note.kept.isValid()) edit.kept = note.kept;
       edit.reason = note.reason;
       edit.taken = note.taken;
+      edit.side = note.side;
       edits << edit;
     }
   }
@@ -756,7 +807,8 @@ QList<RecoveredEdit> recoveredEditsToOffer() {
   settleRecoveryFolders();
   const QStringList held = heldByOthers();
   QList<RecoveredEdit> offered;
-  std::map<QString, qsizetype> newestOf;  // document key -> its entry in `offered`
+  // document key and the view that kept it -> its entry in `offered`
+  std::map<std::pair<QString, int>, qsizetype> newestOf;
   // Times in the notes are whole seconds: copies of one second are told apart by their files.
   const auto newer = [](const RecoveredEdit& a, const RecoveredEdit& b) {
     return a.kept != b.kept ? a.kept > b.kept
@@ -768,7 +820,7 @@ QList<RecoveredEdit> recoveredEditsToOffer() {
       offered << edit;
       continue;
     }
-    const QString key = documentKey(edit.intended);
+    const std::pair<QString, int> key{documentKey(edit.intended), edit.side};
     const auto it = newestOf.find(key);
     if (it == newestOf.end()) {
       newestOf[key] = offered.size();
@@ -830,7 +882,7 @@ Recovery keepInPlaceOfGoneCopy(const RecoveredEditHold& gone,
       gone.reason() == RecoveryReason::Unknown ? RecoveryReason::Unsaved : gone.reason();
   QStringList reasons;
   for (const QString& folder : recoveryFolders()) {
-    Recovery kept = keepIn(folder, intended, write, QDateTime::currentDateTime(), reason, extension);
+    Recovery kept = keepIn(folder, intended, write, QDateTime::currentDateTime(), reason, extension, 1);
     if (kept.ok) return kept;
     reasons << kept.error;
   }

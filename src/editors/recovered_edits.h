@@ -53,6 +53,9 @@ struct RecoveredEdit {
   QDateTime kept;    // when it was written there
   RecoveryReason reason = RecoveryReason::Unknown;
   bool taken = false;  // its note says an earlier version marked it taken (it is offered all the same)
+  // Which of one session's views of the document kept it (1: the first, or the only one); the
+  // newest copy of each is offered.
+  int side = 1;
   // Older copies of the same document, left where they are (recoveredEditsToOffer).
   QStringList older;
   // This process's hold on an offered copy (recoveredEditsToOffer): it lasts as long as a copy
@@ -89,8 +92,10 @@ class RecoveredEditHold {
 };
 
 // Writes a copy of a view's text with `write` into the first recovery folder that takes it,
-// named after `intended` and `now`; this process's earlier copy of the same document goes once
-// the new one is there. The path of the copy, or why no folder took it.
+// named after `intended` and `now`; this process's earlier copy of the same document by the same
+// `owner` goes once the new one is there. The path of the copy, or why no folder took it.
+// `owner` tells the views of one document apart, so that each view's latest words stay (null: a
+// copy of the document kept by no view in particular).
 struct Recovery {
   bool ok = false;
   QString path;
@@ -100,10 +105,14 @@ struct Recovery {
 // written for a plain .rtf document); empty: the intended document's.
 Recovery keepInRecovery(const QString& intended, const std::function<WriteResult(const QString&)>& write,
                         const QDateTime& now = QDateTime::currentDateTime(),
-                        RecoveryReason reason = RecoveryReason::FailedSave, const QString& extension = {});
+                        RecoveryReason reason = RecoveryReason::FailedSave, const QString& extension = {},
+                        const void* owner = nullptr);
 
 // `intended` was saved where it belongs: this process's copy of it is no longer needed.
-void forgetRecovery(const QString& intended);
+// `owner`'s copy goes, and one kept by no view in particular.
+void forgetRecovery(const QString& intended, const void* owner = nullptr);
+// `owner` is going away: its copies stay, and no later owner replaces or forgets them.
+void letRecoveryOwnerGo(const void* owner);
 
 // A copy a view keeps of its own (editors/edit_journal.h), being written on a thread of its
 // own; the view may call it off at any moment (a save covered the text, or a newer copy took

@@ -45,6 +45,24 @@ TEST(FileStamp, SeesEveryRewriteOfAPackage) {
   EXPECT_FALSE(FileStamp::of(inHome("missing.rtfd")).exists);
 }
 
+// A file manager's move and its undo leave the file as it was read; what is written into it
+// afterwards still counts.
+TEST(FileStamp, AMoveAwayAndBackIsNoChange) {
+  QDir().mkpath(inHome("away"));
+  const QString path = inHome("b.rtfd");
+  writeDocument(path, "one");
+  const FileStamp read = FileStamp::of(path);
+  ASSERT_TRUE(QFile::rename(path, inHome("away/b.rtfd")));
+  ASSERT_TRUE(QFile::rename(inHome("away/b.rtfd"), path));
+  EXPECT_EQ(FileStamp::of(path), read);
+
+  QFile inner(path + "/TXT.rtf");
+  ASSERT_TRUE(inner.open(QIODevice::Append));
+  inner.write(" ");
+  inner.close();
+  EXPECT_NE(FileStamp::of(path), read);
+}
+
 TEST(DocumentKey, MeetsBehindLinksAndBeforeTheFileExists) {
   QDir().mkpath(inHome("day"));
   writeDocument(inHome("day/a.rtfd"), "x");

@@ -1,5 +1,6 @@
 #include "editors/ui/document_save.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -94,8 +95,10 @@ ChangedAnswer askAboutChangedDocument(QWidget* parent, const QString& name, cons
 
 namespace {
 
+// `taken`: a file stands at `target` that is not the one the view shows; it is asked about as
+// one changed on disk.
 DocumentSave writeOrAsk(DocumentSlot& slot, const QString& target, const DocumentWriter& write,
-                        QWidget* parent) {
+                        QWidget* parent, bool taken = false) {
   DocumentSave result;
   const auto writeTarget = [&]() -> DocumentSave {
     const WriteResult written = write(target);
@@ -105,7 +108,7 @@ DocumentSave writeOrAsk(DocumentSlot& slot, const QString& target, const Documen
     result.path = target;
     return result;
   };
-  const bool conflict = slot.shows(target) && slot.changedOnDisk();
+  const bool conflict = (slot.shows(target) && slot.changedOnDisk()) || taken;
   if (!conflict) return writeTarget();
 
   const Choice choice = UnattendedSaves::active() ? Choice::KeepBoth : ask(parent, target);
@@ -153,7 +156,7 @@ DocumentSave saveInPlaceOfGone(DocumentSlot& slot, const QString& target, const 
     result.gone = true;
     // No one to ask: the recovery folder keeps the text, and the next start offers it.
     const Recovery kept =
-        keepEditOfGoneDocument(parent, gone, write, fileExtension(QFileInfo(target).fileName()));
+        keepEditOfGoneDocument(parent, gone, write, fileExtension(QFileInfo(target).fileName()), &slot);
     result.error = QStringLiteral("\"%1\" was moved or removed by another program.").arg(gone);
     if (kept.ok) {
       result.recovered = kept.path;
@@ -173,6 +176,11 @@ DocumentSave saveInPlaceOfGone(DocumentSlot& slot, const QString& target, const 
       result.error = QStringLiteral("The folder %1 is gone; nothing was saved.").arg(folder);
       return result;
     }
+    // So may a file have come there (put back, or another of that name): it is no longer gone,
+    // and is written over only as one changed on disk is, asked.
+    const QFileInfo there(target);
+    if (there.exists() || there.isSymLink() || !slot.gone())
+      return writeOrAsk(slot, target, write, parent, (there.exists() || there.isSymLink()) && !slot.shows(target));
     const WriteResult written = write(target);
     if (!written) return failed(written.error);
     slot.wrote(target);
@@ -212,7 +220,7 @@ DocumentSave saveDocumentGuarded(DocumentSlot& slot, const QString& target, cons
   // A file that is gone is not as the view loaded it: it is not made again unasked.
   if (!slot.path().isEmpty() && slot.gone() && inPlaceOfShown(slot, target)) {
     DocumentSave saved = saveInPlaceOfGone(slot, target, write, parent);
-    if (saved.outcome == SaveOutcome::Written) forgetRecovery(target);
+    if (saved.outcome == SaveOutcome::Written) forgetRecovery(target, &slot);
     if (saved.ok()) EditJournal::covered(slot);
     return saved;
   }
@@ -223,12 +231,13 @@ DocumentSave saveDocumentGuarded(DocumentSlot& slot, const QString& target, cons
     if (QStatusBar* bar = statusBarOf(parent);
         bar && bar->currentMessage() == changedElsewhereMessage(target))
       bar->clearMessage();
-  if (saved.outcome == SaveOutcome::Written) forgetRecovery(target);
+  if (saved.outcome == SaveOutcome::Written) forgetRecovery(target, &slot);
   // The view's whole text is in a file now: its copy kept against a crash goes.
   if (saved.ok()) EditJournal::covered(slot);
   if (saved.ok() || !UnattendedSaves::active()) return saved;
   // No one is there to try again: the text goes where it can be found at the next start.
-  const Recovery kept = keepInRecovery(target, write);
+  const Recovery kept =
+      keepInRecovery(target, write, QDateTime::currentDateTime(), RecoveryReason::FailedSave, {}, &slot);
   if (kept.ok) {
     saved.recovered = kept.path;
     EditJournal::covered(slot);

@@ -77,9 +77,9 @@ QString chooseElsewhereForGone(QWidget* parent, const QString& gone) {
 
 Recovery keepEditOfGoneDocument(QWidget* view, const QString& gone,
                                 const std::function<WriteResult(const QString&)>& write,
-                                const QString& extension) {
+                                const QString& extension, const void* owner) {
   const Recovery kept =
-      keepInRecovery(gone, write, QDateTime::currentDateTime(), RecoveryReason::FailedSave, extension);
+      keepInRecovery(gone, write, QDateTime::currentDateTime(), RecoveryReason::FailedSave, extension, owner);
   QString line;
   if (kept.ok) {
     line = QStringLiteral(

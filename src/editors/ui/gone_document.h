@@ -38,9 +38,10 @@ void setElsewherePanel(ElsewherePanel panel);
 
 // Keeps the view's text of `gone` in the recovery folder (written with `write`, of the kind
 // `extension` when it is not `gone`'s own) and says so on the status line of `view`'s window
-// and on the console.
+// and on the console. `owner` (the view's slot, say) keeps one view's copy from taking the
+// place of another view's copy of the same document.
 Recovery keepEditOfGoneDocument(QWidget* view, const QString& gone,
                                 const std::function<WriteResult(const QString&)>& write,
-                                const QString& extension = {});
+                                const QString& extension = {}, const void* owner = nullptr);
 
 }  // namespace pravella

@@ -138,5 +138,19 @@ TEST_F(GoneCopy, ANoteRemovedMeanwhileIsWrittenWholeWithTheNewerCopy) {
   EXPECT_EQ(textOf(kept[0].path), "milk eggs");
 }
 
+TEST_F(GoneCopy, ItsDayFolderMovedAwayThePanelCancelledMakesNoFolder) {
+  // Another program moves the day folder away while the sheet shows the copy.
+  const QString outside = QDir::homePath() + "/Elsewhere";
+  ASSERT_TRUE(QDir().mkpath(outside));
+  ASSERT_TRUE(QFile::rename(day(), outside + "/28"));
+  const auto month = pravella::test::FolderSnapshot::of(QFileInfo(day()).absolutePath());
+  typeInSheet(" eggs");
+  saveByKey();  // the panel is cancelled
+  ASSERT_TRUE(becomesTrue([this] { return panels.size() == 1; }));
+  EXPECT_TRUE(changedMark());
+  EXPECT_FALSE(QFileInfo::exists(day()));
+  EXPECT_TRUE(month.unchanged()) << s(month.changesSince().join(", "));
+}
+
 }  // namespace
 }  // namespace day_documents_test
