@@ -63,6 +63,17 @@ DocumentSave failed(const QString& error) {
   return result;
 }
 
+// `write` to `target`, which the view then shows.
+DocumentSave writtenTo(DocumentSlot& slot, const QString& target, const DocumentWriter& write) {
+  const WriteResult written = write(target);
+  if (!written) return failed(written.error);
+  slot.wrote(target);
+  DocumentSave result;
+  result.outcome = SaveOutcome::Written;
+  result.path = target;
+  return result;
+}
+
 }  // namespace
 
 ChangedAnswer askAboutChangedDocument(QWidget* parent, const QString& name, const QString& beside,
@@ -100,14 +111,7 @@ namespace {
 DocumentSave writeOrAsk(DocumentSlot& slot, const QString& target, const DocumentWriter& write,
                         QWidget* parent, bool taken = false) {
   DocumentSave result;
-  const auto writeTarget = [&]() -> DocumentSave {
-    const WriteResult written = write(target);
-    if (!written) return failed(written.error);
-    slot.wrote(target);
-    result.outcome = SaveOutcome::Written;
-    result.path = target;
-    return result;
-  };
+  const auto writeTarget = [&] { return writtenTo(slot, target, write); };
   const bool conflict = (slot.shows(target) && slot.changedOnDisk()) || taken;
   if (!conflict) return writeTarget();
 
@@ -181,12 +185,7 @@ DocumentSave saveInPlaceOfGone(DocumentSlot& slot, const QString& target, const 
     const QFileInfo there(target);
     if (there.exists() || there.isSymLink() || !slot.gone())
       return writeOrAsk(slot, target, write, parent, (there.exists() || there.isSymLink()) && !slot.shows(target));
-    const WriteResult written = write(target);
-    if (!written) return failed(written.error);
-    slot.wrote(target);
-    result.outcome = SaveOutcome::Written;
-    result.path = target;
-    return result;
+    return writtenTo(slot, target, write);
   }
   const QString chosen = chooseElsewhereForGone(parent, gone);
   if (chosen.isEmpty()) {
