@@ -11,7 +11,7 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
-#include "child_home.h"
+#include "child_application.h"
 
 #include <QApplication>
 #include <QDate>
@@ -88,13 +88,7 @@ qint64 longestStep(const std::function<void()>& action) {
 }
 
 [[noreturn]] void runCase(const std::string& home, int keys, int lines, int width, bool words) {
-  useChildHome(home);
-  if (vkStartUp() != 1) std::_Exit(2);
-  int argc = 1;
-  char program[] = "bench_long_line_keys";
-  char* argv[] = {program, nullptr};
-  QApplication app(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
+  startChildApplication(home, "bench_long_line_keys");
 
   QString line;
   if (words) {

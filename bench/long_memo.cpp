@@ -31,7 +31,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include "after_end.h"
-#include "child_home.h"
+#include "child_application.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -309,13 +309,7 @@ int signalCase(pravella::Application& application, const std::string& home) {
 }
 
 [[noreturn]] void runCase(const std::string& home, int lines, int pairs, const std::string& name) {
-  useChildHome(home);
-  if (vkStartUp() != 1) std::_Exit(2);
-  int argc = 1;
-  char program[] = "bench_long_memo";
-  char* argv[] = {program, nullptr};
-  QApplication app(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
+  startChildApplication(home, "bench_long_memo");
 
   const QDate today = QDate::currentDate();
   const QString day = pravella::paths::dayFolder(today.year(), today.month(), today.day());
@@ -372,13 +366,7 @@ QString shownText(int lines, int pairs) {
 }
 
 [[noreturn]] void applicationShows(const std::string& home, int lines, int pairs) {
-  useChildHome(home);
-  if (vkStartUp() != 1) std::_Exit(2);
-  int argc = 1;
-  char program[] = "bench_long_memo";
-  char* argv[] = {program, nullptr};
-  QApplication app(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
+  startChildApplication(home, "bench_long_memo");
   const QDate today = QDate::currentDate();
   const QString day = pravella::paths::dayFolder(today.year(), today.month(), today.day());
   QDir().mkpath(day);

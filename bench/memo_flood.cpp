@@ -46,7 +46,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include "after_end.h"
-#include "child_home.h"
+#include "child_application.h"
 
 #include <QApplication>
 #include <QDate>
@@ -303,13 +303,7 @@ void endsInARow(int delayS, int tries) {
 
 // The child: a fresh home, the module, the application, the word, then the case's action.
 [[noreturn]] void runCase(Case which, const std::string& home) {
-  useChildHome(home);
-  if (vkStartUp() != 1) std::_Exit(2);
-  int argc = 1;
-  char name[] = "bench_memo_flood";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
+  startChildApplication(home, "bench_memo_flood");
 
   const bool printing = which == Case::Print500k || which == Case::Print1M || which == Case::PrintTimed;
   QDir().mkpath(pravella::paths::modules());
