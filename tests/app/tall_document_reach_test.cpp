@@ -1,0 +1,87 @@
+// A document too tall for a memo is shown as plain text over the memo: what the user reaches
+// with the mouse there must be that text's own controls, not the empty memo's beneath it.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextDocument>
+#include <QWindow>
+
+#include "app_fixture.h"
+#include "diary/ui/calcndar.h"
+#include "editors/ui/main_text_view.h"
+#include "editors/ui/memo_height.h"
+#include "editors/ui/tall_document_view.h"
+#include "platform/rich_text_file.h"
+#include "support/folder_snapshot.h"
+#include "unsaved_edits.h"
+
+namespace {
+
+using namespace app_test;
+
+// The user's own line on top, then `lines` of " q".
+QString tallText(int lines) {
+  QString text = QStringLiteral("my own line\n");
+  for (int i = 0; i < lines; ++i) text += QStringLiteral(" q\n");
+  return text;
+}
+
+struct HeightLimit {
+  explicit HeightLimit(double pixels) {
+    qputenv(pravella::kMemoHeightLimitVariable, QByteArray::number(static_cast<qint64>(pixels)));
+  }
+  ~HeightLimit() { qunsetenv(pravella::kMemoHeightLimitVariable); }
+};
+
+class TallDocumentReach : public App {
+ protected:
+  void SetUp() override {}
+  void start() { App::SetUp(); }
+  // A click where the user sees `widget`'s point `at`: the window routes it to whatever is there.
+  void clickSeen(QWidget* widget, QPoint at) {
+    const QPoint inWindow = widget->mapTo(&window(), at);
+    QTest::mouseClick(window().windowHandle(), Qt::LeftButton, Qt::NoModifier, inWindow);
+  }
+};
+
+// The scroll bar beside the tall text is the one that scrolls it: a click low in its groove
+// pages the text down, and the find field beside the path is the one the click reaches.
+TEST_F(TallDocumentReach, ItsScrollBarAndFindFieldAreTheOnesClicked) {
+  const int limitLines = 1000;
+  QDir().mkpath(today());
+  QTextDocument doc;
+  doc.setPlainText(tallText(3 * limitLines));
+  ASSERT_TRUE(pravella::writeRtfdFile(today() + "/Tall.rtfd", doc));
+  const auto before = pravella::test::FolderSnapshot::of(today());
+  const HeightLimit limit(limitLines * 40.0);  // some 1,000 lines of any usual font, or fewer
+  start();
+  ASSERT_TRUE(pravella::test::becomesTrue(
+      [this] { return calendar().tallDocumentView() && calendar().tallDocumentView()->isVisible(); }, 60000));
+  pravella::TallDocumentView* tall = calendar().tallDocumentView();
+  QScrollBar* bar = tall->textView()->verticalScrollBar();
+  ASSERT_TRUE(bar->isVisible());
+  ASSERT_GT(bar->maximum(), 0);
+  ASSERT_EQ(bar->value(), 0);
+
+  // What lies under the groove's lower part and the find field's middle, as the user sees them.
+  const QPoint groove(bar->width() / 2, bar->height() - bar->height() / 8);
+  EXPECT_EQ(window().childAt(bar->mapTo(&window(), groove)), bar)
+      << (window().childAt(bar->mapTo(&window(), groove)) == memo()->verticalScrollBar()
+              ? "the empty memo's scroll bar lies over the tall text's"
+              : "something else lies over the tall text's scroll bar");
+  clickSeen(bar, groove);
+  EXPECT_GT(bar->value(), 0) << "a click in the visible scroll bar's groove did not scroll the text";
+
+  QLineEdit* find = tall->findField();
+  const QPoint findEnd(find->width() - 4, find->height() / 2);
+  EXPECT_EQ(window().childAt(find->mapTo(&window(), findEnd)), find);
+  EXPECT_TRUE(before.unchanged());
+}
+
+}  // namespace
