@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextDocument>
@@ -16,6 +17,7 @@
 #include "diary/ui/calcndar.h"
 #include "editors/ui/main_text_view.h"
 #include "editors/ui/memo_height.h"
+#include "editors/ui/tall_document_read.h"
 #include "editors/ui/tall_document_view.h"
 #include "platform/rich_text_file.h"
 #include "support/folder_snapshot.h"
@@ -81,6 +83,38 @@ TEST_F(TallDocumentReach, ItsScrollBarAndFindFieldAreTheOnesClicked) {
   QLineEdit* find = tall->findField();
   const QPoint findEnd(find->width() - 4, find->height() / 2);
   EXPECT_EQ(window().childAt(find->mapTo(&window(), findEnd)), find);
+  EXPECT_TRUE(before.unchanged());
+}
+
+// Another row clicked while a large document is still being read: once that read is over and
+// let go, the status line no longer says it is reading the document left.
+TEST_F(TallDocumentReach, AReadLeftBehindIsNotStillAnnounced) {
+  QDir().mkpath(today());
+  {
+    QFile large(today() + "/Large.txt");
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    large.write(tallText(400000).toUtf8());  // over a megabyte: read aside
+    QFile small(today() + "/Aa.txt");
+    ASSERT_TRUE(small.open(QIODevice::WriteOnly));
+    small.write(" q\n");
+  }
+  const auto before = pravella::test::FolderSnapshot::of(today());
+  start();
+  QTableWidget* table = window().diaryFileField();
+  auto click = [&](const QString& name) {
+    const int row = static_cast<int>(calendar().diaryFiles().indexOf(name));
+    ASSERT_GE(row, 0);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      table->visualItemRect(table->item(row, 1)).center());
+  };
+  click(QStringLiteral("Large.txt"));
+  ASSERT_GT(pravella::asideReadsGoing(), 0);
+  click(QStringLiteral("Aa.txt"));
+  ASSERT_TRUE(pravella::test::becomesTrue([] { return pravella::asideReadsGoing() == 0; }, 60000));
+  ASSERT_TRUE(pravella::test::queuedWorkDone());
+  EXPECT_EQ(calendar().nowDisplayedDocument(), today() + "/Aa.txt");
+  EXPECT_FALSE(window().statusBar()->currentMessage().startsWith(QStringLiteral("Reading ")))
+      << qPrintable(window().statusBar()->currentMessage());
   EXPECT_TRUE(before.unchanged());
 }
 
