@@ -19,7 +19,9 @@
 #include "app_fixture.h"
 #include "child_app.h"
 #include "diary/ui/calcndar.h"
+#include "diary/ui/side_view_drawers.h"
 #include "editors/ui/main_text_view.h"
+#include "editors/ui/tall_document_read.h"
 #include "platform/rich_text_file.h"
 #include "support/folder_snapshot.h"
 #include "unsaved_edits.h"
@@ -80,6 +82,57 @@ TEST(TallDocumentOnSheetEnd, TheEndDoesNotWaitForItsLines) {
   forgetChildHome();
   EXPECT_TRUE(pravella::plainTextOfRichTextFile(today() + "/Ab.rtfd").contains(kProgram));
   EXPECT_TRUE(before.changedOnly({"Ab.rtfd"}));
+}
+
+// A word typed into the memo sheet, then a click on the row of a document of some millions of
+// lines made by another program; its read aside is over and its text about to be shown when
+// the end is asked for. Showing that much text takes the GUI thread longer than the end's
+// limit, so the word must have been secured before, and the end must not wait for the showing.
+constexpr int kTallerLines = 2500000;
+const QString kWord = QStringLiteral("zebraword");
+
+[[noreturn]] void typeIntoSheetOpenTallerAndEnd() {
+  takeParentsHome();
+  ::alarm(600);
+  const std::unique_ptr<pravella::Application> application = startEndingOnSignals();
+  Calcndar& calendar = application->calendar();
+  mainTextView* memo = application->window().documentView();
+  if (!pravella::test::becomesTrue([&] { return calendar.nowDisplayedDocument().endsWith("/Ab.rtfd"); },
+                                   60000))
+    std::_Exit(4);
+  QTest::keySequence(memo, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+  QTextEdit* sheet = calendar.memoSheet()->toggleMemoField();
+  if (!QTest::qWaitFor([sheet] { return sheet->isVisible(); })) std::_Exit(5);
+  sheet->setFocus();
+  QTest::keyClicks(sheet, kWord);
+  QTableWidget* table = application->window().diaryFileField();
+  const int row = static_cast<int>(calendar.diaryFiles().indexOf(QStringLiteral("Tall.rtfd")));
+  if (row < 0) std::_Exit(6);
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    table->visualItemRect(table->item(row, 1)).center());
+  if (pravella::asideReadsGoing() == 0) std::_Exit(7);
+  // The read's answer waits in the queue once its thread is done; the GUI thread takes nothing
+  // meanwhile, as when it is busy.
+  while (pravella::asideReadsGoing() > 0) ::usleep(10000);
+  ::raise(SIGTERM);
+  std::_Exit(application->exec());
+}
+
+TEST(TallDocumentOnSheetEnd, AWordTypedIntoTheSheetBeforeATallerDocumentIsShownIsSaved) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  writeRtfd(today() + "/Ab.rtfd", "small doc\\par\n");
+  QByteArray tall = "my own line\\par\n";
+  tall.reserve(kTallerLines * 8);
+  for (int i = 0; i < kTallerLines; ++i) tall += " q\\par\n";
+  writeRtfd(today() + "/Tall.rtfd", tall);
+  const auto before = pravella::test::FolderSnapshot::of(today());
+  passHomeToChild();
+  EXPECT_EXIT(typeIntoSheetOpenTallerAndEnd(), testing::ExitedWithCode(0),
+              testing::Not(testing::HasSubstr("not saved")));
+  forgetChildHome();
+  EXPECT_TRUE(pravella::plainTextOfRichTextFile(sheetFile()).contains(kWord))
+      << "the word typed into the memo sheet is " << (keptEdits().isEmpty() ? "in no file" : "only in the recovery folder");
+  EXPECT_TRUE(before.unchanged());
 }
 
 }  // namespace
