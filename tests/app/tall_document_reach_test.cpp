@@ -118,4 +118,44 @@ TEST_F(TallDocumentReach, AReadLeftBehindIsNotStillAnnounced) {
   EXPECT_TRUE(before.unchanged());
 }
 
+// A tall document replaced by another program while it is shown (its text file renamed over
+// by a short one): a click on its row shows what the file now holds, as the memo does for a
+// document changed elsewhere; the old text is not left standing under the document's path.
+TEST_F(TallDocumentReach, ReplacedWhileShownIsShownAsItNowIs) {
+  const int limitLines = 1000;
+  QDir().mkpath(today());
+  QTextDocument doc;
+  doc.setPlainText(tallText(3 * limitLines));
+  ASSERT_TRUE(pravella::writeRtfdFile(today() + "/Tall.rtfd", doc));
+  const HeightLimit limit(limitLines * 40.0);
+  start();
+  ASSERT_TRUE(pravella::test::becomesTrue(
+      [this] { return calendar().tallDocumentView() && calendar().tallDocumentView()->isVisible(); }, 60000));
+  // Another program writes the new text beside and renames it over the old.
+  QTextDocument shorter;
+  shorter.setPlainText(QStringLiteral("replaced text"));
+  ASSERT_TRUE(pravella::writeRtfdFile(today() + "/New.rtfd", shorter));
+  ASSERT_TRUE(QFile::remove(today() + "/Tall.rtfd/TXT.rtf"));
+  ASSERT_TRUE(QFile::rename(today() + "/New.rtfd/TXT.rtf", today() + "/Tall.rtfd/TXT.rtf"));
+  ASSERT_TRUE(QDir(today() + "/New.rtfd").removeRecursively());
+  const auto before = pravella::test::FolderSnapshot::of(today());
+  QTableWidget* table = window().diaryFileField();
+  const int row = static_cast<int>(calendar().diaryFiles().indexOf(QStringLiteral("Tall.rtfd")));
+  ASSERT_GE(row, 0);
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    table->visualItemRect(table->item(row, 1)).center());
+  auto showsOldText = [this] {
+    pravella::TallDocumentView* tall = calendar().tallDocumentView();
+    return tall->isVisible() && tall->textView()->blockCount() > 3 * 1000;
+  };
+  // The memo's own watch on a document changed elsewhere is given its time too.
+  (void)pravella::test::becomesTrue([&] { return !showsOldText(); }, 20000);
+  EXPECT_FALSE(showsOldText()) << "the replaced document's old text is still shown under its path";
+  EXPECT_TRUE(memo()->toPlainText().startsWith(QStringLiteral("replaced text")))
+      << "the memo holds \"" << qPrintable(memo()->toPlainText().left(40)) << "\", the tall view is "
+      << (calendar().tallDocumentView()->isVisible() ? "shown" : "hidden") << ", the status line says \""
+      << qPrintable(window().statusBar()->currentMessage()) << "\"";
+  EXPECT_TRUE(before.unchanged());
+}
+
 }  // namespace
