@@ -70,8 +70,12 @@ TEST_F(TallScratchMemo, TheStartDoesNotReadItBeforeItsWindow) {
     } while (now.sa_handler == SIG_DFL);
     ::kill(::getpid(), SIGTERM);
   }).detach();
-  const std::unique_ptr<pravella::Application> application = startEndingOnSignals();
-  std::_Exit(application->exec());
+  // As main() starts it; a start ended before its window was exposed is no failure here.
+  if (vkStartUp() != 1) std::_Exit(2);
+  pravella::Application application(true);
+  application.endOnSignalsAndSessionEnd();
+  application.showAndFinishLaunching();
+  std::_Exit(application.exec());
 }
 
 TEST(TallScratchMemoEnd, AnEndDuringTheStartNamesNothingUnsaved) {
