@@ -4,10 +4,13 @@
 // Then M_Rand(1000, 1000) * 10 at half-width 20 as it is (BM_GazoHoseiWide/0) and with one pixel
 // set to 1e+300 and one to a subnormal number (/1): the exact sums then span the whole range of
 // the doubles, which should cost neither time nor memory (bench/outlier_correction_memory.sh runs
-// each in a process of its own for its peak memory).
+// each in a process of its own for its peak memory). BM_GazoHoseiSpread: M_Rand(200, 200) * 10
+// at half-width 20 as it is (/0) and with every pixel scaled by its own power of ten from 1e-300
+// to 1e+300 (/1), so that every window's values span the range, not one or two pixels.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <vector>
 
 #include "lang/stdlib/image_stats.h"
@@ -56,5 +59,21 @@ void BM_GazoHoseiWide(benchmark::State& state) {
   state.counters["moved"] = static_cast<double>(moved);
 }
 BENCHMARK(BM_GazoHoseiWide)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_GazoHoseiSpread(benchmark::State& state) {
+  constexpr int kSpread = 200;
+  std::vector<double> start = randomImage(kSpread);
+  if (state.range(0) == 1)
+    for (std::size_t i = 0; i < start.size(); ++i) start[i] *= std::pow(10.0, static_cast<double>(i * 7 % 601) - 300);
+  std::vector<double> image, work(start.size());
+  for (auto _ : state) {
+    image = start;
+    benchmark::DoNotOptimize(gazoHosei(image.data(), kSpread, kSpread, work.data(), 1.0, 20));
+  }
+  long long moved = 0;
+  for (std::size_t i = 0; i < start.size(); ++i) moved += image[i] != start[i];
+  state.counters["moved"] = static_cast<double>(moved);
+}
+BENCHMARK(BM_GazoHoseiSpread)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

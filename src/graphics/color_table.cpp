@@ -8,6 +8,7 @@
 
 #include "graphics/graphics_hooks.h"
 #include "graphics/offscreen_world.h"
+#include "lang/stdlib/not_finite.h"
 #include "platform/paths.h"
 
 namespace {
@@ -101,6 +102,18 @@ int GetRGBColorTable(std::uint8_t table[768]) {
     table[3 * k + 2] = RAINBOW_B[static_cast<std::size_t>(k)];
   }
   return 1;
+}
+
+int GetCheckedRGBColorTable(std::uint8_t table[768]) {
+  std::vector<double> rgb;
+  if (pravella::graphics::readProgramVariable("RGB", rgb) && rgb.size() >= 768) {
+    const int rows = static_cast<int>(rgb.size() / 3);
+    const long long at = pravella::firstNotFinite(rgb.data(), 768);
+    if (at >= 0)
+      return pravella::refuseElement("Invalid RGB colour table", at, rows, 3, pravella::notFiniteName(rgb[at]),
+                                     pravella::kNoIntegerPart);
+  }
+  return GetRGBColorTable(table);
 }
 
 int vkColorTable_RGB(const std::string& name, double number, int type, double out[768]) {

@@ -34,6 +34,9 @@ extern std::int32_t ColorNumber;
 // truncated, its low byte kept), else the rainbow table. A variable of fewer than 768
 // elements is not a colour table: the rainbow is used then. Returns 1.
 int GetRGBColorTable(std::uint8_t table[768]);
+// The same, refusing a table with an element that is not finite (it would be drawn as byte 0):
+// reports it, naming the element, and returns 0.
+int GetCheckedRGBColorTable(std::uint8_t table[768]);
 
 // The table "popRGBColor" builds: `type` 5 takes `name`, 3 takes `number`; `out` receives 256
 // rows of (red, green, blue). Returns 0 after "No defined color number !" or "Invalid

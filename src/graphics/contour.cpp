@@ -232,8 +232,9 @@ int DoSankakuTopo(const double* triangles, int count, double max, double min, do
       const double* r = triangles + static_cast<std::size_t>(t) * 12;
       double p[3][3];
       for (int k = 0; k < 3; ++k) {
-        p[k][0] = (r[3 + 2 * k] - xmin) * W / (xmax - xmin);
-        p[k][1] = H - (r[4 + 2 * k] - ymin) * H / (ymax - ymin);
+        // Spans and places far from zero are taken near 1, where their twins are drawn.
+        p[k][0] = partOfRange(r[3 + 2 * k], xmin, xmax, W);
+        p[k][1] = H - partOfRange(r[4 + 2 * k], ymin, ymax, H);
         p[k][2] = r[9 + k];
       }
       contourTriangle(world, p[0], p[1], p[2], lv);

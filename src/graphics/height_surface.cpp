@@ -75,7 +75,7 @@ int heightSurface(const double* values, int rows, int cols, bool coloured, Pictu
   uint8_t table[768];
   double max = values[0], min = values[0];
   if (coloured) {
-    GetRGBColorTable(table);
+    if (!GetCheckedRGBColorTable(table)) return 0;
     for (std::size_t i = 1; i < n; ++i) {
       max = std::max(max, values[i]);
       min = std::min(min, values[i]);

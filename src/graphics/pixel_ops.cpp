@@ -130,7 +130,7 @@ int DoDensityPlot(double* matrix, int rows, int columns, double upper, double lo
   pravella::PortSaver saver;
   if (!BeginDrawInToOffScreen(world.get())) return 0;
   std::uint8_t table[768];
-  GetRGBColorTable(table);
+  if (!GetCheckedRGBColorTable(table)) return 0;
   QImage& o = world->pixels();
   for (int y = 0; y < rows; ++y) {
     auto* line = reinterpret_cast<QRgb*>(o.scanLine(y));

@@ -13,6 +13,7 @@
 #include "graphics/tick_labels.h"
 #include "lang/report.h"
 #include "lang/run_state.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/values.h"
 #include "platform/cformat.h"
 
@@ -301,12 +302,29 @@ QColor numberedColor(double number) {
   return colorForReference(n >= 1 && n <= 7 ? n : 1);
 }
 
+// Whether x and the first `ySeries` columns of y are finite (places), and the columns after
+// them (a mark plot's flags) too; else refused naming the element.
+bool placesFinite(const double* x, const double* y, int xRows, int xCols, int yRows, int yCols, int ySeries) {
+  if (!pravella::allFinite("Invalid plot x", x, xRows, xCols, pravella::kNoPlace)) return false;
+  const long long n = static_cast<long long>(yRows) * yCols;
+  for (long long i = 0; i < n; ++i)
+    if (!std::isfinite(y[i])) {
+      pravella::refuseElement("Invalid plot data", i, yRows, yCols, pravella::notFiniteName(y[i]),
+                              i % yCols < ySeries ? pravella::kNoPlace : pravella::kNoIntegerPart);
+      return false;
+    }
+  return true;
+}
+
 // The range of a line or mark plot: given (modes 5..7), from axisData (mode 4 with its flag)
 // or from the data. `ySeries` columns of y (from the first) take part in the y range.
 int lineRange(const double* x, const double* y, const double* third, int xRows, int xCols, int yRows,
               int yCols, int ySeries, int mode, Range* r) {
   const long long xCount = static_cast<long long>(xRows) * xCols;
   if (yRows <= 0 || ySeries <= 0) return fail("Invalid plot parameters.");
+  // A point with no place would be drawn nowhere, or its line across the picture; the segments
+  // (mode 4) are checked by their caller, before their ends are paired.
+  if (mode != 4 && !placesFinite(x, y, xRows, xCols, yRows, yCols, ySeries)) return 0;
   if (mode >= 5 || (mode == 4 && axisData[6] == 1.0)) {
     *r = rangeOf(mode >= 5 ? third : axisData);
     if (!givenRangeDrawable(*r)) return 0;

@@ -260,7 +260,7 @@ int surfacePicture(const Surface& s, Paint paint, const ValueRange& vr, bool con
   pravella::PortSaver saver;
   if (!BeginDrawInToOffScreen(world.get())) return 0;
   uint8_t table[768];
-  if (paint != Paint::Mesh) GetRGBColorTable(table);
+  if (paint != Paint::Mesh && !GetCheckedRGBColorTable(table)) return 0;
   world->penNormal();
   world->eraseAll();
   if (!paintCells(*world, s, cells, paint, vr, table, contours, outline)) return brokenPicture(world.get());
@@ -590,7 +590,7 @@ int DoParametricPlot3DStereo(int rows, int cols, const double* x, const double* 
   pravella::PortSaver saver;
   if (!BeginDrawInToOffScreen(world.get())) return 0;
   uint8_t table[768];
-  GetRGBColorTable(table);
+  if (!GetCheckedRGBColorTable(table)) return 0;
   world->penNormal();
   world->eraseAll();
   ViewRotation main;

@@ -106,6 +106,8 @@ int saveParametricPlot3DData(const double* c, const double* x, const double* y, 
     error_disp("Invalid arguments.");
     return 0;
   }
+  std::uint8_t table[768];
+  if (!GetCheckedRGBColorTable(table)) return 0;  // refused before anything is written
   const QByteArray bytes = plot3DMeshBytes(c, x, y, z, range, rows, cols);
   const QString path = QString::fromStdString(pravella::graphics::resolveProgramPath(name));
   // Written whole through a temporary file, so that a full disk cannot leave a truncated file

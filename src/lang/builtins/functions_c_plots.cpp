@@ -44,6 +44,8 @@ int contourPlot(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
   double levels[4] = {0, 0, 0, 0};  // all zero: the levels come from the data
   if (count == 2 || count == 5) {
     if (!popShape(stack, sp, vk_ta, 1, 4)) return 0;
+    // A level with no value places no line; the reference one would shift all of them.
+    if (!pravella::allFinite("Invalid contourPlot parameters", vk_ta, 1, 4, pravella::kNoPlace)) return 0;
     for (int i = 0; i < 4; ++i) levels[i] = vk_ta[i];
   }
   pravella::Picture picture;

@@ -26,6 +26,7 @@
 #include "lang/stdlib/linear_algebra.h"
 #include "lang/stdlib/low_bits.h"
 #include "lang/stdlib/matrix_utils.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/numeric_kernels.h"
 #include "lang/variables.h"
 #include "platform/cformat.h"
@@ -83,8 +84,18 @@ int drawBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg size, rows;
   if (!vkPopArg(stack, sp, vk_tb, &size)) return 0;
   if (!isPair(size)) return vkInvalidArguments();
+  if (!pravella::allFinite("Invalid draw size", vk_tb, 1, 2, pravella::kNoIntegerPart)) return 0;
   if (!vkPopArg(stack, sp, vk_ta, &rows)) return 0;
   if (!rows.isReal() || (rows.cols != 7 && rows.cols != 10)) return vkInvalidArguments();
+  // Columns 1, 2, 6 and 7 place the figure; the others (operation, colour, pen) are truncated.
+  const long long n = static_cast<long long>(rows.rows) * rows.cols;
+  for (long long i = 0; i < n; ++i)
+    if (!std::isfinite(vk_ta[i])) {
+      const long long c = i % rows.cols;
+      return pravella::refuseElement("Invalid draw commands", i, rows.rows, rows.cols,
+                                     pravella::notFiniteName(vk_ta[i]),
+                                     c <= 1 || c == 5 || c == 6 ? pravella::kNoPlace : pravella::kNoIntegerPart);
+    }
   pravella::Picture picture;
   const int ok =
       rows.cols == 7 ? DoDraw(vk_ta, vk_tb, rows.rows, picture) : DoDraw2(vk_ta, vk_tb, rows.rows, picture);
@@ -96,6 +107,7 @@ int drawPictureInCanvasBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* 
   VkArg position, canvas, picture;
   if (!vkPopArg(stack, sp, vk_tc, &position)) return 0;
   if (!isPair(position)) return vkInvalidArguments();
+  if (!pravella::allFinite("Invalid drawPictureInCanvas position", vk_tc, 1, 2, pravella::kNoPlace)) return 0;
   const int x = vkTruncToInt(vk_tc[0]), y = vkTruncToInt(vk_tc[1]);
   if (!vkPopArg(stack, sp, vk_tb, &canvas)) return 0;
   pravella::Picture out;
@@ -155,6 +167,7 @@ int drawStringInCanvasBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* s
   const std::string text(reinterpret_cast<const char*>(vk_tb));
   if (!vkPopArg(stack, sp, vk_tc, &a)) return 0;
   if (!isPair(a)) return fail("Invalid TextFace.");
+  if (!pravella::allFinite("Invalid drawStringInCanvas position", vk_tc, 1, 2, pravella::kNoPlace)) return 0;
   const int x = vkTruncToInt(vk_tc[0]), y = vkTruncToInt(vk_tc[1]);
   VkArg canvas;
   if (!vkPopArg(stack, sp, vk_ta, &canvas)) return 0;

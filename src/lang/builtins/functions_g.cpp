@@ -33,6 +33,7 @@
 #include "lang/stack.h"
 #include "lang/stdlib/byte_offset.h"
 #include "lang/stdlib/cell_label.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/gamma.h"
 #include "lang/stdlib/image_stats.h"
 #include "lang/stdlib/low_bits.h"
@@ -316,6 +317,8 @@ int popKernel(CalcStackEntry* stack, int* sp, int* side) {
 }
 
 int filterPicture(CalcStackEntry* stack, int* sp, const VkArg& picture, int side, int offset) {
+  // A picture's kernel weighs whole levels: an element with no integer part has no weight.
+  if (!pravella::allFinite("Invalid gProcess kernel", vk_tb, side, side, pravella::kNoIntegerPart)) return 0;
   QByteArray out;
   if (!DoGraphProcess(QByteArray(text(vk_ta), picture.rows), vk_tb, side, offset, out)) return 0;
   return PushToStack(stack, sp, out.constData(), kValuePicture, static_cast<int>(out.size()), 0);

@@ -84,6 +84,11 @@ int plotLineToEntry(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp)
   const int k = starts.rows;
   if (colors.cols != 1 || colors.rows != k || ends.rows != k || starts.cols != 2 || ends.cols != 2 || k < 1)
     return vkInvalidArguments();
+  using pravella::allFinite;
+  if (!allFinite("Invalid plotLineTo starts", vk_ta, k, 2, pravella::kNoPlace) ||
+      !allFinite("Invalid plotLineTo ends", vk_tb, k, 2, pravella::kNoPlace) ||
+      !allFinite("Invalid plotLineTo colours", vk_tc, k, 1, pravella::kNoIntegerPart))
+    return 0;
   // (x start, y start) and (x end, y end) become (x start, x end) and (y start, y end).
   for (int i = 0; i < k; ++i) std::swap(vk_ta[2 * i + 1], vk_tb[2 * i]);
   pravella::Picture picture;
@@ -99,6 +104,11 @@ int plotsEntry(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
   VkArg data;
   if (!popReal(stack, sp, vk_ta, &data)) return 0;
   if (data.cols != 5) return vkInvalidArguments();
+  // Places (x, y) first, then the kind, colour number and mark size, which are truncated.
+  for (long long i = 0; i < static_cast<long long>(data.rows) * 5; ++i)
+    if (!std::isfinite(vk_ta[i]))
+      return pravella::refuseElement("Invalid plots data", i, data.rows, 5, pravella::notFiniteName(vk_ta[i]),
+                                     i % 5 < 2 ? pravella::kNoPlace : pravella::kNoIntegerPart);
   pravella::Picture picture;
   if (!DoPlotSpecial(vk_ta, range.data(), data.rows, data.cols, picture)) return 0;
   return pushPicture(stack, sp, picture);
@@ -115,6 +125,16 @@ int barEntry(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
   VkArg x, y;
   if (!popReal(stack, sp, vk_tb, &y)) return 0;
   if (!popReal(stack, sp, vk_ta, &x)) return 0;
+  const char* name = Stacked ? "plotStackBar" : "plotBar";
+  using pravella::allFinite;
+  using pravella::cformat;
+  if (!allFinite(cformat("Invalid %s x", name).c_str(), vk_ta, x.rows, x.cols, pravella::kNoPlace) ||
+      !allFinite(cformat("Invalid %s data", name).c_str(), vk_tb, y.rows, y.cols, pravella::kNoPlace) ||
+      !allFinite(cformat("Invalid %s options", name).c_str(), options.data(), 1, static_cast<int>(options.size()),
+                 pravella::kNoPlace) ||
+      !allFinite(cformat("Invalid %s colours", name).c_str(), colors.data(), 1, static_cast<int>(colors.size()),
+                 pravella::kNoIntegerPart))
+    return 0;
   std::array<double, 6> range{};
   double base = 0, width = 0;
   const std::size_t w = options.size();
@@ -291,12 +311,26 @@ int parametricPlot3DColorEntry(int, vk_Code* code, int* pc, CalcStackEntry* stac
     if (!DoParametricPlot3DColor(shape.rows, shape.cols, vk_ta, vk_tb, vk_tc, picture)) return 0;
     return pushPicture(stack, sp, picture);
   }
+  // The range, levels and eye angle place colours and lines; the frame and swap flags are
+  // truncated. One with no value is refused rather than drawn as some default.
+  auto finiteRow = [](const char* what, const std::vector<double>& row, std::size_t flagFrom) {
+    for (std::size_t i = 0; i < row.size(); ++i)
+      if (!std::isfinite(row[i]))
+        return pravella::refuseElement(what, static_cast<long long>(i), 1, static_cast<int>(row.size()),
+                                       pravella::notFiniteName(row[i]),
+                                       i < flagFrom ? pravella::kNoPlace : pravella::kNoIntegerPart) != 0;
+    return true;
+  };
   std::vector<double> stereo, params;
-  if (argc == 6 && !popRow(stack, sp, 2, stereo)) return 0;
+  if (argc == 6) {
+    if (!popRow(stack, sp, 2, stereo)) return 0;
+    if (!finiteRow("Invalid parametricPlot3DColor stereo parameters", stereo, 1)) return 0;
+  }
   if (argc >= 5) {
     if (!popRow(stack, sp, 0, params)) return 0;
     const std::size_t p = params.size();
     if (argc == 5 ? (p != 2 && p != 4 && p != 5) : (p != 2 && p != 4)) return vkInvalidArguments();
+    if (!finiteRow("Invalid parametricPlot3DColor parameters", params, 4)) return 0;
   }
   if (!popSurface("parametricPlot3DColor", stack, sp, &shape)) return 0;
   // The values are the fourth matrix: taken from the stack directly, the scratch buffers being

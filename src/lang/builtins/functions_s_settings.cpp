@@ -24,6 +24,7 @@
 #include "lang/builtins/functions_s_parts.h"
 #include "lang/report.h"
 #include "lang/stack.h"
+#include "lang/stdlib/binary_elements.h"
 #include "lang/stdlib/cell_label.h"
 #include "lang/stdlib/kanji_code.h"
 #include "lang/stdlib/not_finite.h"
@@ -336,6 +337,17 @@ int savePlot3DdataEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
     if (!a.isReal() || a.rows != rows || a.cols != cols) return invalidArguments();
     matrices[m].assign(vk_ta, vk_ta + n);
   }
+  // The file holds the places as floats: a value with no place, or one a float would make
+  // infinite, would write a mesh that looks whole and is not. C picks colours, which need a place.
+  static constexpr const char* kNames[4] = {"c", "z", "y", "x"};
+  for (int m : {3, 2, 1, 0}) {
+    const std::string what = pravella::cformat("Invalid savePlot3Ddata %s", kNames[m]);
+    if (!pravella::allFinite(what.c_str(), matrices[m].data(), rows, cols, pravella::kNoPlace) ||
+        (m > 0 && !pravella::elementsWritable(what.c_str(), matrices[m].data(), rows, cols,
+                                              pravella::ElementKind::Float)))
+      return 0;
+  }
+  if (!pravella::allFinite("Invalid savePlot3Ddata range", range, 1, 2, pravella::kNoPlace)) return 0;
   if (!saveParametricPlot3DData(matrices[0].data(), matrices[3].data(), matrices[2].data(),
                                 matrices[1].data(), range, rows, cols, name))
     return 0;  // the write said why
@@ -346,6 +358,8 @@ int sankakuContourPlotEntry(int, vk_Code* code, int* pc, CalcStackEntry* stack, 
   double parameters[8] = {0, 0, 0, 0, 0, 0, 0, 0};  // all zero: the levels come from the data
   if (code[*pc].argc == 2) {
     if (!popShape(stack, sp, vk_tb, 1, 8)) return 0;
+    // Levels and extent place the lines and the corners: one with no value places nothing.
+    if (!pravella::allFinite("Invalid sankakuContourPlot parameters", vk_tb, 1, 8, pravella::kNoPlace)) return 0;
     std::copy_n(vk_tb, 8, parameters);
   }
   VkArg list;

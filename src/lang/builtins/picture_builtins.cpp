@@ -255,6 +255,8 @@ int vkPictureBuiltin(const std::string& name, int argc, CalcStackEntry* stack, i
     if (argc == 2) {
       const CalcStackEntry& f = arg(stack, *sp, argc, 1);
       if (!isRealShape(f, 1, 3)) return fail(sp, argc, "Invalid arguments.");
+      if (!pravella::allFinite("Invalid smooth switches", f.data.doubles(), 1, 3, pravella::kNoIntegerPart))
+        return fail(sp, argc, nullptr);
       for (int k = 0; k < 3; ++k) flags[k] = vkTruncToInt(number(f, k));
     }
     QByteArray out;

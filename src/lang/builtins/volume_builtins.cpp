@@ -12,6 +12,7 @@
 #include "lang/builtins/builtin_table.h"
 #include "lang/stdlib/byte_offset.h"
 #include "lang/stdlib/low_bits.h"
+#include "lang/stdlib/not_finite.h"
 
 namespace pravella::builtins::volume {
 
@@ -154,6 +155,8 @@ int setVolumeData(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
                            static_cast<int>(std::clamp<long long>(truncToLong(k) - 1, -1, INT32_MAX)));
   }
   if (!m.isReal()) return vkInvalidArguments();
+  // A voxel is a whole level: a value with no integer part has none to store.
+  if (!pravella::allFinite("Invalid setVolumeData data", vk_tb, m.rows, m.cols, pravella::kNoIntegerPart)) return 0;
   return DoSetVolumeData(vk_tb, m.rows, m.cols,
                          static_cast<int>(std::clamp<long long>(truncToLong(k) - 1, -1, INT32_MAX)));
 }

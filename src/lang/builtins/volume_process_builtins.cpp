@@ -12,6 +12,7 @@
 #include "lang/builtins/builtin_args.h"
 #include "lang/builtins/builtin_table.h"
 #include "lang/stdlib/linear_algebra.h"
+#include "lang/stdlib/not_finite.h"
 
 namespace pravella::builtins::volume {
 
@@ -21,10 +22,12 @@ bool isRow(const VkArg& a, int cols) { return a.isReal() && a.rows == 1 && a.col
 bool isSquare4(const VkArg& a) { return a.isReal() && a.rows == 4 && a.cols == 4; }
 
 // Pops a 4 x 4 matrix and inverts it into `inverse`; 0 after DoInv's own message.
-int popInverse(CalcStackEntry* stack, int* sp, double* inverse) {
+int popInverse(const char* what, CalcStackEntry* stack, int* sp, double* inverse) {
   VkArg m;
   if (!vkPopArg(stack, sp, vk_ta, &m)) return 0;
   if (!isSquare4(m)) return vkInvalidArguments();
+  // An element with no value would turn the whole volume into nothing.
+  if (!pravella::allFinite(what, vk_ta, 4, 4, "a number with no place in the volume")) return 0;
   int pivots[4];
   double det = 0;
   return DoInv(vk_ta, pivots, inverse, 4, 4, &det);
@@ -200,13 +203,13 @@ int gradVolumeData(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 
 int rotVolumeData(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double inverse[16];
-  if (!popInverse(stack, sp, inverse)) return 0;
+  if (!popInverse("Invalid rotVolumeData matrix", stack, sp, inverse)) return 0;
   return DoRotVolumeData_new(inverse);
 }
 
 int rotVolumeDataOld(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double inverse[16];
-  if (!popInverse(stack, sp, inverse)) return 0;
+  if (!popInverse("Invalid rotVolumeData_old matrix", stack, sp, inverse)) return 0;
   return DoRotVolumeData(inverse);
 }
 

@@ -46,19 +46,29 @@ Dyadic dyadicOf(double v) {
   return d;
 }
 
-FixedPoint FixedPoint::of(const double* values, std::size_t n) {
+FixedPoint FixedPoint::of(const double* values, std::size_t n, std::size_t stride) {
+  // On the bits of the magnitudes, with no call and no branch but the one for values left out:
+  // it is read for every value a mean takes. The largest magnitude has the highest top bit.
+  constexpr std::uint64_t kInfinity = 0x7ff0000000000000u, kFraction = (std::uint64_t{1} << 52) - 1;
+  auto lowBit = [](std::uint64_t bits) {
+    const int exponent = static_cast<int>(bits >> 52);
+    const std::uint64_t m = (bits & kFraction) | (std::uint64_t{exponent != 0} << 52);
+    return std::max(exponent, 1) - 1075 + std::countr_zero(m);
+  };
+  std::uint64_t largest = 0;
   int lowest = std::numeric_limits<int>::max();
-  int highest = std::numeric_limits<int>::min();
   for (std::size_t i = 0; i < n; ++i) {
-    if (!std::isfinite(values[i]) || values[i] == 0) continue;
-    const Dyadic d = dyadicOf(values[i]);
-    lowest = std::min(lowest, d.q);
-    highest = std::max(highest, d.q + static_cast<int>(std::bit_width(d.m)));
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(values[i * stride]) & ~(std::uint64_t{1} << 63);
+    if (bits == 0 || bits >= kInfinity) continue;
+    largest = std::max(largest, bits);
+    lowest = std::min(lowest, lowBit(bits));
   }
   FixedPoint point;
-  if (lowest <= highest) {
+  if (largest != 0) {
+    const int exponent = static_cast<int>(largest >> 52);
+    const std::uint64_t m = (largest & kFraction) | (std::uint64_t{exponent != 0} << 52);
     point.unit = lowest;
-    point.bits = highest - lowest;
+    point.bits = std::max(exponent, 1) - 1075 + static_cast<int>(std::bit_width(m)) - lowest;
   }
   return point;
 }
@@ -141,6 +151,14 @@ WideInteger WideInteger::ofValue(double v, const FixedPoint& point) {
   std::fill(w.digits_.begin(), w.digits_.begin() + at, 0u);
   for (int j = 0; j < 3; ++j) w.digits_[at + j] = static_cast<std::uint32_t>(pieces[j]);
   w.negative_ = d.negative;
+  w.trim();
+  return w;
+}
+
+WideInteger WideInteger::ofDigit(std::uint32_t digit) {
+  WideInteger w;
+  w.digits_[0] = digit;
+  w.len_ = 1;
   w.trim();
   return w;
 }
@@ -279,6 +297,16 @@ WideInteger WideInteger::withoutLowDigits(int count) const {
   return w;
 }
 
+WideInteger WideInteger::magnitudeAbove(int count) const {
+  assert(count >= 0);
+  WideInteger w;
+  if (count >= len_) return w;
+  std::copy(digits_.begin() + count, digits_.begin() + len_, w.digits_.begin());
+  w.len_ = len_ - count;
+  w.trim();
+  return w;
+}
+
 WideInteger WideInteger::dividedBy(std::uint32_t divisor, bool* inexact) const {
   assert(divisor > 0);
   WideInteger w;
@@ -337,6 +365,27 @@ double WideInteger::dividedToDouble(std::uint32_t divisor, long long exponent) c
   int len = n;
   while (len > 0 && q[len - 1] == 0) --len;
   return roundedToDouble(q.data(), len, negative_, exponent - 32LL * extra, remainder != 0);
+}
+
+namespace {
+// Sums with more digits than this are squared only in part first.
+constexpr int kFewDigits = 6;
+}  // namespace
+
+double centredSum(const WideInteger& total, const WideInteger& weighted, std::uint32_t n, long long exponent) {
+  const int totalDigits = (total.bitLength() + 31) / 32;
+  if (totalDigits > kFewDigits) {
+    const int weightedDigits = (weighted.bitLength() + 31) / 32;
+    // About six digits of the difference kept: 53 bits and a margin past the bounds' gap.
+    const int j = (std::max(2 * totalDigits, weightedDigits) - kFewDigits) / 2;
+    const WideInteger top = total.magnitudeAbove(j), rest = weighted.magnitudeAbove(2 * j);
+    const WideInteger one = WideInteger::ofDigit(1);
+    const long long cut = exponent + 64LL * j;
+    const double below = rest.minus(top.plus(one).squared()).dividedToDouble(n, cut);
+    const double above = rest.plus(one).minus(top.squared()).dividedToDouble(n, cut);
+    if (std::bit_cast<std::uint64_t>(below) == std::bit_cast<std::uint64_t>(above)) return below;
+  }
+  return weighted.minus(total.squared()).dividedToDouble(n, exponent);
 }
 
 double roundedToDouble(const std::uint32_t* digits, int len, bool negative, long long exponent, bool sticky) {

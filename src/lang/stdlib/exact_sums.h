@@ -32,7 +32,8 @@ struct FixedPoint {
   int unit = 0;
   int bits = 1;
 
-  static FixedPoint of(const double* values, std::size_t n);
+  // Of the n values values[0], values[stride], ... (a column of a matrix has its width).
+  static FixedPoint of(const double* values, std::size_t n, std::size_t stride = 1);
   // Lazy limbs for a running sum of the values, and of their squares.
   int sumLimbs() const { return ((bits - 1) >> 5) + 3; }
   int squareLimbs() const { return ((2 * bits - 1) >> 5) + 5; }
@@ -145,6 +146,7 @@ class WideInteger {
   static WideInteger fromLimbs(const __int128* limbs, int n);
   // v / 2^unit, which must be an integer.
   static WideInteger ofValue(double v, const FixedPoint& point);
+  static WideInteger ofDigit(std::uint32_t digit);
 
   bool isZero() const { return len_ == 0; }
   bool negative() const { return negative_; }
@@ -160,6 +162,8 @@ class WideInteger {
   // How many of the lowest 32-bit digits are 0, and this / 2^(32 count) for count of them.
   int lowZeroDigits() const;
   WideInteger withoutLowDigits(int count) const;
+  // |this| / 2^(32 count) rounded down, count >= 0: the digits above the lowest `count`.
+  WideInteger magnitudeAbove(int count) const;
   // This / divisor, the magnitude rounded down; `inexact` set where something remained.
   WideInteger dividedBy(std::uint32_t divisor, bool* inexact) const;
   // The magnitude / 2^bits rounded down (it must fit 128 bits); `inexact` set where a bit
@@ -184,6 +188,16 @@ class WideInteger {
   bool negative_ = false;
   std::array<std::uint32_t, kDigits> digits_;  // only the first len_ mean anything
 };
+
+// (n sum v^2 - (sum v)^2) / n x 2^exponent rounded once, from `total` = sum v and `weighted` =
+// n sum v^2: n x the sum of the squared deviations from the exact mean. The square of a sum
+// whose values span the range of the doubles has hundreds of digits, but its rounding is
+// nearly always settled by its top few: with S = (T + e) 2^(32 j), 0 <= e < 1, the exact
+// difference lies between the two taken with e = 0 and e = 1, each cut to the same digits, and
+// where those two round to the same double, so does the difference between them (rounding
+// keeps the order). Only otherwise (the values nearly equal, or a tie to split) is the whole
+// square taken.
+double centredSum(const WideInteger& total, const WideInteger& weighted, std::uint32_t n, long long exponent);
 
 // The double nearest (ties to even) to the integer digits[0..len) (32-bit digits, least first)
 // x 2^exponent, with `sticky` set where the true value lies a little above that integer.

@@ -1,16 +1,19 @@
 #include "lang/stdlib/matrix_utils.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "lang/report.h"
 #include "lang/run_state.h"
 #include "lang/stdlib/image_stats.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/set_moments.h"
 #include "lang/stdlib/spread.h"
 #include "lang/values.h"
@@ -58,11 +61,37 @@ int DoRotate(const double* in, int rows, int cols, int k, double* out) {
   return 1;
 }
 
+namespace {
+
+// The cell, counted from 0 of n, of place v between lo and hi: (v - lo) (n - 1) / (hi - lo),
+// truncated. Where a span passes the largest double, both sides are halved (exact but below
+// the normal doubles, where a unit lost is far below the span's rounding); where the product
+// does, both sides are divided by 2^64 before it. Neither changes the quotient's rounding.
+long long cellOf(double v, double lo, double hi, int n) {
+  const double half = std::isfinite(hi - lo) ? 1.0 : 0.5;
+  double d = v * half - lo * half, span = hi * half - lo * half;
+  double q = d * (n - 1);
+  if (!std::isfinite(q)) {
+    const double down = std::ldexp(1.0, -64);
+    d *= down;
+    span *= down;
+    q = d * (n - 1);
+  }
+  return truncIndex(q / span);
+}
+
+}  // namespace
+
 int DoValuePattern(const double* points, int k, int rows, int cols, double* out) {
   if (rows < 2 || cols < 2 || !withinTNumber(2LL * rows * cols)) {
     error_disp("invalid matrix size");
     return 0;
   }
+  // A place that is not finite has no cell, and leaves the others no span to be placed in.
+  for (long long i = 0; i < 3LL * k; ++i)
+    if (i % 3 != 2 && !std::isfinite(points[i]))
+      return pravella::refuseElement("Invalid valuePattern points", i, k, 3, pravella::notFiniteName(points[i]),
+                                     "a number with no place in the grid");
   double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
   for (int p = 0; p < k; ++p) {
     const double x = points[p * 3], y = points[p * 3 + 1];
@@ -89,8 +118,8 @@ int DoValuePattern(const double* points, int k, int rows, int cols, double* out)
   }
   for (int p = 0; p < k; ++p) {
     values[static_cast<std::size_t>(p)] = points[p * 3 + 2];
-    const long long c = truncIndex((points[p * 3] - xmin) * (cols - 1) / (xmax - xmin));
-    const long long r = truncIndex((points[p * 3 + 1] - ymin) * (rows - 1) / (ymax - ymin));
+    const long long c = cellOf(points[p * 3], xmin, xmax, cols);
+    const long long r = cellOf(points[p * 3 + 1], ymin, ymax, rows);
     if (r < 0 || r >= rows || c < 0 || c >= cols) continue;
     placed.emplace_back(static_cast<std::size_t>(r * cols + c), p);
   }
@@ -218,19 +247,29 @@ int DoSmoothMatrix(const double* in, double* out, int rows, int cols) {
 
 namespace {
 
+// The cells from (r0, c0) to (r1, c1), or none, that the (2r + 1)-square around (iy, ix) covers
+// in the grid.
+struct Square {
+  long long r0, r1, c0, c1;
+  long long cells() const { return std::max(0LL, r1 - r0 + 1) * std::max(0LL, c1 - c0 + 1); }
+};
+Square squareAround(long long iy, long long ix, int r, int gridRows, int gridCols) {
+  return {std::max(iy - r, 0LL), std::min(iy + r, static_cast<long long>(gridRows) - 1), std::max(ix - r, 0LL),
+          std::min(ix + r, static_cast<long long>(gridCols) - 1)};
+}
+
 // Adds `value` (and a count of 1) to every cell within r of (iy, ix) inside the grid. Returns
 // the number of cells it touched.
 long long spread(long long iy, long long ix, int r, int gridRows, int gridCols, double value, double* sums,
                  std::vector<int>* counts) {
   if (r < 0) return 0;
-  const long long r0 = std::max(iy - r, 0LL), r1 = std::min(iy + r, static_cast<long long>(gridRows) - 1);
-  const long long c0 = std::max(ix - r, 0LL), c1 = std::min(ix + r, static_cast<long long>(gridCols) - 1);
-  for (long long row = r0; row <= r1; ++row)
-    for (long long col = c0; col <= c1; ++col) {
+  const Square sq = squareAround(iy, ix, r, gridRows, gridCols);
+  for (long long row = sq.r0; row <= sq.r1; ++row)
+    for (long long col = sq.c0; col <= sq.c1; ++col) {
       sums[row * gridCols + col] += value;
       if (counts) ++(*counts)[row * gridCols + col];
     }
-  return std::max(0LL, r1 - r0 + 1) * std::max(0LL, c1 - c0 + 1);
+  return sq.cells();
 }
 
 // A radius as wide as the grid makes every point touch every cell: many points over a large
@@ -242,41 +281,125 @@ int broken() {
 
 }  // namespace
 
+namespace {
+
+// A point whose place is not finite lies in no cell: refused, naming it, rather than left out.
+bool placesFinite(const char* function, const double* x, const double* y, int rows, int cols) {
+  const long long n = static_cast<long long>(rows) * cols;
+  const char* names[2] = {"x", "y"};
+  const double* places[2] = {x, y};
+  for (int k = 0; k < 2; ++k)
+    if (const long long i = pravella::firstNotFinite(places[k], n); i >= 0) {
+      const std::string what = pravella::cformat("Invalid %s %s", function, names[k]);
+      pravella::refuseElement(what.c_str(), i, rows, cols, pravella::notFiniteName(places[k][i]),
+                              "a number with no place in the grid");
+      return false;
+    }
+  return true;
+}
+
+// Each cell's mean from the exact sum of the values whose squares cover it (set_moments.h), for
+// values where a plain sum is not exact: the points of each cell listed cell by cell first.
+int tensyaExact(const double* x, const double* y, const double* values, std::size_t points, int gridRows,
+                int gridCols, int r, double* out) {
+  const std::size_t cells = static_cast<std::size_t>(gridRows) * gridCols;
+  std::vector<long long> starts, next;
+  std::vector<int> listed;
+  VkBreakByWork breakTest;
+  try {
+    starts.assign(cells + 1, 0);
+    long long total = 0;
+    for (std::size_t p = 0; p < points; ++p) {
+      const Square sq = squareAround(truncIndex(y[p] - 1), truncIndex(x[p] - 1), r, gridRows, gridCols);
+      for (long long row = sq.r0; row <= sq.r1; ++row)
+        for (long long col = sq.c0; col <= sq.c1; ++col) ++starts[static_cast<std::size_t>(row * gridCols + col) + 1];
+      total += sq.cells();
+      if (breakTest.held(1 + sq.cells())) return broken();
+    }
+    listed.resize(static_cast<std::size_t>(total));
+    for (std::size_t i = 0; i < cells; ++i) starts[i + 1] += starts[i];
+    next.assign(starts.begin(), starts.end() - 1);
+  } catch (const std::bad_alloc&) {
+    error_disp("memory allocation");
+    return 0;
+  }
+  for (std::size_t p = 0; p < points; ++p) {
+    const Square sq = squareAround(truncIndex(y[p] - 1), truncIndex(x[p] - 1), r, gridRows, gridCols);
+    for (long long row = sq.r0; row <= sq.r1; ++row)
+      for (long long col = sq.c0; col <= sq.c1; ++col)
+        listed[static_cast<std::size_t>(next[static_cast<std::size_t>(row * gridCols + col)]++)] = static_cast<int>(p);
+    if (breakTest.held(1 + sq.cells())) return broken();
+  }
+  pravella::numerics::SetMoments sums(pravella::numerics::FixedPoint::of(values, points));
+  for (std::size_t i = 0; i < cells; ++i) {
+    sums.clear();
+    for (long long k = starts[i]; k < starts[i + 1]; ++k) sums.add(values[listed[static_cast<std::size_t>(k)]]);
+    out[i] = sums.mean();
+    if (breakTest.held(1 + starts[i + 1] - starts[i])) return broken();
+  }
+  return 1;
+}
+
+}  // namespace
+
 int DoTensya(const double* x, const double* y, double* valuesAndGrid, int rows, int cols, int gridRows,
              int gridCols, int r) {
+  if (!placesFinite("tensya", x, y, rows, cols)) return 0;
   const std::size_t points = static_cast<std::size_t>(rows) * cols;
   const std::size_t cells = static_cast<std::size_t>(std::max(gridRows, 0)) * std::max(gridCols, 0);
   std::vector<double> values;
   std::vector<int> counts;
   try {
     values.assign(valuesAndGrid, valuesAndGrid + points);
-    counts.assign(cells, 0);
   } catch (const std::bad_alloc&) {
     error_disp("memory allocation");
     return 0;
   }
-  // Values near the largest double are summed brought near 1 by a power of two (exact), so that
-  // a cell's sum passing the largest double still gives the mean of its values.
-  const double scale =
-      pravella::numerics::spreadScaleOf(static_cast<long long>(points), [&values](long long i) {
-        const double v = values[static_cast<std::size_t>(i)];
-        return std::isfinite(v) ? v : 0.0;
-      });
-  if (scale != 1)
-    for (double& v : values) v *= scale;
+  // Where every cell's plain sum is exact (the values need few enough bits in their unit, and
+  // are all finite), the mean is that sum over the count, rounded once; where a 128-bit sum
+  // holds them, each cell's sum is one; elsewhere (values thousands of binades apart) each is
+  // taken in lazy limbs.
+  using pravella::numerics::WideSum;
+  const pravella::numerics::FixedPoint point = pravella::numerics::FixedPoint::of(values.data(), points);
+  const bool finite = pravella::firstNotFinite(values.data(), static_cast<long long>(points)) < 0;
+  const auto count = static_cast<long long>(points);
+  if (!finite || !WideSum::holds(point, count))
+    return tensyaExact(x, y, values.data(), points, gridRows, gridCols, r, valuesAndGrid);
+  const bool plain = pravella::numerics::plainSumExact(point, count);
+  std::vector<__int128> sums;
+  try {
+    counts.assign(cells, 0);
+    if (!plain) sums.assign(cells, 0);
+  } catch (const std::bad_alloc&) {
+    error_disp("memory allocation");
+    return 0;
+  }
   std::fill(valuesAndGrid, valuesAndGrid + cells, 0.0);
   VkBreakByWork breakTest;
-  for (std::size_t p = 0; p < points; ++p)
-    if (breakTest.held(1 + spread(truncIndex(y[p] - 1), truncIndex(x[p] - 1), r, gridRows, gridCols,
-                                  values[p], valuesAndGrid, &counts)))
-      return broken();
+  for (std::size_t p = 0; p < points; ++p) {
+    if (plain) {
+      if (breakTest.held(1 + spread(truncIndex(y[p] - 1), truncIndex(x[p] - 1), r, gridRows, gridCols, values[p],
+                                    valuesAndGrid, &counts)))
+        return broken();
+      continue;
+    }
+    const __int128 v = WideSum::of(values[p], point);
+    const Square sq = squareAround(truncIndex(y[p] - 1), truncIndex(x[p] - 1), r, gridRows, gridCols);
+    for (long long row = sq.r0; row <= sq.r1; ++row)
+      for (long long col = sq.c0; col <= sq.c1; ++col) {
+        sums[static_cast<std::size_t>(row * gridCols + col)] += v;
+        ++counts[static_cast<std::size_t>(row * gridCols + col)];
+      }
+    if (breakTest.held(1 + sq.cells())) return broken();
+  }
   for (std::size_t i = 0; i < cells; ++i)
-    if (counts[i] != 0) valuesAndGrid[i] = valuesAndGrid[i] / counts[i] / scale;
+    if (counts[i] != 0) valuesAndGrid[i] = plain ? valuesAndGrid[i] / counts[i] : WideSum::mean(sums[i], counts[i], point);
   return 1;
 }
 
 int DoTensyaCount(const double* x, const double* y, double* out, int rows, int cols, int gridRows,
                   int gridCols, int r) {
+  if (!placesFinite("tensya_count", x, y, rows, cols)) return 0;
   const std::size_t points = static_cast<std::size_t>(rows) * cols;
   const std::size_t cells = static_cast<std::size_t>(std::max(gridRows, 0)) * std::max(gridCols, 0);
   std::fill(out, out + cells, 0.0);

@@ -173,11 +173,9 @@ void judge(WindowStats& s, const std::int64_t* sum, LimbSpan sumSpan, const std:
   const double count = static_cast<double>(n);
   const double mean = first * scale + offsets.toDouble(local.unit + shift) / count;
   s.mean = scale == 1 ? mean : mean / scale;
-  // n sum v^2 - (sum v)^2 = n x the sum of the squared deviations from the exact mean.
-  const WideInteger spread = WideInteger::fromLimbs(squares + 2 * low, std::max(squareSpan.high - 2 * low, 0))
-                                 .times(n)
-                                 .minus(total.squared());
-  const double centred = spread.dividedToDouble(n, 2LL * (local.unit + shift));
+  const WideInteger weighted =
+      WideInteger::fromLimbs(squares + 2 * low, std::max(squareSpan.high - 2 * low, 0)).times(n);
+  const double centred = centredSum(total, weighted, n, 2LL * (local.unit + shift));
   const double deviation = std::sqrt(centred / count) / scale;
   s.bound = f * deviation;
   s.moves = deviation > 1e-12;

@@ -1,6 +1,7 @@
 #include "lang/stdlib/set_moments.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -90,6 +91,67 @@ double SetMoments::mean() const {
   if (down_ > 0) return -std::numeric_limits<double>::infinity();
   const WideInteger total = WideInteger::fromLimbs(limbs_.data() + sumA_, a_.sumLimbs());
   return total.dividedToDouble(static_cast<std::uint32_t>(count_), a_.unit);
+}
+
+double SetMoments::meanLess(double m) const {
+  if (count_ <= 0 || hasNotFinite() || !std::isfinite(m)) return 0;
+  // Both in the unit of the lower of the set's and m's lowest bit: n m is exact there.
+  const int unit = m == 0 ? a_.unit : std::min(a_.unit, dyadicOf(m).q);
+  const auto n = static_cast<std::uint32_t>(count_);
+  const WideInteger total = WideInteger::fromLimbs(limbs_.data() + sumA_, a_.sumLimbs()).shiftedLeft(a_.unit - unit);
+  const WideInteger left = total.minus(WideInteger::ofValue(m, FixedPoint{unit, 1}).times(n));
+  return left.dividedToDouble(n, unit);
+}
+
+bool SetMoments::sumIsZero() const {
+  return WideInteger::fromLimbs(limbs_.data() + sumA_, a_.sumLimbs()).isZero();
+}
+
+bool plainSumExact(const FixedPoint& point, long long count) {
+  const int countBits = static_cast<int>(std::bit_width(static_cast<std::uint64_t>(count)));
+  return point.bits + countBits <= 53 && point.unit + point.bits + countBits <= 1023;
+}
+
+bool WideSum::holds(const FixedPoint& point, long long count) {
+  return point.bits + static_cast<int>(std::bit_width(static_cast<std::uint64_t>(count))) <= 126;
+}
+
+double WideSum::mean(__int128 total, long long count, const FixedPoint& point) {
+  if (count <= 0) return 0;
+  return WideInteger::fromLimbs(&total, 1).dividedToDouble(static_cast<std::uint32_t>(count), point.unit);
+}
+
+SetMoments momentsOf(const double* values, long long n, long long stride, bool spread) {
+  const auto count = static_cast<std::size_t>(n), step = static_cast<std::size_t>(stride);
+  SetMoments sums(FixedPoint::of(values, count, step), spread);
+  for (std::size_t i = 0; i < count; ++i) sums.add(values[i * step]);
+  return sums;
+}
+
+double meanOf(const double* values, long long n, long long stride) {
+  if (n <= 0) return 0;
+  const auto count = static_cast<std::size_t>(n), step = static_cast<std::size_t>(stride);
+  const FixedPoint point = FixedPoint::of(values, count, step);
+  // An exact sum gives the mean rounded once by the one division.
+  if (plainSumExact(point, n)) {
+    double s = 0;
+    for (std::size_t i = 0; i < count; ++i) s += values[i * step];
+    if (std::isfinite(s)) return s / static_cast<double>(n);
+  }
+  if (WideSum::holds(point, n)) {
+    __int128 total = 0;
+    std::size_t i = 0;
+    for (; i < count && std::isfinite(values[i * step]); ++i) total += WideSum::of(values[i * step], point);
+    if (i == count) return WideSum::mean(total, n, point);
+  }
+  SetMoments sums(point);
+  for (std::size_t i = 0; i < count; ++i) sums.add(values[i * step]);
+  const double mean = sums.mean();
+  if (!std::isnan(mean)) return mean;
+  // A not-a-number among the values is the mean, as it would be the sum.
+  for (std::size_t i = 0; i < count; ++i)
+    if (std::isnan(values[i * step])) return values[i * step];
+  return mean;
 }
 
 WideInteger SetMoments::centred(int sumX, int sumY, int products) const {

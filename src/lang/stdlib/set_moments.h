@@ -40,6 +40,10 @@ class SetMoments {
   long long count() const { return count_; }
   // The sum over the count, rounded once; 0 for no value.
   double mean() const;
+  // The exact mean less m (a mean rounded), rounded once: what the rounding of the mean left.
+  double meanLess(double m) const;
+  // Whether the exact sum of the finite values is 0 (a mean can round to 0 where it is not).
+  bool sumIsZero() const;
   // The population deviation, rounded once; 0 for no value.
   double deviation() const;
   // The correlation coefficient of the pairs; 0 where either side has no spread.
@@ -58,5 +62,33 @@ class SetMoments {
   int sumA_ = 0, squaresA_ = -1, sumB_ = -1, squaresB_ = -1, products_ = -1;
   std::vector<std::int64_t> limbs_;
 };
+
+// Whether a plain sum of `count` finite values of the set is exact: every partial sum is below
+// count 2^(unit + bits), so within 53 bits of the unit, and below the largest double, it is.
+bool plainSumExact(const FixedPoint& point, long long count);
+
+// A sum of values of one set held exactly in one 128-bit integer, in the set's unit: enough
+// where the values need at most 126 bits, less the count's, in that unit (values of a few
+// binades), and several times faster than the lazy limbs.
+struct WideSum {
+  static bool holds(const FixedPoint& point, long long count);
+  // A finite value of the set in its unit (inline: taken for every value).
+  static __int128 of(double v, const FixedPoint& point) {
+    OnPoint p;
+    if (!onPoint(v, point, p)) return 0;
+    const auto x = static_cast<__int128>(static_cast<unsigned __int128>(p.m) << p.position);
+    return p.negative ? -x : x;
+  }
+  // total / count x 2^unit, rounded once.
+  static double mean(__int128 total, long long count, const FixedPoint& point);
+};
+
+// The sums of the n values values[0], values[stride], ... (a matrix, a row or a column of it),
+// with their squares where `spread` is asked for.
+SetMoments momentsOf(const double* values, long long n, long long stride = 1, bool spread = false);
+
+// The mean of those values, rounded once: SetMoments::mean, but a plain sum where that is exact
+// (the values need few enough bits in their unit that every partial sum is held exactly).
+double meanOf(const double* values, long long n, long long stride = 1);
 
 }  // namespace pravella::numerics

@@ -94,24 +94,28 @@ double sumOf(const Group& g) {
   return plainSum(g, scale) / scale;
 }
 
-// The mean: the sum over the count, taken on the brought-near-1 values where the sum passes the
-// largest double though the mean does not.
-double meanOf(const Group& g) {
-  const double count = static_cast<double>(g.count), s = plainSum(g, 1);
-  if (std::isfinite(s)) return s / count;
-  if (const double v = nonFiniteSumOf(g); v != 0) return v;
-  const double scale = pravella::numerics::spreadScaleOf(g.count, [&g](long long i) { return g[i]; });
-  if (scale == 1) return s / count;
-  return plainSum(g, scale) / count / scale;
+// The mean and the population deviation from the exact sums of the values, each rounded once
+// (set_moments.h): a sum in index order of values far from 0, or of large parts that cancel
+// (1e+16, 1, -1e+16), loses the small ones, and the mean and spread with them.
+double meanOf(const Group& g) { return pravella::numerics::meanOf(g.start, g.count, g.stride); }
+
+pravella::numerics::SetMoments momentsOf(const Group& g) {
+  return pravella::numerics::momentsOf(g.start, g.count, g.stride, true);
 }
 
-// Population deviation, in two passes (a one-pass sum of squares loses the spread of values
-// far from 0).
-pravella::numerics::Spread spreadOf(const Group& g) {
-  return pravella::numerics::spreadOf(g.count, [&g](long long i) { return g[i]; });
-}
+double sdOf(const Group& g) { return momentsOf(g).deviation(); }
 
-double sdOf(const Group& g) { return spreadOf(g).deviation(static_cast<double>(g.count)); }
+// The moments of the group's values brought near 1 by a power of two (`scale`, exact but for
+// values more than about 1,000 binades below the largest): for quotients of the mean and the
+// deviation, which lose their own bits below the normal doubles (5e-324 and 1e-323 have a mean
+// of 5e-324), and for differences from the mean, which overflow near the largest double.
+pravella::numerics::SetMoments scaledMomentsOf(const Group& g, double* scale) {
+  *scale = pravella::numerics::spreadScaleOf(g.count, [&g](long long i) { return g[i]; });
+  if (*scale == 1) return momentsOf(g);
+  std::vector<double> scaled(static_cast<std::size_t>(g.count));
+  for (long long i = 0; i < g.count; ++i) scaled[static_cast<std::size_t>(i)] = g[i] * *scale;
+  return pravella::numerics::momentsOf(scaled.data(), g.count, 1, true);
+}
 
 double minOf(const Group& g) {
   double m = g[0];
@@ -145,10 +149,19 @@ int reduce(const double* in, double* out, int rows, int cols, Over over, int* ou
 int zScore(const double* in, double* out, int rows, int cols, Over over, int* outRows, int* outCols) {
   int r = 0, c = 0;
   const int ok = eachGroup(in, rows, cols, over, &r, &c, [in, out](const Group& g, int) {
-    const pravella::numerics::Spread s = spreadOf(g);
-    const double n = static_cast<double>(g.count);
+    double scale = 1;
+    const pravella::numerics::SetMoments sums = scaledMomentsOf(g, &scale);
+    const double mean = sums.mean(), deviation = sums.deviation();
+    // Each value's distance from the rounded mean, held exactly as its rounding and what that
+    // left (Knuth's two-sum), less what the rounding of the mean left (1e+16 + 3.5 rounds to
+    // 1e+16 + 4; the mean of 1e+16, 1 and -1e+16 to a third less 2^-54).
+    const double left = sums.meanLess(mean);
     const long long offset = g.start - in;
-    for (long long i = 0; i < g.count; ++i) out[offset + i * g.stride] = s.standardScore(g[i], n);
+    for (long long i = 0; i < g.count; ++i) {
+      const double a = g[i] * scale, distance = a - mean, meanPart = a - distance;
+      const double rest = (a - (distance + meanPart)) + (meanPart - mean);
+      out[offset + i * g.stride] = (distance + (rest - left)) / deviation;
+    }
   });
   if (!ok) return 0;
   *outRows = rows;
@@ -389,13 +402,15 @@ int DoHendouKeisu(const double* in, double* out, int rows, int cols, int* outRow
   }
   for (int c = 0; c < cols; ++c) {
     const Group g{in + c, rows, cols};
-    const double s = sumOf(g);
-    if (s == 0) {
+    // No mean to divide by only where the exact sum is 0: a rounded sum of large parts that
+    // cancel can be 0 where the values' is not.
+    double scale = 1;
+    const pravella::numerics::SetMoments sums = scaledMomentsOf(g, &scale);
+    if (sums.sumIsZero() && sums.mean() == 0) {
       error_disp("Invalid number.");
       return 0;
     }
-    const pravella::numerics::Spread spread = spreadOf(g);
-    out[c] = 100.0 * spread.variation(rows);
+    out[c] = 100.0 * (sums.deviation() / sums.mean());
   }
   *outRows = 1;
   *outCols = cols;

@@ -52,7 +52,7 @@ int DoPermutation(const double* n, int nRows, int nCols, const double* r, int rR
 int DoCombination(const double* n, int nRows, int nCols, const double* r, int rRows, int rCols, double* out,
                   int* outRows, int* outCols);
 
-// 100 x SD / mean of each column (1 x cols); "Invalid number." for a column summing to 0.
+// 100 x SD / mean of each column (1 x cols); "Invalid number." for a column whose exact sum is 0.
 int DoHendouKeisu(const double* in, double* out, int rows, int cols, int* outRows, int* outCols);
 
 void fswap(double* a, double* b);

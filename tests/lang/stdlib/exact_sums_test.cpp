@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -234,6 +235,46 @@ TEST(ExactSums, RunningSumsOfProductsAreExact) {
   const WideInteger sum = WideInteger::fromLimbs(products.data(), static_cast<int>(products.size()));
   const WideInteger expected = wideOf(exact);
   EXPECT_TRUE(sum.minus(expected).isZero());
+}
+
+// The spread's numerator from the top digits of the sum gives the bits of the whole square:
+// differences of every size, those on a tie between two doubles and a unit either side of one
+// (where the top digits leave the rounding open), none at all, and results past the largest
+// double or among the subnormal ones.
+TEST(ExactSums, TheSpreadFromTheTopDigitsRoundsAsTheWholeSquare) {
+  std::mt19937_64 random(17);
+  auto wideOfDigits = [&](int digits, bool negative) {
+    std::vector<std::int64_t> limbs(static_cast<std::size_t>(digits));
+    for (auto& l : limbs) l = static_cast<std::int64_t>(random() >> 32) * (negative ? -1 : 1);
+    limbs.back() |= negative ? -1 : 1;  // the top digit not zero
+    return WideInteger::fromLimbs(limbs.data(), digits);
+  };
+  const WideInteger one = WideInteger::ofDigit(1);
+  int cases = 0;
+  for (const int digits : {1, 6, 7, 9, 30, 64}) {
+    for (const std::uint32_t n : {1u, 9u, 25u, 1681u}) {
+      for (int round = 0; round < 12; ++round) {
+        const WideInteger total = wideOfDigits(digits, round % 2 == 1);
+        // A difference (times n) of a double's 54 bits with the last set: halfway between two.
+        const auto m = (random() >> 11) | (std::uint64_t{1} << 52);
+        const int shift = static_cast<int>(random() % static_cast<std::uint64_t>(32 * 2 * digits + 1));
+        const WideInteger tie = wideOf(static_cast<Int128>(2 * m + 1)).times(n).shiftedLeft(shift);
+        const WideInteger wide = wideOfDigits(2 * digits + 1, false);
+        for (const WideInteger& difference :
+             {WideInteger(), one, tie, tie.plus(one), tie.minus(one), wide, wide.times(n)}) {
+          const WideInteger weighted = total.squared().plus(difference);
+          for (const long long exponent : {0LL, -64LL * digits, -1100LL - 64 * digits, 1000LL, -2000LL}) {
+            const double expected = weighted.minus(total.squared()).dividedToDouble(n, exponent);
+            const double got = pravella::numerics::centredSum(total, weighted, n, exponent);
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(expected))
+                << "digits " << digits << " n " << n << " round " << round << " exponent " << exponent;
+            ++cases;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(cases, 6 * 4 * 12 * 7 * 5);
 }
 
 }  // namespace
