@@ -68,6 +68,8 @@ enum class View { Memo, MemoSheet };
     Calcndar& calendar = application->calendar();
     const auto tall = [&calendar] { return calendar.tallDocumentView(); };
     if (!pravella::test::becomesTrue([&] { return tall() && tall()->isVisible(); }, 120000)) std::_Exit(11);
+    // Its text goes into the view in steps.
+    if (!pravella::test::becomesTrue([&] { return !tall()->filling(); }, 120000)) std::_Exit(14);
     if (tall()->textView()->blockCount() < kLines) std::_Exit(5);
     if (!memo->toPlainText().isEmpty()) std::_Exit(6);
     if (!pravella::test::queuedWorkDone()) std::_Exit(7);
@@ -87,7 +89,9 @@ enum class View { Memo, MemoSheet };
   // Its text is shown read-only over it, its whole document kept in it.
   auto* over = shown->findChild<QWidget*>(QStringLiteral("tallDocumentView"), Qt::FindDirectChildrenOnly);
   if (!over || !over->isVisible()) std::_Exit(12);
-  if (static_cast<pravella::TallDocumentView*>(over)->textView()->blockCount() < kLines) std::_Exit(13);
+  auto* overView = static_cast<pravella::TallDocumentView*>(over);
+  if (!pravella::test::becomesTrue([overView] { return !overView->filling(); }, 120000)) std::_Exit(14);
+  if (overView->textView()->blockCount() < kLines) std::_Exit(13);
   if (!pravella::test::queuedWorkDone()) std::_Exit(7);
   // Untouched, the view itself says why it shows no text: it is not left blank.
   const QImage drawn = shown->viewport()->grab().toImage();

@@ -60,6 +60,9 @@ void Calcndar::asideReadDone(pravella::AsideRead read, bool rich, quint64 number
   if (!read.readable && rich)
     showErrMessageToConsole(("The document " + path + " does not read as rich text.\n").toStdString());
   if (read.tooTall) {
+    // Filling the plain text view takes the GUI thread a while too: what was typed elsewhere is
+    // secured first, as before a long read into the memo.
+    pravella::EditJournal::secureAll();
     showTallDocument(path, read.text);
   } else if (rich) {
     showRichTextDocument(path, read.path);

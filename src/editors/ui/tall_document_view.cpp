@@ -11,6 +11,9 @@
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 #include "editors/ui/long_memo_layout.h"
@@ -57,19 +60,47 @@ void TallDocumentView::showDocument(const QString& path, const QString& text) {
   path_ = path;
   pathLabel_->setText(path);
   pathLabel_->setToolTip(path);
-  text_->setPlainText(text);
+  text_->clear();
+  text_->document()->setUndoRedoEnabled(false);
+  pending_ = text;
+  filled_ = 0;
+  ++fill_;
+  fillStep(fill_);
   setGeometry(memo_->rect());
   show();
   raise();
   // A view not in sight (a closed drawer's) takes no focus from the one the user is in.
   if (memo_->isVisible()) text_->setFocus();
-  say(shownMessage(path, text_->blockCount()));
+  say(shownMessage(path, static_cast<int>(text.count(QLatin1Char('\n')) + 1)));
+}
+
+void TallDocumentView::fillStep(quint64 fill) {
+  if (fill != fill_ || filled_ >= pending_.size()) return;
+  // Whole lines only, so that no line is split between two steps.
+  qsizetype end = std::min(pending_.size(), filled_ + kFillStepChars);
+  if (end < pending_.size()) {
+    const qsizetype lineEnd = pending_.lastIndexOf(QLatin1Char('\n'), end - 1);
+    if (lineEnd >= filled_) end = lineEnd + 1;
+  }
+  QTextCursor at(text_->document());
+  at.movePosition(QTextCursor::End);
+  at.insertText(QStringView(pending_).mid(filled_, end - filled_).toString());
+  filled_ = end;
+  if (filled_ >= pending_.size()) {
+    pending_.clear();
+    filled_ = 0;
+    return;
+  }
+  QTimer::singleShot(0, this, [this, fill] { fillStep(fill); });
 }
 
 void TallDocumentView::leave() {
   if (!showing()) return;
   const bool hadFocus = isAncestorOf(QApplication::focusWidget());
   path_.clear();
+  ++fill_;
+  pending_.clear();
+  filled_ = 0;
   pathLabel_->clear();
   find_->clear();
   text_->clear();
