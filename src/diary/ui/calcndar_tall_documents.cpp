@@ -104,6 +104,9 @@ void Calcndar::showTallDocument(const QString& path, const QString& text) {
 
 void Calcndar::leaveTallDocument() {
   ++asideReads_;
+  // A read dropped is no longer announced.
+  if (readingAside_ && window_->statusBar()->currentMessage() == readingMessage(nowDisplayedDocument_))
+    window_->statusBar()->clearMessage();
   readingAside_ = false;
   if (tallView_) tallView_->leave();
 }
