@@ -1,5 +1,6 @@
 #include "editors/ui/tall_document_view.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -57,6 +58,13 @@ QString TallDocumentView::shownMessage(const QString& path, int lines) {
 QString TallDocumentView::notFoundMessage(const QString& wanted) { return tr("Not found: %1").arg(wanted); }
 
 void TallDocumentView::showDocument(const QString& path, const QString& text) {
+  // The memo's own scroll bars (always on for some) would lie over this view's and its find
+  // field: they are off while it is covered.
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(memo_); area && !showing()) {
+    memoBars_ = {area->verticalScrollBarPolicy(), area->horizontalScrollBarPolicy()};
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  }
   path_ = path;
   pathLabel_->setText(path);
   pathLabel_->setToolTip(path);
@@ -105,6 +113,10 @@ void TallDocumentView::leave() {
   find_->clear();
   text_->clear();
   hide();
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(memo_)) {
+    area->setVerticalScrollBarPolicy(memoBars_.first);
+    area->setHorizontalScrollBarPolicy(memoBars_.second);
+  }
   // What the status line said of it is over with it.
   if (auto* main = qobject_cast<QMainWindow*>(window()); main && main->statusBar()->currentMessage() == said_)
     main->statusBar()->clearMessage();

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <utility>
 
 class QLabel;
 class QLineEdit;
@@ -57,6 +58,8 @@ class TallDocumentView : public QWidget {
   QString pending_;   // the text being put into the view
   qsizetype filled_ = 0;  // how much of it is in
   quint64 fill_ = 0;  // which text is being put in
+  // The memo's scroll bar policies (vertical, horizontal) before the view covered it.
+  std::pair<Qt::ScrollBarPolicy, Qt::ScrollBarPolicy> memoBars_{Qt::ScrollBarAsNeeded, Qt::ScrollBarAsNeeded};
   QLabel* pathLabel_;
   QLineEdit* find_;
   QPlainTextEdit* text_;
