@@ -160,11 +160,25 @@ void TallDocumentView::say(const QString& message) {
   if (auto* main = qobject_cast<QMainWindow*>(window())) main->statusBar()->showMessage(message);
 }
 
-TallDocumentView* coverWhenTooTall(QTextEdit* edit, const QString& path) {
-  TallDocumentView* view = nullptr;
+namespace {
+
+TallDocumentView* viewOver(QTextEdit* edit) {
   for (QObject* child : edit->children())
-    if (child->objectName() == QLatin1String("tallDocumentView"))
-      view = static_cast<TallDocumentView*>(child);
+    if (child->objectName() == QLatin1String("tallDocumentView")) return static_cast<TallDocumentView*>(child);
+  return nullptr;
+}
+
+}  // namespace
+
+TallDocumentView* showOverAsTall(QTextEdit* edit, const QString& path, const QString& text) {
+  TallDocumentView* view = viewOver(edit);
+  if (!view) view = new TallDocumentView(edit);
+  view->showDocument(path, text);
+  return view;
+}
+
+TallDocumentView* coverWhenTooTall(QTextEdit* edit, const QString& path) {
+  TallDocumentView* view = viewOver(edit);
   if (!parkedForHeight(*edit->document())) {
     if (view) view->leave();
     return nullptr;

@@ -70,5 +70,8 @@ class TallDocumentView : public QWidget {
 // left. The document itself is kept as it is: a view that saves it saves it whole. Null when
 // nothing is shown.
 TallDocumentView* coverWhenTooTall(QTextEdit* edit, const QString& path);
+// The view over `edit` (made when first needed), showing `text`, the plain text of the document
+// at `path` read aside: `edit` itself holds none of it.
+TallDocumentView* showOverAsTall(QTextEdit* edit, const QString& path, const QString& text);
 
 }  // namespace pravella
