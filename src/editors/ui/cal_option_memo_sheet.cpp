@@ -107,6 +107,7 @@ void CalOption::showsScratchText() { sheetSlot_->shown(scratchMemoPath()); }
 void CalOption::letGoOfTrashedDocument() {
   const QString gone = nowMemoPath();
   if (gone.isEmpty()) return;
+  ++sheetReads_;  // nothing of it is shown any more
   // A recovered edit of it stays shown and offered: its Save asks where it goes now.
   if (recovered_) return;
   const pravella::TrashedDocumentEdits edits =
@@ -474,6 +475,8 @@ void CalOption::showSteppedEntry(const QString& path) {
     sound("Tink");
   } else if (path.isEmpty()) {
     if (!leaveRecoveredEdit()) return;
+    // A read aside of the entry left is dropped: the sheet's text is scratch text now.
+    ++sheetReads_;
     // Nothing left to show: the text on the sheet is scratch text from now on, to be typed in.
     setFileNameToTitle({});
     showsScratchText();
