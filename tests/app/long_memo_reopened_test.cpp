@@ -68,6 +68,8 @@ enum class View { Memo, MemoSheet };
     Calcndar& calendar = application->calendar();
     const auto tall = [&calendar] { return calendar.tallDocumentView(); };
     if (!pravella::test::becomesTrue([&] { return tall() && tall()->isVisible(); }, 120000)) std::_Exit(11);
+    // Its text goes into the view in steps.
+    if (!pravella::test::becomesTrue([&] { return !tall()->filling(); }, 120000)) std::_Exit(14);
     if (tall()->textView()->blockCount() < kLines) std::_Exit(5);
     if (!memo->toPlainText().isEmpty()) std::_Exit(6);
     if (!pravella::test::queuedWorkDone()) std::_Exit(7);
@@ -82,22 +84,18 @@ enum class View { Memo, MemoSheet };
     shown = application->calendar().memoSheet()->toggleMemoField();
     if (!QTest::qWaitFor([shown] { return shown->isVisible(); })) std::_Exit(4);
   }
-  if (shown->document()->blockCount() < kLines) std::_Exit(5);
-  if (!pravella::parkedForHeight(*shown->document())) std::_Exit(6);
-  // Its text is shown read-only over it, its whole document kept in it.
-  auto* over = shown->findChild<QWidget*>(QStringLiteral("tallDocumentView"), Qt::FindDirectChildrenOnly);
-  if (!over || !over->isVisible()) std::_Exit(12);
-  if (static_cast<pravella::TallDocumentView*>(over)->textView()->blockCount() < kLines) std::_Exit(13);
+  // Its text is read aside and shown read-only over the sheet, which holds none of it and takes
+  // no typing (so writes nothing over it).
+  const auto over = [shown] {
+    return shown->findChild<pravella::TallDocumentView*>(QStringLiteral("tallDocumentView"),
+                                                         Qt::FindDirectChildrenOnly);
+  };
+  if (!pravella::test::becomesTrue([&] { return over() && over()->isVisible(); }, 120000)) std::_Exit(12);
+  if (!pravella::test::becomesTrue([&] { return !over()->filling(); }, 120000)) std::_Exit(14);
+  if (over()->textView()->blockCount() < kLines) std::_Exit(13);
+  if (!shown->toPlainText().isEmpty()) std::_Exit(6);
+  if (!shown->isReadOnly()) std::_Exit(15);
   if (!pravella::test::queuedWorkDone()) std::_Exit(7);
-  // Untouched, the view itself says why it shows no text: it is not left blank.
-  const QImage drawn = shown->viewport()->grab().toImage();
-  bool blank = true;
-  for (int y = 0; y < drawn.height() && blank; ++y)
-    for (int x = 0; x < drawn.width() && blank; ++x) blank = drawn.pixel(x, y) == drawn.pixel(0, 0);
-  if (blank) std::_Exit(10);
-  shown->setFocus();
-  if (!application->window().statusBar()->currentMessage().startsWith(QStringLiteral("Too tall to show: ")))
-    std::_Exit(8);
   ::raise(SIGTERM);
   std::_Exit(application->exec());
 }

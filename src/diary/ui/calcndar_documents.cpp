@@ -39,6 +39,7 @@
 #include "editors/ui/document_save.h"
 #include "editors/ui/long_memo_layout.h"
 #include "editors/ui/main_text_view.h"
+#include "editors/ui/tall_document_view.h"
 #include "editors/ui/temporary_highlights.h"
 #include "imaging/acr_nema.h"
 #include "imaging/movie_windows.h"
@@ -295,7 +296,10 @@ void Calcndar::showSelectedDiaryFile(int row) {
     } else if (viewer == Viewer::WebSheet) {
       postOrOpen(QStringLiteral("openWebSheetAndConnectURL_X"), QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
     } else if (viewer == Viewer::RichText) {
-      if (path != nowDisplayedDocument_) {
+      // A document shown read-only for its height holds nothing typed: a click on its row reads
+      // it again, as another program may have changed it since.
+      const bool shownTall = tallView_ && tallView_->showing() && tallView_->path() == path;
+      if (path != nowDisplayedDocument_ || shownTall) {
         openTemplate();
         const QString readPath = pravella::resolveSymbolicLink(path).value_or(path);
         if (!readDocumentAside(path, readPath, true)) showRichTextDocument(path, readPath);

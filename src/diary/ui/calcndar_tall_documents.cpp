@@ -60,6 +60,9 @@ void Calcndar::asideReadDone(pravella::AsideRead read, bool rich, quint64 number
   if (!read.readable && rich)
     showErrMessageToConsole(("The document " + path + " does not read as rich text.\n").toStdString());
   if (read.tooTall) {
+    // Filling the plain text view takes the GUI thread a while too: what was typed elsewhere is
+    // secured first, as before a long read into the memo.
+    pravella::EditJournal::secureAll();
     showTallDocument(path, read.text);
   } else if (rich) {
     showRichTextDocument(path, read.path);
@@ -101,6 +104,9 @@ void Calcndar::showTallDocument(const QString& path, const QString& text) {
 
 void Calcndar::leaveTallDocument() {
   ++asideReads_;
+  // A read dropped is no longer announced.
+  if (readingAside_ && window_->statusBar()->currentMessage() == readingMessage(nowDisplayedDocument_))
+    window_->statusBar()->clearMessage();
   readingAside_ = false;
   if (tallView_) tallView_->leave();
 }

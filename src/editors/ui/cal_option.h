@@ -143,6 +143,11 @@ class CalOption : public QObject {
   void adjustRireki();
   // Replaces the sheet's content with the file's; false when it does not read.
   bool loadIntoSheet(const QString& path);
+  // A document of more than a megabyte is read on a thread of its own (tall_document_read.h):
+  // the sheet holds nothing and takes no typing meanwhile, then shows the document, read-only as
+  // plain text over it when too tall. False, with nothing done, for a smaller one. `file` is
+  // what `path` names (a link resolved); `plain` a text file.
+  bool readIntoSheetAside(const QString& path, const QString& file, bool plain);
   pravella::WriteResult writeSheet(const QString& path);
   // The sheet's content is scratch text from now on (what it saves goes to the scratch memo).
   void showsScratchText();
@@ -184,6 +189,7 @@ class CalOption : public QObject {
   QString titleLine_;
   bool loading_ = false;            // the sheet's content is being replaced, not edited
   bool scratchUnreadable_ = false;  // tempMemo.rtfd did not read: kept aside before a save
+  quint64 sheetReads_ = 0;          // which read aside the sheet waits for; others are dropped
   bool awake_ = false;
   bool saveDeclined_ = false;                          // the last save was left by the user's answer
   std::unique_ptr<pravella::DocumentSlot> sheetSlot_;  // the sheet's file in the registry

@@ -27,6 +27,8 @@
 #include "editors/ui/cal_option.h"
 #include "editors/ui/document_save.h"
 #include "editors/ui/long_memo_layout.h"
+#include "editors/ui/memo_height.h"
+#include "editors/ui/tall_document_read.h"
 #include "editors/ui/tall_document_view.h"
 #include "editors/ui/trashed_document.h"
 #include "platform/console_log.h"
@@ -66,6 +68,16 @@ void CalOption::loadScratchMemo() {
   doc->clear();
   scratchUnreadable_ = false;
   const QString path = scratchMemoPath();
+  ++sheetReads_;
+  if (fileExists(path) && readIntoSheetAside(path, path, false)) {
+    sheetSlot_->shown(path);
+    rireki_.leave();
+    titleLine_.clear();
+    sheet_->currentFileName()->clear();
+    setDurty(false);
+    adjustRireki();
+    return;
+  }
   {
     const pravella::ParkedWhileLoading parked(memoField());
     if (fileExists(path)) {
@@ -96,6 +108,7 @@ void CalOption::showsScratchText() { sheetSlot_->shown(scratchMemoPath()); }
 void CalOption::letGoOfTrashedDocument() {
   const QString gone = nowMemoPath();
   if (gone.isEmpty()) return;
+  ++sheetReads_;  // nothing of it is shown any more
   // A recovered edit of it stays shown and offered: its Save asks where it goes now.
   if (recovered_) return;
   const pravella::TrashedDocumentEdits edits =
@@ -308,8 +321,67 @@ pravella::WriteResult CalOption::writeSheet(const QString& path) {
 }
 
 bool CalOption::readsAsRichText(const QString& path) const {
+  const QString file = pravella::resolveSymbolicLink(path).value_or(path);
+  // A large document is not read on the GUI thread to be asked: its first bytes tell.
+  if (pravella::documentTextBytes(file) > pravella::kReadAsideFromBytes) {
+    QFile text(QFileInfo(file).isDir() ? file + QLatin1Char('/') + QLatin1String(pravella::kRtfdTextName) : file);
+    return text.open(QIODevice::ReadOnly) && text.read(5) == "{\\rtf";
+  }
   QTextDocument probe;
-  return pravella::readRichTextFile(pravella::resolveSymbolicLink(path).value_or(path), probe);
+  return pravella::readRichTextFile(file, probe);
+}
+
+bool CalOption::readIntoSheetAside(const QString& path, const QString& file, bool plain) {
+  if (pravella::documentTextBytes(file) <= pravella::kReadAsideFromBytes) return false;
+  QTextEdit* field = memoField();
+  QTextDocument* doc = field->document();
+  const quint64 number = sheetReads_;
+  const bool scratch = path == scratchMemoPath();
+  // Nothing of it is on the sheet until it is read: nothing is typed, and nothing is written.
+  loading_ = true;
+  {
+    const pravella::ParkedWhileLoading parked(field);
+    doc->clear();
+  }
+  doc->setModified(false);
+  loading_ = false;
+  field->setReadOnly(true);
+  pravella::coverWhenTooTall(field, QString());
+  pravella::readAside(
+      file, !plain, pravella::measureOf(*doc), this,
+      [this, path, file, plain, scratch, number](pravella::AsideRead read) {
+        // The sheet moved on meanwhile.
+        if (number != sheetReads_) return;
+        QTextEdit* field = memoField();
+        QTextDocument* doc = field->document();
+        if (!read.readable) {
+          if (scratch) scratchUnreadable_ = true;
+          logLine(QStringLiteral("The memo sheet %1 does not read as rich text.").arg(path));
+        }
+        if (read.tooTall) {
+          // Shown read-only as plain text; the sheet keeps nothing of it, so saves nothing, and
+          // takes no typing (the start may have made it editable meanwhile).
+          field->setReadOnly(true);
+          pravella::showOverAsTall(field, path, read.text);
+          return;
+        }
+        loading_ = true;
+        {
+          const pravella::ParkedWhileLoading parked(field);
+          if (plain)
+            doc->setPlainText(read.text);
+          else if (read.readable)
+            pravella::readRichTextFile(file, *doc);
+        }
+        doc->setModified(false);
+        loading_ = false;
+        pravella::coverWhenTooTall(field, path);
+        // A document read as rich text takes typing; a text file is shown as it is.
+        field->setReadOnly(plain || !read.readable);
+        field->setTextCursor(QTextCursor(doc));
+        field->ensureCursorVisible();
+      });
+  return true;
 }
 
 bool CalOption::showsInSheet(const QString& path) const {
@@ -322,13 +394,21 @@ bool CalOption::loadIntoSheet(const QString& path) {
   // Plain text comes in any of the encodings the main memo reads.
   std::optional<QString> plain;
   if (isPlainTextFile(path)) {
-    plain = pravella::readTextFileForImport(file);
+    // A large one is read aside, whole, below.
+    plain = pravella::documentTextBytes(file) > pravella::kReadAsideFromBytes
+                ? std::optional<QString>(QString())
+                : pravella::readTextFileForImport(file);
     if (!plain) return false;
   } else if (!readsAsRichText(path)) {
     return false;
   }
   // A recovered edit shown stays offered, with what was typed into it.
   if (!leaveRecoveredEdit()) return false;
+  ++sheetReads_;
+  if (readIntoSheetAside(path, file, plain.has_value())) {
+    sheetSlot_->shown(path);
+    return true;
+  }
   QTextDocument* doc = memoField()->document();
   loading_ = true;
   {
@@ -398,6 +478,8 @@ void CalOption::showSteppedEntry(const QString& path) {
     sound("Tink");
   } else if (path.isEmpty()) {
     if (!leaveRecoveredEdit()) return;
+    // A read aside of the entry left is dropped: the sheet's text is scratch text now.
+    ++sheetReads_;
     // Nothing left to show: the text on the sheet is scratch text from now on, to be typed in.
     setFileNameToTitle({});
     showsScratchText();
@@ -407,6 +489,7 @@ void CalOption::showSteppedEntry(const QString& path) {
 
 void CalOption::memoAllClearAction() {
   if (!saveDocAction() || !leaveRecoveredEdit()) return;
+  ++sheetReads_;
   const bool wasScratch = nowMemoPath().isEmpty();
   QTextDocument* doc = memoField()->document();
   loading_ = true;
@@ -433,6 +516,7 @@ void CalOption::memoAllClearAction() {
 
 void CalOption::clearMemoSheet() {
   if (!saveDocAction() || !leaveRecoveredEdit()) return;
+  ++sheetReads_;
   const bool wasScratch = nowMemoPath().isEmpty();
   setDurty(false);
   setFileNameToTitle({});

@@ -1,5 +1,6 @@
 #include "editors/ui/tall_document_view.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -11,6 +12,9 @@
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 #include "editors/ui/long_memo_layout.h"
@@ -54,26 +58,65 @@ QString TallDocumentView::shownMessage(const QString& path, int lines) {
 QString TallDocumentView::notFoundMessage(const QString& wanted) { return tr("Not found: %1").arg(wanted); }
 
 void TallDocumentView::showDocument(const QString& path, const QString& text) {
+  // The memo's own scroll bars (always on for some) would lie over this view's and its find
+  // field: they are off while it is covered.
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(memo_); area && !showing()) {
+    memoBars_ = {area->verticalScrollBarPolicy(), area->horizontalScrollBarPolicy()};
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  }
   path_ = path;
   pathLabel_->setText(path);
   pathLabel_->setToolTip(path);
-  text_->setPlainText(text);
+  text_->clear();
+  text_->document()->setUndoRedoEnabled(false);
+  pending_ = text;
+  filled_ = 0;
+  ++fill_;
+  fillStep(fill_);
   setGeometry(memo_->rect());
   show();
   raise();
   // A view not in sight (a closed drawer's) takes no focus from the one the user is in.
   if (memo_->isVisible()) text_->setFocus();
-  say(shownMessage(path, text_->blockCount()));
+  say(shownMessage(path, static_cast<int>(text.count(QLatin1Char('\n')) + 1)));
+}
+
+void TallDocumentView::fillStep(quint64 fill) {
+  if (fill != fill_ || filled_ >= pending_.size()) return;
+  // Whole lines only, so that no line is split between two steps.
+  qsizetype end = std::min(pending_.size(), filled_ + kFillStepChars);
+  if (end < pending_.size()) {
+    const qsizetype lineEnd = pending_.lastIndexOf(QLatin1Char('\n'), end - 1);
+    if (lineEnd >= filled_) end = lineEnd + 1;
+  }
+  QTextCursor at(text_->document());
+  at.movePosition(QTextCursor::End);
+  at.insertText(QStringView(pending_).mid(filled_, end - filled_).toString());
+  filled_ = end;
+  if (filled_ >= pending_.size()) {
+    pending_.clear();
+    filled_ = 0;
+    return;
+  }
+  QTimer::singleShot(0, this, [this, fill] { fillStep(fill); });
 }
 
 void TallDocumentView::leave() {
   if (!showing()) return;
   const bool hadFocus = isAncestorOf(QApplication::focusWidget());
   path_.clear();
+  ++fill_;
+  pending_.clear();
+  filled_ = 0;
   pathLabel_->clear();
   find_->clear();
   text_->clear();
   hide();
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(memo_)) {
+    area->setVerticalScrollBarPolicy(memoBars_.first);
+    area->setHorizontalScrollBarPolicy(memoBars_.second);
+  }
   // What the status line said of it is over with it.
   if (auto* main = qobject_cast<QMainWindow*>(window()); main && main->statusBar()->currentMessage() == said_)
     main->statusBar()->clearMessage();
@@ -117,11 +160,25 @@ void TallDocumentView::say(const QString& message) {
   if (auto* main = qobject_cast<QMainWindow*>(window())) main->statusBar()->showMessage(message);
 }
 
-TallDocumentView* coverWhenTooTall(QTextEdit* edit, const QString& path) {
-  TallDocumentView* view = nullptr;
+namespace {
+
+TallDocumentView* viewOver(QTextEdit* edit) {
   for (QObject* child : edit->children())
-    if (child->objectName() == QLatin1String("tallDocumentView"))
-      view = static_cast<TallDocumentView*>(child);
+    if (child->objectName() == QLatin1String("tallDocumentView")) return static_cast<TallDocumentView*>(child);
+  return nullptr;
+}
+
+}  // namespace
+
+TallDocumentView* showOverAsTall(QTextEdit* edit, const QString& path, const QString& text) {
+  TallDocumentView* view = viewOver(edit);
+  if (!view) view = new TallDocumentView(edit);
+  view->showDocument(path, text);
+  return view;
+}
+
+TallDocumentView* coverWhenTooTall(QTextEdit* edit, const QString& path) {
+  TallDocumentView* view = viewOver(edit);
   if (!parkedForHeight(*edit->document())) {
     if (view) view->leave();
     return nullptr;

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <utility>
 
 class QLabel;
 class QLineEdit;
@@ -18,8 +19,12 @@ class TallDocumentView : public QWidget {
   // Lies over `memo`, as large as it, while it shows a document.
   explicit TallDocumentView(QWidget* memo);
 
-  // Shows `text`, the plain text of the document at `path`, and takes the focus.
+  // Shows `text`, the plain text of the document at `path`, and takes the focus. A text of
+  // millions of lines goes into the view in steps between which the event loop runs, so that
+  // the end of the application and the copies of edits never wait for all of it.
   void showDocument(const QString& path, const QString& text);
+  // Whether part of the text is still to go into the view.
+  bool filling() const { return !pending_.isEmpty(); }
   // Hidden, its text let go: the memo shows a document again.
   void leave();
   bool showing() const { return !path_.isEmpty(); }
@@ -40,10 +45,21 @@ class TallDocumentView : public QWidget {
   // The next place of the find field's text after the caret, from the top again past the end.
   void findNext(bool backwards);
   void say(const QString& message);
+  // Puts the next lines of pending_ into the view, and asks for the step after, unless the
+  // view was given another text (or left) since fill `fill` began.
+  void fillStep(quint64 fill);
+
+  // The characters one step puts into the view: a moment's work.
+  static constexpr qsizetype kFillStepChars = qsizetype{1} << 21;
 
   QWidget* memo_;
   QString path_;
   QString said_;  // the status line's last text from here
+  QString pending_;   // the text being put into the view
+  qsizetype filled_ = 0;  // how much of it is in
+  quint64 fill_ = 0;  // which text is being put in
+  // The memo's scroll bar policies (vertical, horizontal) before the view covered it.
+  std::pair<Qt::ScrollBarPolicy, Qt::ScrollBarPolicy> memoBars_{Qt::ScrollBarAsNeeded, Qt::ScrollBarAsNeeded};
   QLabel* pathLabel_;
   QLineEdit* find_;
   QPlainTextEdit* text_;
@@ -54,5 +70,8 @@ class TallDocumentView : public QWidget {
 // left. The document itself is kept as it is: a view that saves it saves it whole. Null when
 // nothing is shown.
 TallDocumentView* coverWhenTooTall(QTextEdit* edit, const QString& path);
+// The view over `edit` (made when first needed), showing `text`, the plain text of the document
+// at `path` read aside: `edit` itself holds none of it.
+TallDocumentView* showOverAsTall(QTextEdit* edit, const QString& path, const QString& text);
 
 }  // namespace pravella
