@@ -68,13 +68,18 @@ void writeRtfd(const QString& package, const QByteArray& body) {
   std::_Exit(application->exec());
 }
 
-TEST(TallDocumentOnSheetEnd, TheEndDoesNotWaitForItsLines) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+// Today's small Ab and a Tall of `lines` short lines under the user's own line.
+void writeSmallAndTall(int lines) {
   writeRtfd(today() + "/Ab.rtfd", "small doc\\par\n");
   QByteArray tall = "my own line\\par\n";
-  tall.reserve(kLines * 8);
-  for (int i = 0; i < kLines; ++i) tall += " q\\par\n";
+  tall.reserve(static_cast<qsizetype>(lines) * 8);
+  for (int i = 0; i < lines; ++i) tall += " q\\par\n";
   writeRtfd(today() + "/Tall.rtfd", tall);
+}
+
+TEST(TallDocumentOnSheetEnd, TheEndDoesNotWaitForItsLines) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  writeSmallAndTall(kLines);
   const auto before = pravella::test::FolderSnapshot::of(today());
   passHomeToChild();
   EXPECT_EXIT(typeRunThenOpenTallOnSheetAndEnd(), testing::ExitedWithCode(0),
@@ -120,11 +125,7 @@ const QString kWord = QStringLiteral("zebraword");
 
 TEST(TallDocumentOnSheetEnd, AWordTypedIntoTheSheetBeforeATallerDocumentIsShownIsSaved) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  writeRtfd(today() + "/Ab.rtfd", "small doc\\par\n");
-  QByteArray tall = "my own line\\par\n";
-  tall.reserve(kTallerLines * 8);
-  for (int i = 0; i < kTallerLines; ++i) tall += " q\\par\n";
-  writeRtfd(today() + "/Tall.rtfd", tall);
+  writeSmallAndTall(kTallerLines);
   const auto before = pravella::test::FolderSnapshot::of(today());
   passHomeToChild();
   EXPECT_EXIT(typeIntoSheetOpenTallerAndEnd(), testing::ExitedWithCode(0),
