@@ -83,6 +83,15 @@ double monthStart(long year, int month) {
   return mjdOf(static_cast<double>(year), month, 0, 0, 0, 0);
 }
 
+// The first reckoning's new moons carry a term in the square of the time from 2000 that passes a
+// day some 8,600 years away (0.0001337 t^2 with t in centuries of lunations); beyond that its
+// age is no longer the moon's (it gave -101 days in the year 100,000).
+bool moonAgeReckoned(double jd) {
+  constexpr double kNewMoonEpoch = 2451550.09765;
+  constexpr double kDaysTheReckoningHolds = 3158770;
+  return std::fabs(jd - kNewMoonEpoch) <= kDaysTheReckoningHolds;
+}
+
 }  // namespace
 
 void setCalendarErrorReporter(std::function<void(std::string_view)> reporter) {
@@ -95,6 +104,11 @@ namespace pravella {
 bool isInGregorianGap(double year, double month, double day) {
   const double d = std::trunc(day);
   return std::trunc(year) == 1582 && std::trunc(month) == 10 && d >= 5 && d <= 14;
+}
+
+bool hasMoonAge(int year, int month, int day) {
+  if (isInGregorianGap(year, month, day)) return false;
+  return moonAgeReckoned(mjdOf(year, month, day, 12, 0, 0) + 2400000.5);
 }
 
 int calendarNumber(double v, const char* name, int* out) {
@@ -317,12 +331,7 @@ int calcMoonAge(const double* rows, int n, double* out) {
     double mjd;
     if (!calc_mjd(r[0], r[1], r[2], r[3], r[4], r[5], &mjd)) return 0;
     const double jd = mjd + 2400000.5;
-    // The first reckoning's new moons carry a term in the square of the time from 2000 that
-    // passes a day some 8,600 years away; beyond that its age is no longer the moon's (it gave
-    // -101 days in the year 100,000), so such dates are refused rather than answered.
-    constexpr double kNewMoonEpoch = 2451550.09765;
-    constexpr double kDaysTheReckoningHolds = 3158770;  // 0.0001337 t^2 <= 1 day, t in centuries of lunations
-    if (std::fabs(jd - kNewMoonEpoch) > kDaysTheReckoningHolds) {
+    if (!moonAgeReckoned(jd)) {
       reportCalendarError(cformat("Bad date: %.15g-%.15g-%.15g is too far from the year 2000 for the moon's age "
                                   "(it is reckoned within 8,648 years of it).",
                                   r[0], r[1], r[2]));
