@@ -71,20 +71,23 @@ bool drawable(const Range& r) {
   return stepsApart(r.xmin, r.xmax, r.xstep, kMaxTicks) && stepsApart(r.ymin, r.ymax, r.ystep, kMaxTicks);
 }
 
-// A given range: its ticks drawable, and each step one the doubles can place evenly at its
-// values, else refused with the reason.
-int givenRangeDrawable(const Range& r) {
+int refuseRange(const std::string& why) {
+  error_disp("Invalid plot range: " + why + ".");
+  return 0;
+}
+
+// A range's ticks drawable on both axes, each step one the doubles can place evenly at its
+// values, else refused with the first reason.
+int rangeDrawable(const Range& r) {
   for (const auto& [name, lo, hi, step] :
        {std::tuple{"x", r.xmin, r.xmax, r.xstep}, std::tuple{"y", r.ymin, r.ymax, r.ystep}}) {
-    const std::string why = ticksBetweenNumbers(lo, hi, step);
-    if (!why.empty()) {
-      error_disp(std::string("Invalid plot range: ") + name + " " + why + ".");
-      return 0;
-    }
+    const std::string why = whyNoTicks(name, lo, hi, step, kMaxTicks);
+    if (!why.empty()) return refuseRange(why);
   }
-  if (!drawable(r)) return fail("Invalid plot range.");
   return 1;
 }
+
+int givenRangeDrawable(const Range& r) { return rangeDrawable(r); }
 
 // Largest and smallest of n values; false when one is not finite (no axis can be made).
 bool finiteMaxMin(const double* v, long long n, long long stride, double* max, double* min) {
@@ -103,15 +106,18 @@ bool finiteMaxMin(const double* v, long long n, long long stride, double* max, d
 // The automatic range from the data's bounds: spans below 1e-15 cannot be scaled, then both
 // axes are widened to nice steps.
 int automaticRange(double xmax, double xmin, double ymax, double ymin, Range* r) {
-  if (xmax - xmin < 1e-15 || ymax - ymin < 1e-15) return fail("Invalid plot range.");
+  for (const std::string& why : {whyNoSpan("x", xmax, xmin, 1e-15), whyNoSpan("y", ymax, ymin, 1e-15)})
+    if (!why.empty()) return refuseRange(why);
   r->xmax = xmax;
   r->xmin = xmin;
   r->ymax = ymax;
   r->ymin = ymin;
   if (!AxisGet(&r->xmax, &r->xmin, &r->xstep)) return 0;
   if (!AxisGet(&r->ymax, &r->ymin, &r->ystep)) return 0;
-  if (!drawable(*r)) return fail("Invalid plot range.");
-  return 1;
+  // The widened range's steps are whole spacings of the doubles where they are coarse; only
+  // the count and the order are in question here.
+  if (drawable(*r)) return 1;
+  return rangeDrawable(*r) ? fail("Invalid plot range.") : 0;
 }
 
 class Plot {
@@ -499,7 +505,8 @@ int barRange(const double* x, const double* range, long long xCount, double yHig
   double xmax, xmin;
   if (!finiteMaxMin(x, xCount, 1, &xmax, &xmin) || !yFinite || !std::isfinite(width))
     return fail("Invalid plot range.");
-  if (xmax - xmin < 1e-15 || yHigh - yLow < 1e-15) return fail("Invalid plot range.");
+  for (const std::string& why : {whyNoSpan("x", xmax, xmin, 1e-15), whyNoSpan("y", yHigh, yLow, 1e-15)})
+    if (!why.empty()) return refuseRange(why);
   return automaticRange(xmax + width, xmin, yHigh, yLow, r);
 }
 
