@@ -14,10 +14,18 @@ namespace {
 
 QString sizeText(qint64 bytes) { return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat); }
 
-// The part up to the last line's end in it, unless that would leave too little.
-QByteArray atLineEnd(const QByteArray& head) {
-  const qsizetype end = head.lastIndexOf('\n');
-  return end >= head.size() / 2 ? head.left(end + 1) : head;
+// The part up to the last line's end in it, unless that would leave too little, and of at
+// most kPreviewHeadLines lines.
+template <class Text, class Char>
+Text atLineEnd(const Text& head, Char feed) {
+  qsizetype at = -1;
+  for (int line = 0; line < kPreviewHeadLines; ++line) {
+    const qsizetype next = head.indexOf(feed, at + 1);
+    if (next < 0) break;
+    at = next;
+  }
+  if (at >= 0 && head.indexOf(feed, at + 1) >= 0) return head.left(at + 1);  // the lines' limit
+  return at >= head.size() / 2 ? head.left(at + 1) : head;
 }
 
 }  // namespace
@@ -34,7 +42,7 @@ PreviewHead readTextHead(const QString& path, int charCodeTag) {
     head.text = read.error;
     return head;
   }
-  QByteArray bytes = atLineEnd(read.data);
+  QByteArray bytes = atLineEnd(read.data, '\n');
   // Cut inside a character, a strict decoding fails: a few bytes less end before it.
   QString text = decodeForPreview(bytes, charCodeTag);
   for (int less = 1; less <= 6 && text == QLatin1String(kCouldNotDecode) && bytes.size() > less; ++less)
@@ -60,8 +68,7 @@ PreviewHead readRichTextHead(const QString& path) {
     head.text = QString::fromLatin1(kCouldNotDecode);
     return head;
   }
-  QString text = plain.text.left(kPreviewHeadChars);
-  if (const qsizetype end = text.lastIndexOf(u'\n'); end >= text.size() / 2) text.truncate(end + 1);
+  const QString text = atLineEnd(plain.text.left(kPreviewHeadChars), u'\n');
   head.readable = true;
   head.text = partialPreviewNote(read.data.size(), QFileInfo(file).size()) + QStringLiteral("\n\n") + text;
   return head;

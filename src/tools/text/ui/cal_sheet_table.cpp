@@ -228,6 +228,16 @@ QStringList tableFiles(const QString& folder, const QString& name) {
   return {folder + u'/' + name + QStringLiteral(".col"), folder + u'/' + name + QStringLiteral(".dat")};
 }
 
+}  // namespace
+
+QList<pravella::FileStamp> CalSheetTable::tableStamps(const QString& folder, const QString& name) {
+  QList<pravella::FileStamp> stamps;
+  for (const QString& file : tableFiles(folder, name)) stamps << pravella::FileStamp::of(file);
+  return stamps;
+}
+
+namespace {
+
 // Whether table `name` was saved at or after `kept` (the note keeps whole seconds: a save
 // within the copy's second counts). A table of unknown age counts as changed.
 bool tableChangedSince(const QString& folder, const QString& name, const QDateTime& kept) {
@@ -334,7 +344,16 @@ bool CalSheetTable::saveTable() {
   if (!folderHasMemo() || !QFileInfo(folder_).isDir()) return keepTableOfGoneMemo();
   // A table its files hold already is not written again: a Quit would give them a newer
   // time, which wins in a backup over a real edit made elsewhere. A new one is written.
-  if (pravella::sheet::SheetTable onDisk; onDisk.load(folder_, sheetName_) && onDisk == table_) {
+  // A large table is not read again to be compared: as shown or last saved, with its files as
+  // they were then, it is there already; edited, it is written.
+  const bool large = QFileInfo(folder_ + u'/' + sheetName_ + QStringLiteral(".dat")).size() > kLoadHereBytes;
+  const bool edited = !(table_ == saved_);
+  bool there = !edited && stamps_ == tableStamps(folder_, sheetName_);
+  if (!there && !(large && edited)) {
+    pravella::sheet::SheetTable onDisk;
+    there = onDisk.load(folder_, sheetName_) && onDisk == table_;
+  }
+  if (there) {
     saved_ = table_;
     noteHeld();
     return true;
@@ -345,6 +364,7 @@ bool CalSheetTable::saveTable() {
     return false;
   }
   saved_ = table_;
+  stamps_ = tableStamps(folder_, sheetName_);
   noteHeld();
   return true;
 }
@@ -460,6 +480,8 @@ void CalSheetTable::revertAction() {
   tableLoading_ = false;
   view_->setEnabled(true);
   const QString cells = folder_ + u'/' + sheetName_ + QStringLiteral(".dat");
+  // As the files are before they are read: changed meanwhile, they are not taken as read.
+  stamps_ = tableStamps(folder_, sheetName_);
   if (sheetName_.isEmpty() || QFileInfo(cells).size() <= kLoadHereBytes) {
     if (!sheetName_.isEmpty()) table_.load(folder_, sheetName_);
     saved_ = table_;

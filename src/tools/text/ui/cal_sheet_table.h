@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+#include "editors/open_documents.h"
 #include "tools/text/sheet_table.h"
 
 namespace pravella {
@@ -100,6 +101,9 @@ class CalSheetTable : public QObject {
   pravella::sheet::SheetTableModel* model_ = nullptr;
   quint64 loads_ = 0;          // counts the loads asked for: an older one read aside is dropped
   bool tableLoading_ = false;  // a large table is being read aside
+  // The table's files as they were when it was last read or saved.
+  QList<pravella::FileStamp> stamps_;
+  static QList<pravella::FileStamp> tableStamps(const QString& folder, const QString& name);
   QLabel* tableName_ = nullptr;
   QLineEdit* columnNameField_ = nullptr;
   bool reloading_ = false;
