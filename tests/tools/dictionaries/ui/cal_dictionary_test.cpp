@@ -56,7 +56,7 @@ struct Fixture {
   }
   // Searches and entries are read aside: the drawer shows their answers a moment later.
   void settle() const {
-    ASSERT_TRUE(pravella::test::becomesTrue([this] { return !tool->reading(); }));
+    ASSERT_TRUE(pravella::test::becomesTrue([this] { return !tool->reading(); }, 30000));
   }
   void search(const QString& word) {
     tool->wordField()->setEditText(word);

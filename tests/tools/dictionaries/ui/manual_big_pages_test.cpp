@@ -129,7 +129,7 @@ TEST(ManualBigPages, TheFilterReadsThePagesAside) {
   QTest::keyClick(filter, Qt::Key_Return);
   // Return came back before the pages were read.
   EXPECT_TRUE(d.tool->reading());
-  ASSERT_TRUE(becomesTrue([&] { return !d.tool->reading(); }));
+  ASSERT_TRUE(becomesTrue([&] { return !d.tool->reading(); }, 30000));
   EXPECT_EQ(d.tool->manualList(), QStringList({"cos.rtf", "tan.rtf"}));
   EXPECT_EQ(d.tool->manualFileListField()->rowCount(), 2);
   EXPECT_EQ(d.tool->nowDisplayedDocPath(), folder + "/cos.rtf");

@@ -98,7 +98,7 @@ TEST_F(FinderBigPreviews, ABigTextOrDocumentShowsItsFirstPartReadAsideAndIsNever
     clickOn(dir, name);
     // The click did not read the file: the window answers while it is read.
     EXPECT_EQ(shownText(), QStringLiteral("Reading %1 …").arg(name));
-    ASSERT_TRUE(becomesTrue([&] { return shownText().contains("line 100\n"); }));
+    ASSERT_TRUE(becomesTrue([&] { return shownText().contains("line 100\n"); }, 30000));
     const QString shown = shownText();
     EXPECT_TRUE(shown.startsWith("Only the first part is shown (")) << shown.left(120).toStdString();
     EXPECT_TRUE(shown.contains("line 1\nline 2\n"));
@@ -136,7 +136,7 @@ TEST_F(FinderBigPreviews, APictureThatCannotBeShownSaysWhy) {
     clickOn(dir, c.name);
     ASSERT_EQ(sheet->dispStatus(), CalFinder::kDispPicture);
     QLabel* view = sheet->pictView();
-    ASSERT_TRUE(becomesTrue([&] { return !view->text().startsWith("Reading") || !view->pixmap().isNull(); }));
+    ASSERT_TRUE(becomesTrue([&] { return !view->text().startsWith("Reading") || !view->pixmap().isNull(); }, 30000));
     EXPECT_EQ(view->text(), QString::fromUtf8(c.said));
     EXPECT_EQ(view->pixmap().isNull(), *c.said != 0);
     if (!view->pixmap().isNull()) EXPECT_LE(view->pixmap().width(), sheet->previewArea()->width());

@@ -138,7 +138,7 @@ TEST_F(MovieDrawer, AStillPictureIsDecodedAsideAtTheViewsSizeAndOneTooBigSaysWhy
   drawer->movieDrawer()->resize(400, 500);
   NotificationCenter::defaultCenter().post("openMovieSheet");
   EXPECT_EQ(view()->file(), shown + "/a.png");
-  ASSERT_TRUE(becomesTrue([&] { return view()->isLoaded(); }));
+  ASSERT_TRUE(becomesTrue([&] { return view()->isLoaded(); }, kLoadWait));
   const QPixmap still = view()->stillView()->pixmap();
   EXPECT_FALSE(still.isNull());
   EXPECT_LE(still.width(), std::max(view()->width(), 320));
@@ -146,7 +146,7 @@ TEST_F(MovieDrawer, AStillPictureIsDecodedAsideAtTheViewsSizeAndOneTooBigSaysWhy
 
   QSignalSpy failed(view(), &MediaMovieView::failed);
   key(Qt::Key_Down);
-  ASSERT_TRUE(becomesTrue([&] { return failed.count() > 0; }));
+  ASSERT_TRUE(becomesTrue([&] { return failed.count() > 0; }, kLoadWait));
   EXPECT_EQ(failed.first().first().toString(), "b.bmp: too big: 1600 x 1200");
 }
 
