@@ -134,11 +134,12 @@ TEST_P(TransfersAtTheEnd, EndWithTheApplicationAndWriteNothingAfter) {
   const QString address = "127.0.0.1:" + qEnvironmentVariable(kPort) + "/";
   qunsetenv(kPort);
   app_test::forgetChildHome();
+  // Once the process has ended, no program fetching from the server is left; the server then
+  // sees both clients go, and nothing came into the day folder meanwhile.
+  EXPECT_EQ(pravella::test::processesNaming(address), QStringList());
   const auto dayAtTheEnd = pravella::test::FolderSnapshot::of(today());
-  // The server sees both clients go; no program fetching from it is left.
   for (const QString& path : kSlow)
     EXPECT_TRUE(pravella::test::becomesEqual([&] { return server->gone(path); }, 1, kWait)) << path.toStdString();
-  EXPECT_EQ(pravella::test::processesNaming(address), QStringList());
   EXPECT_EQ(server->requests(kSlow[0]), 1);
   EXPECT_TRUE(dayAtTheEnd.unchanged());
   EXPECT_TRUE(outsideBefore.unchanged());
