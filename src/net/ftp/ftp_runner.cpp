@@ -77,9 +77,9 @@ Run runScript(const WorkFolder& folder, const QString& script, const StopAsk& sh
   ChildRequest request;
   request.kind = ChildKind::Ftp;
   request.program = QStringLiteral("ftp");
-  // A connection stalled for as long as a server may stay silent ends the run.
-  request.arguments = {QStringLiteral("-n"), QStringLiteral("-v"), QStringLiteral("-q"),
-                       QString::number(transferLimits().silentSeconds)};
+  // No "-q" (tnftp's stall limit): its alarm breaks a write to a full pipe, and a long listing
+  // then fails halfway.
+  request.arguments = {QStringLiteral("-n"), QStringLiteral("-v")};
   request.workingFolder = folder.path();
   request.input = bytes;
   const ChildResult result = runChild(request, -1, shouldStop);
@@ -151,9 +151,17 @@ Listing listDirectory(const Connection& c, const QString& root, const StopAsk& s
     }
     return listing;
   }
-  entries = withoutHidden(entries);
-  listing.total = int(entries.size());
-  if (entries.size() > kEntriesShown) entries.resize(kEntriesShown);
+  // Kept up to the last of the first kEntriesShown entries the table shows.
+  listing.total = int(withoutHidden(entries).size());
+  if (listing.total > kEntriesShown) {
+    const QVector<Entry> shown = withoutHidden(entries);
+    const QString& last = shown.at(kEntriesShown - 1).line;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+      if (entries.at(i).line == last) {
+        entries.resize(i + 1);
+        break;
+      }
+  }
   listing.entries = std::move(entries);
   listing.parsed = true;
   const Run names = runScript(folder, namesScript(c, !listing.listedWithLs), shouldStop);
@@ -165,8 +173,7 @@ Listing listDirectory(const Connection& c, const QString& root, const StopAsk& s
   listing.directory = currentDirectory(names.output);
   const QString listed = listing.directory.value_or(c.directory);
   QString status = QStringLiteral("Listed %1: %2 entries").arg(listed).arg(listing.total);
-  if (listing.total > listing.entries.size())
-    status += QStringLiteral("; the first %1 are shown").arg(listing.entries.size());
+  if (listing.total > kEntriesShown) status += QStringLiteral("; the first %1 are shown").arg(kEntriesShown);
   listing.report = {true, tailOf(names.output), QStringLiteral("Tink"), status, listed};
   return listing;
 }
