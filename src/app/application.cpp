@@ -35,6 +35,7 @@
 #include "imaging/ui/cv_tracking_window.h"
 #include "imaging/ui/image_segmentation.h"
 #include "imaging/ui/imaging_window_manager.h"
+#include "platform/child_processes.h"
 #include "platform/end_saves.h"
 #include "platform/end_signals.h"
 #include "platform/ui/first_paint.h"
@@ -140,6 +141,9 @@ void Application::endOnSignalsAndSessionEnd() {
 
 int Application::exec() {
   int status = QApplication::exec();
+  // Whatever ended it (Quit, a signal, the session's end), no child program outlives the
+  // application: a download would go on writing into the user's folders.
+  pravella::endAllChildren();
   // The end's saves are done: copies kept against a crash go where nothing is unsaved.
   EditJournal::settleAll();
   // An edit that no folder took is lost: whoever ended the application hears it.
