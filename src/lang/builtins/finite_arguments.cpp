@@ -137,20 +137,30 @@ VkNotFiniteArgs vkNotFiniteAllowed(std::string_view name) {
 namespace {
 
 // The arguments a call of this name and count may give such a value in, looked up once per
-// name and count (a run calls the same few built-ins many times).
+// name and count (a run calls the same few built-ins many times, and a call's name is found
+// without building a key).
 VkNotFiniteArgs allowedFor(const std::string& name, int argc) {
-  thread_local std::unordered_map<std::string, VkNotFiniteArgs> known;
-  std::string key = name;
-  key += '/';
-  key += std::to_string(argc);
-  const auto it = known.find(key);
-  if (it != known.end()) return it->second;
-  // A built-in of one real number applied to each element carries such a value into its
-  // result, as its compiled scalar form does, unless it is listed.
-  VkNotFiniteArgs allowed = vkNotFiniteAllowed(name);
-  if (!find(name) && vkResolveScalarFunction(name, argc)) allowed = {kEvery, kEvery, kEvery};
-  known.emplace(std::move(key), allowed);
-  return allowed;
+  constexpr int kCounts = 8;
+  struct Known {
+    VkNotFiniteArgs byCount[kCounts];
+    bool found[kCounts] = {};
+  };
+  thread_local std::unordered_map<std::string, Known> known;
+  const auto look = [&] {
+    // A built-in of one real number applied to each element carries such a value into its
+    // result, as its compiled scalar form does, unless it is listed.
+    if (!find(name) && vkResolveScalarFunction(name, argc)) return VkNotFiniteArgs{kEvery, kEvery, kEvery};
+    return vkNotFiniteAllowed(name);
+  };
+  if (argc >= kCounts) return look();
+  auto it = known.find(name);
+  if (it == known.end()) it = known.emplace(name, Known{}).first;
+  Known& k = it->second;
+  if (!k.found[argc]) {
+    k.byCount[argc] = look();
+    k.found[argc] = true;
+  }
+  return k.byCount[argc];
 }
 
 }  // namespace
