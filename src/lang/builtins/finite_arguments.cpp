@@ -35,6 +35,21 @@ constexpr Allowed kCarried[] = {
     {"nMin", 0, kArg1},   {"nRange", 0, kArg1}, {"nSD", kArg1, kArg1},
     {"imageMean", kArg1, kArg1}, {"imageSD", kArg1, kArg1},
     {"imageCorrelationAB", arg(1) | arg(2), arg(1) | arg(2)},
+    // Data moved, reshaped, measured or transformed as it is (a sort has no place for nan).
+    {"copy", kArg1, kArg1}, {"sort", 0, kArg1}, {"reverse", kArg1, kArg1},
+    {"msize", kArg1, kArg1}, {"nsize", kArg1, kArg1}, {"flipH", kArg1, kArg1},
+    {"flipHorizontal", kArg1, kArg1}, {"flipV", kArg1, kArg1}, {"flipVertical", kArg1, kArg1},
+    {"rotate", kArg1, kArg1}, {"dLimit", kArg1, kArg1}, {"uLimit", kArg1, kArg1},
+    {"selectIf", kArg1, kArg1}, {"zScore", kArg1, kArg1}, {"mzScore", kArg1, kArg1},
+    {"nzScore", kArg1, kArg1}, {"FFT", kArg1, kArg1}, {"FFTinv", kArg1, kArg1},
+    {"CZT", kArg1, kArg1}, {"CZTinv", kArg1, kArg1}, {"CZT2", kArg1, kArg1}, {"CZTinv2", kArg1, kArg1},
+    {"cMul", kEvery, kEvery}, {"cDiv", kEvery, kEvery},
+    {"c_abs", kEvery, kEvery}, {"c_add", kEvery, kEvery}, {"c_arg", kEvery, kEvery},
+    {"c_conj", kEvery, kEvery}, {"c_cos", kEvery, kEvery}, {"c_cosh", kEvery, kEvery},
+    {"c_div", kEvery, kEvery}, {"c_exp", kEvery, kEvery}, {"c_ln", kEvery, kEvery},
+    {"c_mul", kEvery, kEvery}, {"c_pow", kEvery, kEvery}, {"c_sin", kEvery, kEvery},
+    {"c_sinh", kEvery, kEvery}, {"c_sqrt", kEvery, kEvery}, {"c_sub", kEvery, kEvery},
+    {"c_tan", kEvery, kEvery}, {"c_tanh", kEvery, kEvery},
 };
 
 // The distributions, whose value at an infinite place or with infinite degrees of freedom is

@@ -100,6 +100,9 @@ const std::map<std::string, std::string, std::less<>> kValidWithoutShowing = {
     {"tDistribution", "the normal density with infinite degrees of freedom, or 0 at an infinity"},
     {"intChiSquare", "the integral to an infinite bound, or with infinite degrees of freedom"},
     {"return", "hands its value on to the calling module as it is"},
+    {"copy", "puts the values on the clipboard as text"},
+    {"msize", "counts the rows only"},
+    {"nsize", "counts the columns only"},
 };
 
 // Where the extreme value goes, so that it reaches past the type tests: in every argument; in
