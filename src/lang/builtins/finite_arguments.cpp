@@ -78,6 +78,7 @@ constexpr Allowed kChecked[] = {
     {"bit_disp", kEvery, kEvery},
     {"bit_rev", kArg1, kArg1},
     {"bitCalc", arg(1) | arg(3), arg(1) | arg(3)},
+    {"cal_setLocation", kEvery, kEvery},
     {"changeCanvasColor", kEvery, kEvery},
     {"contourPlot", kEvery, kEvery},
     {"dayWeek", kEvery, kEvery},
