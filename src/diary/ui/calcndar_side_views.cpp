@@ -33,6 +33,7 @@
 #include "editors/ui/temporary_highlights.h"
 #include "lang/builtins/command_bridge.h"
 #include "lang/values.h"
+#include "platform/integer_text.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
 #include "platform/rich_text_file.h"
@@ -57,13 +58,9 @@ std::optional<QStringList> fields(const QString& payload, int count) {
   return parts;
 }
 
-// The leading integer of a text, as the commands read their number fields.
-int intValue(const QString& text) {
-  bool ok = false;
-  const int n = text.trimmed().toInt(&ok);
-  if (ok) return n;
-  return static_cast<int>(text.trimmed().toDouble());
-}
+// A command's number field as an integer; 0 where it holds none (the bridge sends only
+// integers; a field holding "nan" is never read as some other number).
+int intValue(const QString& text) { return pravella::integerOfText(text).value_or(0); }
 
 }  // namespace
 
