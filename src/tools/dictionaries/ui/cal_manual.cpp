@@ -20,6 +20,7 @@
 #include "diary/diary_globals.h"
 #include "editors/memo_format.h"
 #include "editors/text_services.h"
+#include "editors/ui/unread_document_notice.h"
 #include "platform/console_log.h"
 #include "platform/notification_center.h"
 #include "platform/rich_text_file.h"
@@ -275,8 +276,7 @@ void CalManual::selectManualTitle(const QString& path) {
 
 void CalManual::readDocument(const QString& path) {
   loading_ = true;
-  if (!pravella::readRichTextFile(path, *doc_->document()))
-    showErrMessageToConsole(("Manual: cannot read " + path + u'\n').toStdString());
+  pravella::readDocumentIntoView(doc_, path);
   loading_ = false;
   nowPath_ = path;
   dirty_ = false;
