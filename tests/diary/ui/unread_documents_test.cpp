@@ -4,6 +4,7 @@
 // typing; a plain document of the longest name is saved; a day folder on another disk gives its
 // documents to the Trash.
 
+#include <QCheckBox>
 #include <QStatusBar>
 #include <unistd.h>
 
@@ -112,26 +113,36 @@ INSTANTIATE_TEST_SUITE_P(KindsAndViews, UnreadDocument, testing::ValuesIn(kindsA
 
 using UnreadDocuments = SharedDocuments;
 
-// A link that leads round in a circle cannot be opened: the memo says so with the system's
-// reason, takes no typing, and nothing is written.
+// A package whose text is a link that leads round in a circle, or that holds no text, cannot
+// be opened: the memo says so with the reason, takes no typing, and nothing is written.
 TEST_F(UnreadDocuments, ADocumentThatCannotBeOpenedIsToldWithItsReason) {
-  QDir().mkpath(day());
-  ASSERT_TRUE(QFile::link("Loop.rtf", day() + "/Loop.rtf"));
+  QDir().mkpath(day() + "/Loop.rtfd");
+  ASSERT_TRUE(QFile::link("TXT.rtf", day() + "/Loop.rtfd/TXT.rtf"));
+  QDir().mkpath(day() + "/Empty.rtfd");
   writeRtfd(day() + "/Other.rtfd", "other");
   open();
-  const FolderSnapshot before = FolderSnapshot::of(day());
-  showInMemo("Loop.rtf");
-  EXPECT_EQ(s(window->statusBar()->currentMessage()),
-            "\"Loop.rtf\" cannot be opened: Too many levels of symbolic links");
-  EXPECT_TRUE(memo()->isReadOnly());
-  QTest::keyClicks(memo(), "typed");
-  QTest::keyClick(memo(), Qt::Key_S, Qt::ControlModifier);
-  EXPECT_TRUE(memo()->toPlainText().isEmpty());
-  EXPECT_TRUE(before.unchanged());
-  // The next document takes typing again, and the line is over with the document.
-  showInMemo("Other.rtfd");
-  EXPECT_FALSE(memo()->isReadOnly());
-  EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty()) << s(window->statusBar()->currentMessage());
+  const struct {
+    const char* name;
+    const char* said;
+  } cases[] = {
+      {"Loop.rtfd", "\"Loop.rtfd\" cannot be opened: Too many levels of symbolic links"},
+      {"Empty.rtfd", "\"Empty.rtfd\" cannot be opened: it holds no TXT.rtf."},
+  };
+  for (const auto& c : cases) {
+    const FolderSnapshot before = FolderSnapshot::of(day());
+    showInMemo(c.name);
+    EXPECT_EQ(s(window->statusBar()->currentMessage()), c.said);
+    EXPECT_TRUE(memo()->isReadOnly()) << c.name;
+    memo()->setFocus();
+    QTest::keyClicks(memo(), "typed");
+    QTest::keyClick(memo(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(memo()->toPlainText().isEmpty()) << c.name;
+    EXPECT_TRUE(before.unchanged());
+    // The next document takes typing again, and the line is over with the document.
+    showInMemo("Other.rtfd");
+    EXPECT_FALSE(memo()->isReadOnly());
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty()) << s(window->statusBar()->currentMessage());
+  }
 }
 
 // A plain RTF document's package takes a "d" more: at a name of 255 bytes, the package's name
