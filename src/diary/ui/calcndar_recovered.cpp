@@ -40,6 +40,7 @@ bool startsAsRichText(const QString& file, QString& whyNot) {
   if (!head) {
     const qsizetype colon = head.error.indexOf(QLatin1String("\": "));
     whyNot = QStringLiteral("it cannot be read: ") + (colon < 0 ? head.error : head.error.mid(colon + 3));
+    if (whyNot.endsWith(u'.')) whyNot.chop(1);  // it stands in brackets in the question
     return false;
   }
   return head.data == "{\\rtf";

@@ -417,7 +417,12 @@ void CalOption::addRireki(const QString& path) {
 }
 
 bool CalOption::openDocumentOnMemoSheet(const QString& path) {
-  if (!showsInSheet(path)) return false;
+  if (!showsInSheet(path)) {
+    // The sheet shows only what it can save again; what it refuses is said.
+    if (fileExists(path) && !isPlainTextFile(path))
+      pravella::tellDocumentRefused(memoField(), path, pravella::resolveSymbolicLink(path).value_or(path));
+    return false;
+  }
   // A copy from the recovery folder is shown as an edit of its document, never as a file.
   if (pravella::isRecoveredEdit(path)) {
     if (!openRecoveredEdit(path)) return false;

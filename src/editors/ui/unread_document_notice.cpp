@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVariant>
 
@@ -65,6 +66,18 @@ void tellUnreadDocument(QTextEdit* view, const RichTextRead& read, const QString
   // A window of its own with no status line (the To Do list) says it in the empty view.
   if (!own.isValid()) view->setProperty(kOwnPlaceholder, view->placeholderText());
   view->setPlaceholderText(sentence);
+}
+
+void tellDocumentRefused(QWidget* view, const QString& shown, const QString& file) {
+  QTextDocument probe;
+  const RichTextRead read = readRichTextDocument(file, probe);
+  const QString name = QFileInfo(shown).fileName();
+  const QString sentence =
+      read.outcome == RichTextRead::Outcome::CannotRead
+          ? unreadDocumentSentence(read, shown)
+          : QStringLiteral("\"%1\" does not read as rich text: it is not shown here.").arg(name);
+  showErrMessageToConsole((QStringLiteral("%1 (%2)\n").arg(sentence, shown)).toStdString());
+  if (QStatusBar* line = statusLineOf(view)) line->showMessage(sentence);
 }
 
 RichTextRead readDocumentIntoView(QTextEdit* view, const QString& shown, const QString& file) {

@@ -23,4 +23,8 @@ QString unreadDocumentSentence(const RichTextRead& read, const QString& shown);
 // Says `read`'s sentence where `view` is, or takes back what was said of the last document.
 void tellUnreadDocument(QTextEdit* view, const RichTextRead& read, const QString& shown);
 
+// Why a view that shows only what it can save again refuses the document at `file` (shown as
+// `shown`), said on the status line of `view`'s window and the console.
+void tellDocumentRefused(QWidget* view, const QString& shown, const QString& file);
+
 }  // namespace pravella

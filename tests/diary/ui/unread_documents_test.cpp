@@ -200,6 +200,20 @@ TEST_F(UnreadDocuments, TheDayListsDeleteTakesADocumentFromAnotherDisk) {
   EXPECT_FALSE(watchdog.answered().contains("Can't delete the document !"));
 }
 
+// The memo sheet shows only what it can save again: a document that does not read is refused,
+// and the status line says why.
+TEST_F(UnreadDocuments, TheMemoSheetRefusesWhatDoesNotReadAndSaysWhy) {
+  writeFile(day() + "/Odd.rtfd/TXT.rtf", "plain words");
+  writeRtfd(day() + "/Other.rtfd", "other");
+  open();
+  showInMemo("Other.rtfd");
+  const FolderSnapshot before = FolderSnapshot::of(pravella::paths::diary());
+  pravella::NotificationCenter::defaultCenter().post("openDocumentOnMemo", day() + "/Odd.rtfd");
+  EXPECT_FALSE(calendar->memoSheet() && calendar->memoSheet()->isVisible());
+  EXPECT_EQ(s(window->statusBar()->currentMessage()), "\"Odd.rtfd\" does not read as rich text: it is not shown here.");
+  EXPECT_TRUE(before.unchanged());
+}
+
 QByteArray linkText(const QString& path) {
   char text[4096];
   const ssize_t n = ::readlink(QFile::encodeName(path).constData(), text, sizeof text);
