@@ -20,6 +20,7 @@
 #include "diary/startup_files.h"
 #include "editors/ui/main_text_view.h"
 #include "editors/ui/memo_height.h"
+#include "editors/ui/unread_document_notice.h"
 #include "lang/values.h"
 #include "platform/console_log.h"
 #include "platform/notification_center.h"
@@ -157,7 +158,7 @@ void CalPreference::selectModuleAction() {
 void CalPreference::showModule(const QString& path) {
   loading_ = true;
   progView_->clear();
-  pravella::readRichTextFile(path, *progView_->document());
+  pravella::readDocumentIntoView(progView_, path);
   loading_ = false;
   nowDisplayedDocPath_ = path;
   dirty_ = false;

@@ -8,6 +8,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "editors/ui/unread_document_notice.h"
 #include "platform/console_log.h"
 #include "platform/paths.h"
 #include "platform/rich_text_file.h"
@@ -36,7 +37,7 @@ QString CalEditBookMark::listPath() {
 
 void CalEditBookMark::openBookMarkEditor() {
   loading_ = true;
-  if (QFileInfo::exists(listPath())) pravella::readRichTextFile(listPath(), *textView_->document());
+  if (QFileInfo::exists(listPath())) pravella::readDocumentIntoView(textView_, listPath());
   loading_ = false;
   window_->setWindowModified(false);
   bookMarkDidChange_ = 0;

@@ -30,6 +30,7 @@
 #include "editors/ui/document_save.h"
 #include "editors/ui/memo_edit.h"
 #include "editors/ui/paragraph_keys.h"
+#include "editors/ui/unread_document_notice.h"
 #include "platform/console_log.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
@@ -445,8 +446,8 @@ void CalBookMark::openSelectedDocument(bool clicked) {
   }
   loadingMemo_ = true;
   memoField_->setReadOnly(false);
-  pravella::readRichTextFile(pravella::paths::dayFolder(day->year(), day->month(), day->day()) + u'/' + b.name(),
-                             *memoField_->document());
+  pravella::readDocumentIntoView(memoField_,
+                                 pravella::paths::dayFolder(day->year(), day->month(), day->day()) + u'/' + b.name());
   memoField_->setReadOnly(true);
   memoField_->moveCursor(QTextCursor::Start);
   loadingMemo_ = false;
@@ -458,8 +459,10 @@ void CalBookMark::loadBookMarkMemo() {
   if (nowCategory_ < 0) return;
   const QString file = bm::memoFile(selector_->selected());
   loadingMemo_ = true;
-  pravella::readRichTextFile(QFileInfo::exists(file) ? file : pravella::paths::resource(QStringLiteral("template.rtf")),
-                             *memoField_->document());
+  if (QFileInfo::exists(file))
+    pravella::readDocumentIntoView(memoField_, file);
+  else
+    pravella::readRichTextFile(pravella::paths::resource(QStringLiteral("template.rtf")), *memoField_->document());
   loadingMemo_ = false;
   memoDidChange_ = false;
   memoSlot_->shown(file);

@@ -32,6 +32,7 @@
 #include "editors/ui/memo_edit.h"
 #include "editors/ui/paragraph_keys.h"
 #include "editors/ui/refused_input.h"
+#include "editors/ui/unread_document_notice.h"
 #include "platform/console_log.h"
 #include "platform/desktop_open.h"
 #include "platform/file_copy.h"
@@ -504,7 +505,7 @@ void CalLauncher::loadLauncherMemo() {
     if (!QFileInfo::exists(file))
       pravella::readRichTextFile(tpl, *memoField_->document());
     else if (file != nowMemoFile_)
-      pravella::readRichTextFile(file, *memoField_->document());
+      pravella::readDocumentIntoView(memoField_, file);
     if (file != nowMemoFile_) memoSlot_->shown(file);
     memoField_->setReadOnly(false);
     nowMemoFile_ = file;

@@ -8,6 +8,7 @@
 
 #include "editors/edit_journal.h"
 #include "editors/ui/paragraph_keys.h"
+#include "editors/ui/unread_document_notice.h"
 #include "platform/console_log.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
@@ -75,9 +76,11 @@ CalToDo::~CalToDo() {
 QString CalToDo::memoFile() { return pravella::paths::preferences() + QStringLiteral("/toDoMemo.rtfd"); }
 
 void CalToDo::awakeFromNib() {
-  if (QFileInfo(memoFile()).isDir()) {
+  // Whatever is there is read (a single file too): what does not read is said, and kept aside
+  // by the next save.
+  if (QFileInfo::exists(memoFile()) || QFileInfo(memoFile()).isSymLink()) {
     loading_ = true;
-    pravella::readRichTextFile(memoFile(), *view_->document());
+    pravella::readDocumentIntoView(view_, memoFile());
     loading_ = false;
   }
   changed_ = false;

@@ -23,6 +23,7 @@
 #include "diary/diary_globals.h"
 #include "editors/memo_format.h"
 #include "editors/text_services.h"
+#include "editors/ui/unread_document_notice.h"
 #include "platform/console_log.h"
 #include "platform/notification_center.h"
 #include "editors/ui/tall_document_read.h"
@@ -322,9 +323,8 @@ void CalManual::readDocument(const QString& path) {
   if (bytes <= manual::kReadHereBytes) {
     // A page of a usual size is read at once, into the view's own document.
     loading_ = true;
-    const bool read = pravella::readRichTextFile(path, *doc_->document());
+    pravella::readDocumentIntoView(doc_, path);
     loading_ = false;
-    if (!read) showErrMessageToConsole(("Manual: cannot read " + path + u'\n').toStdString());
     reading_ = false;
     nowPath_ = path;
     dirty_ = false;
@@ -362,6 +362,7 @@ void CalManual::showDocument(quint64 number, std::unique_ptr<QTextDocument> doc,
   if (number != reads_) return;
   reading_ = false;
   loading_ = true;
+  const bool read = doc != nullptr;
   if (doc) {
     // The view takes the read document itself: its pictures are resources of that document.
     // The view deletes its own first document itself; one handed over before is ours to delete.
@@ -377,8 +378,8 @@ void CalManual::showDocument(quint64 number, std::unique_ptr<QTextDocument> doc,
     showErrMessageToConsole(("Manual: cannot read " + path + u'\n').toStdString());
   }
   loading_ = false;
-  // A page refused is never written back: it was not read.
-  nowPath_ = refusal.isEmpty() ? path : QString();
+  // A page refused, or one that did not read, is never written back: it was not read.
+  nowPath_ = read ? path : QString();
   dirty_ = false;
   editSwitch_->setChecked(false);
   editSwitchAction();
