@@ -26,6 +26,7 @@
 #include "net/mail/mail_settings.h"
 #include "support/folder_snapshot.h"
 #include "tools/bookmarks/ui/cal_todo.h"
+#include "unsaved_edits.h"
 
 namespace {
 
@@ -242,6 +243,25 @@ TEST_F(TooMuchToPaste, IsRefusedWithItsSizeInTheMemoAndTheToDoList) {
     EXPECT_TRUE(bar->currentMessage().contains(QString::number(length)));
   }
   EXPECT_TRUE(sounds().contains(QStringLiteral("Basso")));
+}
+
+// A long paste takes a moment: what was typed before it is in the recovery folder first.
+TEST_F(TooMuchToPaste, WhatWasTypedIsSecuredBeforeALongPaste) {
+  waitLaunched();
+  clickMenuItem(menuEntry({"&Tools", "&To Do"}));
+  QTextEdit* toDo = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* v = w->findChild<QTextEdit*>(QStringLiteral("toDoMemoView")); v && shown(v)) toDo = v;
+  ASSERT_NE(toDo, nullptr);
+  toDo->window()->activateWindow();
+  typeInto(toDo, QStringLiteral("typedfirst"));
+  const QString pasted(pravella::kSecureBeforePasteFrom + 1, QLatin1Char('p'));
+  QGuiApplication::clipboard()->setText(pasted);
+  QTest::keySequence(toDo, QKeySequence::Paste);
+  // At once: the copies the views keep on their own come seconds later.
+  const QStringList kept = keptEdits().values();
+  EXPECT_TRUE(kept.size() == 1 && kept.front().contains(QStringLiteral("typedfirst"))) << kept.size();
+  EXPECT_TRUE(toDo->toPlainText() == QStringLiteral("typedfirst") + pasted) << toDo->toPlainText().size();
 }
 
 }  // namespace
