@@ -41,7 +41,8 @@ TEST_F(KeysWhileReading, AreAnsweredOnTheStatusLineAndTypingGoesOnOnceItIsRead) 
                       table->visualItemRect(table->item(row, 1)).center());
   };
   click(QStringLiteral("Aa.rtfd"));
-  ASSERT_TRUE(pravella::test::becomesTrue([this] { return memo()->toPlainText() == QLatin1String("small"); }));
+  ASSERT_TRUE(
+      pravella::test::becomesTrue([this] { return memo()->toPlainText() == QLatin1String("small"); }));
   click(QStringLiteral("Large.rtfd"));
   // The read's answer comes through the event loop: the keys come before it.
   ASSERT_TRUE(memo()->isReadOnly());

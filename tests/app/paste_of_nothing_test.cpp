@@ -35,12 +35,23 @@ using namespace app_test;
 // The menu entries that open the windows and drawers holding text views; each is swept as it
 // opens (a drawer may close the one before).
 const QStringList kOpeners[] = {
-    {"&View", "Memo &Sheet"},   {"&View", "Month &Diary"}, {"&Tools", "Tool &Drawer"},
-    {"&Tools", "&Modules"},     {"&Tools", "&Bookmarks"},  {"&Tools", "&Launcher"},
-    {"&Tools", "&To Do"},       {"&Tools", "&Dictionary"}, {"&Tools", "Te&xt Dictionary"},
-    {"&Tools", "&Manual"},      {"&Tools", "&Internet"},   {"&Tools", "&FTP"},
-    {"&Tools", "&Finder"},      {"&Tools", "M&ail"},       {"&Tools", "&Find and Replace..."},
-    {"&Tools", "&Outline"},     {"&Edit", "Search &Window..."},
+    {"&View", "Memo &Sheet"},
+    {"&View", "Month &Diary"},
+    {"&Tools", "Tool &Drawer"},
+    {"&Tools", "&Modules"},
+    {"&Tools", "&Bookmarks"},
+    {"&Tools", "&Launcher"},
+    {"&Tools", "&To Do"},
+    {"&Tools", "&Dictionary"},
+    {"&Tools", "Te&xt Dictionary"},
+    {"&Tools", "&Manual"},
+    {"&Tools", "&Internet"},
+    {"&Tools", "&FTP"},
+    {"&Tools", "&Finder"},
+    {"&Tools", "M&ail"},
+    {"&Tools", "&Find and Replace..."},
+    {"&Tools", "&Outline"},
+    {"&Edit", "Search &Window..."},
 };
 
 QString textOf(const QWidget* w) {
@@ -50,7 +61,9 @@ QString textOf(const QWidget* w) {
   return {};
 }
 
-bool isTextEditor(const QWidget* w) { return qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w); }
+bool isTextEditor(const QWidget* w) {
+  return qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
+}
 
 QWidget* inputOf(QWidget* w) {
   if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) return area->viewport();
@@ -102,7 +115,8 @@ class PasteOfNothing : public App {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       if (!menu) return;
       for (QAction* a : menu->actions())
-        if (a->objectName() == QLatin1String("edit-paste")) EXPECT_FALSE(a->isEnabled()) << s(view->objectName());
+        if (a->objectName() == QLatin1String("edit-paste"))
+          EXPECT_FALSE(a->isEnabled()) << s(view->objectName());
       QTest::keyClick(menu, Qt::Key_Escape);
     });
     QWidget* input = inputOf(view);
@@ -117,9 +131,11 @@ class PasteOfNothing : public App {
     QWidget* input = inputOf(view);
     QMimeData nothing;
     const QPointF at = input->rect().center();
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &nothing, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &nothing, Qt::LeftButton,
+                          Qt::NoModifier);
     QApplication::sendEvent(input, &enter);
-    QDragMoveEvent move(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &nothing, Qt::LeftButton, Qt::NoModifier);
+    QDragMoveEvent move(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &nothing, Qt::LeftButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(input, &move);
     QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &nothing, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(input, &drop);

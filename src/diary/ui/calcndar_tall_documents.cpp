@@ -112,7 +112,8 @@ void Calcndar::showTallDocument(const QString& path, const QString& text) {
 void Calcndar::leaveTallDocument() {
   ++asideReads_;
   // A read dropped is no longer announced.
-  if (readingAside_ && window_->statusBar()->currentMessage().startsWith(readingMessage(nowDisplayedDocument_)))
+  if (readingAside_ &&
+      window_->statusBar()->currentMessage().startsWith(readingMessage(nowDisplayedDocument_)))
     window_->statusBar()->clearMessage();
   readingAside_ = false;
   if (tallView_) tallView_->leave();

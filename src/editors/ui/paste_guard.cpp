@@ -87,7 +87,8 @@ class PasteGuard : public QObject {
         // The editors paste the selection for Ctrl+Shift+Insert where there is one.
         const bool selection = clipboard->supportsSelection() && key->key() == Qt::Key_Insert &&
                                key->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
-        if (!refused(view, clipboard->mimeData(selection ? QClipboard::Selection : QClipboard::Clipboard), false))
+        if (!refused(view, clipboard->mimeData(selection ? QClipboard::Selection : QClipboard::Clipboard),
+                     false))
           return false;
         event->accept();
         return true;
@@ -109,8 +110,8 @@ class PasteGuard : public QObject {
         QWidget* view = editableViewOf(watched);
         if (!view) return false;
         // Measured once, when it is let go.
-        const bool refuse =
-            event->type() == QEvent::Drop ? refused(view, drop->mimeData(), true) : holdsNothing(drop->mimeData());
+        const bool refuse = event->type() == QEvent::Drop ? refused(view, drop->mimeData(), true)
+                                                          : holdsNothing(drop->mimeData());
         if (!refuse) return false;
         drop->setDropAction(Qt::IgnoreAction);
         drop->ignore();
@@ -147,7 +148,8 @@ qsizetype pastedLength(const QWidget* view, const QMimeData& mime) {
 QString tooLongToPasteMessage(qsizetype length, bool drop) {
   const QString what = drop ? QApplication::translate("PasteGuard", "Nothing dropped")
                             : QApplication::translate("PasteGuard", "Nothing pasted");
-  return QApplication::translate("PasteGuard", "%1: %2 characters are more than a text view takes at once (%3).")
+  return QApplication::translate("PasteGuard",
+                                 "%1: %2 characters are more than a text view takes at once (%3).")
       .arg(what)
       .arg(length)
       .arg(kLargestPaste);

@@ -25,7 +25,8 @@ bool nothingOwned(QClipboard::Mode mode) {
 TEST_F(NoOwner, PasteKeysAndTheMiddleButtonPasteNothing) {
   XServerInput input;
   if (!input.missing().isEmpty()) GTEST_SKIP() << input.missing().toStdString();
-  ASSERT_TRUE(input.hasKeys({keysym::kControl, keysym::kShift, keysym::kInsert, 'v', 'w', 'o', 'r', 'd', 'x'}));
+  ASSERT_TRUE(
+      input.hasKeys({keysym::kControl, keysym::kShift, keysym::kInsert, 'v', 'w', 'o', 'r', 'd', 'x'}));
   waitLaunched();
   ASSERT_TRUE(QGuiApplication::clipboard()->supportsSelection());
   // What this process held goes: no one owns either then.
@@ -56,8 +57,9 @@ TEST_F(NoOwner, PasteKeysAndTheMiddleButtonPasteNothing) {
     input.click(at, 2);
     input.type(QStringLiteral("x"));
     // The keys come in order: the last one in means the pastes before it were handled.
-    ASSERT_TRUE(pravella::test::becomesTrue([&] { return view->toPlainText().contains(QStringLiteral("x")); }))
-        << s(view->toPlainText());
+    ASSERT_TRUE(pravella::test::becomesTrue([&] {
+      return view->toPlainText().contains(QStringLiteral("x"));
+    })) << s(view->toPlainText());
     const QString after = view->toPlainText();
     EXPECT_TRUE(after.contains(QStringLiteral("wordx"))) << s(after);
     EXPECT_EQ(s(QString(after).remove(QStringLiteral("wordx"))), s(before));
