@@ -25,6 +25,7 @@
 #include "editors/ui/cal_text.h"
 #include "editors/ui/cal_tool.h"
 #include "editors/ui/main_text_view.h"
+#include "editors/ui/paste_guard.h"
 #include "editors/ui/tall_document_read.h"
 #include "graphics/ui/editors/cal_dplot_edit.h"
 #include "graphics/ui/editors/cal_get_pict_points.h"
@@ -55,6 +56,8 @@ Application::Application(bool endOnSignals) {
     });
   window_ = std::make_unique<MainWindow>();
   MainWindow& window = *window_;
+  // Every text view of every window, made now or later, takes no paste of nothing.
+  guardPastesAndDrops(&window);
   // Programs open their OpenGL plot windows through it, by title, on this thread.
   glWindows_ = std::make_unique<gl::GLWindowManager>(&window);
   // Picture sub-windows and movie windows, by title, on this thread. Its File menu items come

@@ -30,6 +30,7 @@
 #include "editors/ui/long_word_wrap.h"
 #include "editors/ui/main_text_view.h"
 #include "editors/ui/menu_script.h"
+#include "editors/ui/paste_guard.h"
 #include "editors/ui/temporary_highlights.h"
 #include "lang/builtins/command_bridge.h"
 #include "lang/values.h"
@@ -516,7 +517,7 @@ void Calcndar::registerDocumentObservers() {
   on("cal_setMemoSelectedRange", [this](Notification& n) { dc::selectRange(memoSheetField(), n.text); });
   on("cal_memoCopy", [this](Notification&) { memoSheetField()->copy(); });
   on("cal_memoCut", [this](Notification&) { memoSheetField()->cut(); });
-  on("cal_memoPaste", [this](Notification&) { memoSheetField()->paste(); });
+  on("cal_memoPaste", [this](Notification&) { pravella::pasteIntoView(memoSheetField()); });
   on("cal_insertTextToMemo", [this](Notification& n) { dc::insertText(memoSheetField(), n.text); });
   on("cal_pasteToMemoFromDoc", [this](Notification&) {
     mainTextView* memo = window_->documentView();

@@ -44,6 +44,7 @@
 #include "editors/ui/gone_document.h"
 #include "editors/ui/long_memo_layout.h"
 #include "editors/ui/main_text_view.h"
+#include "editors/ui/refused_input.h"
 #include "graphics/color_table.h"
 #include "lang/builtins/command_bridge.h"
 #include "lang/values.h"
@@ -111,6 +112,8 @@ Calcndar::Calcndar(pravella::MainWindow* window, QObject* parent)
   // The memo's keys and drops ask this controller (the day and document steps, the shown day
   // and document).
   window_->documentView()->setWindowDelegate(this);
+  pravella::refuseInputWhileReadOnly(
+      window_->documentView(), [this] { refuseTypingWhileReading(); }, [this] { return readingAside_; });
   // A double click in the memo follows the link at the caret: a document, a table named
   // between "<" and ">", else an address.
   window_->documentView()->setDoubleClickHandler([this](Qt::KeyboardModifiers keys) {
