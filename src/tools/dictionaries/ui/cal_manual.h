@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "tools/dictionaries/manual_library.h"
 
@@ -21,6 +22,9 @@ class QProgressBar;
 class QPushButton;
 class QTextEdit;
 class QToolButton;
+namespace pravella {
+class UnsavedText;
+}
 
 // The document list: keys find a title by its first letters (a pause of more than a second
 // starts anew); Return opens the document elsewhere, up and down step through the list.
@@ -130,4 +134,5 @@ class CalManual : public QObject {
   QString nowPath_;
   bool dirty_ = false;
   bool loading_ = false;
+  std::unique_ptr<pravella::UnsavedText> text_;
 };
