@@ -20,7 +20,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QHeaderView>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -150,8 +150,10 @@ const std::vector<Editor>& editors() {
          QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
          for (int i = 0; i < 7; ++i) QTest::keyClick(memo, Qt::Key_Right);  // into "<t>"
          QTest::keyClick(memo, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
-         auto* view = static_cast<QTableWidget*>(named("sheetTableView"));
-         if (!shown(view) || view->rowCount() < 1 || view->columnCount() < 2) return false;
+         auto* view = static_cast<QTableView*>(named("sheetTableView"));
+         // Its files are read aside.
+         if (!shown(view) || !QTest::qWaitFor([view] { return view->model()->rowCount() > 0 && view->model()->columnCount() > 1; }, kWait))
+           return false;
          const QRect cell = view->visualRect(view->model()->index(0, 1));
          QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
          QTest::keyClick(view->viewport(), Qt::Key_F2);
@@ -160,7 +162,7 @@ const std::vector<Editor>& editors() {
          QTest::keyClicks(editor, word);
          QTest::keyClick(editor, Qt::Key_Return);
          // The delegate takes the text in once the key's event is done.
-         return QTest::qWaitFor([view, word] { return view->item(0, 1) && view->item(0, 1)->text() == word; },
+         return QTest::qWaitFor([view, word] { return view->model()->index(0, 1).data().toString() == word; },
                                 kWait);
        },
        tables, true, false, tableText},
