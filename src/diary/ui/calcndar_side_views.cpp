@@ -32,6 +32,7 @@
 #include "editors/ui/menu_script.h"
 #include "editors/ui/paste_guard.h"
 #include "editors/ui/temporary_highlights.h"
+#include "editors/unsaved_work.h"
 #include "lang/builtins/command_bridge.h"
 #include "lang/values.h"
 #include "platform/integer_text.h"
@@ -200,6 +201,8 @@ bool Calcndar::saveSideViewTexts() {
   const bool sheetSaved = saveMemoSheetDocument();
   if (Pravella_X) Pravella_X->saveDocAction();  // the row memo view under the month list
   center.post(QStringLiteral("saveTextOnFinderSheet"));
+  // The drawers' and tool windows' editors, from the one list of views holding unsaved work.
+  pravella::UnsavedWork::saveAll(pravella::SaveMoment::ViewsClose);
   return sheetSaved;
 }
 

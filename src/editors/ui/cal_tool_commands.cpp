@@ -295,6 +295,7 @@ void CalTool::registerDocumentCommands() {
     QTextDocument probe;
     if (!pravella::readRichTextFile(path, probe)) return;
     pravella::readRichTextFile(path, *v->document());
+    v->document()->setModified(false);
     QTextCursor end(v->document());
     end.movePosition(QTextCursor::End);
     v->setTextCursor(end);

@@ -26,6 +26,7 @@
 #include "diary/program_settings.h"
 #include "diary/word_separation.h"
 #include "editors/edit_journal.h"
+#include "editors/unsaved_work.h"
 #include "editors/open_documents.h"
 #include "editors/ui/document_save.h"
 #include "editors/ui/memo_edit.h"
@@ -215,6 +216,14 @@ CalBookMark::CalBookMark(const pravella::DeskToolHost& host, QObject* parent) : 
   memoJournal_ = std::make_unique<pravella::EditJournal>(memoField_->document(), *memoSlot_, nullptr, [this] {
     return nowCategory_ >= 0 ? bm::memoFile(nowCategory_) : QString();
   });
+  work_ = std::make_unique<pravella::UnsavedWork>(pravella::UnsavedWork::View{
+      QStringLiteral("the bookmark memo"), [this] { return memoDidChange_; },
+      [this](pravella::SaveMoment moment) {
+        // The end saves it here; its own saves serve while the views switch.
+        if (moment != pravella::SaveMoment::ViewsClose) saveBookMarkMemo();
+        return !memoDidChange_;
+      },
+      {}});
   // The close button saves the memo as closing the drawer any other way does.
   pravella::saveBeforeClosing(drawer_, this, [this] {
     saveBookMarkMemo();

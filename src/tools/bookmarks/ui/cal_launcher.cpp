@@ -27,6 +27,7 @@
 
 #include "diary/diary_globals.h"
 #include "editors/edit_journal.h"
+#include "editors/unsaved_work.h"
 #include "editors/open_documents.h"
 #include "editors/ui/document_save.h"
 #include "editors/ui/memo_edit.h"
@@ -254,6 +255,14 @@ CalLauncher::CalLauncher(Host host, QObject* parent) : QObject(parent), host_(st
   memoSlot_ = std::make_unique<pravella::DocumentSlot>(std::move(hooks));
   memoJournal_ = std::make_unique<pravella::EditJournal>(memoField_->document(), *memoSlot_, nullptr,
                                                          [this] { return nowMemoFile_; });
+  work_ = std::make_unique<pravella::UnsavedWork>(pravella::UnsavedWork::View{
+      QStringLiteral("the launcher memo"), [this] { return memoDidChange_; },
+      [this](pravella::SaveMoment moment) {
+        // The end saves it here; its own saves serve while the views switch.
+        if (moment != pravella::SaveMoment::ViewsClose) saveLauncherMemo();
+        return !memoDidChange_;
+      },
+      {}});
   // The close button saves the memo as closing the drawer any other way does.
   pravella::saveBeforeClosing(drawer_, this, [this] {
     saveLauncherMemo();

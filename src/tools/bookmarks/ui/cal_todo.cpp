@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "editors/edit_journal.h"
+#include "editors/unsaved_work.h"
 #include "editors/ui/paragraph_keys.h"
 #include "editors/ui/unread_document_notice.h"
 #include "platform/console_log.h"
@@ -66,6 +67,14 @@ CalToDo::CalToDo(Host host, QObject* parent) : QObject(parent), host_(std::move(
   journal_ = std::make_unique<pravella::EditJournal>(
       view_->document(),
       pravella::EditJournal::Source{[this] { return changed_; }, [] { return memoFile(); }}, nullptr);
+  work_ = std::make_unique<pravella::UnsavedWork>(pravella::UnsavedWork::View{
+      QStringLiteral("the To Do memo"), [this] { return changed_; },
+      [this](pravella::SaveMoment moment) {
+        // The end saves it here; its own saves serve while the views switch.
+        if (moment != pravella::SaveMoment::ViewsClose) writeToDoMemoWhenApplicationTerminate();
+        return !changed_;
+      },
+      {}});
 }
 
 CalToDo::~CalToDo() {

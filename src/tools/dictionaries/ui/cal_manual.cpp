@@ -24,6 +24,8 @@
 #include "editors/memo_format.h"
 #include "editors/text_services.h"
 #include "editors/ui/unread_document_notice.h"
+#include "editors/ui/document_save.h"
+#include "editors/unsaved_work.h"
 #include "platform/console_log.h"
 #include "platform/notification_center.h"
 #include "editors/ui/tall_document_read.h"
@@ -144,10 +146,20 @@ CalManual::CalManual(Host host, QObject* parent) : QObject(parent), host_(std::m
   connect(doc_, &QTextEdit::textChanged, this, [this] {
     if (!loading_) dirty_ = true;
   });
+  // On the list of views holding unsaved work: kept against a crash, saved at every end, and
+  // by the drawer's own close button as by every other way it closes.
+  text_ = std::make_unique<pravella::UnsavedText>(
+      doc_->document(),
+      pravella::UnsavedWork::View{QStringLiteral("the manual editor"),
+                                  [this] { return dirty_ && !nowPath_.isEmpty(); },
+                                  [this](pravella::SaveMoment) { return saveChangedDocument(); }, {}},
+      [this] { return nowPath_; });
+  pravella::saveBeforeClosing(drawer_, this, [this] { return saveChangedDocument(); });
 }
 
 CalManual::~CalManual() {
   NotificationCenter::defaultCenter().removeObservers(this);
+  text_.reset();
   delete drawer_;
 }
 
@@ -188,7 +200,11 @@ bool CalManual::drawerOpen() const {
 bool CalManual::saveChangedDocument() {
   if (!dirty_ || nowPath_.isEmpty()) return true;
   const pravella::WriteResult r = manual::saveDocument(nowPath_, *doc_->document());
-  if (r) return true;
+  if (r) {
+    dirty_ = false;
+    text_->saved();
+    return true;
+  }
   showErrMessageToConsole(("Manual: " + nowPath_ + ": " + r.error + u'\n').toStdString());
   sound("Basso");
   return false;
@@ -216,6 +232,7 @@ void CalManual::openManualActionOpen() {
 }
 
 void CalManual::closeManualSheetAction() {
+  saveChangedDocument();
   if (host_.closeAllToggleView) host_.closeAllToggleView();
   drawer_->hide();
 }
