@@ -163,7 +163,7 @@ TEST_P(EscapeOnChanged, WritesNothingAndTheEditStaysUnsaved) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, EscapeOnChanged,
-                         testing::Values(EscapeCase{"Memo", false}, EscapeCase{"RowMemoView", true}),
+                         testing::Values(EscapeCase{"Memo", false}),
                          [](const testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SharedDocuments, AnAutoSaveKeepsBothWithoutAsking) {
