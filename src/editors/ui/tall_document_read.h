@@ -33,7 +33,8 @@ struct AsideRead {
 // (an object of the GUI thread) is gone by then.
 void readAside(const QString& path, bool rich, const TextMeasure& measure, QObject* receiver,
                std::function<void(AsideRead)> done);
-// How many reads are going. The end of the application does not wait for them. Any thread.
+// How many reads are going, of every view (platform/read_aside.h). The end of the application
+// does not wait for them. Any thread.
 int asideReadsGoing();
 
 }  // namespace pravella
