@@ -165,6 +165,10 @@ DeskTools::DeskTools(MainWindow& window, Calcndar& calendar, QMenu* toolsMenu)
   mark->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+B")));
   QObject::connect(mark, &QAction::triggered, bookmarks_.get(), [b = bookmarks_.get()] { b->addBookMarkAction(); });
   auto tables = toolHost<CalSheetTable::Host>(host_);
+  tables.choosePlaceForRecoveredEdit = [c = &calendar](const QString& document,
+                                                       std::shared_ptr<pravella::ProvisionalDayFolder>* day) {
+    return c->choosePlaceForRecoveredEdit(document, day);
+  };
   tables_ = std::make_unique<CalSheetTable>(tables);
   tables_->awakeFromNib();
 

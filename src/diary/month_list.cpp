@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include <QFileInfo>
+
 #include "diary/day_documents.h"
 #include "diary/memo_search_text.h"
 #include "platform/folder_listing.h"
@@ -98,6 +100,17 @@ void followMovedEntries(MonthList& rows, const QString& oldPath, const QString& 
     if (moved.startsWith(paths::diary() + QLatin1Char('/'))) found = entryForFoundPath(moved);
     row = found.value_or(MonthListEntry{kManualDay, moved});
   }
+}
+
+bool dropGoneEntries(MonthList& rows, const QString& folder) {
+  const auto gone = [&folder](const MonthListEntry& row) {
+    const QFileInfo info(monthListEntryPath(row));
+    return info.absolutePath() == folder && !info.exists() && !info.isSymLink();
+  };
+  const auto first = std::remove_if(rows.begin(), rows.end(), gone);
+  const bool any = first != rows.end();
+  rows.erase(first, rows.end());
+  return any;
 }
 
 QString manualFolder() { return paths::diary() + QStringLiteral("/Manual"); }

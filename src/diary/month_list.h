@@ -47,6 +47,9 @@ QString monthListEntryPath(const MonthListEntry& entry);
 // the list follows a move or a rename, so that a row never opens a new, empty document where
 // one was.
 void followMovedEntries(MonthList& rows, const QString& oldPath, const QString& newPath);
+// The rows of documents in `folder` that are no longer there go (another program moved or
+// removed them), as the day list lets them go. True when any went.
+bool dropGoneEntries(MonthList& rows, const QString& folder);
 
 // The scopes of an all-memo search: every entry of the diary folder whose integer value is
 // above 1899 (the year folders), in name order, and the Manual folder when asked.

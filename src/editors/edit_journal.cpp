@@ -317,13 +317,16 @@ void EditJournal::waitForWrites() {
 }
 
 void EditJournal::dropCopy() {
+  if (adopted_) return;
   removeRecoveryCopy(copy_);
   copy_.clear();
   noteHeldSoon();
 }
 
+bool EditJournal::holds() const { return adopted_ || source_.edited(); }
+
 void EditJournal::noteHeld() {
-  const bool held = document_ && source_.edited();
+  const bool held = document_ && holds();
   const bool copied = held && !copy_.isEmpty();
   if (held == heldNoted_ && copied == copyNoted_) return;
   heldNoted_ = held;
@@ -340,6 +343,7 @@ void EditJournal::noteHeldSoon() {
 }
 
 void EditJournal::covered() {
+  adopted_ = false;
   noteHeldSoon();
   pause_.stop();
   changed_ = false;
@@ -388,6 +392,7 @@ void EditJournal::adopt(const QString& copy) {
   callOffWrites();
   if (!copy_.isEmpty() && copy_ != copy) removeRecoveryCopy(copy_);
   copy_ = copy;
+  adopted_ = true;
   copyNumber_ = ++started_;
   // Loading it into the view was no edit.
   changed_ = false;
@@ -411,6 +416,7 @@ bool EditJournal::leave() {
   }
   callOffWrites();
   copy_.clear();
+  adopted_ = false;
   changed_ = false;
   again_ = false;
   noteHeldSoon();

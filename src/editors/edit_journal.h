@@ -65,7 +65,10 @@ class EditJournal : public QObject {
   QString copy();
   // The view's text as it stands is the recovered edit `copy` (editors/recovered_edit_in_view.h):
   // it is the view's copy from now on. Nothing is written while the text stays as it is; a newer
-  // copy takes its place, and a save that covers the text removes it.
+  // copy takes its place. Such a copy (and each newer one) ends only here: by covered() (a save
+  // wrote its text where the user finds it, or the user's answer gave it up) or leave(); a view
+  // whose edited mark is cleared some other way (a read finishing, the end) keeps it offered.
+  // Called again once a read of the copy into the view has ended: that read was no edit.
   void adopt(const QString& copy);
   // The view moves on from its unsaved text without saving it: what it holds stays in the
   // recovery folder for the next start (written now when it changed since the last copy), and
@@ -117,7 +120,10 @@ class EditJournal : public QObject {
   // Every write under way is called off; what one put in place already goes (but the copy).
   void callOffWrites();
   void waitForWrites();
+  // The copy goes, unless it holds a recovered edit not yet covered (adopt).
   void dropCopy();
+  // The view holds text not saved: its edited mark, or a recovered edit it shows.
+  bool holds() const;
   // Tells the end's last limit whether this view holds unsaved text (platform/end_saves.h), now
   // and once more after the events under way (a save clears its mark after the text changed).
   void noteHeld();
@@ -138,6 +144,7 @@ class EditJournal : public QObject {
   quint64 copyNumber_ = 0;  // the write `copy_` came from
   std::vector<std::shared_ptr<Write>> writes_;
   QString copy_;
+  bool adopted_ = false;  // copy_ holds a recovered edit the view shows (adopt)
   bool failedBefore_ = false;  // the last write failed (said once on the console)
 };
 

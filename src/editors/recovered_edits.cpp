@@ -282,12 +282,35 @@ const QString kOverSuffix = QStringLiteral(".over");
 const QString kForSuffix = QStringLiteral(".for");
 const QString kPartSuffix = QStringLiteral(".part");
 
-// The copies being written aside: the folder goes when the last of them is done.
+// The copies being written aside: the folder goes when the last of them is done. Every write
+// into the recovery folder counts as a user of it; when the last one is done and the folder
+// holds nothing, it goes too (rmdir leaves one that holds anything): no folder stands in the
+// home for edits that were all saved.
 std::mutex& stagingMutex() {
   static std::mutex m;
   return m;
 }
 int stagingUsers = 0;  // under stagingMutex()
+
+void dropEmptyRecoveryFolder() {
+  ::rmdir(QFile::encodeName(paths::recovered() + QLatin1Char('/') + kStagingPrefix + QString::number(::getpid()))
+              .constData());
+  ::rmdir(QFile::encodeName(paths::recovered()).constData());
+}
+
+// A write into the recovery folder not written aside: the folder stays while it lasts.
+struct RecoveryFolderInUse {
+  RecoveryFolderInUse() {
+    const std::lock_guard lock(stagingMutex());
+    ++stagingUsers;
+  }
+  ~RecoveryFolderInUse() {
+    const std::lock_guard lock(stagingMutex());
+    if (--stagingUsers == 0) dropEmptyRecoveryFolder();
+  }
+  RecoveryFolderInUse(const RecoveryFolderInUse&) = delete;
+  RecoveryFolderInUse& operator=(const RecoveryFolderInUse&) = delete;
+};
 
 void writeSmallFile(const QString& path, const QByteArray& data) {
   save_steps::runHook();
@@ -480,7 +503,10 @@ bool readyStaging(const QString& folder, QString* staging, QString* why) {
   static std::once_flag settled;
   std::call_once(settled, [&folder] { settleStaging(folder, true); });
   const QByteArray name = QFile::encodeName(*staging);
-  if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
+  // The folder may have gone since it was made, left empty by the last write or copy before.
+  int made = ::mkdir(name.constData(), 0700);
+  if (made != 0 && errno == ENOENT && QDir().mkpath(folder)) made = ::mkdir(name.constData(), 0700);
+  if (made != 0 && errno != EEXIST) {
     *why = QStringLiteral("%1 could not be made: %2").arg(*staging, systemError(errno));
     return false;
   }
@@ -495,7 +521,10 @@ bool readyStaging(const QString& folder, QString* staging, QString* why) {
 
 void leaveStaging(const QString& staging) {
   const std::lock_guard lock(stagingMutex());
-  if (--stagingUsers == 0) ::rmdir(QFile::encodeName(staging).constData());
+  if (--stagingUsers == 0) {
+    ::rmdir(QFile::encodeName(staging).constData());
+    dropEmptyRecoveryFolder();
+  }
 }
 
 // Writes the copy and its note into one folder.
@@ -503,6 +532,7 @@ Recovery keepIn(const QString& folder, const QString& intended,
                 const std::function<WriteResult(const QString&)>& write, const QDateTime& now,
                 RecoveryReason reason, const QString& extension, int side) {
   Recovery result;
+  const RecoveryFolderInUse inUse;
   if (!readyFolder(folder, &result.error)) return result;
   std::lock_guard lock(naming());
   QString copy;
@@ -735,6 +765,10 @@ void removeRecoveryCopy(const QString& copy) {
   removeEntry(copy);
   QFile::remove(noteOf(copy));
   letGo(copy);
+  // The recovery folder left empty goes, unless something is being written into it.
+  if (QFileInfo(copy).absolutePath() != paths::recovered()) return;
+  const std::lock_guard lock(stagingMutex());
+  if (stagingUsers == 0) dropEmptyRecoveryFolder();
 }
 
 QList<RecoveredEdit> recoveredEdits() {

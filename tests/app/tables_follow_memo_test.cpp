@@ -72,6 +72,15 @@ class TablesFollowTheirMemo : public App {
     return table.cell(row, table.columns().at(1).id);
   }
   int rowOf(const QString& name) { return static_cast<int>(calendar().diaryFiles().indexOf(name)); }
+  // The drawer's Close button.
+  void sheetClose() {
+    QPushButton* close = nullptr;
+    for (QPushButton* b : drawer()->findChildren<QPushButton*>())
+      if (b->text() == "Close") close = b;
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton);
+    ASSERT_TRUE(pravella::test::becomesTrue([this] { return !shown(drawer()); }));
+  }
 };
 
 TEST_F(TablesFollowTheirMemo, RenamedAndDeletedByTheirEvents) {
@@ -222,9 +231,31 @@ TEST_F(TablesFollowTheirMemo, ARecoveredTableOpensAsAnEditOfItsMemoAndClosedStay
   EXPECT_EQ(saved.cell(2, saved.columns().at(1).id), "unsaved");
 }
 
-// Its memo there, the user's Save (Ctrl+S) writes the recovered table into the memo's tables,
-// and it is not offered again. Nothing else in the day changes.
-TEST_F(TablesFollowTheirMemo, ARecoveredTableSavedGoesIntoItsMemosTables) {
+// The user's Save of a recovered table, by either way: Ctrl+S or the drawer's Save button.
+struct SaveWay {
+  const char* name;
+  bool button;
+};
+
+class RecoveredTableSaved : public TablesFollowTheirMemo, public ::testing::WithParamInterface<SaveWay> {
+ protected:
+  void save() {
+    if (!GetParam().button) {
+      sheet()->setFocus();
+      QTest::keyClick(sheet(), Qt::Key_S, Qt::ControlModifier);
+      return;
+    }
+    QPushButton* button = nullptr;
+    for (QPushButton* b : drawer()->findChildren<QPushButton*>())
+      if (b->text() == "Save") button = b;
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+};
+
+// Its memo there, the user's Save writes the recovered table into the memo's tables, and it is
+// not offered again. Nothing else in the day changes.
+TEST_P(RecoveredTableSaved, GoesIntoItsMemosTables) {
   const QDate today = QDate::currentDate();
   const QString folder = pravella::paths::dayFolder(today.year(), today.month(), today.day());
   QDir().mkpath(folder);
@@ -248,8 +279,7 @@ TEST_F(TablesFollowTheirMemo, ARecoveredTableSavedGoesIntoItsMemosTables) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
   typeCell(1, 1, "more");
   EXPECT_TRUE(pravella::test::becomesEqual([this] { return sheet()->model()->index(1, 1).data().toString(); }, QString("more")));
-  sheet()->setFocus();
-  QTest::keyClick(sheet(), Qt::Key_S, Qt::ControlModifier);
+  save();
   pravella::sheet::SheetTable saved;
   ASSERT_TRUE(pravella::test::becomesTrue([&] { return saved.load(folder + "/Tables.tbld", "prices"); }));
   EXPECT_EQ(saved.cell(0, saved.columns().at(1).id), "12");
@@ -258,6 +288,66 @@ TEST_F(TablesFollowTheirMemo, ARecoveredTableSavedGoesIntoItsMemosTables) {
   EXPECT_TRUE(pravella::recoveredEdits().isEmpty());
   EXPECT_EQ(drawer()->findChild<QLabel*>("tableName")->text(), "prices");
 }
+
+// Its memo gone (in the Trash), the user's Save opens the save panel on the table's day, as the
+// memo's own recovered edit does: the name chosen there becomes a memo that names the table,
+// which holds it, and it is offered no more; a panel cancelled writes nothing in the day, and
+// the table stays offered with what was typed into it.
+TEST_P(RecoveredTableSaved, OfATrashedMemoGoesWhereTheUserChoosesOnItsDay) {
+  const QDate today = QDate::currentDate();
+  const QString folder = pravella::paths::dayFolder(today.year(), today.month(), today.day());
+  QDir().mkpath(folder);
+  pravella::sheet::SheetTable kept;
+  kept.setCell(0, 1, "12");
+  const pravella::Recovery copy = pravella::keepInRecovery(
+      folder + "/Tables.tbld", [&kept](const QString& path) { return kept.save(path, "prices"); },
+      QDateTime::currentDateTime(), pravella::RecoveryReason::Trashed);
+  ASSERT_TRUE(copy.ok) << s(copy.error);
+  for (const char* chosen : {"", "Groceries"}) {
+    SCOPED_TRACE(chosen);
+    QStringList panels;
+    calendar().setSavePanel([&panels, chosen](const QString& title, const QString& in, const QString& name) {
+      panels << title + ":" + in + ":" + name;
+      return *chosen ? in + "/" + chosen : QString();
+    });
+    calendar().setAlertPanel({});
+    watchdog->answer("Open");
+    calendar().offerRecoveredEdits();
+    ASSERT_TRUE(pravella::test::becomesTrue([this] { return shown(drawer()); }));
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    typeCell(1, 1, "more");
+    EXPECT_TRUE(pravella::test::becomesEqual([this] { return sheet()->model()->index(1, 1).data().toString(); }, QString("more")));
+    const auto diary = pravella::test::FolderSnapshot::of(folder);
+    save();
+    ASSERT_TRUE(pravella::test::becomesTrue([&panels] { return !panels.isEmpty(); }));
+    EXPECT_EQ(panels, QStringList{"Diary New Document Save:" + folder + ":Tables"});
+    if (!*chosen) {
+      EXPECT_TRUE(diary.unchanged()) << s(diary.changesSince().join(", "));
+      const QList<pravella::RecoveredEdit> offered = pravella::recoveredEditsToOffer();
+      ASSERT_EQ(offered.size(), 1);
+      pravella::sheet::SheetTable there;
+      ASSERT_TRUE(there.load(offered[0].path, "prices"));
+      EXPECT_EQ(there.cell(1, there.columns().at(1).id), "more");
+      EXPECT_TRUE(shown(drawer()));
+      // Closed, it stays offered for the next round.
+      sheetClose();
+      continue;
+    }
+    EXPECT_TRUE(diary.changedOnly({"Groceries.rtfd", "Groceries.tbld"})) << s(diary.changesSince().join(", "));
+    EXPECT_EQ(pravella::plainTextOfRichTextFile(folder + "/Groceries.rtfd"), "<prices>");
+    pravella::sheet::SheetTable saved;
+    ASSERT_TRUE(saved.load(folder + "/Groceries.tbld", "prices"));
+    EXPECT_EQ(saved.cell(0, saved.columns().at(1).id), "12");
+    EXPECT_EQ(saved.cell(1, saved.columns().at(1).id), "more");
+    EXPECT_TRUE(pravella::recoveredEdits().isEmpty());
+    EXPECT_EQ(drawer()->findChild<QLabel*>("tableName")->text(), "prices");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, RecoveredTableSaved,
+                         ::testing::Values(SaveWay{"Key", false}, SaveWay{"Button", true}),
+                         [](const ::testing::TestParamInfo<SaveWay>& info) { return std::string(info.param.name); });
 
 // The memo's table was saved again after the copy was kept: the recovered table's Save asks
 // before it writes over the newer one (Escape there writes nothing).
@@ -368,37 +458,6 @@ INSTANTIATE_TEST_SUITE_P(Answers, RecoveredTableOverAChangedTable,
                            name.remove(QRegularExpression("[^A-Za-z]"));
                            return name.toStdString();
                          });
-
-// Its memo still in the Trash, the user's Save has nowhere to put the table: nothing is written
-// in the day, and it stays offered with what was typed into it.
-TEST_F(TablesFollowTheirMemo, ARecoveredTableOfATrashedMemoSavedStaysOffered) {
-  const QDate today = QDate::currentDate();
-  const QString folder = pravella::paths::dayFolder(today.year(), today.month(), today.day());
-  pravella::sheet::SheetTable kept;
-  kept.setCell(0, 1, "12");
-  const pravella::Recovery copy = pravella::keepInRecovery(
-      folder + "/Tables.tbld", [&kept](const QString& path) { return kept.save(path, "prices"); },
-      QDateTime::currentDateTime(), pravella::RecoveryReason::Trashed);
-  ASSERT_TRUE(copy.ok) << s(copy.error);
-  const auto diary = pravella::test::FolderSnapshot::of(folder);
-  calendar().setAlertPanel({});
-  watchdog->answer("Open");
-  calendar().offerRecoveredEdits();
-  ASSERT_TRUE(pravella::test::becomesTrue([this] { return shown(drawer()); }));
-  window().activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
-  typeCell(1, 1, "more");
-  EXPECT_TRUE(pravella::test::becomesEqual([this] { return sheet()->model()->index(1, 1).data().toString(); }, QString("more")));
-  sheet()->setFocus();
-  QTest::keyClick(sheet(), Qt::Key_S, Qt::ControlModifier);
-  const QList<pravella::RecoveredEdit> offered = pravella::recoveredEditsToOffer();
-  ASSERT_EQ(offered.size(), 1);
-  pravella::sheet::SheetTable there;
-  ASSERT_TRUE(there.load(offered[0].path, "prices"));
-  EXPECT_EQ(there.cell(1, there.columns().at(1).id), "more");
-  EXPECT_TRUE(diary.unchanged()) << s(diary.changesSince().join(", "));
-  EXPECT_TRUE(shown(drawer()));
-}
 
 // A recovered table open in the drawer whose copy another program then moves away (with its
 // note, as the start's Move does): closing the drawer never makes the copy again under a note

@@ -10,6 +10,7 @@
 #include "diary/day_folders.h"
 #include "diary/ui/calcndar.h"
 #include "diary/ui/main_window.h"
+#include "diary/ui/pravella.h"
 #include "editors/edit_journal.h"
 #include "editors/open_documents.h"
 #include "editors/recovered_edits.h"
@@ -117,6 +118,8 @@ void Calcndar::refreshDiaryFilesAfterMove() {
 }
 
 void Calcndar::dayFolderChanged() {
+  // The month list lets go of the day's documents another program took away, as this list does.
+  if (Pravella_X) Pravella_X->forgetGoneDocuments(dayFolder());
   // Our own saves and renames list the day themselves: only what changed the names listed
   // (another view, another program, the folder moved away) takes the list again.
   if (pravella::listDiaryFiles(dayFolder()) == diaryFiles_) return;

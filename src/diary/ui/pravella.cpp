@@ -452,6 +452,13 @@ void Pravella::queryDone() {
   pendingSelection_.clear();
 }
 
+void Pravella::forgetGoneDocuments(const QString& folder) {
+  bool any = false;
+  for (pravella::MonthList* rows : {&tableArray_, &tmpRows_})
+    if (pravella::dropGoneEntries(*rows, folder)) any = true;
+  if (any) reloadTable();
+}
+
 void Pravella::selectDocumentListOnMonthTable(const QString& path) {
   QTableWidget* table = drawer_->monthDiaryField();
   const QStringList parts = path.split(QLatin1Char('/'));

@@ -71,6 +71,9 @@ class Pravella : public QObject, public MonthTableDelegate {
   void showHitMemoNumber();
   // Selects the row of the document at `path` (none when it is not listed).
   void selectDocumentListOnMonthTable(const QString& path);
+  // The rows of documents of `folder` that are gone from it (another program moved or removed
+  // them) go, as the day list lets them go.
+  void forgetGoneDocuments(const QString& folder);
   // Selects the first row of this day text and file name and scrolls it into view.
   void selectDocumentListOnMonthTableWithString(const QString& day, const QString& fileName);
 

@@ -194,6 +194,15 @@ class CalOption : public QObject {
   std::unique_ptr<pravella::DocumentSlot> sheetSlot_;  // the sheet's file in the registry
   std::unique_ptr<pravella::EditJournal> sheetJournal_;  // its unsaved edits, kept against a crash
   std::unique_ptr<pravella::RecoveredEditInView> recovered_;  // the recovered edit the sheet shows
+  // Where the shown recovered edit's text is: on the sheet, still being read aside, shown too
+  // tall to edit (the sheet holds none of it: its Save writes the copy's text), or not read.
+  enum class RecoveredText { OnSheet, Reading, Tall, Unread };
+  RecoveredText recoveredText_ = RecoveredText::OnSheet;
+  QString tallCopy_;  // while a save writes it: the copy of a recovered edit too tall for the sheet
+  // The recovered edit's text shown on the sheet once its read aside ended.
+  void recoveredEditRead(bool tall, bool readable);
+  // A recovered edit of a plain text document is shown read-only, as the document would be.
+  bool recoveredEditReadOnly() const;
 
   std::function<void(const char*)> playSound_;
   std::function<QDateTime()> clock_;

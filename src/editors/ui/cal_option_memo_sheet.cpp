@@ -106,9 +106,10 @@ void CalOption::showsScratchText() { sheetSlot_->shown(scratchMemoPath()); }
 void CalOption::letGoOfTrashedDocument() {
   const QString gone = nowMemoPath();
   if (gone.isEmpty()) return;
-  ++sheetReads_;  // nothing of it is shown any more
-  // A recovered edit of it stays shown and offered: its Save asks where it goes now.
+  // A recovered edit of it stays shown and offered (its read aside goes on): its Save asks
+  // where it goes now.
   if (recovered_) return;
+  ++sheetReads_;  // nothing of it is shown any more
   const pravella::TrashedDocumentEdits edits =
       pravella::keepEditsOfTrashedDocument(memoField(), gone, memoField()->document()->isModified(),
                                            [this](const QString& path) { return writeSheet(path); });
@@ -154,6 +155,12 @@ bool CalOption::openRecoveredEdit(const QString& copy) {
   auto edit = std::make_unique<pravella::RecoveredEditInView>(copy);
   if (!loadIntoSheet(copy)) return false;
   recovered_ = std::move(edit);
+  // A large copy is read aside (as loadIntoSheet tells one): until that ends the sheet holds
+  // none of its text.
+  recoveredText_ = pravella::documentTextBytes(pravella::resolveSymbolicLink(copy).value_or(copy)) >
+                           pravella::kReadAsideFromBytes
+                       ? RecoveredText::Reading
+                       : RecoveredText::OnSheet;
   // Shown as an edit of its document: the title names the document, and a save of it asks
   // first when the document changed since the copy was kept.
   const QString document = recovered_->document();
@@ -172,9 +179,8 @@ bool CalOption::openRecoveredEdit(const QString& copy) {
     sheetSlot_->shownAsOf(document, recovered_->kept());
   adjustRireki();
   // A copy kept as plain text in a hurry is still an edit of its rich document; only a plain
-  // text document is shown read-only, as always.
-  const QString ext = pravella::fileExtension(QFileInfo(document).fileName()).toLower();
-  memoField()->setReadOnly(ext == QLatin1String("txt") || ext == QLatin1String("text"));
+  // text document is shown read-only, as always. Nothing is typed before it is read.
+  memoField()->setReadOnly(recoveredText_ != RecoveredText::OnSheet || recoveredEditReadOnly());
   memoField()->document()->setModified(true);
   setDurty(true);
   // What the copy holds is kept already; only what is typed from now on makes a newer copy.
@@ -182,9 +188,38 @@ bool CalOption::openRecoveredEdit(const QString& copy) {
   return true;
 }
 
+bool CalOption::recoveredEditReadOnly() const {
+  if (!recovered_) return false;
+  const QString ext = pravella::fileExtension(QFileInfo(recovered_->document()).fileName()).toLower();
+  return ext == QLatin1String("txt") || ext == QLatin1String("text");
+}
+
+void CalOption::recoveredEditRead(bool tall, bool readable) {
+  QTextEdit* field = memoField();
+  if (tall || !readable) {
+    recoveredText_ = tall && readable ? RecoveredText::Tall : RecoveredText::Unread;
+    field->setReadOnly(true);
+  } else {
+    recoveredText_ = RecoveredText::OnSheet;
+    field->setReadOnly(recoveredEditReadOnly());
+  }
+  // Still the edit as it was kept, unsaved: reading it in was no edit of it.
+  field->document()->setModified(true);
+  setDurty(true);
+  sheetJournal_->adopt(recovered_->copy());
+}
+
 bool CalOption::saveRecoveredEdit() {
   QTextDocument* doc = memoField()->document();
-  if (!doc->isModified()) {
+  // Its text is not on the sheet yet (or did not read): nothing is written in its place.
+  if (recoveredText_ == RecoveredText::Reading || recoveredText_ == RecoveredText::Unread) {
+    logLine(recoveredText_ == RecoveredText::Reading
+                ? QStringLiteral("The recovered edit %1 is still being read; it was not saved.").arg(recovered_->copy())
+                : QStringLiteral("The recovered edit %1 does not read; it was not saved.").arg(recovered_->copy()));
+    sound("Basso");
+    return false;
+  }
+  if (!doc->isModified() && recoveredText_ == RecoveredText::OnSheet) {
     setDurty(false);
     return true;
   }
@@ -202,11 +237,16 @@ bool CalOption::saveRecoveredEdit() {
       return false;
     }
   }
-  if (!saveWithSymbolicLink(target)) {
+  // Too tall for the sheet, its text is written from the copy.
+  tallCopy_ = recoveredText_ == RecoveredText::Tall ? edit->copy() : QString();
+  const bool saved = saveWithSymbolicLink(target);
+  tallCopy_.clear();
+  if (!saved) {
     recovered_ = std::move(edit);
     sound("Basso");
     return false;
   }
+  recoveredText_ = RecoveredText::OnSheet;
   // Its text stands in a document now (the copy went with the journal's), or in the Trash by
   // the user's answer.
   const QString shown = sheetSlot_->path();
@@ -230,6 +270,7 @@ bool CalOption::leaveRecoveredEdit() {
     return false;
   }
   recovered_.reset();
+  recoveredText_ = RecoveredText::OnSheet;
   return true;
 }
 
@@ -275,6 +316,21 @@ bool CalOption::saveWithSymbolicLink(const QString& path) {
 }
 
 pravella::WriteResult CalOption::writeSheet(const QString& path) {
+  // A recovered edit too tall for the sheet: its text is the copy's, read here for the write.
+  QTextDocument fromCopy;
+  const QTextDocument* text = memoField()->document();
+  if (!tallCopy_.isEmpty()) {
+    const std::optional<QString> plain =
+        isPlainTextFile(tallCopy_) ? pravella::readTextFileForImport(tallCopy_) : std::nullopt;
+    if (plain) {
+      fromCopy.setPlainText(*plain);
+    } else if (!pravella::readRichTextFile(tallCopy_, fromCopy)) {
+      const QString error = QStringLiteral("%1 does not read as rich text.").arg(tallCopy_);
+      logLine(QStringLiteral("Can not save the memo sheet: ") + error);
+      return {false, error};
+    }
+    text = &fromCopy;
+  }
   QString target = path;
   if (QFileInfo(path).isSymLink()) {
     const std::optional<QString> resolved = pravella::resolveSymbolicLink(path);
@@ -289,7 +345,7 @@ pravella::WriteResult CalOption::writeSheet(const QString& path) {
   // text, never a package in its place.
   if (isPlainTextFile(target)) {
     const pravella::WriteResult written =
-        pravella::writeFileAtomically(target, memoField()->document()->toPlainText().toUtf8());
+        pravella::writeFileAtomically(target, text->toPlainText().toUtf8());
     if (!written) logLine(QStringLiteral("Can not save the memo sheet: %1").arg(written.error));
     return written;
   }
@@ -297,8 +353,8 @@ pravella::WriteResult CalOption::writeSheet(const QString& path) {
   const bool singleFile =
       target.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive) && !QFileInfo(target).isDir();
   const pravella::WriteResult written = singleFile
-                                            ? pravella::writeRtfFile(target, *memoField()->document())
-                                            : pravella::writeRtfdFile(target, *memoField()->document());
+                                            ? pravella::writeRtfFile(target, *text)
+                                            : pravella::writeRtfdFile(target, *text);
   if (!written) logLine(QStringLiteral("Can not save the memo sheet: %1").arg(written.error));
   return written;
 }
@@ -343,6 +399,7 @@ bool CalOption::readIntoSheetAside(const QString& path, const QString& file, boo
           // takes no typing (the start may have made it editable meanwhile).
           field->setReadOnly(true);
           pravella::showOverAsTall(field, path, read.text);
+          if (recovered_) recoveredEditRead(true, read.readable);
           return;
         }
         loading_ = true;
@@ -360,6 +417,7 @@ bool CalOption::readIntoSheetAside(const QString& path, const QString& file, boo
         field->setReadOnly(plain || !read.readable);
         field->setTextCursor(QTextCursor(doc));
         field->ensureCursorVisible();
+        if (recovered_) recoveredEditRead(false, read.readable);
       });
   return true;
 }

@@ -22,7 +22,7 @@ namespace pravella {
 
 namespace {
 
-enum class Choice { KeepBoth, KeepMine, KeepDisk };
+enum class Choice { KeepBoth, KeepMine, KeepDisk, Cancel };
 
 QString shownName(const QString& path) { return documentDisplayName(QFileInfo(path).fileName()); }
 
@@ -32,6 +32,8 @@ Choice ask(QWidget* parent, const QString& target) {
       return Choice::KeepMine;
     case ChangedAnswer::KeepDisk:
       return Choice::KeepDisk;
+    case ChangedAnswer::Cancel:
+      return Choice::Cancel;
     default:
       return Choice::KeepBoth;
   }
@@ -76,8 +78,7 @@ DocumentSave writtenTo(DocumentSlot& slot, const QString& target, const Document
 
 }  // namespace
 
-ChangedAnswer askAboutChangedDocument(QWidget* parent, const QString& name, const QString& beside,
-                                      bool cancellable) {
+ChangedAnswer askAboutChangedDocument(QWidget* parent, const QString& name, const QString& beside) {
   QMessageBox box(QMessageBox::Warning, QStringLiteral("Document Changed"),
                   QStringLiteral("\"%1\" was changed in another view or by another program since it was "
                                  "shown here.")
@@ -92,16 +93,15 @@ ChangedAnswer askAboutChangedDocument(QWidget* parent, const QString& name, cons
   QPushButton* both = box.addButton(QString::fromLatin1(kKeepBoth), QMessageBox::AcceptRole);
   QPushButton* mine = box.addButton(QString::fromLatin1(kKeepMine), QMessageBox::DestructiveRole);
   QPushButton* disk = box.addButton(QString::fromLatin1(kKeepDisk), QMessageBox::DestructiveRole);
-  QPushButton* cancel =
-      cancellable ? box.addButton(QString::fromLatin1(kCancel), QMessageBox::RejectRole) : nullptr;
-  // Return and Escape both lose nothing.
+  QPushButton* cancel = box.addButton(QString::fromLatin1(kCancel), QMessageBox::RejectRole);
+  // Return and Escape both lose nothing; Escape changes nothing either.
   box.setDefaultButton(both);
-  box.setEscapeButton(cancel ? cancel : both);
+  box.setEscapeButton(cancel);
   box.exec();
   if (box.clickedButton() == mine) return ChangedAnswer::KeepMine;
   if (box.clickedButton() == disk) return ChangedAnswer::KeepDisk;
-  // A box closed some other way writes nothing where it can.
-  return box.clickedButton() == both || !cancel ? ChangedAnswer::KeepBoth : ChangedAnswer::Cancel;
+  // A box closed some other way writes nothing.
+  return box.clickedButton() == both ? ChangedAnswer::KeepBoth : ChangedAnswer::Cancel;
 }
 
 namespace {
@@ -116,6 +116,11 @@ DocumentSave writeOrAsk(DocumentSlot& slot, const QString& target, const Documen
   if (!conflict) return writeTarget();
 
   const Choice choice = UnattendedSaves::active() ? Choice::KeepBoth : ask(parent, target);
+  if (choice == Choice::Cancel) {
+    // Nothing written: the edit stays unsaved in the view (and in its copy against a crash).
+    result.outcome = SaveOutcome::Declined;
+    return result;
+  }
   if (choice == Choice::KeepMine) {
     const TrashResult trashed = moveToTrash(target);
     if (!trashed.ok) {

@@ -2,7 +2,8 @@
 // The one way a memo view writes the document it shows. When the file changed on disk since
 // the view read it (another view saved it, or another program), it is never simply written
 // over: the user chooses to keep the disk's version, their own (the other goes to the Trash)
-// or both (theirs saved beside it as "name (2)"); a save no one is asked about keeps both.
+// or both (theirs saved beside it as "name (2)"), or cancels (nothing is written); a save no
+// one is asked about keeps both.
 // When the file is gone (another program moved or removed it, or its folder), it is never made
 // again unasked (editors/ui/gone_document.h).
 // After the write every other view of the file reads it again or is told it changed.
@@ -25,8 +26,8 @@ enum class SaveOutcome {
   // The shown file was gone: the view's text went where the user chose (DocumentSave::path),
   // which the view shows from now on.
   Elsewhere,
-  // The shown file was gone and the user kept the text unsaved: nothing was written, and no
-  // alert is due.
+  // The user kept the text unsaved (the file was gone, or changed and the question cancelled):
+  // nothing was written, and no alert is due.
   Declined,
   Failed,  // nothing of the view's text was written (DocumentSave::error); it keeps its edits
 };
@@ -67,10 +68,9 @@ inline constexpr const char* kCancel = "Cancel";
 enum class ChangedAnswer { KeepBoth, KeepMine, KeepDisk, Cancel };
 // The question asked before a view's text goes over `name` (as the user knows it), changed in
 // another view or by another program since it was shown; `beside` names where Keep Both puts
-// the text. Return and Escape lose nothing: Return keeps both; Escape keeps both too, or, when
-// `cancellable`, is a fourth answer, Cancel, that writes nothing at all.
-ChangedAnswer askAboutChangedDocument(QWidget* parent, const QString& name, const QString& beside,
-                                      bool cancellable = false);
+// the text. Return and Escape lose nothing: Return keeps both; Escape (and closing the box) is
+// Cancel, which writes nothing at all: the edit stays unsaved in its view.
+ChangedAnswer askAboutChangedDocument(QWidget* parent, const QString& name, const QString& beside);
 
 // A drawer's close button saves the text view it holds before the drawer goes, as closing it
 // any other way does; when `save` fails the drawer stays open with the edits in it. Nothing is

@@ -77,29 +77,30 @@ QString chooseElsewhereForGone(QWidget* parent, const QString& gone) {
 
 Recovery keepEditOfGoneDocument(QWidget* view, const QString& gone,
                                 const std::function<WriteResult(const QString&)>& write,
-                                const QString& extension, const void* owner) {
+                                const QString& extension, const void* owner, const QString& went) {
   const Recovery kept =
       keepInRecovery(gone, write, QDateTime::currentDateTime(), RecoveryReason::FailedSave, extension, owner);
+  const QString named = went.isEmpty() ? gone : went;
   QString line;
   if (kept.ok) {
     line = QStringLiteral(
                "\"%1\" was moved or removed by another program; your unsaved changes to it are "
                "kept in \"%2\" and were not saved there again.")
-               .arg(gone, kept.path);
+               .arg(named, kept.path);
     showErrMessageToConsole(
         QStringLiteral("Pravella: \"%1\" was moved or removed by another program; the edit shown of it was "
                        "kept in %2\n")
-            .arg(gone, kept.path)
+            .arg(named, kept.path)
             .toStdString());
   } else {
     line = QStringLiteral(
                "\"%1\" was moved or removed by another program; your unsaved changes to it stay "
                "shown here but could not be kept: %2")
-               .arg(gone, kept.error);
+               .arg(named, kept.error);
     showErrMessageToConsole(
         QStringLiteral(
             "Pravella: the edit of \"%1\", which another program moved or removed, is not kept: %2\n")
-            .arg(gone, kept.error)
+            .arg(named, kept.error)
             .toStdString());
   }
   auto* window = view ? qobject_cast<QMainWindow*>(view->window()) : nullptr;

@@ -39,9 +39,11 @@ void setElsewherePanel(ElsewherePanel panel);
 // Keeps the view's text of `gone` in the recovery folder (written with `write`, of the kind
 // `extension` when it is not `gone`'s own) and says so on the status line of `view`'s window
 // and on the console. `owner` (the view's slot, say) keeps one view's copy from taking the
-// place of another view's copy of the same document.
+// place of another view's copy of the same document. The lines name `went` as what was moved or
+// removed when that is not `gone` itself (a memo whose tables `gone` stayed).
 Recovery keepEditOfGoneDocument(QWidget* view, const QString& gone,
                                 const std::function<WriteResult(const QString&)>& write,
-                                const QString& extension = {}, const void* owner = nullptr);
+                                const QString& extension = {}, const void* owner = nullptr,
+                                const QString& went = {});
 
 }  // namespace pravella

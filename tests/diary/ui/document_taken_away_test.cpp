@@ -163,6 +163,8 @@ TEST_P(DocumentTakenAway, CtrlSAsksAndWritesOnlyWhereTheUserSays) {
   EXPECT_EQ(questions.size(), asked);
   EXPECT_TRUE(diary.changedOnly({relative})) << s(diary.changesSince({relative}).join(", "));
   EXPECT_FALSE(QFileInfo::exists(doc()));
+  EXPECT_TRUE(becomesTrue([] { return !QFileInfo::exists(paths::recovered()); }))
+      << s(QDir(paths::recovered()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(", "));
 }
 
 // Its day folder still there (saving there again is not offered without it).
@@ -180,6 +182,9 @@ TEST_P(DocumentTakenFromItsFolder, SavedThereAgainOnlyWhenTheUserSaysSo) {
   EXPECT_TRUE(diary.changedOnly({"02/28/Doc A.rtfd"}))
       << s(diary.changesSince({"02/28/Doc A.rtfd"}).join(", "));
   EXPECT_TRUE(elsewhere.unchanged()) << s(elsewhere.changesSince().join(", "));
+  // Its copy against a crash went with the save, and no empty recovery folder stays behind.
+  EXPECT_TRUE(becomesTrue([] { return !QFileInfo::exists(paths::recovered()); }))
+      << s(QDir(paths::recovered()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(", "));
 }
 
 TEST_P(DocumentTakenAway, WithNoOneToAskTheEditGoesToTheRecoveryFolder) {

@@ -18,6 +18,7 @@
 #include "lang/stack.h"
 #include "lang/values.h"
 #include "platform/progress_bar.h"
+#include "support/wait_for.h"
 
 namespace {
 
@@ -100,6 +101,23 @@ TEST_F(MonthDiary, MonthScopesListTheMonthsEntriesWithAnExtension) {
   list->goSearchAction();
   EXPECT_FALSE(list->queryIsRunning());
   EXPECT_EQ(sounds, QStringList{"Basso"});
+}
+
+// A document of the listed day that another program moves away leaves the month list as it
+// leaves the day list: its row would open nothing, or make it again.
+TEST_F(MonthDiary, ARowOfADocumentMovedAwayGoesAsTheDayListsDoes) {
+  writeRtfd(day(28) + "/Stays.rtfd", "a");
+  writeRtfd(day(28) + "/Goes.rtfd", "b");
+  open();
+  drawer()->searchTextField()->setEditText(QString());
+  list->oneMonthAction();
+  ASSERT_EQ(shownRows().size(), 2);
+  ASSERT_TRUE(shownRows().contains("2008/02/28|Goes"));
+  QDir().mkpath(QDir::homePath() + "/Elsewhere");
+  ASSERT_TRUE(QFile::rename(day(28) + "/Goes.rtfd", QDir::homePath() + "/Elsewhere/Goes.rtfd"));
+  ASSERT_TRUE(pravella::test::becomesTrue([this] { return !calendar->diaryFiles().contains("Goes.rtfd"); }));
+  EXPECT_EQ(shownRows(), QStringList{"2008/02/28|Stays"});
+  EXPECT_EQ(list->tableArray(), (MonthList{{"2008/02/28", "Stays.rtfd"}}));
 }
 
 TEST_F(MonthDiary, OpeningWithASelectedWordSearchesEveryMemoAndSelectsTheShownRow) {

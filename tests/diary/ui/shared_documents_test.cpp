@@ -16,9 +16,12 @@
 #include "diary/ui/month_diary_drawer.h"
 #include "diary/ui/pravella.h"
 #include "editors/ui/cal_option.h"
+#include "editors/recovered_edits.h"
 #include "editors/ui/document_save.h"
+#include "platform/rich_text_file.h"
 #include "lang/builtins/startup.h"
 #include "platform/end_signals.h"
+#include "support/folder_snapshot.h"
 #include "support/wait_for.h"
 #include "tools/bookmarks/bookmark_store.h"
 #include "tools/bookmarks/ui/cal_book_mark.h"
@@ -111,6 +114,57 @@ INSTANTIATE_TEST_SUITE_P(Answers, ChangedOnDisk,
                              if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
                            return name;
                          });
+
+// Escape on the question writes nothing anywhere: the edit stays in its view, unsaved, its copy
+// against a crash stays offered, and the next save asks again.
+struct EscapeCase {
+  const char* name;
+  bool rowMemoView;  // typed into the row memo view under the month list, else the memo
+};
+
+class EscapeOnChanged : public SharedDocuments, public testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(EscapeOnChanged, WritesNothingAndTheEditStaysUnsaved) {
+  const QString doc = day() + "/Shopping.rtfd";
+  writeRtfd(doc, "list");
+  open();
+  showInMemo("Shopping.rtfd");
+  QTextEdit* view = memo();
+  if (GetParam().rowMemoView) {
+    showInRowMemoView(doc);
+    view = list->drawer()->subTextView();
+  }
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClicks(view, "milk ");
+  writeRtfd(doc, "eggs list");  // another program
+  const auto before = pravella::test::FolderSnapshot::of(day());
+  const auto edited = [view] { return view->document()->isModified(); };
+  ASSERT_TRUE(edited());
+
+  for (int round = 1; round <= 2; ++round) {
+    watchdog.escape();
+    clickSave();
+    ASSERT_EQ(watchdog.answered().size(), round);
+    EXPECT_EQ(watchdog.answered().last(), "Document Changed");
+    EXPECT_EQ(view->toPlainText(), "milk list");
+    EXPECT_TRUE(edited());
+    EXPECT_EQ(textOf(doc), "eggs list");
+  }
+  EXPECT_TRUE(before.unchanged());
+  EXPECT_TRUE(QDir(pravella::paths::trash() + "/files").isEmpty());
+  // The copy against a crash holds the edit.
+  const auto copied = [&doc] {
+    for (const pravella::RecoveredEdit& edit : pravella::recoveredEdits())
+      if (edit.intended == doc && pravella::plainTextOfRichTextFile(edit.path) == "milk list") return true;
+    return false;
+  };
+  EXPECT_TRUE(becomesTrue(copied, 60000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, EscapeOnChanged,
+                         testing::Values(EscapeCase{"Memo", false}),
+                         [](const testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SharedDocuments, AnAutoSaveKeepsBothWithoutAsking) {
   writeRtfd(day() + "/Shopping.rtfd", "list");

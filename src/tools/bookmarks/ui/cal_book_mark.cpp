@@ -483,6 +483,12 @@ void CalBookMark::saveBookMarkMemo() {
       *memoSlot_, bm::memoFile(nowCategory_),
       [this](const QString& path) { return pravella::writeRtfdFile(path, *memoField_->document()); },
       host_.mainWindow);
+  if (saved.outcome == pravella::SaveOutcome::Declined) {
+    // Kept unsaved by the user's answer: it stays offered from the recovery folder should the
+    // drawer move on to another memo.
+    memoJournal_->leave();
+    return;
+  }
   if (!saved.ok()) {
     // Kept as changed, so that the next save tries again.
     showErrMessageToConsole(("Bookmark memo: " + saved.error + u'\n').toStdString());

@@ -530,6 +530,12 @@ void CalLauncher::saveLauncherMemo() {
         *memoSlot_, nowMemoFile_,
         [this](const QString& path) { return pravella::writeRtfdFile(path, *memoField_->document()); },
         drawer_);
+    if (saved.outcome == pravella::SaveOutcome::Declined) {
+      // Kept unsaved by the user's answer: it stays offered from the recovery folder should the
+      // drawer move on to another memo.
+      memoJournal_->leave();
+      return;
+    }
     if (!saved.ok()) {
       // Kept as changed, so that the next save tries again and nothing typed is lost.
       showErrMessageToConsole(("Launcher memo: " + saved.error + u'\n').toStdString());

@@ -145,7 +145,8 @@ bool CalFinder::writeShown(const QString& path, bool rtf) {
         return rtf ? pravella::writeRtfFile(target, doc) : pravella::writeRtfdFile(target, doc);
       },
       host_.mainWindow);
-  if (!saved.ok()) {
+  // Kept unsaved by the user's answer: no alert is due.
+  if (!saved.ok() && saved.outcome != pravella::SaveOutcome::Declined) {
     sound("Basso");
     showErrMessageToConsole(("Can not save " + path + ": " + saved.error + "\n").toStdString());
   }

@@ -10,10 +10,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "diary/day_documents.h"
 #include "diary/diary_globals.h"
+#include "diary/day_folders.h"
 #include "diary/document_companions.h"
 #include "editors/open_documents.h"
 #include "editors/recovered_edit_in_view.h"
@@ -25,6 +27,7 @@
 #include "platform/end_saves.h"
 #include "platform/notification_center.h"
 #include "platform/read_aside.h"
+#include "platform/rich_text_file.h"
 #include "platform/ui/elided_label.h"
 #include "tools/bookmarks/document_moves.h"
 #include "tools/text/ui/sheet_table_model.h"
@@ -128,7 +131,7 @@ void CalSheetTable::awakeFromNib() {
   center.addObserver(QStringLiteral("sheetTableOpenAction"), this,
                      [this](pravella::Notification& n) { sheetOpenAction(n.text); });
   center.addObserver(QStringLiteral("sheetTableSaveAction"), this,
-                     [this](pravella::Notification&) { saveAction(); });
+                     [this](pravella::Notification&) { saveTable(); });
   center.addObserver(QString::fromLatin1(pravella::kDocumentMovedNotification), this,
                      [this](pravella::Notification& n) {
                        if (n.strings.size() >= 2) memoMoved(n.strings.at(0), n.strings.at(1));
@@ -146,6 +149,7 @@ void CalSheetTable::awakeFromNib() {
 void CalSheetTable::forget() {
   sheetName_.clear();
   folder_.clear();
+  memo_.clear();
   recovered_.reset();
   noteHeld();
 }
@@ -171,8 +175,10 @@ void CalSheetTable::memoMoved(const QString& from, const QString& to) {
   // A folder above the memo moved: everything in it with it.
   if (folder_.startsWith(from + u'/')) {
     folder_ = to + folder_.mid(from.size());
+    if (memo_.startsWith(from + u'/')) memo_ = to + memo_.mid(from.size());
     return;
   }
+  if (memo_ == from) memo_ = to;
   if (pravella::sheet::tableFolderFor(from) != folder_) return;
   // The tables went with their memo; or they stayed with another document of its name and
   // the memo took a copy: the drawer goes with the memo shown, and stays with the others.
@@ -306,6 +312,7 @@ void CalSheetTable::sheetOpenAction(const QString& name) {
   QDir().mkpath(folder);
   table_.clear();
   folder_ = folder;
+  memo_ = document;
   sheetName_ = name;
   recovered_.reset();
   if (host_.setToggleStatus) host_.setToggleStatus(kToggleNumber);
@@ -331,6 +338,7 @@ bool CalSheetTable::openRecoveredTable(const QString& folder, const QString& nam
   recoveredTable_ = table;
   recovered_ = std::move(edit);
   folder_ = tables;
+  memo_.clear();
   sheetName_ = name;
   if (host_.setToggleStatus) host_.setToggleStatus(kToggleNumber);
   drawer_->show();
@@ -343,7 +351,11 @@ bool CalSheetTable::openRecoveredTable(const QString& folder, const QString& nam
   return true;
 }
 
-void CalSheetTable::saveAction() { saveTable(); }
+void CalSheetTable::saveAction() {
+  // The button is the user's own Save, as Ctrl+S is.
+  const pravella::RecoveredEditInView::UsersSave users;
+  saveTable();
+}
 
 bool CalSheetTable::saveTable() {
   // A table still being read holds nothing of the user's yet.
@@ -385,25 +397,15 @@ bool CalSheetTable::saveTable() {
 
 bool CalSheetTable::saveRecoveredTable() {
   const QString name = sheetName_;
-  if (folder_.isEmpty() || !folderHasMemo()) {
-    // Tables for no memo would only be taken up by the next memo of that name: it stays offered,
-    // to be moved where the user chooses at the next start.
-    keepRecoveredTable();
-    showErrMessageToConsole(
-        QStringLiteral("Table \"%1\" is not saved: no memo of %2 is left; it stays in %3, "
-                       "offered at the next start.\n")
-            .arg(name, folder_.isEmpty() ? QStringLiteral("it") : folder_, recovered_->copy())
-            .toStdString());
-    sound("Basso");
-    return true;
-  }
+  // Tables for no memo would only be taken up by the next memo of that name.
+  if (folder_.isEmpty() || !folderHasMemo()) return saveRecoveredTableElsewhere();
   // The memo's table saved again since the copy was kept is not simply written over.
   QString target = name;
   if (tableChangedSince(folder_, name, recovered_->kept())) {
     const QString memo = pravella::withoutExtension(QFileInfo(folder_).fileName());
     const QString beside = keepBothTableName(folder_, name);
     switch (pravella::askAboutChangedDocument(drawer_, tr("%1 of %2").arg(name, memo),
-                                              tr("%1 of %2").arg(beside, memo), true)) {
+                                              tr("%1 of %2").arg(beside, memo))) {
       case pravella::ChangedAnswer::Cancel:
         // Nothing written: it stays offered, with what was typed into it.
         return keepRecoveredTable();
@@ -432,6 +434,53 @@ bool CalSheetTable::saveRecoveredTable() {
   saved_ = table_;
   tableName_->setText(target);
   noteHeld();
+  sound("Tink");
+  return true;
+}
+
+bool CalSheetTable::saveRecoveredTableElsewhere() {
+  const QString name = sheetName_;
+  std::shared_ptr<pravella::ProvisionalDayFolder> day;
+  const QString memo = host_.choosePlaceForRecoveredEdit
+                           ? host_.choosePlaceForRecoveredEdit(folder_.isEmpty() ? recovered_->document() : folder_, &day)
+                           : QString();
+  // No place chosen: nothing written, it stays offered with what was typed into it.
+  if (memo.isEmpty()) {
+    keepRecoveredTable();
+    return false;
+  }
+  // A new memo of the chosen name that names its table, which opens from it as any other.
+  const QString tables = pravella::sheet::tableFolderFor(memo);
+  QString target = name;
+  if (pravella::sheet::SheetTable there; there.load(tables, name)) target = keepBothTableName(tables, name);
+  QTextDocument text;
+  text.setPlainText(QStringLiteral("<%1>").arg(target));
+  const bool singleFile = memo.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive);
+  if (const pravella::WriteResult r = singleFile ? pravella::writeRtfFile(memo, text) : pravella::writeRtfdFile(memo, text); !r) {
+    showErrMessageToConsole(("Table: " + r.error + u'\n').toStdString());
+    sound("Basso");
+    return false;
+  }
+  const bool madeTables = !QFileInfo::exists(tables);
+  QDir().mkpath(tables);
+  if (const pravella::WriteResult r = table_.save(tables, target); !r) {
+    showErrMessageToConsole(("Table: " + r.error + u'\n').toStdString());
+    // The memo made for it goes again: it would name a table that is not there.
+    QFileInfo(memo).isDir() ? QDir(memo).removeRecursively() : QFile::remove(memo);
+    if (madeTables) QDir(tables).removeRecursively();
+    sound("Basso");
+    return false;
+  }
+  // Its text stands in a memo of the user's choosing now.
+  recovered_->done();
+  recovered_.reset();
+  folder_ = tables;
+  memo_ = memo;
+  sheetName_ = target;
+  saved_ = table_;
+  tableName_->setText(target);
+  noteHeld();
+  if (host_.showDiaryFiles) host_.showDiaryFiles();
   sound("Tink");
   return true;
 }
@@ -477,8 +526,11 @@ bool CalSheetTable::keepTableOfGoneMemo() {
   // line says so.
   if (!(table_ == saved_)) {
     const QString name = sheetName_;
+    // When the tables stayed, what went was their memo: the line names it.
+    const bool tablesThere = QFileInfo(folder_).isDir();
     const pravella::Recovery kept = pravella::keepEditOfGoneDocument(
-        drawer_, folder_, [this, name](const QString& path) { return table_.save(path, name); });
+        drawer_, folder_, [this, name](const QString& path) { return table_.save(path, name); }, {}, nullptr,
+        tablesThere ? memo_ : QString());
     if (!kept.ok) {
       sound("Basso");
       return false;

@@ -21,6 +21,7 @@
 #include "tools/text/sheet_table.h"
 
 namespace pravella {
+class ProvisionalDayFolder;
 class RecoveredEditInView;
 }
 class UnsavedTable;
@@ -46,6 +47,12 @@ class CalSheetTable : public QObject {
     std::function<void(QDockWidget*)> addSideView;
     std::function<QString()> nowDisplayedDocument;
     std::function<void(const char*)> playSound;
+    // The save panel on the day of `document` (a recovered edit's place), as the memo's own
+    // recovered edit opens it; the path chosen for a new document, or empty. `day` keeps a
+    // day folder made for the panel while something is written into it.
+    std::function<QString(const QString& document, std::shared_ptr<pravella::ProvisionalDayFolder>* day)>
+        choosePlaceForRecoveredEdit;
+    std::function<void()> showDiaryFiles;
   };
 
   explicit CalSheetTable(Host host, QObject* parent = nullptr);
@@ -80,8 +87,10 @@ class CalSheetTable : public QObject {
   void memoTrashed();                                      // something went to the Trash
   bool folderHasMemo() const;
   bool saveTable();  // false when the table could not be written (said on the console)
-  // The user's Save of a recovered table: into its memo's tables while the memo is there.
+  // The user's Save of a recovered table: into its memo's tables while the memo is there, else
+  // into a new memo of its day that names it, where the user chooses.
   bool saveRecoveredTable();
+  bool saveRecoveredTableElsewhere();
   // Its memo's table kept over it, by the user's answer: the copy goes to the Trash.
   bool giveUpRecoveredTable();
   // Any other save of it: what was typed since it was shown goes to a newer copy, still offered.
@@ -97,6 +106,7 @@ class CalSheetTable : public QObject {
   pravella::sheet::SheetTable saved_;  // as last loaded or saved: the table differs when edited
   QString sheetName_;
   QString folder_;
+  QString memo_;  // the memo the table was opened from, as it is followed (empty when not known)
   QDockWidget* drawer_ = nullptr;
   QTableView* view_ = nullptr;
   pravella::sheet::SheetTableModel* model_ = nullptr;

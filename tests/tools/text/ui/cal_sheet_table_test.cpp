@@ -205,7 +205,9 @@ TEST_P(TableOfGoneMemo, TheEditGoesToTheRecoveryFolderAndNothingIsMadeAgain) {
   pravella::sheet::SheetTable table;
   ASSERT_TRUE(table.load(kept[0].path, "budget"));
   EXPECT_EQ(table.cell(0, table.columns().at(1).id), "rent");
-  EXPECT_TRUE(window.statusBar()->currentMessage().contains("was moved or removed by another program"))
+  // It names what went: the memo alone when its tables stayed.
+  const QString went = GetParam() == MemoAway::MemoMoved ? memo : day + "/memo.tbld";
+  EXPECT_TRUE(window.statusBar()->currentMessage().startsWith("\"" + went + "\" was moved or removed by another program"))
       << window.statusBar()->currentMessage().toStdString();
 }
 
