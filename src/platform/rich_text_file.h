@@ -5,8 +5,10 @@
 
 #include <QString>
 #include <QTextDocument>
+#include <memory>
 
 #include "platform/atomic_file.h"
+#include "platform/rtf.h"
 
 namespace pravella {
 
@@ -24,6 +26,10 @@ bool isRtfdPackageName(const QString& path);
 // when nothing there reads as rich text; the document is then empty. A truncated file gives
 // what could be read (true); a missing attachment is left out with a console line.
 bool readRichTextFile(const QString& path, QTextDocument& doc);
+
+// The same read in two halves (rtf::SteppedRead): the file read and parsed here, on any thread;
+// the document built later on its own. Null when the file cannot be read.
+std::shared_ptr<rtf::SteppedRead> parseRichTextFile(const QString& path);
 
 // Writes `doc` as an RTFD folder at `path`, replacing what is there only when the whole new
 // document has been written.

@@ -373,6 +373,11 @@ void Calcndar::showRichTextDocument(const QString& path, const QString& readPath
     if (!pravella::readRichTextFile(readPath, *memo->document()))
       showErrMessageToConsole(("The document " + path + " does not read as rich text.\n").toStdString());
   }
+  richTextDocumentShown(path);
+}
+
+void Calcndar::richTextDocumentShown(const QString& path) {
+  mainTextView* memo = window_->documentView();
   nowDisplayedDocument_ = path;
   memoSlot_->shown(path);
   window_->setWindowModified(false);

@@ -349,7 +349,7 @@ bool CalOption::readIntoSheetAside(const QString& path, const QString& file, boo
   pravella::coverWhenTooTall(field, QString());
   pravella::readAside(
       file, !plain, pravella::measureOf(*doc), this,
-      [this, path, file, plain, scratch, number](pravella::AsideRead read) {
+      [this, path, plain, scratch, number](pravella::AsideRead read) {
         // The sheet moved on meanwhile.
         if (number != sheetReads_) return;
         QTextEdit* field = memoField();
@@ -365,21 +365,39 @@ bool CalOption::readIntoSheetAside(const QString& path, const QString& file, boo
           pravella::showOverAsTall(field, path, read.text);
           return;
         }
+        // A document read as rich text takes typing; a text file is shown as it is.
+        const bool editable = !plain && read.document;
+        const auto shown = [this, path, editable] {
+          QTextEdit* field = memoField();
+          pravella::coverWhenTooTall(field, path);
+          field->setReadOnly(!editable);
+          field->setTextCursor(QTextCursor(field->document()));
+          field->ensureCursorVisible();
+        };
+        if (read.document) {
+          // Built in short steps, the sheet taking nothing meanwhile.
+          pravella::fillAside(
+              field, std::move(read.document), [this, number] { return number == sheetReads_; },
+              [this](const std::function<void()>& step) {
+                memoField()->setReadOnly(true);  // whatever made it editable meanwhile
+                loading_ = true;
+                step();
+                loading_ = false;
+              },
+              shown);
+          return;
+        }
         loading_ = true;
         {
           const pravella::ParkedWhileLoading parked(field);
           if (plain)
             doc->setPlainText(read.text);
-          else if (read.readable)
-            pravella::readRichTextFile(file, *doc);
+          else
+            doc->clear();  // it did not read as rich text
         }
         doc->setModified(false);
         loading_ = false;
-        pravella::coverWhenTooTall(field, path);
-        // A document read as rich text takes typing; a text file is shown as it is.
-        field->setReadOnly(plain || !read.readable);
-        field->setTextCursor(QTextCursor(doc));
-        field->ensureCursorVisible();
+        shown();
       });
   return true;
 }
