@@ -266,15 +266,26 @@ struct Recorded {
     qsizetype text = 0;  // a run or a list marker in texts
     qsizetype length = 0;
   };
+  // A run's format as the document took it then: with the fonts and colours known so far
+  // (text may come before the tables, or between their entries).
+  struct Chars {
+    Group group;
+    size_t fonts = 0;
+    size_t colors = 0;
+    int defaultFont = 0;
+  };
   std::vector<Op> ops;
-  std::vector<Group> groups;
+  std::vector<Chars> groups;
   std::vector<ParaState> paras;
   std::vector<std::vector<int>> cellxs;
   std::vector<std::pair<Attachment, QSizeF>> attachments;
   QString texts;
 };
 
-bool sameChars(const Group& a, const Group& b) { return a.ch == b.ch && a.href == b.href; }
+bool sameChars(const Recorded::Chars& a, const Recorded::Chars& b) {
+  return a.group.ch == b.group.ch && a.group.href == b.group.href && a.fonts == b.fonts && a.colors == b.colors &&
+         a.defaultFont == b.defaultFont;
+}
 
 bool samePara(const ParaState& a, const ParaState& b) {
   return a.align == b.align && a.left == b.left && a.first == b.first && a.right == b.right &&
@@ -285,7 +296,7 @@ bool samePara(const ParaState& a, const ParaState& b) {
 
 class RecordingSink : public detail::Sink {
  public:
-  explicit RecordingSink(Recorded& out) : out_(out) {}
+  RecordingSink(Recorded& out, const detail::Tables& tables) : out_(out), tables_(tables) {}
 
   bool wantsFormats() const override { return true; }
   void begin() override { add({Recorded::Kind::Begin}); }
@@ -365,13 +376,14 @@ class RecordingSink : public detail::Sink {
   }
 
   int group(const Group& g) {
-    if (out_.groups.empty() || !sameChars(out_.groups.back(), g)) {
-      // Only what a document's formats are made of.
-      Group kept;
-      kept.ch = g.ch;
-      kept.href = g.href;
-      out_.groups.push_back(std::move(kept));
-    }
+    // Only what a document's formats are made of.
+    Recorded::Chars kept;
+    kept.group.ch = g.ch;
+    kept.group.href = g.href;
+    kept.fonts = tables_.fonts.size();
+    kept.colors = tables_.colors.size();
+    kept.defaultFont = tables_.defaultFont;
+    if (out_.groups.empty() || !sameChars(out_.groups.back(), kept)) out_.groups.push_back(std::move(kept));
     return static_cast<int>(out_.groups.size() - 1);
   }
 
@@ -386,6 +398,7 @@ class RecordingSink : public detail::Sink {
   }
 
   Recorded& out_;
+  const detail::Tables& tables_;
 };
 
 }  // namespace
@@ -393,6 +406,7 @@ class RecordingSink : public detail::Sink {
 struct SteppedRead::Parts {
   Recorded recorded;
   detail::Tables tables;
+  detail::Tables known;  // the part of the tables known when the piece being built was read
   ReadResult result;
   size_t next = 0;
   QTextDocument* doc = nullptr;
@@ -406,7 +420,7 @@ SteppedRead::~SteppedRead() = default;
 std::shared_ptr<SteppedRead> SteppedRead::parse(const QByteArray& rtf, const AttachmentLoader& loader) {
   std::shared_ptr<SteppedRead> read(new SteppedRead());
   detail::Parser parser(rtf, loader);
-  RecordingSink sink(read->parts_->recorded);
+  RecordingSink sink(read->parts_->recorded, parser.tables());
   read->parts_->result = parser.run(sink);
   read->parts_->tables = parser.tables();
   return read;
@@ -419,14 +433,25 @@ bool SteppedRead::buildInto(QTextDocument& doc, int ms) {
   if (!p.sink) {
     p.doc = &doc;
     p.undo = doc.isUndoRedoEnabled();
-    p.sink = std::make_unique<DocumentSink>(doc, p.tables);
+    p.sink = std::make_unique<DocumentSink>(doc, p.known);
     // No RTF at all: the document is left empty, as read() leaves it.
     if (!p.result.ok) doc.clear();
   }
   const Recorded& r = p.recorded;
-  const auto groupAt = [&r](int i) -> const Group& {
+  const auto groupAt = [&r, &p](int i) -> const Group& {
     static const Group none;
-    return i >= 0 ? r.groups[static_cast<size_t>(i)] : none;
+    if (i < 0) return none;
+    const Recorded::Chars& chars = r.groups[static_cast<size_t>(i)];
+    detail::Tables& known = p.known;
+    if (known.fonts.size() != chars.fonts || known.colors.size() != chars.colors ||
+        known.defaultFont != chars.defaultFont) {
+      known.fonts.assign(p.tables.fonts.begin(), p.tables.fonts.begin() + static_cast<std::ptrdiff_t>(chars.fonts));
+      known.fontNumbers.assign(p.tables.fontNumbers.begin(),
+                               p.tables.fontNumbers.begin() + static_cast<std::ptrdiff_t>(chars.fonts));
+      known.colors.assign(p.tables.colors.begin(), p.tables.colors.begin() + static_cast<std::ptrdiff_t>(chars.colors));
+      known.defaultFont = chars.defaultFont;
+    }
+    return chars.group;
   };
   const auto textOf = [&r](const Recorded::Op& op) { return r.texts.mid(op.text, op.length); };
   QElapsedTimer clock;
