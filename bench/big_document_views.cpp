@@ -7,7 +7,7 @@
 // program showing the same text in a QPlainTextEdit (setPlainText, one step) for comparison.
 // Aim: no step above about 100 ms.
 //
-// Usage: build/bench/bench_big_document_views [rounds]   (default 1)
+// Usage: build/bench/bench_big_document_views [rounds [lines [view]]]   (default 1, both, all)
 // Without a display, Qt's offscreen platform is used.
 
 #include <sys/wait.h>
@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "child_application.h"
@@ -89,10 +90,13 @@ bool writeFile(const QString& path, const QByteArray& data) {
 
 // `view` shows all `lines`: in itself, editable and laid out, or in the plain text view over it.
 bool shownIn(QTextEdit* view, int lines) {
-  if (auto* tall = view->findChild<pravella::TallDocumentView*>(); tall && tall->isVisible())
-    return !tall->filling() && tall->textView()->blockCount() >= lines;
-  return !view->isReadOnly() && view->document()->blockCount() >= lines &&
-         !pravella::layoutParked(*view->document());
+  if (!view->isReadOnly() && view->document()->blockCount() >= lines && !pravella::layoutParked(*view->document()))
+    return true;
+  // The plain text view has no meta-object of its own: looked for by its C++ type.
+  pravella::TallDocumentView* tall = nullptr;
+  for (QWidget* child : view->findChildren<QWidget*>())
+    if (auto* found = dynamic_cast<pravella::TallDocumentView*>(child)) tall = found;
+  return tall && tall->isVisible() && !tall->filling() && tall->textView()->blockCount() >= lines;
 }
 
 void click(QTableWidget* table, int row, int column) {
@@ -146,9 +150,13 @@ void click(QTableWidget* table, int row, int column) {
   QElapsedTimer clock;
   clock.start();
   open();
-  if (!QTest::qWaitFor([&] { return shownIn(shownView, lines); }, 600000)) std::_Exit(8);
-  const bool tall = shownView->findChild<pravella::TallDocumentView*>() &&
-                    shownView->findChild<pravella::TallDocumentView*>()->isVisible();
+  if (!QTest::qWaitFor([&] { return shownIn(shownView, lines); }, 600000)) {
+    std::fprintf(stderr, "  %s: not shown: %d blocks, %s, %s\n", view.c_str(), shownView->document()->blockCount(),
+                 shownView->isReadOnly() ? "read-only" : "editable",
+                 pravella::layoutParked(*shownView->document()) ? "parked" : "laid out");
+    std::_Exit(8);
+  }
+  const bool tall = shownView->isReadOnly();
   std::fprintf(stderr, "  %-6s %s: shown after %5lld ms, longest step %4lld ms, peak %ld MB\n", view.c_str(),
                tall ? "(plain text view)" : "(itself)         ", static_cast<long long>(clock.elapsed()),
                static_cast<long long>(steps.longest()), peakKb() / 1024);
@@ -203,9 +211,10 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   for (int round = 1; round <= rounds; ++round) {
-    for (const int lines : {300000, 1000000}) {
+    for (const int lines : argc > 2 ? std::vector<int>{std::atoi(argv[2])} : std::vector<int>{300000, 1000000}) {
       std::fprintf(stderr, "round %d: a document of %d short lines\n", round, lines);
-      for (const char* view : {"memo", "sheet", "row"})
+      for (const std::string& view :
+           argc > 3 ? std::vector<std::string>{argv[3]} : std::vector<std::string>{"memo", "sheet", "row"})
         inChild([lines, view](const std::string& home) { applicationCase(home, lines, view); });
       inChild([lines](const std::string& home) { plainCase(home, lines); });
     }

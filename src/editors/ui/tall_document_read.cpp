@@ -60,6 +60,8 @@ void readAside(const QString& path, bool rich, const TextMeasure& measure, QObje
 
 namespace {
 
+int fillsGoing = 0;
+
 struct Fill {
   QPointer<QTextEdit> edit;
   std::shared_ptr<rtf::SteppedRead> document;
@@ -67,6 +69,11 @@ struct Fill {
   std::function<void(const std::function<void()>&)> loading;
   std::function<void()> done;
   QPointer<QObject> parked;
+  // Counted as going from its start until it is over, done or given up.
+  struct Going {
+    Going() { ++fillsGoing; }
+    ~Going() { --fillsGoing; }
+  } going;
 };
 
 void fillStep(const std::shared_ptr<Fill>& fill) {
@@ -107,6 +114,8 @@ void fillAside(QTextEdit* edit, std::shared_ptr<rtf::SteppedRead> document, std:
   fill->parked = parkLayoutForSteps(*edit->document());
   fillStep(fill);
 }
+
+int asideFillsGoing() { return fillsGoing; }
 
 int asideReadsGoing() { return going.load(); }
 

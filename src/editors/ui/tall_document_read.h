@@ -55,6 +55,8 @@ inline constexpr int kFillStepMs = 20;
 // start.
 void fillAside(QTextEdit* edit, std::shared_ptr<rtf::SteppedRead> document, std::function<bool()> still,
                std::function<void(const std::function<void()>&)> loading, std::function<void()> done);
+// How many fills are going (GUI thread).
+int asideFillsGoing();
 // How many reads are going. The end of the application does not wait for them. Any thread.
 int asideReadsGoing();
 
