@@ -74,18 +74,22 @@ double pastLastHeldMjd() {
   return past;
 }
 
-// The MJD of January 0 (the last day of the year before) at 00:00 JST, and the month lengths of
-// the year, as the year-walk of mjd2jst needs them.
-struct YearStart {
-  double mjd0 = 0;
-  std::array<int, 12> lengths = kMonthDays;
-};
+// The MJD of day 0 of a month (the last day of the month before) at 00:00 JST, by the same rule
+// as the dates themselves: month 13 is January of the next year. The months' starts, not a table
+// of lengths, place a date, so that Julian leap years and the ten days dropped in October 1582
+// come out as jst2mjd counts them.
+double monthStart(long year, int month) {
+  if (month > 12) return mjdOf(static_cast<double>(year + 1), 1, 0, 0, 0, 0);
+  return mjdOf(static_cast<double>(year), month, 0, 0, 0, 0);
+}
 
-YearStart yearStart(long year) {
-  YearStart s;
-  if ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0) s.lengths[1] = 29;
-  s.mjd0 = mjdOf(static_cast<double>(year), 1, 0, 0, 0, 0);
-  return s;
+// The first reckoning's new moons carry a term in the square of the time from 2000 that passes a
+// day some 8,600 years away (0.0001337 t^2 with t in centuries of lunations); beyond that its
+// age is no longer the moon's (it gave -101 days in the year 100,000).
+bool moonAgeReckoned(double jd) {
+  constexpr double kNewMoonEpoch = 2451550.09765;
+  constexpr double kDaysTheReckoningHolds = 3158770;
+  return std::fabs(jd - kNewMoonEpoch) <= kDaysTheReckoningHolds;
 }
 
 }  // namespace
@@ -100,6 +104,11 @@ namespace pravella {
 bool isInGregorianGap(double year, double month, double day) {
   const double d = std::trunc(day);
   return std::trunc(year) == 1582 && std::trunc(month) == 10 && d >= 5 && d <= 14;
+}
+
+bool hasMoonAge(int year, int month, int day) {
+  if (isInGregorianGap(year, month, day)) return false;
+  return moonAgeReckoned(mjdOf(year, month, day, 12, 0, 0) + 2400000.5);
 }
 
 int calendarNumber(double v, const char* name, int* out) {
@@ -167,8 +176,7 @@ int mjd2jst(double mjd, double* out) {
     return 0;
   }
   long year = truncL(std::clamp(mjd * 0.0027379093 + 1858.877, kFirstYear, kLastYear));
-  YearStart start = yearStart(year);
-  double r = mjd - start.mjd0;
+  double r = mjd - monthStart(year, 1);
   // The year sought is the last whose January 1 (r >= 1) is not after the date. The estimate
   // can be one too large in the last hours of 31 December, and far from the present it drifts
   // from the calendar's years (the Julian years before 1582 are longer): some 35,000 years at
@@ -182,28 +190,20 @@ int mjd2jst(double mjd, double* out) {
     long move = 0;
     if (r < 1.0) {
       move = truncL(std::floor((r - 1) / 366));
-    } else if (mjd - yearStart(year + 1).mjd0 >= 1.0) {
+    } else if (mjd - monthStart(year + 1, 1) >= 1.0) {
       move = std::max(1L, truncL(std::floor((r - 1) / 366)));
     } else {
       break;
     }
     year += move;
-    start = yearStart(year);
-    r = mjd - start.mjd0;
+    r = mjd - monthStart(year, 1);
   }
-  const long k = truncL(r);
-
-  int i = 0;
-  long c = 0;
-  for (; i < 12; ++i) {
-    if (c + start.lengths[i] >= k) break;
-    c += start.lengths[i];
-  }
-  // When all twelve months pass (a Julian leap year the Gregorian month lengths do not know),
-  // month 13 is carried into January of the next year below.
-  r -= static_cast<double>(c);
+  // The month is the last whose first day has begun.
+  int month = 12;
+  while (month > 1 && mjd - monthStart(year, month) < 1.0) --month;
+  const double dayZero = monthStart(year, month);
+  r = mjd - dayZero;
   long day = truncL(r);
-  int month = i + 1;
   const double fraction = r - static_cast<double>(day);
   long hours = truncL(fraction * 24);
   long minutes = truncL((fraction * 24 - static_cast<double>(hours)) * 60);
@@ -217,18 +217,17 @@ int mjd2jst(double mjd, double* out) {
     minutes = 0;
     ++hours;
   }
+  // Rounded up into the next day: that day's midnight, placed the same way (it may open the next
+  // month or year, or follow 4 October 1582).
   if (hours > 23) {
-    hours = 0;
-    ++day;
+    const double next = dayZero + static_cast<double>(day) + 1;
+    if (next < pastLastHeldMjd()) return mjd2jst(next, out);
+    hours = 23;
+    minutes = 59;
+    seconds = 59;
   }
-  if (month >= 1 && month <= 12 && day > start.lengths[month - 1]) {
-    ++month;
-    day = 1;
-  }
-  if (month > 12) {
-    ++year;
-    month = 1;
-  }
+  // The day after 4 October 1582 is the 15th.
+  if (year == 1582 && month == 10 && day >= 5) day += 10;
   out[0] = static_cast<double>(year);
   out[1] = month;
   out[2] = static_cast<double>(day);
@@ -332,6 +331,12 @@ int calcMoonAge(const double* rows, int n, double* out) {
     double mjd;
     if (!calc_mjd(r[0], r[1], r[2], r[3], r[4], r[5], &mjd)) return 0;
     const double jd = mjd + 2400000.5;
+    if (!moonAgeReckoned(jd)) {
+      reportCalendarError(cformat("Bad date: %.15g-%.15g-%.15g is too far from the year 2000 for the moon's age "
+                                  "(it is reckoned within 8,648 years of it).",
+                                  r[0], r[1], r[2]));
+      return 0;
+    }
     out[2 * i] = getNewMoon(jd);
     out[2 * i + 1] = getNewMoon2(jd);
   }

@@ -63,6 +63,10 @@ namespace pravella {
 // True for 1582-10-05 .. 1582-10-14, the dates calc_mjd refuses (compared after truncation).
 bool isInGregorianGap(double year, double month, double day);
 
+// True for the days of the years calcMoonAge reckons (within 8,648 years of 2000); the windows
+// show no moon age beyond them rather than have it refused.
+bool hasMoonAge(int year, int month, int day);
+
 // The integer part of a year, month, day or day count as the calendar takes them (an int); 0
 // with the reason ("Bad date: the <name> ...") for nan, the infinities and numbers past an int.
 int calendarNumber(double v, const char* name, int* out);

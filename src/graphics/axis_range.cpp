@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "lang/report.h"
 #include "platform/cformat.h"
@@ -81,6 +82,33 @@ std::string ticksBetweenNumbers(double lo, double hi, double step) {
   if (!(u > 0) || step >= kWholeSpacingsBelow * u || std::fmod(step, u) == 0) return {};
   return pravella::cformat("ticks every %g from %g would fall between the numbers there, which are %g apart",
                            step, lo, u);
+}
+
+std::string whyNoTicks(const char* axis, double lo, double hi, double step, double maxSteps) {
+  using pravella::cformat;
+  for (const auto& [what, v] : {std::pair{"minimum", lo}, std::pair{"maximum", hi}, std::pair{"step", step}})
+    if (!std::isfinite(v)) return cformat("the %s %s is %s", axis, what, std::isnan(v) ? "nan" : v > 0 ? "inf" : "-inf");
+  if (!(lo < hi)) return cformat("the %s minimum %g is not below the maximum %g", axis, lo, hi);
+  if (!(step > 0)) return cformat("the %s step %g is not above 0", axis, step);
+  const double steps = (hi - lo) / step;
+  if (!(steps <= maxSteps))
+    return std::isfinite(steps) ? cformat("%s ticks every %g from %g to %g make %.0f steps, more than %g", axis,
+                                          step, lo, hi, std::floor(steps), maxSteps)
+                                : cformat("%s ticks every %g from %g to %g are too many to count (at most %g)", axis,
+                                          step, lo, hi, maxSteps);
+  const std::string between = ticksBetweenNumbers(lo, hi, step);
+  if (!between.empty()) return std::string(axis) + " " + between;
+  const double u = spacingAt(lo, hi);
+  if (step < u)
+    return cformat("the %s step %g is finer than the numbers at %g, which are %g apart", axis, step,
+                   std::fabs(hi) >= std::fabs(lo) ? hi : lo, u);
+  return {};
+}
+
+std::string whyNoSpan(const char* axis, double max, double min, double minSpan) {
+  if (max - min >= minSpan) return {};
+  if (max == min) return pravella::cformat("every %s value is %g, which spans no range", axis, max);
+  return pravella::cformat("the %s values span %g, less than %g", axis, max - min, minSpan);
 }
 
 int AxisGet(double* upper, double* lower, double* step) {

@@ -29,6 +29,16 @@ std::string tickLabel(double v, int precision);
 // every value of the range by one spacing at least), and at most maxSteps steps.
 bool stepsApart(double lo, double hi, double step, double maxSteps);
 
+// Why the ticks lo, lo + step, ... up to hi of the axis named cannot be drawn, in the order a
+// reader would mend them: a bound or step that is not finite, lo not below hi, a step not above
+// 0, more than maxSteps steps, a step finer than the doubles there, a step not placed evenly
+// among them (ticksBetweenNumbers); empty where stepsApart holds and the step can be placed.
+std::string whyNoTicks(const char* axis, double lo, double hi, double step, double maxSteps);
+
+// Why values whose largest and smallest are max and min give no automatic range on the axis
+// named: all equal, or closer than minSpan; empty otherwise.
+std::string whyNoSpan(const char* axis, double max, double min, double minSpan);
+
 // Why a given step cannot be placed evenly where the doubles are coarse beside it (fewer than
 // 1024 of their spacings and not a whole number of them): "ticks every 20 from 1e+17 would
 // fall between the numbers there, which are 16 apart"; empty for a step that can.

@@ -120,8 +120,18 @@ void OffScreenWorld::frameRect(int left, int top, int right, int bottom) {
   fill(right - penWidth_, top, right, bottom, fore_);
 }
 
+// An oval one or two pixels across is its rectangle: Qt's aliased ellipse of such a box covers no
+// pixel centre and fills nothing, which made a plot's marks vanish on small plots.
+namespace {
+bool ovalIsItsRect(int left, int top, int right, int bottom) { return right - left <= 2 || bottom - top <= 2; }
+}  // namespace
+
 void OffScreenWorld::paintOval(int left, int top, int right, int bottom) {
   if (right <= left || bottom <= top) return;
+  if (ovalIsItsRect(left, top, right, bottom)) {
+    paintRect(left, top, right, bottom);
+    return;
+  }
   QPainter painter(&target());
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setPen(Qt::NoPen);
@@ -131,6 +141,10 @@ void OffScreenWorld::paintOval(int left, int top, int right, int bottom) {
 
 void OffScreenWorld::frameOval(int left, int top, int right, int bottom) {
   if (right <= left || bottom <= top) return;
+  if (ovalIsItsRect(left, top, right, bottom)) {
+    paintRect(left, top, right, bottom);
+    return;
+  }
   QPainterPath ring;
   ring.addEllipse(QRectF(left, top, right - left, bottom - top));
   const double iw = right - left - 2.0 * penWidth_, ih = bottom - top - 2.0 * penHeight_;

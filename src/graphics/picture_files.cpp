@@ -193,16 +193,17 @@ int DoLoadPicture(const std::string& path, QByteArray& out) {
     // The system's reason ("Cannot read "…": No such file or directory"), then the loader's;
     // a missing file needs no more (no reader was asked, none refused it).
     reportError(read.error.toStdString());
-    if (read.refusal != pravella::ReadRefusal::Missing)
-      reportError(read.refusal == pravella::ReadRefusal::NoMemory ? "Memory allocation error."
-                                                                  : "Can not get Picture.");
+    // Nor does a folder or a file that could not be read: the reason above is the whole story.
+    if (read.refusal == pravella::ReadRefusal::NoMemory) reportError("Memory allocation error.");
     return 0;
   }
   QString why;
   if (const char* error = pravella::pictureFromFileData(read.data, name, out, &why)) {
     // A file a reader knows but cannot decode says why, naming it as the program named it.
-    if (!why.isEmpty()) reportError("Cannot decode \"" + path + "\": " + why.toStdString());
-    reportError(error);
+    if (!why.isEmpty())
+      reportError("Cannot decode \"" + path + "\": " + why.toStdString());
+    else
+      reportError(error);
     return 0;
   }
   return 1;

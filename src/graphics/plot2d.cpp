@@ -10,6 +10,7 @@
 #include "graphics/color_table.h"
 #include "graphics/offscreen.h"
 #include "graphics/offscreen_world.h"
+#include "graphics/plot_axes.h"
 #include "graphics/tick_labels.h"
 #include "lang/report.h"
 #include "lang/run_state.h"
@@ -45,23 +46,15 @@ using pravella::Picture;
 // run: such a range is refused as unusable.
 constexpr double kMaxTicks = 10000;
 constexpr long long kTickLimit = static_cast<long long>(kMaxTicks) + 2;
-// Drawing coordinates are 16-bit; a point far outside the plot is drawn at the edge of that
-// space (its lines still point the right way) rather than wrapped.
-constexpr double kCoordinateLimit = 32000;
 // Marks (segments, dots, bars) drawn between two looks at the break.
 constexpr long long kMarksBetweenBreakTests = 1024;
-// Where the y labels start, and the least room between a label and the axis or the next label.
-constexpr int kYLabelLeft = 10;
-constexpr int kLabelGap = 2;
 
 int fail(const char* message) {
   error_disp(message);
   return 0;
 }
 
-struct Range {
-  double xmin = 0, xmax = 0, xstep = 0, ymin = 0, ymax = 0, ystep = 0;
-};
+using Range = pravella::PlotRange;
 
 Range rangeOf(const double* six) { return Range{six[0], six[1], six[2], six[3], six[4], six[5]}; }
 
@@ -71,20 +64,23 @@ bool drawable(const Range& r) {
   return stepsApart(r.xmin, r.xmax, r.xstep, kMaxTicks) && stepsApart(r.ymin, r.ymax, r.ystep, kMaxTicks);
 }
 
-// A given range: its ticks drawable, and each step one the doubles can place evenly at its
-// values, else refused with the reason.
-int givenRangeDrawable(const Range& r) {
+int refuseRange(const std::string& why) {
+  error_disp("Invalid plot range: " + why + ".");
+  return 0;
+}
+
+// A range's ticks drawable on both axes, each step one the doubles can place evenly at its
+// values, else refused with the first reason.
+int rangeDrawable(const Range& r) {
   for (const auto& [name, lo, hi, step] :
        {std::tuple{"x", r.xmin, r.xmax, r.xstep}, std::tuple{"y", r.ymin, r.ymax, r.ystep}}) {
-    const std::string why = ticksBetweenNumbers(lo, hi, step);
-    if (!why.empty()) {
-      error_disp(std::string("Invalid plot range: ") + name + " " + why + ".");
-      return 0;
-    }
+    const std::string why = whyNoTicks(name, lo, hi, step, kMaxTicks);
+    if (!why.empty()) return refuseRange(why);
   }
-  if (!drawable(r)) return fail("Invalid plot range.");
   return 1;
 }
+
+int givenRangeDrawable(const Range& r) { return rangeDrawable(r); }
 
 // Largest and smallest of n values; false when one is not finite (no axis can be made).
 bool finiteMaxMin(const double* v, long long n, long long stride, double* max, double* min) {
@@ -103,120 +99,23 @@ bool finiteMaxMin(const double* v, long long n, long long stride, double* max, d
 // The automatic range from the data's bounds: spans below 1e-15 cannot be scaled, then both
 // axes are widened to nice steps.
 int automaticRange(double xmax, double xmin, double ymax, double ymin, Range* r) {
-  if (xmax - xmin < 1e-15 || ymax - ymin < 1e-15) return fail("Invalid plot range.");
+  for (const std::string& why : {whyNoSpan("x", xmax, xmin, 1e-15), whyNoSpan("y", ymax, ymin, 1e-15)})
+    if (!why.empty()) return refuseRange(why);
   r->xmax = xmax;
   r->xmin = xmin;
   r->ymax = ymax;
   r->ymin = ymin;
   if (!AxisGet(&r->xmax, &r->xmin, &r->xstep)) return 0;
   if (!AxisGet(&r->ymax, &r->ymin, &r->ystep)) return 0;
-  if (!drawable(*r)) return fail("Invalid plot range.");
-  return 1;
+  // The widened range's steps are whole spacings of the doubles where they are coarse; only
+  // the count and the order are in question here.
+  if (drawable(*r)) return 1;
+  return rangeDrawable(*r) ? fail("Invalid plot range.") : 0;
 }
 
-class Plot {
+class Plot : public pravella::PlotAxes {
  public:
-  explicit Plot(const Range& r)
-      : r_(r),
-        left_(hwin / 7),
-        right_(6 * hwin / 7),
-        top_(vwin / 7),
-        bottom_(6 * vwin / 7),
-        tx_((right_ - left_) / 80),
-        ty_((bottom_ - top_) / 80) {}
-
-  int tickY() const { return ty_; }
-
-  // Moves the y axis right where its widest label would not fit left of it (18 digits at
-  // 1e+17): the axis would cross the labels and the data cover them. The world's font is set.
-  // False, with the reason in `why`, where that leaves the plot less than a quarter of its
-  // width (a picture 120 wide): a plot a few pixels wide would pass for a drawing of the data.
-  bool fitLabels(const OffScreenWorld& w, std::string* why) {
-    const int yDigits = tickPrecision(r_.ymin, r_.ymax, r_.ystep, kTickLimit);
-    int widest = 0;
-    std::string widestLabel;
-    forEachStep(r_.ymin, r_.ymax, r_.ystep, kTickLimit, [&](double v) {
-      if (std::fabs(v) < 1e-15) v = 0;
-      std::string label = tickLabel(v, yDigits);
-      const int width = w.stringWidth(QString::fromStdString(label));
-      if (width > widest) {
-        widest = width;
-        widestLabel = std::move(label);
-      }
-    });
-    const int needed = kYLabelLeft + widest + kLabelGap + ty_ / 2;
-    if (needed <= left_) return true;
-    if (right_ - needed < (right_ - left_) / 4) {
-      *why = pravella::cformat("Invalid plot range: y labels as wide as %s leave no room for the plot in a "
-                               "picture %d wide.",
-                               widestLabel.c_str(), w.width());
-      return false;
-    }
-    left_ = needed;
-    return true;
-  }
-
-  // Screen position of a value; false for a value that has none (not a number).
-  bool X(double x, int* out) const {
-    return toPixel(left_ + (x - r_.xmin) * (right_ - left_) / (r_.xmax - r_.xmin), out);
-  }
-  // The position of x + offset, the sum never rounded: at 1e+17, where the doubles are 16
-  // apart, the edges of a bar 1 wide would both round to its middle.
-  bool XAt(double x, double offset, int* out) const {
-    return toPixel(left_ + ((x - r_.xmin) + offset) * (right_ - left_) / (r_.xmax - r_.xmin), out);
-  }
-  bool Y(double y, int* out) const {
-    return toPixel(bottom_ - (y - r_.ymin) * (bottom_ - top_) / (r_.ymax - r_.ymin), out);
-  }
-  bool at(double x, double y, int* h, int* v) const { return X(x, h) && Y(y, v); }
-
-  static void labelFont(OffScreenWorld& w) {
-    w.textSize(9);
-    w.textFont(QString());
-  }
-
-  void axes(OffScreenWorld& w) const {
-    w.setForeColor(Qt::black);
-    labelFont(w);
-    w.moveTo(left_, bottom_);
-    w.lineTo(right_, bottom_);
-    const int xDigits = tickPrecision(r_.xmin, r_.xmax, r_.xstep, kTickLimit);
-    const long long every =
-        labelEvery(w, r_.xmin, r_.xmax, r_.xstep, xDigits, (right_ - left_) * r_.xstep / (r_.xmax - r_.xmin));
-    long long tick = 0;
-    // The right end of the last label drawn: a label moved left to end inside the picture is
-    // left out where it would run into that one.
-    int lastEnd = std::numeric_limits<int>::min() / 2;
-    forEachStep(r_.xmin, r_.xmax, r_.xstep, kTickLimit, [&](double v) {
-      if (std::fabs(v) < 1e-15) v = 0;
-      int h = 0;
-      const bool labelled = tick++ % every == 0;
-      if (!X(v, &h)) return;
-      w.moveTo(h, bottom_ - tx_);
-      w.lineTo(h, bottom_ + tx_ / 2);
-      if (!labelled) return;
-      // A label cut at the picture's edge would read as another number.
-      const QString label = QString::fromStdString(tickLabel(v, xDigits));
-      const int width = w.stringWidth(label);
-      const int start = std::min(h, w.width() - width);
-      if (start < lastEnd + kLabelGap) return;
-      w.moveTo(start, bottom_ + 15);
-      w.drawString(label);
-      lastEnd = start + width;
-    });
-    w.moveTo(left_, top_);
-    w.lineTo(left_, bottom_);
-    const int yDigits = tickPrecision(r_.ymin, r_.ymax, r_.ystep, kTickLimit);
-    forEachStep(r_.ymin, r_.ymax, r_.ystep, kTickLimit, [&](double v) {
-      if (std::fabs(v) < 1e-15) v = 0;
-      int y = 0;
-      if (!Y(v, &y)) return;
-      w.moveTo(left_ - ty_ / 2, y);
-      w.lineTo(left_ + ty_, y);
-      w.moveTo(kYLabelLeft, y);
-      w.drawString(QString::fromStdString(tickLabel(v, yDigits)));
-    });
-  }
+  explicit Plot(const Range& r) : PlotAxes(r, hwin, vwin) {}
 
   // Whether the break stopped the drawing: looked at every so many marks, after which every
   // mark is skipped and the plot fails.
@@ -254,14 +153,6 @@ class Plot {
   }
 
  private:
-  static bool toPixel(double p, int* out) {
-    if (std::isnan(p)) return false;
-    *out = static_cast<int>(std::clamp(p, -kCoordinateLimit, kCoordinateLimit));
-    return true;
-  }
-
-  Range r_;
-  int left_, right_, top_, bottom_, tx_, ty_;
   mutable long long marks_ = 0;
   mutable bool broken_ = false;
 };
@@ -277,7 +168,7 @@ int record(const Range& r, Picture& out, Draw&& draw) {
   out = pravella::recordCommands(*world, [&](OffScreenWorld& w) {
     Plot::labelFont(w);
     if (!plot.fitLabels(w, &noRoom)) return;
-    plot.axes(w);
+    plot.draw(w);
     draw(w, plot);
     w.setForeColor(Qt::black);
   });
@@ -499,7 +390,8 @@ int barRange(const double* x, const double* range, long long xCount, double yHig
   double xmax, xmin;
   if (!finiteMaxMin(x, xCount, 1, &xmax, &xmin) || !yFinite || !std::isfinite(width))
     return fail("Invalid plot range.");
-  if (xmax - xmin < 1e-15 || yHigh - yLow < 1e-15) return fail("Invalid plot range.");
+  for (const std::string& why : {whyNoSpan("x", xmax, xmin, 1e-15), whyNoSpan("y", yHigh, yLow, 1e-15)})
+    if (!why.empty()) return refuseRange(why);
   return automaticRange(xmax + width, xmin, yHigh, yLow, r);
 }
 

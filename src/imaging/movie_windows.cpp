@@ -1,5 +1,6 @@
 #include "imaging/movie_windows.h"
 
+#include <QFileInfo>
 #include <QStringList>
 #include <QVariant>
 
@@ -197,6 +198,15 @@ OpenMovieResult openMovieWindowWithMovie(const QString& path, const QString& tit
   if (!center.hasObservers(name)) return OpenMovieResult::NoReceiver;
   const QVariant reply = center.post(name, QString(), QStringList{path, title});
   return reply.toBool() ? OpenMovieResult::Opened : OpenMovieResult::NotAMovie;
+}
+
+std::string notAMovieReason(const QString& path) {
+  const QFileInfo info(path);
+  const char* why = !info.exists()       ? "No such file or directory"
+                    : info.isDir()       ? "it is a folder"
+                    : !info.isReadable() ? "Permission denied"
+                                         : "it does not read as a movie";
+  return "Cannot open \"" + path.toStdString() + "\" as a movie: " + why + ".";
 }
 
 }  // namespace pravella::motion

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <string>
 // The motion analyser's movie windows as programs see them: a title-keyed list of open movie
 // windows and the operations the "ma" built-ins carry out on the window of a title. The
 // windows themselves (a movie view with its controller bar) implement MovieWindow and register
@@ -102,5 +104,8 @@ Picture pictureOfFrame(const QImage& frame);
 inline constexpr char kOpenMovieWindowNotification[] = "openMovieWindowWithMovie";
 enum class OpenMovieResult { NoReceiver, Opened, NotAMovie };
 OpenMovieResult openMovieWindowWithMovie(const QString& path, const QString& title);
+// Why the file at path did not open as a movie, for the user: "Cannot open "p" as a movie: No
+// such file or directory" (or "it is a folder", "it does not read as a movie").
+std::string notAMovieReason(const QString& path);
 
 }  // namespace pravella::motion

@@ -202,8 +202,8 @@ int DozHokanVolumeData2(int slices, const double* spacings, int count) {
   // place; spacings each finite may still sum past the largest double. Checked before anything
   // is allocated, as the size is.
   if (!sliceCountFits(v, slices)) return 0;
-  if (!slicePositionsIncrease(spacings, count)) {
-    error_disp("Invalid arguments.");
+  if (const std::string why = whySlicePositionsDoNotIncrease(spacings, count); !why.empty()) {
+    error_disp("Invalid arguments: " + why + ".");
     return 0;
   }
   std::vector<std::int16_t> out;

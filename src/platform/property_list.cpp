@@ -204,7 +204,52 @@ WriteResult writeFile(const QString& path, const QVariant& value) {
   return writeFileAtomically(path, serialize(value));
 }
 
+namespace {
+
+// The usual form of a string array, read straight into the list: a table's cells can be
+// millions of strings, and a value tree of them takes many times their memory. Anything else
+// gives nothing here, and the general reader below says what is wrong with it.
+std::optional<QStringList> readPlainStringArray(const QByteArray& bytes) {
+  QXmlStreamReader xml(bytes);
+  const auto nextStart = [&xml]() -> int {  // 1 a start element, 0 an end element, -1 else
+    while (!xml.atEnd()) {
+      switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement: return 1;
+        case QXmlStreamReader::EndElement: return 0;
+        case QXmlStreamReader::Characters:
+          if (!xml.isWhitespace()) return -1;
+          break;
+        default: break;
+      }
+    }
+    return -1;
+  };
+  if (nextStart() != 1 || xml.name() != QLatin1String("plist")) return std::nullopt;
+  if (nextStart() != 1 || xml.name() != QLatin1String("array")) return std::nullopt;
+  QStringList strings;
+  for (int at = nextStart(); at != 0; at = nextStart()) {
+    if (at < 0 || xml.name() != QLatin1String("string")) return std::nullopt;
+    strings.append(xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement));
+    if (xml.hasError()) return std::nullopt;
+  }
+  // Nothing but the closing </plist> may follow.
+  if (nextStart() != 0) return std::nullopt;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement() || (xml.isCharacters() && !xml.isWhitespace())) return std::nullopt;
+  }
+  if (xml.hasError()) return std::nullopt;
+  return strings;
+}
+
+}  // namespace
+
 std::optional<QStringList> readStringArray(const QString& path, QString* error) {
+  {
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly))
+      if (std::optional<QStringList> plain = readPlainStringArray(f.readAll())) return plain;
+  }
   std::optional<QVariant> v = readFile(path, error);
   if (!v) return std::nullopt;
   if (v->typeId() != QMetaType::QVariantList) {
@@ -223,7 +268,21 @@ std::optional<QStringList> readStringArray(const QString& path, QString* error) 
 }
 
 WriteResult writeStringArray(const QString& path, const QStringList& strings) {
-  return writeFile(path, QVariant(strings));
+  // Written as serialize() writes an array of strings, without a value tree in between.
+  QByteArray out;
+  QXmlStreamWriter w(&out);
+  w.setAutoFormatting(true);
+  w.setAutoFormattingIndent(-1);
+  w.writeStartDocument();
+  w.writeStartElement(QStringLiteral("plist"));
+  w.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
+  w.writeStartElement(QStringLiteral("array"));
+  const QString tag = QStringLiteral("string");
+  for (const QString& s : strings) w.writeTextElement(tag, s);
+  w.writeEndElement();
+  w.writeEndElement();
+  w.writeEndDocument();
+  return writeFileAtomically(path, out);
 }
 
 }  // namespace pravella::plist

@@ -21,7 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -242,23 +242,23 @@ INSTANTIATE_TEST_SUITE_P(Saves, RecoveredEditSaved,
     return false;
   });
   std::unique_ptr<pravella::Application> application = app_test::startEndingOnSignals();
-  QTableWidget* table = nullptr;
+  QTableView* table = nullptr;
   const auto shown = [&table] {
     for (QWidget* w : QApplication::allWidgets())
-      if (w->objectName() == "sheetTableView" && w->isVisible()) table = static_cast<QTableWidget*>(w);
-    return table && table->item(0, 1) && table->item(0, 1)->text() == "12";
+      if (w->objectName() == "sheetTableView" && w->isVisible()) table = static_cast<QTableView*>(w);
+    return table && table->model()->index(0, 1).data().toString() == "12";
   };
   if (!QTest::qWaitFor(shown, kWait)) std::_Exit(20);
   application->window().activateWindow();
   if (!QTest::qWaitForWindowActive(&application->window(), kWait)) std::_Exit(22);
   QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
-                    table->visualItemRect(table->item(1, 1)).center());
+                    table->visualRect(table->model()->index(1, 1)).center());
   QTest::keyClick(table, Qt::Key_F2);
   auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
   if (!editor) std::_Exit(23);
   QTest::keyClicks(editor, "more");
   QTest::keyClick(editor, Qt::Key_Return);
-  if (!QTest::qWaitFor([table] { return table->item(1, 1)->text() == "more"; }, kWait)) std::_Exit(24);
+  if (!QTest::qWaitFor([table] { return table->model()->index(1, 1).data().toString() == "more"; }, kWait)) std::_Exit(24);
   QTimer::singleShot(0, &application->window(), [] { ::raise(SIGTERM); });
   const int status = application->exec();
   application.reset();

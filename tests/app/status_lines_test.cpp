@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTableWidget>
 
 #include "app_fixture.h"
@@ -128,9 +129,9 @@ TEST_F(StatusLines, TheTrashedTablesLineKeepsTheNameWhereItIsCut) {
   QTest::keyClick(memo(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
   auto* drawer = window().findChild<QDockWidget*>("sheetTableDrawer");
   ASSERT_TRUE(shown(drawer)) << s(window().statusBar()->currentMessage());
-  auto* sheet = drawer->findChild<QTableWidget*>("sheetTableView");
+  auto* sheet = drawer->findChild<QTableView*>("sheetTableView");
   QTest::mouseClick(sheet->viewport(), Qt::LeftButton, Qt::NoModifier,
-                    sheet->visualItemRect(sheet->item(0, 1)).center());
+                    sheet->visualRect(sheet->model()->index(0, 1)).center());
   QTest::keyClick(sheet, Qt::Key_F2);
   auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
   ASSERT_NE(editor, nullptr);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTextDocument>
 
@@ -28,7 +29,7 @@ using namespace app_test;
 class TablesFollowTheirMemo : public App {
  protected:
   QDockWidget* drawer() { return window().findChild<QDockWidget*>("sheetTableDrawer"); }
-  QTableWidget* sheet() { return drawer()->findChild<QTableWidget*>("sheetTableView"); }
+  QTableView* sheet() { return drawer()->findChild<QTableView*>("sheetTableView"); }
   QString day() { return QFileInfo(calendar().nowDisplayedDocument()).path(); }
   QLineEdit* nameField() { return window().editingDiaryFileName(); }
 
@@ -49,7 +50,7 @@ class TablesFollowTheirMemo : public App {
   }
   // A cell of the open table edited as the user does: a click on it, F2, the text, Return.
   void typeCell(int row, int column, const QString& text) {
-    const QRect cell = sheet()->visualItemRect(sheet()->item(row, column));
+    const QRect cell = sheet()->visualRect(sheet()->model()->index(row, column));
     QTest::mouseClick(sheet()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     QTest::keyClick(sheet(), Qt::Key_F2);
     // The editor that took the focus (one closed before may not be gone yet).
@@ -97,7 +98,7 @@ TEST_F(TablesFollowTheirMemo, RenamedAndDeletedByTheirEvents) {
   // by its row in the day list.
   openTable();
   ASSERT_TRUE(shown(drawer()));
-  EXPECT_EQ(sheet()->item(0, 1)->text(), "12");
+  EXPECT_EQ(sheet()->model()->index(0, 1).data().toString(), "12");
   typeCell(1, 1, "34");
   before = pravella::test::FolderSnapshot::of(day());
   QTableWidget* list = window().diaryFileField();
@@ -188,8 +189,8 @@ TEST_F(TablesFollowTheirMemo, ARecoveredTableOpensAsAnEditOfItsMemoAndClosedStay
       << s(asked);
   EXPECT_TRUE(asked.contains("Open it in the table drawer")) << s(asked);
   ASSERT_TRUE(pravella::test::becomesTrue([this] { return shown(drawer()); }));
-  EXPECT_EQ(sheet()->item(0, 1)->text(), "12");
-  EXPECT_EQ(sheet()->item(2, 1)->text(), "unsaved");
+  EXPECT_EQ(sheet()->model()->index(0, 1).data().toString(), "12");
+  EXPECT_EQ(sheet()->model()->index(2, 1).data().toString(), "unsaved");
   // Titled with its memo, never with the copy.
   const QString title = drawer()->findChild<QLabel*>("tableName")->text();
   EXPECT_TRUE(title.contains("prices") && title.contains("Tables")) << s(title);
@@ -202,7 +203,7 @@ TEST_F(TablesFollowTheirMemo, ARecoveredTableOpensAsAnEditOfItsMemoAndClosedStay
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
   typeCell(1, 1, "more");
   // The editor gives its text to the cell once its Return is handled.
-  EXPECT_TRUE(pravella::test::becomesEqual([this] { return sheet()->item(1, 1)->text(); }, QString("more")));
+  EXPECT_TRUE(pravella::test::becomesEqual([this] { return sheet()->model()->index(1, 1).data().toString(); }, QString("more")));
   QPushButton* close = nullptr;
   for (QPushButton* b : drawer()->findChildren<QPushButton*>())
     if (b->text() == "Close") close = b;
@@ -246,7 +247,7 @@ TEST_F(TablesFollowTheirMemo, ARecoveredTableSavedGoesIntoItsMemosTables) {
   window().activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
   typeCell(1, 1, "more");
-  EXPECT_TRUE(pravella::test::becomesEqual([this] { return sheet()->item(1, 1)->text(); }, QString("more")));
+  EXPECT_TRUE(pravella::test::becomesEqual([this] { return sheet()->model()->index(1, 1).data().toString(); }, QString("more")));
   sheet()->setFocus();
   QTest::keyClick(sheet(), Qt::Key_S, Qt::ControlModifier);
   pravella::sheet::SheetTable saved;
@@ -387,7 +388,7 @@ TEST_F(TablesFollowTheirMemo, ARecoveredTableOfATrashedMemoSavedStaysOffered) {
   window().activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
   typeCell(1, 1, "more");
-  EXPECT_TRUE(pravella::test::becomesEqual([this] { return sheet()->item(1, 1)->text(); }, QString("more")));
+  EXPECT_TRUE(pravella::test::becomesEqual([this] { return sheet()->model()->index(1, 1).data().toString(); }, QString("more")));
   sheet()->setFocus();
   QTest::keyClick(sheet(), Qt::Key_S, Qt::ControlModifier);
   const QList<pravella::RecoveredEdit> offered = pravella::recoveredEditsToOffer();
@@ -421,7 +422,7 @@ TEST_F(TablesFollowTheirMemo, ARecoveredTableWhoseCopyWentAwayIsKeptInANewWholeC
   window().activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
   typeCell(1, 1, "more");
-  EXPECT_TRUE(pravella::test::becomesEqual([this] { return sheet()->item(1, 1)->text(); }, QString("more")));
+  EXPECT_TRUE(pravella::test::becomesEqual([this] { return sheet()->model()->index(1, 1).data().toString(); }, QString("more")));
 
   // Another program takes it away.
   const QString away = pravella::test::home() + "/Tables kept.tbld";

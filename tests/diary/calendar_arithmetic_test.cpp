@@ -117,13 +117,13 @@ TEST(CalendarArithmetic, EveryJstHourOfTheYearEndsRoundTrips) {
 TEST(CalendarArithmetic, DatesFarFromThePresentRoundTrip) {
   // The year estimate of mjd2jst drifts from the calendar's years far from the present; the
   // first and last days of years out to the ends of an int still come back as they went in.
-  // The last day is left out where the month walk's Gregorian lengths disagree with the MJD
-  // rule's year: the reform year, and negative years (whose day counts truncate toward zero).
+  // The last day is left out in negative years, whose day counts truncate toward zero, so that
+  // 31 December and the next 1 January may share a day.
   for (double year : {-2147483648.0, -1e9, -123456789.0, -4713.0, 0.0, 101.0, 1582.0, 1583.0, 1e6,
                       1234567891.0, 2147483647.0}) {
     for (const auto& [month, day, hour] :
          {std::array<double, 3>{1, 1, 1}, std::array<double, 3>{12, 31, 22}}) {
-      if (month == 12 && (year < 0 || year == 1582)) continue;
+      if (month == 12 && year < 0) continue;
       double mjd;
       ASSERT_EQ(calc_mjd(year, month, day, hour, 0, 0, &mjd), 1) << year;
       double out[6];
@@ -132,6 +132,37 @@ TEST(CalendarArithmetic, DatesFarFromThePresentRoundTrip) {
       EXPECT_EQ(out[1], month) << year;
       EXPECT_EQ(out[2], day) << year;
       EXPECT_NEAR(out[3] + out[4] / 60 + out[5] / 3600, hour, 0.01) << year << "-" << month;
+    }
+  }
+}
+
+// The day number of a date by the Julian calendar before 15 October 1582 and the Gregorian from
+// it, counted apart from the code under test.
+long dayNumber(long y, long m, long d) {
+  const long a = (14 - m) / 12, yy = y + 4800 - a, mm = m + 12 * a - 3;
+  const long base = d + (153 * mm + 2) / 5 + 365 * yy + yy / 4;
+  const bool gregorian = y > 1582 || (y == 1582 && (m > 10 || (m == 10 && d >= 15)));
+  return gregorian ? base - yy / 100 + yy / 400 - 32045 : base - 32083;
+}
+
+TEST(CalendarArithmetic, EveryDayFromYearOneRoundTripsAcrossTheReform) {
+  // Julian leap years (100, 1500, ...) and the ten days dropped in October 1582 once came back
+  // a day late or ten days early.
+  for (long y = 1; y <= 2100; ++y) {
+    for (long m = 1; m <= 12; ++m) {
+      const long last = m == 2 ? (y % 4 == 0 && (y <= 1582 || y % 100 != 0 || y % 400 == 0) ? 29 : 28)
+                                : std::array<long, 12>{31, 0, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}[m - 1];
+      for (long d = 1; d <= last; ++d) {
+        if (y == 1582 && m == 10 && d >= 5 && d <= 14) continue;
+        double mjd;
+        ASSERT_EQ(calc_mjd(y, m, d, 9, 0, 0, &mjd), 1) << y << "-" << m << "-" << d;
+        ASSERT_EQ(mjd, static_cast<double>(dayNumber(y, m, d) - 2400001)) << y << "-" << m << "-" << d;
+        double out[6];
+        ASSERT_EQ(mjd2jst(mjd, out), 1);
+        ASSERT_TRUE(out[0] == y && out[1] == m && out[2] == d && out[3] == 9 && out[4] == 0)
+            << y << "-" << m << "-" << d << " came back as " << out[0] << "-" << out[1] << "-" << out[2] << " "
+            << out[3] << ":" << out[4];
+      }
     }
   }
 }

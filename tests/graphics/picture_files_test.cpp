@@ -127,7 +127,7 @@ TEST_F(PictureFiles, FailuresReportAndLeaveNoFile) {
   EXPECT_EQ(DoLoadPicture("broken.png", out), 0);
   EXPECT_EQ(errors,
             "Invalid ComponentInstance.|Cannot decode \"broken.png\": the file ends before its PNG picture "
-            "does|Can not get Picture.|");
+            "does|");
 }
 
 // A file a reader knows but that is cut short, at its header or midway, fails with the
@@ -180,7 +180,7 @@ TEST_F(PictureFiles, CutPictureFilesSayWhyAndTheWholeOnesLoad) {
       }
       EXPECT_TRUE(canImportPicture(name)) << name << " at " << length;
       EXPECT_EQ(DoLoadPicture(name, out), 0) << name << " at " << length;
-      EXPECT_EQ(errors, "Cannot decode \"" + name + "\": " + reason.toStdString() + "|Can not get Picture.|")
+      EXPECT_EQ(errors, "Cannot decode \"" + name + "\": " + reason.toStdString() + "|")
           << name << " at " << length;
     }
   }
@@ -217,7 +217,7 @@ TEST_F(PictureFiles, BrokenPictFilesCannotGetAPicture) {
     errors.clear();
     EXPECT_EQ(DoLoadPicture(name, out), 0) << name;
     EXPECT_EQ(errors, "Cannot decode \"" + std::string(name) +
-                          "\": its PICT picture is damaged or cut short|Can not get Picture.|")
+                          "\": its PICT picture is damaged or cut short|")
         << name;
   }
 }

@@ -141,6 +141,31 @@ TEST_F(Plot2d, PointModeAndMarks) {
   EXPECT_TRUE(drawn(img, 197, 140));
 }
 
+TEST_F(Plot2d, MarksOfSmallPlotsPaintTheirPixels) {
+  // Below 160 pixels the marks' radius is 0 or 1: a mark is then its pixel (or its 3 x 3 box),
+  // never nothing (a plot of 100 x 100 once drew its axes only). A mark moved elsewhere changes
+  // the picture only where marks are drawn.
+  const Vec range{0, 10, 1, 0, 10, 1};
+  for (int side : {100, 111, 150}) {
+    DoSetWindowSize(side, side);
+    for (int filled : {1, 0}) {
+      QImage at[2];
+      for (int k = 0; k < 2; ++k) {
+        const Vec x{k == 0 ? 5.0 : 7.0}, marks{k == 0 ? 5.0 : 3.0, static_cast<double>(filled)};
+        Picture p;
+        ASSERT_EQ(DoPlotMark(x.data(), marks.data(), range.data(), 1, 1, 1, 2, 6, p), 1);
+        at[k] = image(p);
+      }
+      EXPECT_NE(at[0], at[1]) << side << " filled " << filled;
+    }
+    const Vec x{0, 1, 2, 3}, y{0, 3, 1, 2}, shifted{1, 2, 3, 4};
+    Picture p, q;
+    ASSERT_EQ(DoPlot(x.data(), y.data(), range.data(), 4, 1, 4, 1, 2, p), 1);
+    ASSERT_EQ(DoPlot(shifted.data(), y.data(), range.data(), 4, 1, 4, 1, 2, q), 1);
+    EXPECT_NE(image(p), image(q)) << side << " points";
+  }
+}
+
 TEST_F(Plot2d, FreeFormLinesJoinOnlyRowsOfOneColour) {
   const Vec range{0, 10, 1, 0, 10, 1};
   const Vec other{1, 5, 1, 2, 0, 9, 5, 1, 3, 0};

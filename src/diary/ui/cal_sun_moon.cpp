@@ -123,9 +123,10 @@ void CalSunMoon::dispSunAndMoon() {
   for (int i = 0; i < 4; ++i) show(fields[i], timeText(times[2 * i], times[2 * i + 1]));
 
   // The moon's age is that of noon Japan time, whatever the place's zone. The days the
-  // Gregorian reform skipped have none (the arithmetic would report an error into a run).
+  // Gregorian reform skipped, and those too far from 2000, have none (the arithmetic would
+  // report an error into a run).
   std::string age1 = "--.--", age2 = "--.--";
-  if (!pravella::isInGregorianGap(y, m, d)) {
+  if (pravella::hasMoonAge(y, m, d)) {
     const double row[6] = {date[0], date[1], date[2], 12, 0, 0};
     double ages[2];
     if (calcMoonAge(row, 1, ages)) {

@@ -44,9 +44,9 @@ QFont cellFont(bool bold) {
 }
 
 // The moon picture name of a day at noon, by the chosen method; empty for a day that has no
-// moon age (the days skipped by the Gregorian reform).
+// moon age (the days skipped by the Gregorian reform, and those too far from 2000 to reckon).
 QString moonPictureNameOfDay(int year, int month, int day, int method) {
-  if (pravella::isInGregorianGap(year, month, day)) return {};
+  if (!pravella::hasMoonAge(year, month, day)) return {};
   const double row[6] = {
       static_cast<double>(year), static_cast<double>(month), static_cast<double>(day), 12, 0, 0};
   double ages[2];

@@ -57,7 +57,8 @@ void fillAside(QTextEdit* edit, std::shared_ptr<rtf::SteppedRead> document, std:
                std::function<void(const std::function<void()>&)> loading, std::function<void()> done);
 // How many fills are going (GUI thread).
 int asideFillsGoing();
-// How many reads are going. The end of the application does not wait for them. Any thread.
+// How many reads are going, of every view (platform/read_aside.h). The end of the application
+// does not wait for them. Any thread.
 int asideReadsGoing();
 
 }  // namespace pravella

@@ -14,18 +14,12 @@
 #include "graphics/offscreen_world.h"
 #include "graphics/outline_region.h"
 #include "graphics/plot2d.h"
+#include "graphics/plot_axes.h"
 #include "graphics/tick_labels.h"
 
 namespace pravella {
 
 namespace {
-
-// Pixel coordinates are kept inside the drawing system's space.
-constexpr double kCoordinateLimit = 32767;
-// The tick walk's bound: far above the few dozen ticks AxisGet gives.
-constexpr long long kTickLimit = 10002;
-
-int toPixel(double p) { return static_cast<int>(std::clamp(p, -kCoordinateLimit, kCoordinateLimit)); }
 
 double xValue(const GrEditState& s, const double* data, int row) {
   return s.xParam == 0 ? row : data[static_cast<std::size_t>(row) * s.org_n + s.xParam - 1];
@@ -58,9 +52,10 @@ int DoMakeInnerData(const double* data, int m, int n, int xParam, int yParam) {
 QPointF grEditViewPoint(double x, double y) {
   const GrEditState& s = grEditState();
   const int W = s.width_n, H = s.height_m;
-  const double sx = (6 * W / 7 - W / 7) / (s.xmax_A - s.xmin_A);
+  const int left = s.plotLeft >= 0 ? s.plotLeft : W / 7;
+  const double sx = (6 * W / 7 - left) / (s.xmax_A - s.xmin_A);
   const double sy = (6 * H / 7 - H / 7) / (s.ymax_A - s.ymin_A);
-  return QPointF(W / 7 + (x - s.xmin_A) * sx, H / 7 + (y - s.ymin_A) * sy);
+  return QPointF(left + (x - s.xmin_A) * sx, H / 7 + (y - s.ymin_A) * sy);
 }
 
 int DoGetSelectedData(const double* data, int m, int n, int xParam, int yParam, double* out, int* outCount,
@@ -103,45 +98,21 @@ int DoMakePlotImageorGrEdit(const double* x, const double* y, int xCount, int yC
   s.xmax_A = xmax;
   s.ymin_A = ymin;
   s.ymax_A = ymax;
-  const int W = width, H = height;
-  const int left = W / 7, right = 6 * W / 7, top = H / 7, bottom = 6 * H / 7;
-  const int kx = (right - left) / 80, ky = (bottom - top) / 80;
-  const double sx = (right - left) / (xmax - xmin), sy = (bottom - top) / (ymax - ymin);
+  // The plot built-ins' frame and labels: digits enough to tell the ticks apart, the last x
+  // label kept inside, the y axis moved right for wide labels.
+  PlotAxes axes(PlotRange{xmin, xmax, xstep, ymin, ymax, ystep}, width, height);
+  std::string noRoom;
   out = recordCommands(*world, [&](OffScreenWorld& w) {
-    w.setForeColor(Qt::black);
-    w.textSize(9);
-    w.textFont(QString());
-    w.moveTo(left, bottom);
-    w.lineTo(right, bottom);
-    const int xDigits = tickPrecision(xmin, xmax, xstep, kTickLimit);
-    const long long every = labelEvery(w, xmin, xmax, xstep, xDigits, xstep * sx);
-    long long tick = 0;
-    forEachStep(xmin, xmax, xstep, kTickLimit, [&](double t) {
-      const double v = std::fabs(t) < 1e-15 ? 0 : t;
-      const int h = toPixel(left + (v - xmin) * sx);
-      w.moveTo(h, bottom - kx);
-      w.lineTo(h, bottom + kx / 2);
-      if (tick++ % every != 0) return;
-      w.moveTo(h, bottom + 15);
-      w.drawString(QString::fromStdString(tickLabel(v, xDigits)));
-    });
-    w.moveTo(left, top);
-    w.lineTo(left, bottom);
-    const int yDigits = tickPrecision(ymin, ymax, ystep, kTickLimit);
-    forEachStep(ymin, ymax, ystep, kTickLimit, [&](double t) {
-      const double v = std::fabs(t) < 1e-15 ? 0 : t;
-      const int vv = toPixel(bottom - (v - ymin) * sy);
-      w.moveTo(left - ky / 2, vv);
-      w.lineTo(left + ky, vv);
-      w.moveTo(10, vv);
-      w.drawString(QString::fromStdString(tickLabel(v, yDigits)));
-    });
+    PlotAxes::labelFont(w);
+    if (!axes.fitLabels(w, &noRoom)) return;
+    axes.draw(w);
     // One data series: black dots of the y tick length, or single pixels in point mode.
     w.setForeColor(colorForReference(1));
-    const int r = ky;
+    const int r = axes.tickY();
     for (int i = 0; i < xCount; ++i) {
       if (!std::isfinite(x[i]) || !std::isfinite(y[i])) continue;
-      const int h = toPixel(left + (x[i] - xmin) * sx), v = toPixel(bottom - (y[i] - ymin) * sy);
+      int h, v;
+      if (!axes.at(x[i], y[i], &h, &v)) continue;
       if (pointMode == 1) {
         w.moveTo(h, v);
         w.lineTo(h, v);
@@ -150,6 +121,12 @@ int DoMakePlotImageorGrEdit(const double* x, const double* y, int xCount, int yC
       }
     }
   });
+  if (!noRoom.empty()) {
+    out = Picture();
+    graphics::reportError(noRoom);
+    return 0;
+  }
+  s.plotLeft = axes.left();
   if (out.isEmpty()) {
     graphics::reportError("BeginDrawingOffscreen: LockPixels failed");
     return 0;

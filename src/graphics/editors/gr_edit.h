@@ -25,6 +25,7 @@ struct GrEditState {
   int32_t width_n = 0, height_m = 0;  // the image view's size, also the plot's
   double xFactor = 1, yFactor = 1;    // the last resize ratios
   double xmin_A = 0, xmax_A = 1, ymin_A = 0, ymax_A = 1;  // axis ranges of the last plot
+  int32_t plotLeft = -1;  // the last plot's y axis (moved right for wide labels); -1: a seventh in
   LassoModel lasso;
   QImage image;  // the last plot
   // The panel's image view size, kept by the panel for the program's thread.

@@ -182,10 +182,16 @@ int gotoBeginningOfMovie(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 int openMovieWindow(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   QString title, path;
   if (!popTitle(stack, sp, title) || !popTitle(stack, sp, path)) return 0;
-  // A file that is no movie still succeeds; only a request nobody can carry out fails.
-  if (openMovieWindowWithMovie(path, title) == OpenMovieResult::NoReceiver) {
-    error_disp(cformat("No window receives [%s].", kOpenMovieWindowNotification));
-    return 0;
+  switch (openMovieWindowWithMovie(path, title)) {
+    case OpenMovieResult::NoReceiver:
+      error_disp(cformat("No window receives [%s].", kOpenMovieWindowNotification));
+      return 0;
+    case OpenMovieResult::NotAMovie:
+      // Nothing opened: a success here would let the program go on with no window.
+      error_disp(notAMovieReason(path));
+      return 0;
+    case OpenMovieResult::Opened:
+      break;
   }
   return 1;
 }

@@ -100,7 +100,8 @@ int openMovieWindowBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) 
     case motion::OpenMovieResult::NoReceiver:
       return noReceiver(motion::kOpenMovieWindowNotification);
     case motion::OpenMovieResult::NotAMovie:
-      return vkInvalidArguments();
+      error_disp(motion::notAMovieReason(QString::fromStdString(full)));
+      return 0;
     case motion::OpenMovieResult::Opened:
       break;
   }

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "lang/matrix_shape.h"
 #include "lang/report.h"
 #include "lang/stdlib/set_moments.h"
 #include "lang/values.h"
+#include "platform/cformat.h"
 
 namespace {
 
@@ -89,8 +92,13 @@ int resize(const double* in, double* work, double* out, int rows, int cols, int 
       static_cast<long long>(newRows) * newCols > TNumber || static_cast<long long>(rows) * newCols > TNumber)
     return invalidArguments();
   // A pass that changes a size needs enough samples to fit its curve and two new positions.
-  if (cols != newCols && (cols < minimum || newCols < 2)) return invalidArguments();
-  if (rows != newRows && (rows < minimum || newRows < 2)) return invalidArguments();
+  for (const auto& [what, from, to] : {std::tuple{"columns", cols, newCols}, std::tuple{"rows", rows, newRows}})
+    if (from != to && (from < minimum || to < 2)) {
+      error_disp(pravella::cformat("Invalid arguments: %d %s cannot be resampled to %d; a change of size takes at "
+                                   "least %d and gives at least 2.",
+                                   from, what, to, minimum));
+      return 0;
+    }
   try {
     resizePass(in, work, rows, cols, newCols, 1, cols, 1, newCols, resample);
     resizePass(work, out, newCols, rows, newRows, newCols, 1, newCols, 1, resample);
@@ -210,18 +218,29 @@ int DoSpline(const double* knots, const double* values, const double* points, in
   return 1;
 }
 
-bool slicePositionsIncrease(const double* d, int n) {
+std::string whySlicePositionsDoNotIncrease(const double* d, int n) {
+  using pravella::cformat;
   double position = 0;
   for (int k = 0; k < n; ++k) {
+    if (!std::isfinite(d[k])) return cformat("spacing %d is %s", k + 1, std::isnan(d[k]) ? "nan" : d[k] > 0 ? "inf" : "-inf");
     const double next = k == 0 ? d[0] : position + d[k];
-    if (!std::isfinite(next) || (k > 0 && !(next > position))) return false;
+    if (!std::isfinite(next)) return cformat("spacing %d takes the position past the largest double", k + 1);
+    if (k > 0 && !(d[k] > 0)) return cformat("spacing %d is %g; the slices must go forward", k + 1, d[k]);
+    if (k > 0 && !(next > position))
+      return cformat("spacing %d (%g) does not move the position %g it is added to", k + 1, d[k], position);
     position = next;
   }
-  return true;
+  return {};
 }
 
+bool slicePositionsIncrease(const double* d, int n) { return whySlicePositionsDoNotIncrease(d, n).empty(); }
+
 int DoNewtonHokan2(const double* y, const double* d, int n, double* out, int m) {
-  if (n < 2 || m < 2 || !slicePositionsIncrease(d, n)) return invalidArguments();
+  if (n < 2 || m < 2) return invalidArguments();
+  if (const std::string why = whySlicePositionsDoNotIncrease(d, n); !why.empty()) {
+    error_disp("Invalid arguments: " + why + ".");
+    return 0;
+  }
   // The spline depends only on where the samples lie between the first and the last, so the
   // abscissae are taken as fractions of that span (the first increment, an offset, drops out):
   // the result is then the same for increments of 1e+150 or 1e-290 as for ones near 1, whose

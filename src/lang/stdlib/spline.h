@@ -1,4 +1,6 @@
 #pragma once
+
+#include <string>
 // Interpolation and splines: the natural cubic spline (Zspline, with the tridiagonal solver
 // obi3), resizing a matrix by splines (DoHokan) or by blended Newton quadratics (DoHokanN),
 // spline values and derivatives at given abscissae, resampling of unevenly spaced samples,
@@ -49,6 +51,10 @@ int DoNewtonHokan2(const double* y, const double* d, int n, double* out, int m);
 // is added to leaves two samples at one place. Where they start (below 0 too: scanners give
 // such positions) does not matter.
 bool slicePositionsIncrease(const double* d, int n);
+// Why they are not: "spacing 3 is nan", "spacing 3 is -1, which goes back", "spacing 3 (1e-17)
+// does not move the position 1", "spacing 4 takes the position past the largest double";
+// empty where they are.
+std::string whySlicePositionsDoNotIncrease(const double* d, int n);
 
 // Derivative of the spline through the n + 1 knots x[0..n] (strictly increasing, n >= 2,
 // "Invalid arguments... 1st arg. must be sorted" otherwise) of each column of the

@@ -17,6 +17,10 @@ inline constexpr int kCategories = 6;
 inline constexpr int kFunctionCategory = 2;     // the language's functions
 inline constexpr int kCalFunctionCategory = 5;  // the cal_ commands; titles begin "cal_"
 
+// A page of more bytes than this is read aside; one of more than kLargestPage is not shown.
+inline constexpr qint64 kReadHereBytes = qint64{256} << 10;
+inline constexpr qint64 kLargestPage = qint64{4} << 20;
+
 QString manualFolder();               // ~/Documents/diary/Manual
 QString categoryFolder(int category);  // one of the six; empty for another number
 QString instructionDocument();        // shipped: how to make the folders

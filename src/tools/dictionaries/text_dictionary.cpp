@@ -1,6 +1,7 @@
 #include "tools/dictionaries/text_dictionary.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <QDir>
 #include <QFile>
@@ -139,14 +140,45 @@ SearchResult search(const QStringList& indexFiles, const QString& word,
 
 QString entryText(const QString& bodyPath, int lineNumber) {
   if (lineNumber < 1) return {};
-  const QStringList lines = readShiftJIS(bodyPath).split(u'\n');
-  if (lineNumber > lines.size()) return {};
+  // A body can be tens of megabytes: it is mapped, its lines counted in place, and only the
+  // entry's bytes are decoded. A line feed is never part of a Shift-JIS character.
+  QFile file(bodyPath);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QByteArray whole;
+  const char* data = nullptr;
+  const qint64 size = file.size();
+  if (size > 0) {
+    if (uchar* mapped = file.map(0, size)) {
+      data = reinterpret_cast<const char*>(mapped);
+    } else {
+      whole = file.readAll();
+      data = whole.constData();
+    }
+  }
+  const char* const end = data + (data ? size : 0);
+  const char* at = data;
+  for (int line = 1; line < lineNumber; ++line) {
+    const char* feed = at ? static_cast<const char*>(std::memchr(at, '\n', size_t(end - at))) : nullptr;
+    if (!feed) return {};
+    at = feed + 1;
+  }
+  if (lineNumber > 1 && at == end) return {};  // past the last line feed: no such line
+  auto lineEnd = [end](const char* from) {
+    const char* feed = static_cast<const char*>(std::memchr(from, '\n', size_t(end - from)));
+    return feed ? feed : end;
+  };
   auto bare = [](QString s) {
     if (s.endsWith(u'\r')) s.chop(1);
     return s;
   };
-  QString out = bare(lines.at(lineNumber - 1));
-  for (qsizetype i = lineNumber; i < lines.size() && lines.at(i).startsWith(u' '); ++i) out += bare(lines.at(i));
+  if (!at) return {};
+  const char* stop = lineEnd(at);
+  QString out = bare(encoding::decodeLossy(QByteArray(at, stop - at), encoding::kShiftJIS));
+  while (stop < end && stop + 1 < end && stop[1] == ' ') {
+    at = stop + 1;
+    stop = lineEnd(at);
+    out += bare(encoding::decodeLossy(QByteArray(at, stop - at), encoding::kShiftJIS));
+  }
   return out;
 }
 

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QPixmap>
 #include <QPointer>
 #include <QSlider>
 #include <QStyle>
@@ -16,6 +19,8 @@
 #include <vector>
 
 #include "imaging/movie/movie_source.h"
+#include "platform/picture_read.h"
+#include "platform/read_aside.h"
 
 namespace pravella::tools {
 
@@ -23,7 +28,11 @@ MediaMovieView::MediaMovieView(QWidget* parent)
     : QWidget(parent),
       screen_(new QWidget(this)),
       playButton_(new QToolButton(this)),
-      slider_(new QSlider(Qt::Horizontal, this)) {
+      slider_(new QSlider(Qt::Horizontal, this)),
+      still_(new QLabel(this)) {
+  still_->setAlignment(Qt::AlignCenter);
+  still_->setMinimumSize(1, 1);
+  still_->hide();
   playButton_->setAutoRaise(true);
   connect(playButton_, &QToolButton::clicked, this, [this] { isPlaying() ? pause() : play(); });
   slider_->setRange(0, 0);
@@ -39,6 +48,7 @@ MediaMovieView::MediaMovieView(QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(screen_, 1);
+  layout->addWidget(still_, 1);
   layout->addLayout(bar);
   updateControls();
 }
@@ -112,11 +122,54 @@ void MediaMovieView::openFrameSource() {
   });
 }
 
+namespace {
+
+// A picture of one frame: the backend would decode it whole, at full size, on the window's
+// thread (gigabytes for a 15000 x 15000 picture).
+bool isStillPicture(const QString& path) {
+  QImageReader reader(path);
+  return reader.canRead() && !(reader.supportsAnimation() && reader.imageCount() > 1);
+}
+
+}  // namespace
+
+void MediaMovieView::showStill(const QString& path) {
+  if (player_) player_->setSource(QUrl());
+  screen_->hide();
+  still_->clear();
+  still_->show();
+  stillShown_ = true;
+  const int reading = ++opening_;
+  // Decoded aside, scaled to the view as it is decoded.
+  const QSize fit = size().expandedTo(QSize(320, 240));
+  pravella::runAside<PictureRead>(
+      this, [path, fit] { return readPicture(path, fit); },
+      [this, reading, name = QFileInfo(path).fileName()](PictureRead read) {
+        if (reading != opening_) return;
+        if (read.image.isNull()) return fail(tr("%1: %2").arg(name, read.why));
+        still_->setPixmap(QPixmap::fromImage(read.image));
+        loaded_ = true;
+        updateControls();
+        emit loaded();
+      });
+}
+
 void MediaMovieView::setFile(const QString& path) {
   if (player_) player_->stop();
   loaded_ = false;
   failed_ = false;
   path_ = path;
+  if (stillShown_) {
+    stillShown_ = false;
+    still_->clear();
+    still_->hide();
+    screen_->show();
+  }
+  if (!path.isEmpty() && QFileInfo(path).isFile() && isStillPicture(path)) {
+    showStill(path);
+    updateControls();
+    return;
+  }
   if (path.isEmpty()) {
     if (player_) player_->setSource(QUrl());
     blank();
@@ -131,7 +184,7 @@ void MediaMovieView::setFile(const QString& path) {
 }
 
 void MediaMovieView::play() {
-  if (!path_.isEmpty() && player_) player_->play();
+  if (!path_.isEmpty() && player_ && !stillShown_) player_->play();
 }
 
 void MediaMovieView::pause() {
@@ -142,9 +195,10 @@ void MediaMovieView::stop() {
   if (player_) player_->stop();
 }
 
-bool MediaMovieView::isPlaying() const { return loaded_ && player_ && player_->isPlaying(); }
+bool MediaMovieView::isPlaying() const { return loaded_ && !stillShown_ && player_ && player_->isPlaying(); }
 
 bool MediaMovieView::isLoaded() const {
+  if (stillShown_) return loaded_;
   if (!loaded_ || !player_) return false;
   switch (player_->mediaStatus()) {
     case player::MediaStatus::Loaded:
@@ -172,6 +226,7 @@ void MediaMovieView::fail(const QString& reason) {
 }
 
 void MediaMovieView::blank() {
+  still_->clear();
   if (player_) player_->blank();
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/ui/media_player_module.h"
 
+class QLabel;
 class QSlider;
 class QToolButton;
 
@@ -35,6 +36,8 @@ class MediaMovieView : public QWidget {
   bool isPlaying() const;
   // True once the shown movie is loaded and can play.
   bool isLoaded() const;
+  // The still picture shown in place of a movie (its pixmap null until decoded).
+  QLabel* stillView() const { return still_; }
 
   // 0 plays once, 1 loops; 2 (back and forth) loops forward, which the backend can do.
   void setLoopMode(int mode);
@@ -62,6 +65,8 @@ class MediaMovieView : public QWidget {
   // Our own decoding of the shown file, opened beside the backend's for the pictures of its
   // frames (the backend's own conversion gets the colours of many formats wrong).
   void openFrameSource();
+  // A still picture is shown by the view itself, decoded aside at the size it is shown.
+  void showStill(const QString& path);
 
   QString path_;
   int loopMode_ = 0;
@@ -72,6 +77,8 @@ class MediaMovieView : public QWidget {
   QWidget* screen_;  // the video output once made; a plain stand-in before
   QToolButton* playButton_;
   QSlider* slider_;
+  QLabel* still_;
+  bool stillShown_ = false;
 };
 
 }  // namespace pravella::tools

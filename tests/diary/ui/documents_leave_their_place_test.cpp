@@ -12,6 +12,7 @@
 #include <QDockWidget>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTableWidget>
 
 #include "diary/ui/month_diary_drawer.h"
@@ -203,7 +204,7 @@ class DocumentLeavesItsPlace : public SharedDocuments,
     }
   }
   QString shownText() {
-    if (view() == View::TableDrawer) return tables->sheetTableView()->item(cellRow_, 1)->text();
+    if (view() == View::TableDrawer) return tables->sheetTableView()->model()->index(cellRow_, 1).data().toString();
     return textView()->toPlainText();
   }
   // The path the view shows (the table drawer's: its memo's).
@@ -220,8 +221,8 @@ class DocumentLeavesItsPlace : public SharedDocuments,
   // Typed into the view: at the start of the text, or into the next cell of the table.
   void typeIntoTheView(const QString& text) {
     if (view() == View::TableDrawer) {
-      QTableWidget* sheet = tables->sheetTableView();
-      const QRect cell = sheet->visualItemRect(sheet->item(++cellRow_, 1));
+      QTableView* sheet = tables->sheetTableView();
+      const QRect cell = sheet->visualRect(sheet->model()->index(++cellRow_, 1));
       QTest::mouseClick(sheet->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
       QTest::keyClick(sheet, Qt::Key_F2);
       auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "graphics/editors/gr_edit.h"
+#include "graphics/graph_title.h"
+#include "graphics/plot2d.h"
 
 namespace {
 
@@ -130,3 +132,30 @@ TEST_F(GrEditTest, ColumnsOutsideTheDataOrFlatDataCannotBePlotted) {
 }
 
 }  // namespace
+
+TEST_F(GrEditTest, TheRedrawnPlotIsLabelledAsThePlotsAreAndSelectsWhereItDraws) {
+  // At 1e+17 the labels need 18 digits: the plots keep the last x label inside and move the y
+  // axis right, and the editor's plot is the same picture (it once cut the label to
+  // "1000000000000" and ran the y axis through the labels).
+  for (double base : {0.0, 1e17}) {
+    std::vector<double> rows;
+    std::vector<double> x, y;
+    for (int i = 0; i < 6; ++i) {
+      x.push_back(base + 16 * i);
+      y.push_back(base + 32 * i);
+      rows.insert(rows.end(), {x.back(), y.back(), 10.0 * (i + 1)});
+    }
+    start(rows, 1, 2);
+    DoSetWindowSize(420, 350);
+    pointMode = 0;
+    initTitle();
+    pravella::Picture plotted;
+    ASSERT_EQ(DoPlot(x.data(), y.data(), nullptr, 6, 1, 6, 1, 2, plotted), 1);
+    EXPECT_EQ(grEditState().image, plotted.toImageOnWhite()) << base;
+    // A lasso around the third and fourth points keeps just them.
+    lassoAround(x[2], y[2], x[3], y[3]);
+    pravella::grEditSelect(true);
+    EXPECT_EQ(tags(), (std::vector<double>{30, 40})) << base;
+  }
+  DoSetWindowSize(400, 280);
+}

@@ -135,9 +135,19 @@ TEST_F(MovieWindows, AFileThatIsNoMovieOpensNothing) {
   ASSERT_TRUE(text.open(QIODevice::WriteOnly));
   text.write("no movie here\n");
   text.close();
-  EXPECT_EQ(run("openMovieWindow(\"" + text.fileName().toStdString() + "\", \"T\");"),
-            "...<Error>...Invalid arguments.\n.NO.\n");
-  EXPECT_EQ(run("maOpenMovie(\"" + text.fileName().toStdString() + "\", \"T\");"), ".OK.\n");
+  // Both ways in refuse it with the reason, as they refuse a missing file or a folder.
+  const std::string notes = text.fileName().toStdString(), home = pravella::test::home().toStdString();
+  for (const char* builtin : {"openMovieWindow", "maOpenMovie", "maOpenMovieWindow"}) {
+    EXPECT_EQ(run(std::string(builtin) + "(\"" + notes + "\", \"T\");"),
+              "...<Error>...Cannot open \"" + notes + "\" as a movie: it does not read as a movie.\n.NO.\n")
+        << builtin;
+    EXPECT_EQ(run(std::string(builtin) + "(\"" + home + "/gone.mov\", \"T\");"),
+              "...<Error>...Cannot open \"" + home + "/gone.mov\" as a movie: No such file or directory.\n.NO.\n")
+        << builtin;
+    EXPECT_EQ(run(std::string(builtin) + "(\"" + home + "\", \"T\");"),
+              "...<Error>...Cannot open \"" + home + "\" as a movie: it is a folder.\n.NO.\n")
+        << builtin;
+  }
   EXPECT_EQ(movieWindowList().size(), 0);
 
   // Dropped on an open window, it is ignored; a movie dropped replaces the shown one.

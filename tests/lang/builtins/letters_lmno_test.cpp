@@ -137,12 +137,11 @@ TEST_F(LettersLMNO, PicturesAndRichTextDocuments) {
                 "\": No such file or directory\n.NO.\n");
   EXPECT_EQ(run("p# = loadPicture(\"plain.txt/red.png\");"),
             "...<Error>...Cannot read \"" + (home_ + "/plain.txt/red.png").toStdString() +
-                "\": Not a directory\n...<Error>...Can not get Picture.\n.NO.\n");
+                "\": Not a directory\n.NO.\n");
   // A picture file that does not decode is no placeholder: the load fails and says so.
   write("broken.pict", "PICT data cut off");
   EXPECT_EQ(run("p# = loadPicture(\"broken.pict\");"),
-            "...<Error>...Cannot decode \"broken.pict\": its PICT picture is damaged or cut short\n"
-            "...<Error>...Can not get Picture.\n.NO.\n");
+            "...<Error>...Cannot decode \"broken.pict\": its PICT picture is damaged or cut short\n.NO.\n");
   QDir().mkpath(home_ + "/memo.rtfd");
   write("memo.rtfd/TXT.rtf", "{\\rtf1\\ansi Hello\\par world}");
   EXPECT_EQ(run(("s$ = loadRTFD(\"" + home_ + "/memo.rtfd\"); s$;").toStdString()), "Hello\nworld\n.OK.\n");
@@ -153,11 +152,9 @@ TEST_F(LettersLMNO, LoadersRefusePipesAndDevicesInsteadOfHanging) {
   ASSERT_EQ(::mkfifo((home_ + "/pipe").toLocal8Bit().constData(), 0600), 0);
   const std::string pipe = (home_ + "/pipe").toStdString();
   EXPECT_EQ(run("p# = loadPicture(\"" + pipe + "\");"), "...<Error>...Cannot read \"" + pipe +
-                                                            "\": it is a named pipe.\n"
-                                                            "...<Error>...Can not get Picture.\n.NO.\n");
+                                                            "\": it is a named pipe.\n.NO.\n");
   EXPECT_EQ(run("p# = loadPicture(\"/dev/zero\");"),
-            "...<Error>...Cannot read \"/dev/zero\": it is a character device.\n"
-            "...<Error>...Can not get Picture.\n.NO.\n");
+            "...<Error>...Cannot read \"/dev/zero\": it is a character device.\n.NO.\n");
   EXPECT_EQ(run("t$ = loadText(\"" + pipe + "\");"), "...<Error>...Can't read file.\n.NO.\n");
   EXPECT_EQ(run("t$ = loadText(\"/dev/zero\");"), "...<Error>...Can't read file.\n.NO.\n");
   EXPECT_EQ(run("load(\"" + pipe + "\");").substr(0, 12), "...<Error>..");

@@ -116,17 +116,20 @@ TEST_F(LettersMA, MakeMemoFileDataBaseWritesTheDatabase) {
   EXPECT_TRUE(file.readAll().contains((day + "/note.rtfd</path>").toUtf8()));
 }
 
-TEST_F(LettersMA, OpeningSucceedsOnceTheMovieWindowsReceiveIt) {
+TEST_F(LettersMA, OpeningSucceedsOnlyWhereTheMovieWindowsOpenTheFile) {
   auto& center = pravella::NotificationCenter::defaultCenter();
   QStringList asked;
   const auto id = center.addObserver(
       kOpenMovieWindowNotification, nullptr,
       [&asked](pravella::Notification& n) {
         asked = n.strings;
-        n.reply = false;  // not a movie: the built-in succeeds all the same
+        n.reply = n.strings.value(0) == "/films/a.mov";
       },
       pravella::Delivery::PostingThread);
-  EXPECT_EQ(run("maOpenMovieWindow(\"/films/a.txt\", \"clip 2\");"), ".OK.\n");
+  EXPECT_EQ(run("maOpenMovieWindow(\"/films/a.mov\", \"clip 1\");"), ".OK.\n");
+  // A file that does not open as a movie is refused with the reason, not passed as done.
+  EXPECT_EQ(run("maOpenMovieWindow(\"/films/a.txt\", \"clip 2\");"),
+            "...<Error>...Cannot open \"/films/a.txt\" as a movie: No such file or directory.\n.NO.\n");
   center.removeObserver(id);
   EXPECT_EQ(asked, (QStringList{"/films/a.txt", "clip 2"}));
 }

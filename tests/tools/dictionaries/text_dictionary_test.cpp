@@ -134,6 +134,16 @@ TEST(TextDictionary, EntryJoinsContinuationLines) {
   EXPECT_EQ(entryText(dicFile("e/missing.txt"), 1), "");
 }
 
+TEST(TextDictionary, EntriesAtTheEdgesOfTheBody) {
+  const QString path = dicFile("e/edges.txt");
+  writeSjis(path, QStringLiteral("one\r\n more\r\ntwo\n\nlast\n tail"));
+  const struct {
+    int line;
+    const char* entry;
+  } cases[] = {{1, "one more"}, {2, " more"}, {3, "two"}, {4, ""}, {5, "last tail"}, {6, " tail"}, {7, ""}};
+  for (const auto& c : cases) EXPECT_EQ(entryText(path, c.line), QString::fromLatin1(c.entry)) << c.line;
+}
+
 TEST(TextDictionary, BadShiftJisByteKeepsTheRest) {
   const QString path = dicFile("e/bad.txt");
   QDir().mkpath(QFileInfo(path).absolutePath());

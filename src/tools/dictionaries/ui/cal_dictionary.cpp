@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextCursor>
@@ -16,6 +17,7 @@
 #include "diary/diary_globals.h"
 #include "diary/word_separation.h"
 #include "platform/notification_center.h"
+#include "platform/read_aside.h"
 #include "platform/text_encoding.h"
 #include "platform/ui/selected_text.h"
 
@@ -149,13 +151,33 @@ void CalDictionary::goSearchAction() {
   wordField_->setEditText(word);
   if (word.isEmpty()) return;
   honbun_->clear();
+  entriesShown_ = ++entries_;  // an entry still being read belongs to the last search
   location_->clear();
   hits_.clear();
   table_->setRowCount(0);
   hitCount_->setText(QStringLiteral("0"));
   progress_->setRange(0, int(dicFiles_.size()));
   progress_->setValue(0);
-  const textdic::SearchResult found = textdic::search(dicFiles_, word, [this](int n) { progress_->setValue(n); });
+  // Searched aside: index files can be large, and the window answers meanwhile. Its progress
+  // comes back through the window's own queue; a newer search drops an older one's answers.
+  const quint64 number = ++searches_;
+  QPointer<QProgressBar> progress = progress_;
+  pravella::runAside<textdic::SearchResult>(
+      this,
+      [files = dicFiles_, word, progress] {
+        return textdic::search(files, word, [progress](int n) {
+          QMetaObject::invokeMethod(
+              progress, [progress, n] { progress->setValue(n); }, Qt::QueuedConnection);
+        });
+      },
+      [this, number, word, typed](textdic::SearchResult found) {
+        if (number != searches_) return;
+        searchesShown_ = number;
+        showFound(found, word, typed);
+      });
+}
+
+void CalDictionary::showFound(const textdic::SearchResult& found, const QString& word, const QString& typed) {
   hits_ = found.hits;
   progress_->setValue(0);
   table_->setRowCount(int(hits_.size()));
@@ -191,11 +213,19 @@ void CalDictionary::selectRow(int row) {
 }
 
 void CalDictionary::showRirekiHonbun(const QString& path, int line) {
-  honbun_->setPlainText(textdic::entryText(path, line));
-  honbun_->moveCursor(QTextCursor::Start);
-  honbun_->ensureCursorVisible();
+  // The entry is read aside: a body can be tens of megabytes. The place shows at once.
+  const quint64 number = ++entries_;
   location_->setText(textdic::historyEntry(line, path));
-  sound("Pop");
+  pravella::runAside<QString>(
+      this, [path, line] { return textdic::entryText(path, line); },
+      [this, number](QString text) {
+        if (number != entries_) return;  // another entry was asked for meanwhile
+        entriesShown_ = number;
+        honbun_->setPlainText(text);
+        honbun_->moveCursor(QTextCursor::Start);
+        honbun_->ensureCursorVisible();
+        sound("Pop");
+      });
 }
 
 void CalDictionary::selectItemAction() {

@@ -90,6 +90,8 @@ class CalDictionary : public QObject {
   const QStringList& dicFileArray() const { return dicFiles_; }
   const pravella::textdic::HitHistory& rireki() const { return rireki_; }
   QStringList historyArray() const { return words_.newestFirst(); }
+  // A search or an entry is being read aside: what is shown is not its answer yet.
+  bool reading() const { return searchesShown_ != searches_ || entriesShown_ != entries_; }
 
  private:
   void showRirekiHonbun(const QString& path, int line);
@@ -101,9 +103,14 @@ class CalDictionary : public QObject {
   // Shows the drawer as the one side view; false (nothing done) while side views cannot open.
   bool openDrawer();
   void searchWord(const QString& word);
+  void showFound(const pravella::textdic::SearchResult& found, const QString& word, const QString& typed);
 
   Host host_;
   QList<pravella::textdic::Hit> hits_;
+  quint64 searches_ = 0;  // counts searches and entries asked for: older answers are dropped
+  quint64 entries_ = 0;
+  quint64 searchesShown_ = 0;  // the last of each whose answer is shown
+  quint64 entriesShown_ = 0;
   QStringList dicFiles_;
   pravella::textdic::WordList words_;
   pravella::textdic::HitHistory rireki_;

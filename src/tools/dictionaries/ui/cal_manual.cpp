@@ -9,6 +9,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLocale>
+#include <QPointer>
+#include <QThread>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -22,6 +25,8 @@
 #include "editors/text_services.h"
 #include "platform/console_log.h"
 #include "platform/notification_center.h"
+#include "editors/ui/tall_document_read.h"
+#include "platform/read_aside.h"
 #include "platform/rich_text_file.h"
 
 using pravella::NotificationCenter;
@@ -214,13 +219,39 @@ void CalManual::closeManualSheetAction() {
   drawer_->hide();
 }
 
-void CalManual::getManualFilesList() {
-  manualList_ = manual::listDocuments(manual::categoryFolder(category()), findString_->text(),
-                                      [this](int index, int last) {
-                                        progress_->setRange(0, std::max(last, 0));
-                                        progress_->setValue(index);
-                                      });
-  progress_->setValue(0);
+void CalManual::getManualFilesList(std::function<void()> then) {
+  const QString folder = manual::categoryFolder(category());
+  const QString filter = findString_->text();
+  const quint64 number = ++listings_;
+  if (filter.isEmpty()) {
+    // Names only: no page is opened.
+    manualList_ = manual::listDocuments(folder);
+    listingsShown_ = number;
+    progress_->setValue(0);
+    return then();
+  }
+  // Filtering reads every page: aside, its progress coming back through the window's queue.
+  QPointer<QProgressBar> progress = progress_;
+  pravella::runAside<QStringList>(
+      this,
+      [folder, filter, progress] {
+        return manual::listDocuments(folder, filter, [progress](int index, int last) {
+          QMetaObject::invokeMethod(
+              progress,
+              [progress, index, last] {
+                progress->setRange(0, std::max(last, 0));
+                progress->setValue(index);
+              },
+              Qt::QueuedConnection);
+        });
+      },
+      [this, number, then = std::move(then)](QStringList list) {
+        if (number != listings_) return;  // another category or filter was asked for meanwhile
+        listingsShown_ = number;
+        manualList_ = std::move(list);
+        progress_->setValue(0);
+        then();
+      });
 }
 
 void CalManual::reloadTable() {
@@ -241,11 +272,16 @@ QString CalManual::selectedPath() const {
 }
 
 void CalManual::selectCategoryAction() {
-  getManualFilesList();
+  getManualFilesList([this] { showCategory(); });
+}
+
+void CalManual::showCategory() {
   reloadTable();
   if (manualList_.isEmpty()) {
     // Edits to the instruction must not land in the last document shown.
     saveChangedDocument();
+    ++reads_;
+    reading_ = false;
     loading_ = true;
     pravella::readRichTextFile(manual::instructionDocument(), *doc_->document());
     loading_ = false;
@@ -274,11 +310,75 @@ void CalManual::selectManualTitle(const QString& path) {
 }
 
 void CalManual::readDocument(const QString& path) {
+  const quint64 number = ++reads_;
+  const qint64 bytes = pravella::documentTextBytes(path);
+  if (bytes > manual::kLargestPage) {
+    // Never read: a page of tens of megabytes would take the window's memory and minutes.
+    showDocument(number, {}, path,
+                 QStringLiteral("This page is too big to show here (%1). Return in the list opens it elsewhere.")
+                     .arg(QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat)));
+    return;
+  }
+  if (bytes <= manual::kReadHereBytes) {
+    // A page of a usual size is read at once, into the view's own document.
+    loading_ = true;
+    const bool read = pravella::readRichTextFile(path, *doc_->document());
+    loading_ = false;
+    if (!read) showErrMessageToConsole(("Manual: cannot read " + path + u'\n').toStdString());
+    reading_ = false;
+    nowPath_ = path;
+    dirty_ = false;
+    editSwitch_->setChecked(false);
+    editSwitchAction();
+    doc_->moveCursor(QTextCursor::Start);
+    doc_->ensureCursorVisible();
+    return;
+  }
+  // Read aside into a document of its own, which then moves over to the window.
+  nowPath_.clear();
+  dirty_ = false;
+  reading_ = true;
+  editSwitch_->setChecked(false);
+  editSwitchAction();
   loading_ = true;
-  if (!pravella::readRichTextFile(path, *doc_->document()))
-    showErrMessageToConsole(("Manual: cannot read " + path + u'\n').toStdString());
+  doc_->setPlainText(QStringLiteral("Reading %1 …").arg(manual::titleOf(QFileInfo(path).fileName())));
   loading_ = false;
-  nowPath_ = path;
+  QThread* window = thread();
+  pravella::runAside<std::unique_ptr<QTextDocument>>(
+      this,
+      [path, window] {
+        auto doc = std::make_unique<QTextDocument>();
+        if (!pravella::readRichTextFile(path, *doc)) return std::unique_ptr<QTextDocument>();
+        doc->moveToThread(window);
+        return doc;
+      },
+      [this, number, path](std::unique_ptr<QTextDocument> doc) {
+        if (number == reads_) showDocument(number, std::move(doc), path, {});
+      });
+}
+
+void CalManual::showDocument(quint64 number, std::unique_ptr<QTextDocument> doc, const QString& path,
+                             const QString& refusal) {
+  if (number != reads_) return;
+  reading_ = false;
+  loading_ = true;
+  if (doc) {
+    // The view takes the read document itself: its pictures are resources of that document.
+    // The view deletes its own first document itself; one handed over before is ours to delete.
+    QTextDocument* old = doc_->document();
+    const bool handedOver = old->parent() == doc_;
+    doc->setParent(doc_);
+    doc_->setDocument(doc.release());
+    if (handedOver) old->deleteLater();
+  } else if (!refusal.isEmpty()) {
+    doc_->setPlainText(refusal);
+  } else {
+    doc_->clear();
+    showErrMessageToConsole(("Manual: cannot read " + path + u'\n').toStdString());
+  }
+  loading_ = false;
+  // A page refused is never written back: it was not read.
+  nowPath_ = refusal.isEmpty() ? path : QString();
   dirty_ = false;
   editSwitch_->setChecked(false);
   editSwitchAction();
@@ -322,6 +422,8 @@ void CalManual::beforeAction() { stepHistory(-1); }
 void CalManual::nextAction() { stepHistory(1); }
 
 void CalManual::editSwitchAction() {
+  // Nothing is edited before the page is there.
+  if (reading_) editSwitch_->setChecked(false);
   const bool on = editSwitch_->isChecked();
   QPalette palette = doc_->palette();
   palette.setColor(QPalette::Base, on ? QColor::fromRgbF(1.0f, 1.0f, 0.95f) : QColor(Qt::white));
@@ -353,15 +455,16 @@ void CalManual::searchManual(const QString& typed) {
 
 void CalManual::optionSearchManual(const QString& name) {
   openManualActionOpen();
-  if (name.startsWith(QStringLiteral("cal_"))) {
-    selectCategory(manual::kCalFunctionCategory);
-    selectCategoryAction();
-    NotificationCenter::defaultCenter().post(postName("searchManual"), name.mid(4));
-  } else {
-    selectCategory(manual::kFunctionCategory);
-    selectCategoryAction();
-    searchManual(name);
-  }
+  const bool cal = name.startsWith(QStringLiteral("cal_"));
+  selectCategory(cal ? manual::kCalFunctionCategory : manual::kFunctionCategory);
+  // The look-up goes through the list as it is once listed (a filter lists it aside).
+  getManualFilesList([this, name, cal] {
+    showCategory();
+    if (cal)
+      NotificationCenter::defaultCenter().post(postName("searchManual"), name.mid(4));
+    else
+      searchManual(name);
+  });
 }
 
 void CalManual::manualListUp() {

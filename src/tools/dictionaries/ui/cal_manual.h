@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "tools/dictionaries/manual_library.h"
 
@@ -99,11 +100,18 @@ class CalManual : public QObject {
   const pravella::manual::History& rireki(int category) const { return rireki_.at(std::size_t(category)); }
   QString nowDisplayedDocPath() const { return nowPath_; }
   bool dirty() const { return dirty_; }
+  // A filtered list or a large page is being read aside.
+  bool reading() const { return reading_ || listingsShown_ != listings_; }
 
  private:
-  void getManualFilesList();
+  // The list of the category, filtered aside when a filter is set; `then` follows it.
+  void getManualFilesList(std::function<void()> then);
+  void showCategory();
   void reloadTable();
   void readDocument(const QString& path);
+  // Shows a page read (`doc`), refused (`refusal`) or unreadable (neither), unless another
+  // was asked for since read `number`.
+  void showDocument(quint64 number, std::unique_ptr<QTextDocument> doc, const QString& path, const QString& refusal);
   void dispManual();
   void selectManualTitle(const QString& path);
   void adjustRireki();
@@ -130,4 +138,8 @@ class CalManual : public QObject {
   QString nowPath_;
   bool dirty_ = false;
   bool loading_ = false;
+  bool reading_ = false;    // a page is being read aside
+  quint64 reads_ = 0;       // counts the pages and lists asked for: older answers are dropped
+  quint64 listings_ = 0;
+  quint64 listingsShown_ = 0;
 };

@@ -136,6 +136,9 @@ class CalFinder : public QObject {
   void commonTail(const QString& path);
   void showText(const QString& text);
   void showDocument(const QString& path);
+  // A file too big to preview whole shows its first part, read aside.
+  bool previewedInPart(const QString& path, bool rich) const;
+  void showHeadAside(const QString& path, bool rich);
   void showPicture(const QString& path);
   bool showMovie(const QString& path);
   void stopMovie();
@@ -168,6 +171,7 @@ class CalFinder : public QObject {
   std::array<QString, 10> scriptFileName_;
   QString nowOpendFilePath_;
   int dispStatus_ = kDispText;
+  quint64 previewReads_ = 0;  // counts what was shown: a read aside for an older one is dropped
   std::function<void(const QString&, const QString&)> alert_;
   std::unique_ptr<pravella::FinderSheetOperations> operations_;
   std::unique_ptr<pravella::DocumentSlot> textSlot_;  // the shown document in the registry

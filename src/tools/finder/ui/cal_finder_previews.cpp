@@ -20,10 +20,13 @@
 #include "platform/console_log.h"
 #include "platform/desktop_open.h"
 #include "platform/notification_center.h"
+#include "platform/picture_read.h"
+#include "platform/read_aside.h"
 #include "platform/reveal_file.h"
 #include "platform/rich_text_file.h"
 #include "tools/finder/finder_files.h"
 #include "tools/finder/fs_node_info.h"
+#include "tools/finder/preview_head.h"
 #include "tools/finder/ui/cal_finder.h"
 #include "tools/finder/ui/finder_text_view.h"
 #include "tools/finder/ui/fs_browser.h"
@@ -75,7 +78,10 @@ void CalFinder::browserSingleClick() {
     case finder::PreviewKind::Rtfd:
     case finder::PreviewKind::Rtf: {
       const bool rtfd = name.endsWith(QLatin1String(".rtfd"));
-      showDocument(path);
+      if (previewedInPart(path, true))
+        showHeadAside(path, true);
+      else
+        showDocument(path);
       fileNameField_->setText(rtfd ? name.left(name.size() - 5) : name);
       fileNameField_->setReadOnly(false);
       sound("Pop");
@@ -96,7 +102,10 @@ void CalFinder::browserSingleClick() {
       addRireki(path);
       break;
     case finder::PreviewKind::PlainText:
-      showText(finder::decodeForPreview(readForPreview(path), charCode()));
+      if (previewedInPart(path, false))
+        showHeadAside(path, false);
+      else
+        showText(finder::decodeForPreview(readForPreview(path), charCode()));
       fileNameField_->setText(name);
       fileNameField_->setReadOnly(false);
       sound("Pop");
@@ -171,6 +180,27 @@ void CalFinder::showText(const QString& text) {
   finderTextView_->ensureCursorVisible();
 }
 
+bool CalFinder::previewedInPart(const QString& path, bool rich) const {
+  const QFileInfo file(path);
+  const qint64 bytes = rich && file.isDir()
+                           ? QFileInfo(path + QLatin1Char('/') + QLatin1String(pravella::kRtfdTextName)).size()
+                           : file.size();
+  return bytes > finder::kWholePreviewBytes;
+}
+
+void CalFinder::showHeadAside(const QString& path, bool rich) {
+  // Shown as plain text, never edited: a save would write the part over the whole.
+  showText(QStringLiteral("Reading %1 …").arg(QFileInfo(path).fileName()));
+  const quint64 number = previewReads_;
+  const int code = charCode();
+  pravella::runAside<finder::PreviewHead>(
+      this, [path, rich, code] { return rich ? finder::readRichTextHead(path) : finder::readTextHead(path, code); },
+      [this, number](finder::PreviewHead head) {
+        if (number != previewReads_) return;  // another file is shown meanwhile
+        showText(head.text);
+      });
+}
+
 void CalFinder::showDocument(const QString& path) {
   if (dispStatus_ != kDispText) setFinderTextScrollView();
   bool read = false;
@@ -194,14 +224,20 @@ void CalFinder::showDocument(const QString& path) {
 
 void CalFinder::showPicture(const QString& path) {
   if (dispStatus_ != kDispPicture) setFinderPictView();
-  // A picture that does not read leaves the view empty; the name and history are set alike.
-  const QImage image(path);
-  if (image.isNull()) return;
+  // Decoded aside, scaled to the preview as it is decoded; one that does not read says why,
+  // the name and history are set alike.
+  pictView_->setText(QStringLiteral("Reading %1 …").arg(QFileInfo(path).fileName()));
+  const quint64 number = previewReads_;
   const QSize area = previewArea_->size();
-  QPixmap pixmap = QPixmap::fromImage(image);
-  if (pixmap.width() > area.width() || pixmap.height() > area.height())
-    pixmap = pixmap.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  pictView_->setPixmap(pixmap);
+  pravella::runAside<pravella::PictureRead>(
+      this, [path, area] { return pravella::readPicture(path, area); },
+      [this, number, name = QFileInfo(path).fileName()](pravella::PictureRead read) {
+        if (number != previewReads_) return;
+        if (read.image.isNull())
+          pictView_->setText(QStringLiteral("%1: %2").arg(name, read.why));
+        else
+          pictView_->setPixmap(QPixmap::fromImage(read.image));
+      });
 }
 
 bool CalFinder::showMovie(const QString& path) {
@@ -248,6 +284,8 @@ void CalFinder::setFindeMovieView() {
 }
 
 void CalFinder::clearTextView() {
+  // What is read aside for the file shown before is not shown any more.
+  ++previewReads_;
   pravella::clearChangedElsewhere(finderTextView_, nowOpendFilePath_);
   nowOpendFilePath_.clear();
   fileNameField_->clear();

@@ -228,28 +228,32 @@ void CalPictView::selectRow(int row) {
   list_->blockSignals(false);
 }
 
-QImage CalPictView::loadOrNoImage(int row) const {
-  QImage image;
-  if (row >= 0 && row < pictListArray_.size()) image.load(pictListArray_[row]);
-  if (image.isNull()) image.load(pravella::NoImageFilePath());
-  return image;
+pravella::PictureRead CalPictView::loadOrNoImage(int row) const {
+  pravella::PictureRead read;
+  if (row >= 0 && row < pictListArray_.size()) {
+    read = pravella::readPicture(pictListArray_[row]);
+    // Shown, and said why, over the picture that stands for none.
+    if (!read.why.isEmpty()) read.why = QStringLiteral("%1: %2").arg(QFileInfo(pictListArray_[row]).fileName(), read.why);
+  }
+  if (read.image.isNull()) read.image.load(pravella::NoImageFilePath());
+  return read;
 }
 
-void CalPictView::display(const QImage& image) {
+void CalPictView::display(const pravella::PictureRead& read) {
   if (fullScreenSwitch_->isChecked()) {
-    fullScreen_->view()->setImage(image);
+    fullScreen_->view()->setImage(read.image);
     fullScreen_->fillScreenAndShow();
   } else {
-    pictView_->setImage(image);
+    pictView_->setImage(read.image, read.why);
   }
 }
 
 void CalPictView::selectPictFileAction() {
   const int row = selectedRow();
   stopSlideShow();
-  const QImage image = loadOrNoImage(row);
-  if (image.isNull()) return;
-  display(image);
+  const pravella::PictureRead read = loadOrNoImage(row);
+  if (read.image.isNull()) return;
+  display(read);
   pictSlider_->setValue(row + 1);
 }
 
@@ -292,9 +296,9 @@ void CalPictView::slideStep(bool forward) {
                           : pravella::previousPictureRow(selectedRow(), count);
   if (row < 0) return;  // nothing listed: nothing to show
   selectRow(row);
-  const QImage image = loadOrNoImage(row);
-  if (image.isNull()) return;
-  display(image);
+  const pravella::PictureRead read = loadOrNoImage(row);
+  if (read.image.isNull()) return;
+  display(read);
   pictSlider_->setValue(row + 1);
 }
 

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/picture_read.h"
 #include "tools/pictures/picture_folder.h"
 #include "tools/ui/desk_tool_host.h"
 
@@ -114,8 +115,9 @@ class CalPictView : public QObject {
   void reloadList(int selectRow);
   void selectRow(int row);
   void resetSlider();
-  void display(const QImage& image);
-  QImage loadOrNoImage(int row) const;
+  void display(const pravella::PictureRead& read);
+  // The picture of a row, or the picture that stands for none, with why.
+  pravella::PictureRead loadOrNoImage(int row) const;
   void startSlideShow(bool forward);
   void slideStep(bool forward);
   void stepTo(int row);

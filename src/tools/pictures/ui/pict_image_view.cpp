@@ -15,8 +15,9 @@ PictImageView::PictImageView(QWidget* parent) : QWidget(parent) {
   setMinimumSize(120, 90);
 }
 
-void PictImageView::setImage(const QImage& image) {
+void PictImageView::setImage(const QImage& image, const QString& note) {
   image_ = image;
+  note_ = note;
   update();
 }
 
@@ -37,6 +38,16 @@ void PictImageView::resetPositionInImageView() {
 
 void PictImageView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  paintImage(painter);
+  if (note_.isEmpty()) return;
+  // Along the bottom, readable over any picture.
+  const QRect line(0, height() - fontMetrics().height() - 8, width(), fontMetrics().height() + 8);
+  painter.fillRect(line, QColor(0, 0, 0, 160));
+  painter.setPen(Qt::white);
+  painter.drawText(line, Qt::AlignCenter, note_);
+}
+
+void PictImageView::paintImage(QPainter& painter) {
   if (image_.isNull()) return;
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   if (actualSize_) {

@@ -4,17 +4,22 @@
 // once for each, 0.1 s after the drop).
 
 #include <QImage>
+#include <QString>
 #include <QPointF>
 #include <QStringList>
 #include <QWidget>
+
+class QPainter;
 
 class PictImageView : public QWidget {
   Q_OBJECT
  public:
   explicit PictImageView(QWidget* parent = nullptr);
 
-  void setImage(const QImage& image);
+  // `note` says why the picture is not the file's own (it could not be read), drawn over it.
+  void setImage(const QImage& image, const QString& note = QString());
   const QImage& image() const { return image_; }
+  const QString& note() const { return note_; }
 
   // Actual-size mode (the scaling switch on) and its magnification (the slider's value).
   void setActualSize(bool on);
@@ -40,7 +45,9 @@ class PictImageView : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  void paintImage(QPainter& painter);
   QImage image_;
+  QString note_;
   bool actualSize_ = false;
   double magnification_ = 1.0;
   QPointF xPoint_;  // pan offset

@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "diary/day_documents.h"
@@ -24,8 +24,10 @@
 #include "platform/console_log.h"
 #include "platform/end_saves.h"
 #include "platform/notification_center.h"
+#include "platform/read_aside.h"
 #include "platform/ui/elided_label.h"
 #include "tools/bookmarks/document_moves.h"
+#include "tools/text/ui/sheet_table_model.h"
 
 using pravella::sheet::Column;
 
@@ -35,8 +37,10 @@ CalSheetTable::CalSheetTable(Host host, QObject* parent) : QObject(parent), host
   auto* content = new QWidget(drawer_);
   tableName_ = new pravella::ElidedLabel(content);
   tableName_->setObjectName(QStringLiteral("tableName"));
-  view_ = new QTableWidget(content);
+  view_ = new QTableView(content);
   view_->setObjectName(QStringLiteral("sheetTableView"));
+  model_ = new pravella::sheet::SheetTableModel(table_, [this] { noteHeld(); }, this);
+  view_->setModel(model_);
   view_->verticalHeader()->hide();
   view_->horizontalHeader()->setSectionsMovable(true);
   view_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
@@ -73,12 +77,6 @@ CalSheetTable::CalSheetTable(Host host, QObject* parent) : QObject(parent), host
 
   connect(retitle, &QPushButton::clicked, this, [this] { changeColumnTitleAction(); });
   connect(columnNameField_, &QLineEdit::returnPressed, this, [this] { changeColumnTitleAction(); });
-  connect(view_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-    if (reloading_) return;
-    const int id = view_->horizontalHeaderItem(item->column())->data(Qt::UserRole).toInt();
-    table_.setCell(item->row(), id, item->text());
-    noteHeld();
-  });
   // A row chosen: no column title to edit; a column chosen: its title in the field.
   connect(view_->verticalHeader(), &QHeaderView::sectionClicked, this, [this](int) {
     columnNameField_->clear();
@@ -100,7 +98,7 @@ CalSheetTable::CalSheetTable(Host host, QObject* parent) : QObject(parent), host
     QHeaderView* header = view_->horizontalHeader();
     QList<int> ids;
     for (int visual = 0; visual < header->count(); ++visual)
-      ids << view_->horizontalHeaderItem(header->logicalIndex(visual))->data(Qt::UserRole).toInt();
+      ids << model_->headerData(header->logicalIndex(visual), Qt::Horizontal, Qt::UserRole).toInt();
     table_.reorder(ids);
     reload();
   });
@@ -201,24 +199,9 @@ void CalSheetTable::sound(const char* name) {
 void CalSheetTable::reload() {
   noteHeld();
   reloading_ = true;
-  // Built afresh in display order, so that logical and shown positions agree.
-  const QList<Column>& columns = table_.columns();
-  view_->clear();
+  // Shown afresh in display order, so that logical and shown positions agree.
+  model_->reset();
   view_->horizontalHeader()->reset();
-  view_->setColumnCount(static_cast<int>(columns.size()));
-  view_->setRowCount(table_.rows());
-  for (int c = 0; c < columns.size(); ++c) {
-    auto* header = new QTableWidgetItem(columns.at(c).title);
-    header->setData(Qt::UserRole, columns.at(c).id);
-    header->setTextAlignment(Qt::AlignCenter);
-    view_->setHorizontalHeaderItem(c, header);
-    for (int r = 0; r < table_.rows(); ++r) {
-      auto* item = new QTableWidgetItem(columns.at(c).id == 0 ? QString::number(r + 1)
-                                                              : table_.cell(r, columns.at(c).id));
-      if (columns.at(c).id == 0) item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-      view_->setItem(r, c, item);
-    }
-  }
   reloading_ = false;
 }
 
@@ -244,6 +227,16 @@ namespace {
 QStringList tableFiles(const QString& folder, const QString& name) {
   return {folder + u'/' + name + QStringLiteral(".col"), folder + u'/' + name + QStringLiteral(".dat")};
 }
+
+}  // namespace
+
+QList<pravella::FileStamp> CalSheetTable::tableStamps(const QString& folder, const QString& name) {
+  QList<pravella::FileStamp> stamps;
+  for (const QString& file : tableFiles(folder, name)) stamps << pravella::FileStamp::of(file);
+  return stamps;
+}
+
+namespace {
 
 // Whether table `name` was saved at or after `kept` (the note keeps whole seconds: a save
 // within the copy's second counts). A table of unknown age counts as changed.
@@ -339,6 +332,8 @@ bool CalSheetTable::openRecoveredTable(const QString& folder, const QString& nam
 void CalSheetTable::saveAction() { saveTable(); }
 
 bool CalSheetTable::saveTable() {
+  // A table still being read holds nothing of the user's yet.
+  if (tableLoading_) return true;
   // A closed drawer holds no open table: saves asked for after it closed write nothing.
   if (sheetName_.isEmpty() || drawer_->isHidden()) return true;
   // A recovered table is written by the user's own Save alone.
@@ -349,7 +344,16 @@ bool CalSheetTable::saveTable() {
   if (!folderHasMemo() || !QFileInfo(folder_).isDir()) return keepTableOfGoneMemo();
   // A table its files hold already is not written again: a Quit would give them a newer
   // time, which wins in a backup over a real edit made elsewhere. A new one is written.
-  if (pravella::sheet::SheetTable onDisk; onDisk.load(folder_, sheetName_) && onDisk == table_) {
+  // A large table is not read again to be compared: as shown or last saved, with its files as
+  // they were then, it is there already; edited, it is written.
+  const bool large = QFileInfo(folder_ + u'/' + sheetName_ + QStringLiteral(".dat")).size() > kLoadHereBytes;
+  const bool edited = !(table_ == saved_);
+  bool there = !edited && stamps_ == tableStamps(folder_, sheetName_);
+  if (!there && !(large && edited)) {
+    pravella::sheet::SheetTable onDisk;
+    there = onDisk.load(folder_, sheetName_) && onDisk == table_;
+  }
+  if (there) {
     saved_ = table_;
     noteHeld();
     return true;
@@ -360,6 +364,7 @@ bool CalSheetTable::saveTable() {
     return false;
   }
   saved_ = table_;
+  stamps_ = tableStamps(folder_, sheetName_);
   noteHeld();
   return true;
 }
@@ -471,9 +476,38 @@ bool CalSheetTable::keepTableOfGoneMemo() {
 }
 
 void CalSheetTable::revertAction() {
-  if (!sheetName_.isEmpty()) table_.load(folder_, sheetName_);
+  const quint64 number = ++loads_;
+  tableLoading_ = false;
+  view_->setEnabled(true);
+  const QString cells = folder_ + u'/' + sheetName_ + QStringLiteral(".dat");
+  // As the files are before they are read: changed meanwhile, they are not taken as read.
+  stamps_ = tableStamps(folder_, sheetName_);
+  if (sheetName_.isEmpty() || QFileInfo(cells).size() <= kLoadHereBytes) {
+    if (!sheetName_.isEmpty()) table_.load(folder_, sheetName_);
+    saved_ = table_;
+    reload();
+    return;
+  }
+  // A large table is read aside; until it is there, the drawer shows what it had, takes no
+  // edit and saves nothing.
   saved_ = table_;
+  tableLoading_ = true;
+  view_->setEnabled(false);
   reload();
+  pravella::runAside<std::optional<pravella::sheet::SheetTable>>(
+      this,
+      [folder = folder_, name = sheetName_, table = table_]() mutable -> std::optional<pravella::sheet::SheetTable> {
+        if (!table.load(folder, name)) return std::nullopt;
+        return table;
+      },
+      [this, number](std::optional<pravella::sheet::SheetTable> table) {
+        if (number != loads_) return;  // another table, or the same again, was asked for meanwhile
+        tableLoading_ = false;
+        view_->setEnabled(true);
+        if (table) table_ = std::move(*table);
+        saved_ = table_;
+        reload();
+      });
 }
 
 void CalSheetTable::sheetCloseAction() {
@@ -487,24 +521,28 @@ void CalSheetTable::sheetCloseAction() {
 }
 
 void CalSheetTable::addRowAction() {
+  if (tableLoading_) return;
   table_.addRow(selectedRow());
   reload();
   sound("Tink");
 }
 
 void CalSheetTable::deleteRowAction() {
+  if (tableLoading_) return;
   if (!table_.deleteRow(selectedRow())) return;
   reload();
   sound("Basso");
 }
 
 void CalSheetTable::addColumnAction() {
+  if (tableLoading_) return;
   table_.addColumn(selectedColumnPosition());
   reload();
   sound("Tink");
 }
 
 void CalSheetTable::deleteColumnAction() {
+  if (tableLoading_) return;
   if (!table_.deleteColumn(selectedColumnPosition())) {
     sound("Basso");  // the row numbers stay
     return;
@@ -514,6 +552,7 @@ void CalSheetTable::deleteColumnAction() {
 }
 
 void CalSheetTable::changeColumnTitleAction() {
+  if (tableLoading_) return;
   const int position = selectedColumnPosition();
   if (position == 0) {
     sound("Basso");

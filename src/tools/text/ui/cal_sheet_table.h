@@ -15,7 +15,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "editors/open_documents.h"
 #include "tools/text/sheet_table.h"
 
 namespace pravella {
@@ -24,12 +26,18 @@ class RecoveredEditInView;
 
 class QLabel;
 class QLineEdit;
-class QTableWidget;
+class QTableView;
+
+namespace pravella::sheet {
+class SheetTableModel;
+}
 
 class CalSheetTable : public QObject {
   Q_OBJECT
  public:
   static constexpr int kToggleNumber = 15;
+  // A table whose cells file is larger than this is read aside.
+  static constexpr qint64 kLoadHereBytes = qint64{1} << 20;
 
   struct Host {
     std::function<void()> closeAllToggleView;
@@ -58,7 +66,7 @@ class CalSheetTable : public QObject {
   void changeColumnTitleAction();
 
   QDockWidget* sheetTableDrawer() const { return drawer_; }
-  QTableWidget* sheetTableView() const { return view_; }
+  QTableView* sheetTableView() const { return view_; }
   QLineEdit* columnNameField() const { return columnNameField_; }
   const pravella::sheet::SheetTable& table() const { return table_; }
   QString sheetName() const { return sheetName_; }
@@ -89,7 +97,13 @@ class CalSheetTable : public QObject {
   QString sheetName_;
   QString folder_;
   QDockWidget* drawer_ = nullptr;
-  QTableWidget* view_ = nullptr;
+  QTableView* view_ = nullptr;
+  pravella::sheet::SheetTableModel* model_ = nullptr;
+  quint64 loads_ = 0;          // counts the loads asked for: an older one read aside is dropped
+  bool tableLoading_ = false;  // a large table is being read aside
+  // The table's files as they were when it was last read or saved.
+  QList<pravella::FileStamp> stamps_;
+  static QList<pravella::FileStamp> tableStamps(const QString& folder, const QString& name);
   QLabel* tableName_ = nullptr;
   QLineEdit* columnNameField_ = nullptr;
   bool reloading_ = false;

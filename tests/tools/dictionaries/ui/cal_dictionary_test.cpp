@@ -17,6 +17,7 @@
 #include "diary/diary_globals.h"
 #include "platform/notification_center.h"
 #include "platform/text_encoding.h"
+#include "support/wait_for.h"
 #include "tools/dictionaries/ui/cal_dictionary.h"
 
 using namespace pravella;
@@ -53,9 +54,14 @@ struct Fixture {
     NotificationCenter::defaultCenter().addObserver(QStringLiteral("openWebSheetAndConnectURL_X"), tool.get(),
                                                     [this](Notification& n) { webSheet << n.text; });
   }
+  // Searches and entries are read aside: the drawer shows their answers a moment later.
+  void settle() const {
+    ASSERT_TRUE(pravella::test::becomesTrue([this] { return !tool->reading(); }, 30000));
+  }
   void search(const QString& word) {
     tool->wordField()->setEditText(word);
     tool->goSearchAction();
+    settle();
   }
 };
 
@@ -89,16 +95,19 @@ TEST(CalDictionary, TypedWordListsHitsAndShowsTheEntry) {
   // A line number past the end of the body: an empty body.
   f.tool->findTable()->selectRow(2);
   f.tool->selectItemAction();
+  f.settle();
   EXPECT_EQ(f.tool->honbunTextView()->toPlainText(), "");
 
   // Showing the first hit again leaves one entry for it, moved to the end.
   f.tool->findTable()->selectRow(0);
   f.tool->selectItemAction();
+  f.settle();
   EXPECT_EQ(f.tool->rireki().entries().size(), 2);
   EXPECT_EQ(f.tool->rireki().entries().last(), "   12\t" + dic("eng/body.txt"));
   EXPECT_TRUE(f.tool->prevButton()->isEnabled());
   EXPECT_FALSE(f.tool->nextButton()->isEnabled());
   f.tool->prevItemAction();
+  f.settle();
   EXPECT_EQ(f.tool->filePathAndLocation()->text(), "  900\t" + dic("eng/body.txt"));
   EXPECT_FALSE(f.tool->prevButton()->isEnabled());
   EXPECT_TRUE(f.tool->nextButton()->isEnabled());
@@ -119,6 +128,7 @@ TEST(CalDictionary, TableKeysStepThroughTheHits) {
   }
   f.tool->findTable()->setCurrentCell(1, 0);
   QTest::keyClick(f.tool->findTable(), Qt::Key_Return);
+  f.settle();
   EXPECT_EQ(f.tool->filePathAndLocation()->text(), "    1\t" + dic("eng/body.txt"));
 }
 
@@ -183,6 +193,7 @@ TEST(CalDictionary, SelectionsGoToTheWebSheetAndTheMemoDatabase) {
   c.setPosition(3, QTextCursor::KeepAnchor);
   f.tool->honbunTextView()->setTextCursor(c);
   f.tool->searchSelectedItemAction();
+  f.settle();
   EXPECT_EQ(f.tool->wordField()->currentText(), QString::fromUtf16(u"ＡＢＣ"));
   EXPECT_EQ(f.tool->hits().size(), 3);
 }
@@ -194,7 +205,9 @@ TEST(CalDictionary, OpensOnlyWhileSideViewsCanOpen) {
   NotificationCenter::defaultCenter().post(QStringLiteral("cal_toggleDicSheet"));
   f.tool->openDicSheetAction();
   f.tool->dictionarySearch(QStringLiteral("abc"));
+  f.settle();
   f.tool->searchSelectedItemAction();
+  f.settle();
   SheetCanOpen = 1;
   EXPECT_TRUE(f.tool->dicDrawer()->isHidden());
   EXPECT_EQ(f.toggle, 0);
@@ -202,11 +215,13 @@ TEST(CalDictionary, OpensOnlyWhileSideViewsCanOpen) {
 
   // A word of one character opens the drawer without a search; two or more are searched.
   f.tool->dictionarySearch(QStringLiteral("a"));
+  f.settle();
   EXPECT_FALSE(f.tool->dicDrawer()->isHidden());
   EXPECT_EQ(f.toggle, CalDictionary::kToggleNumber);
   EXPECT_TRUE(f.tool->hits().isEmpty());
   EXPECT_TRUE(f.tool->historyArray().isEmpty());
   f.tool->dictionarySearch(QStringLiteral("abc"));
+  f.settle();
   EXPECT_EQ(f.tool->hits().size(), 3);
   EXPECT_EQ(f.tool->filePathAndLocation()->text(), "   12\t" + dic("eng/body.txt"));
 }
@@ -236,4 +251,39 @@ TEST(CalDictionary, BookmarkAndMonthSheetSelectionsGoToTheMemoDatabase) {
   f.tool->searchAllMemoDataBaseActionOnBookMarkSheet();
   f.tool->searchAllMemoDataBaseActionOnMonthSheet();
   EXPECT_EQ(memoSearches.size(), 2);
+}
+
+// A body of some megabytes: Return in the word field and a click on a hit come back at once;
+// the hits, then the entry, follow from the reads aside.
+TEST(CalDictionary, ABigBodyIsSearchedAndReadAsideThroughReturnAndAClick) {
+  QString body;
+  for (int i = 1; i <= 200000; ++i) body += QStringLiteral("entry %1 of the body\n").arg(i);
+  body += QString::fromUtf16(u"ＸＹ last entry\n its more\n");
+  writeSjis(dic("big/body.txt"), body);
+  writeSjis(dic("big/words.TAG"),
+            QString::fromUtf16(u"#\nbody.txt(7)#ｘｙｚ\nbody.txt(199999)#ｘｙ\nbody.txt(200001)#ＸＹ\n"));
+  Fixture f;
+  f.tool->dicDrawer()->resize(500, 600);
+  f.tool->dicDrawer()->show();
+  QLineEdit* word = f.tool->wordField()->lineEdit();
+  word->setFocus();
+  QTest::keyClicks(word, "xy");
+  QTest::keyClick(word, Qt::Key_Return);
+  EXPECT_TRUE(f.tool->reading());
+  f.settle();
+  ASSERT_EQ(f.tool->hits().size(), 3);
+  EXPECT_EQ(f.tool->honbunTextView()->toPlainText(), "entry 7 of the body");
+
+  dicTableView* table = f.tool->findTable();
+  const struct {
+    int row;
+    const char* entry;
+  } cases[] = {{2, "ＸＹ last entry its more"}, {1, "entry 199999 of the body"}};
+  for (const auto& c : cases) {
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      table->visualItemRect(table->item(c.row, 0)).center());
+    EXPECT_TRUE(f.tool->reading());
+    f.settle();
+    EXPECT_EQ(f.tool->honbunTextView()->toPlainText(), QString::fromUtf8(c.entry));
+  }
 }

@@ -17,6 +17,7 @@
 #include "editors/text_services.h"
 #include "platform/notification_center.h"
 #include "platform/rich_text_file.h"
+#include "support/wait_for.h"
 #include "tools/dictionaries/ui/cal_manual.h"
 
 using namespace pravella;
@@ -87,6 +88,7 @@ TEST(CalManual, OpensAsSideView17AndListsTheCategory) {
   EXPECT_EQ(f.shown(), "cos.rtf");
 
   f.post("cal_setFindStringForManualSheet", "ANGLE");  // capitals find small letters
+  ASSERT_TRUE(test::becomesTrue([&] { return !f.tool->reading(); }));
   EXPECT_EQ(f.tool->manualList(), QStringList({"cos.rtf", "sin.rtfd"}));
   f.post("cal_setFindStringForManualSheet", "");
   EXPECT_EQ(f.tool->manualList().size(), 4);

@@ -243,7 +243,7 @@ TEST_F(FinderSheet, EachKindShowsItsPreview) {
 
   click(dir + "/c.PNG");
   EXPECT_EQ(sheet->dispStatus(), CalFinder::kDispPicture);
-  EXPECT_FALSE(sheet->pictView()->pixmap().isNull());
+  EXPECT_TRUE(becomesTrue([&] { return !sheet->pictView()->pixmap().isNull(); }));
 
   click(dir + "/d.rtf");
   EXPECT_EQ(sheet->dispStatus(), CalFinder::kDispText);

@@ -10,12 +10,16 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
 #include <QLayout>
 #include <QMediaPlayer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,6 +118,36 @@ TEST_F(MovieDrawer, AMovieFolderDocumentListsItsFilesAndANonMovieShowsNothing) {
   EXPECT_FALSE(drawer->movieDrawer()->isVisible());
   NotificationCenter::defaultCenter().post("cal_toggleMovieView");
   EXPECT_TRUE(drawer->movieDrawer()->isVisible());
+}
+
+// A still picture is no movie for the backend, which would decode it whole on the window's
+// thread: it is decoded aside at the size of the view, and one too big to decode says why.
+TEST_F(MovieDrawer, AStillPictureIsDecodedAsideAtTheViewsSizeAndOneTooBigSaysWhy) {
+  shown = pravella::test::home() + "/stills.movd";
+  QDir().mkpath(shown);
+  QImage image(1600, 1200, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  ASSERT_TRUE(image.save(shown + "/a.png", "PNG"));
+  ASSERT_TRUE(image.save(shown + "/b.bmp", "BMP"));
+  // Lowered so that these stand for pictures of many megapixels.
+  struct Limit {
+    int before = QImageReader::allocationLimit();
+    ~Limit() { QImageReader::setAllocationLimit(before); }
+  } restored;
+  QImageReader::setAllocationLimit(4);
+  drawer->movieDrawer()->resize(400, 500);
+  NotificationCenter::defaultCenter().post("openMovieSheet");
+  EXPECT_EQ(view()->file(), shown + "/a.png");
+  ASSERT_TRUE(becomesTrue([&] { return view()->isLoaded(); }, kLoadWait));
+  const QPixmap still = view()->stillView()->pixmap();
+  EXPECT_FALSE(still.isNull());
+  EXPECT_LE(still.width(), std::max(view()->width(), 320));
+  EXPECT_TRUE(!player() || player()->source().isEmpty());
+
+  QSignalSpy failed(view(), &MediaMovieView::failed);
+  key(Qt::Key_Down);
+  ASSERT_TRUE(becomesTrue([&] { return failed.count() > 0; }, kLoadWait));
+  EXPECT_EQ(failed.first().first().toString(), "b.bmp: too big: 1600 x 1200");
 }
 
 TEST_F(MovieDrawer, StepsWrapAroundAndPlay) {

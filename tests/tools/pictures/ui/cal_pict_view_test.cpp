@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QTest>
@@ -138,6 +139,44 @@ TEST_F(PictDrawer, AnUnreadablePictureShowsTheNoImagePicture) {
   drawer->openPictImageFolder(dir);
   ASSERT_EQ(drawer->pictListArray(), QStringList{dir + "/bad.jpg"});
   EXPECT_EQ(drawer->pictView()->image().size(), QImage(pravella::NoImageFilePath()).size());
+}
+
+// A picture that cannot be shown shows the picture for none, with why over it; one larger
+// than the decoders' memory allows is shown decoded smaller where its decoder can.
+TEST_F(PictDrawer, APictureThatCannotBeShownSaysWhy) {
+  const QString dir = folder("big", {});
+  QImage image(1600, 800, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  ASSERT_TRUE(image.save(dir + "/a-wide.bmp", "BMP"));
+  ASSERT_TRUE(image.save(dir + "/b-wide.png", "PNG"));
+  QFile png(dir + "/b-wide.png");
+  ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+  QFile cut(dir + "/c-cut.png");
+  ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+  cut.write(png.readAll().left(300));
+  cut.close();
+  struct Limit {
+    int before = QImageReader::allocationLimit();
+    ~Limit() { QImageReader::setAllocationLimit(before); }
+  } restored;
+  // Lowered so that these stand for pictures of many megapixels.
+  QImageReader::setAllocationLimit(4);
+  drawer->openPictImageFolder(dir);
+  ASSERT_EQ(drawer->pictListArray().size(), 3);
+  const QSize none = QImage(pravella::NoImageFilePath()).size();
+  const struct {
+    const char* note;
+    bool shown;  // the picture itself, not the one for none
+  } cases[] = {{"a-wide.bmp: too big: 1600 x 800", false}, {"", true}, {"c-cut.png: cut short", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.note);
+    EXPECT_EQ(drawer->pictView()->note(), QString::fromUtf8(c.note));
+    if (c.shown)
+      EXPECT_EQ(drawer->pictView()->image().width() * 800, drawer->pictView()->image().height() * 1600);
+    else
+      EXPECT_EQ(drawer->pictView()->image().size(), none);
+    QTest::keyClick(drawer->listField(), Qt::Key_Down);
+  }
 }
 
 TEST_F(PictDrawer, SlideShowRunsByKeysAndANewIntervalRestartsItForward) {

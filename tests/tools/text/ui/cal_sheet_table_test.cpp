@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QStatusBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 #include <string>
@@ -43,29 +43,29 @@ TEST(TableDrawer, OpensByNameKeepsEditsAcrossSaveAndRevertAndRefusesEscapes) {
   EXPECT_EQ(toggle, CalSheetTable::kToggleNumber);
   EXPECT_TRUE(QFileInfo(pravella::test::home() + "/day/memo.tbld").isDir());
   EXPECT_EQ(QDir::currentPath(), before);  // made, never entered
-  QTableWidget* view = drawer.sheetTableView();
-  EXPECT_EQ(view->rowCount(), 5);
-  EXPECT_EQ(view->columnCount(), 5);
-  EXPECT_EQ(view->item(2, 0)->text(), "3");
+  QTableView* view = drawer.sheetTableView();
+  EXPECT_EQ(view->model()->rowCount(), 5);
+  EXPECT_EQ(view->model()->columnCount(), 5);
+  EXPECT_EQ(view->model()->index(2, 0).data().toString(), "3");
 
-  view->item(0, 1)->setText("rent");
+  view->model()->setData(view->model()->index(0, 1), "rent");
   pravella::NotificationCenter::defaultCenter().post("sheetTableSaveAction");
-  view->item(0, 1)->setText("changed");
+  view->model()->setData(view->model()->index(0, 1), "changed");
   drawer.revertAction();
-  EXPECT_EQ(view->item(0, 1)->text(), "rent");
+  EXPECT_EQ(view->model()->index(0, 1).data().toString(), "rent");
 
   // A new column at the selected column's place; titles through the field.
   view->selectColumn(2);
   drawer.addColumnAction();
-  EXPECT_EQ(view->horizontalHeaderItem(2)->text(), "5");
+  EXPECT_EQ(view->model()->headerData(2, Qt::Horizontal).toString(), "5");
   view->selectColumn(2);
   drawer.columnNameField()->setText("Amount");
   drawer.changeColumnTitleAction();
-  EXPECT_EQ(view->horizontalHeaderItem(2)->text(), "Amount");
+  EXPECT_EQ(view->model()->headerData(2, Qt::Horizontal).toString(), "Amount");
   sounds.clear();
   view->selectColumn(0);
   drawer.deleteColumnAction();
-  EXPECT_EQ(view->columnCount(), 6);
+  EXPECT_EQ(view->model()->columnCount(), 6);
   EXPECT_EQ(sounds, std::vector<std::string>{"Basso"});
 
   // Names that would leave the table folder open nothing.
@@ -90,7 +90,7 @@ TEST(TableDrawer, TheDrawersCloseButtonSavesTheEdit) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   pravella::NotificationCenter::defaultCenter().post("sheetTableOpenAction", "budget");
   ASSERT_TRUE(drawer.sheetTableDrawer()->isVisible());
-  drawer.sheetTableView()->item(1, 2)->setText("rent");
+  drawer.sheetTableView()->model()->setData(drawer.sheetTableView()->model()->index(1, 2), "rent");
 
   auto* close = drawer.sheetTableDrawer()->findChild<QAbstractButton*>("qt_dockwidget_closebutton");
   ASSERT_NE(close, nullptr);
@@ -126,7 +126,7 @@ TEST(TableDrawer, WritesNothingOnceNoMemoOfItsNameIsLeft) {
   ASSERT_TRUE(QFile::remove(day + "/plain.rtf"));
   pravella::tellDocumentTrashed(day + "/plain.rtf");
   EXPECT_TRUE(drawer.sheetTableDrawer()->isVisible());
-  drawer.sheetTableView()->item(0, 1)->setText("rent");
+  drawer.sheetTableView()->model()->setData(drawer.sheetTableView()->model()->index(0, 1), "rent");
   QTest::mouseClick(save, Qt::LeftButton);
   EXPECT_TRUE(QFileInfo(day + "/plain.tbld/budget.dat").isFile());
 
@@ -168,18 +168,18 @@ TEST_P(TableOfGoneMemo, TheEditGoesToTheRecoveryFolderAndNothingIsMadeAgain) {
     if (b->text() == "Save") save = b;
   ASSERT_NE(save, nullptr);
   // "rent" typed into a cell: a click on it, F2, the text, Return.
-  QTableWidget* view = drawer.sheetTableView();
+  QTableView* view = drawer.sheetTableView();
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
-                    view->visualItemRect(view->item(0, 1)).center());
+                    view->visualRect(view->model()->index(0, 1)).center());
   QTest::keyClick(view, Qt::Key_F2);
   auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
   ASSERT_NE(editor, nullptr);
   QTest::keyClicks(editor, "rent");
   QTest::keyClick(editor, Qt::Key_Return);
   // The editor hands its text over after the key, from the event loop.
-  ASSERT_TRUE(pravella::test::becomesTrue([&] { return view->item(0, 1)->text() == "rent"; }));
+  ASSERT_TRUE(pravella::test::becomesTrue([&] { return view->model()->index(0, 1).data().toString() == "rent"; }));
 
   switch (GetParam()) {
     case MemoAway::MemoMoved:

@@ -1,0 +1,261 @@
+// Big files opened where each is shown, against a plain Qt program doing the same in the same
+// run: the longest step of the window's thread (a 5 ms timer's longest gap) from the user's
+// action until the view shows what it shows, and the process's peak memory. Each case runs in a
+// process of its own, so that its peak is its own; the inputs are made once, by the first.
+//
+//   build/bench/bench_big_files [ROUNDS]      every case, ROUNDS times (3)
+//   build/bench/bench_big_files CASE FOLDER    one case on the inputs in FOLDER
+//
+// Aim: the longest step at most about 100 ms in every one of ours.
+
+#include <zlib.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+
+#include "diary/diary_globals.h"
+#include "platform/property_list.h"
+#include "platform/rich_text_file.h"
+#include "tools/dictionaries/manual_library.h"
+#include "tools/dictionaries/ui/cal_manual.h"
+#include "tools/finder/ui/cal_finder.h"
+#include "tools/finder/ui/finder_text_view.h"
+#include "tools/finder/ui/fs_browser.h"
+#include "tools/text/ui/cal_sheet_table.h"
+#include "tools/ui/media_movie_view.h"
+
+namespace {
+
+constexpr int kSide = 15000;
+constexpr int kTableRows = 1000000;
+
+// ---------------------------------------------------------------- inputs
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) std::abort();
+}
+
+void chunk(QFile& out, const char* type, const QByteArray& data) {
+  QByteArray head(4, 0);
+  const quint32 n = quint32(data.size());
+  head[0] = char(n >> 24), head[1] = char(n >> 16), head[2] = char(n >> 8), head[3] = char(n);
+  const QByteArray body = QByteArray(type, 4) + data;
+  const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size())));
+  QByteArray tail(4, 0);
+  tail[0] = char(crc >> 24), tail[1] = char(crc >> 16), tail[2] = char(crc >> 8), tail[3] = char(crc);
+  out.write(head + body + tail);
+}
+
+// A kSide x kSide RGB picture of bands, compressed row by row: never whole in memory.
+void writeHugePng(const QString& path) {
+  QFile out(path);
+  if (!out.open(QIODevice::WriteOnly)) std::abort();
+  out.write("\x89PNG\r\n\x1a\n", 8);
+  QByteArray ihdr(13, 0);
+  for (int i : {0, 4}) ihdr[i] = char(kSide >> 24), ihdr[i + 1] = char(kSide >> 16), ihdr[i + 2] = char(kSide >> 8),
+                      ihdr[i + 3] = char(kSide);
+  ihdr[8] = 8, ihdr[9] = 2;  // 8 bits, RGB
+  chunk(out, "IHDR", ihdr);
+  z_stream z{};
+  deflateInit(&z, 1);
+  QByteArray row(1 + kSide * 3, 0);
+  QByteArray buffer(1 << 20, 0);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) row[1 + x * 3] = char((x / 500 + y / 500) % 2 ? 200 : 40);
+    z.next_in = reinterpret_cast<Bytef*>(row.data());
+    z.avail_in = uInt(row.size());
+    const int flush = y == kSide - 1 ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buffer.data());
+      z.avail_out = uInt(buffer.size());
+      deflate(&z, flush);
+      const int made = buffer.size() - int(z.avail_out);
+      if (made > 0) chunk(out, "IDAT", buffer.left(made));
+    } while (z.avail_out == 0 || (flush == Z_FINISH && z.avail_in > 0));
+  }
+  deflateEnd(&z);
+  chunk(out, "IEND", {});
+}
+
+void makeInputs(const QString& dir) {
+  QByteArray text;
+  text.reserve(50 << 20);
+  for (int i = 1; text.size() < (50 << 20); ++i) text += "a line of some plain text, number " + QByteArray::number(i) + '\n';
+  writeBytes(dir + "/text50.txt", text);
+  QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl\\f0\\fmodern Courier;}\\f0\\fs24\n";
+  for (int i = 0; i < 1000000; ++i) rtf += "line " + QByteArray::number(i) + "\\par\n";
+  writeBytes(dir + "/memo1m.rtf", rtf + "}");
+  QDir().mkpath(dir + "/Manual/vk_function");
+  writeBytes(dir + "/Manual/vk_function/page3.rtf", rtf.left(3 << 20) + "}");
+  writeBytes(dir + "/Manual/vk_function/page50.rtf", rtf + rtf.left((50 << 20) - rtf.size()) + "}");
+  QStringList cells;
+  cells.reserve(kTableRows * 2);
+  for (int r = 1; r <= kTableRows; ++r) cells << QStringLiteral("item %1").arg(r) << QString::number(r);
+  QDir().mkpath(dir + "/Table.tbld");
+  pravella::plist::writeStringArray(dir + "/Table.tbld/t.col", {"No.", "item", "price"});
+  pravella::plist::writeStringArray(dir + "/Table.tbld/t.dat", cells);
+  writeBytes(dir + "/Table.rtf", "{\\rtf1 see <t>}");
+  writeHugePng(dir + "/huge.png");
+}
+
+// ---------------------------------------------------------------- one case
+
+qint64 peakKb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLongLong();
+  return 0;
+}
+
+// Runs `act`, then the event loop until `shown()`, timing the window thread's longest step.
+void measure(const char* name, const std::function<void()>& act, const std::function<bool()>& shown) {
+  qint64 longest = 0;
+  QElapsedTimer sinceTick;
+  QTimer ticks;
+  ticks.setInterval(5);
+  QObject::connect(&ticks, &QTimer::timeout, [&] {
+    longest = std::max(longest, sinceTick.restart());
+  });
+  QElapsedTimer total;
+  total.start();
+  sinceTick.start();
+  ticks.start();
+  act();
+  longest = std::max(longest, sinceTick.elapsed());
+  QTest::qWaitFor(shown, 1800000);
+  longest = std::max(longest, sinceTick.elapsed());
+  std::printf("%-18s longest step %6lld ms  shown after %7lld ms  peak %6lld MB%s\n", name, longest,
+              total.elapsed(), peakKb() / 1024, shown() ? "" : "  (never shown)");
+  std::fflush(stdout);
+}
+
+int runCase(const QString& name, const QString& dir) {
+  pravella::DeskToolHost host;
+  host.closeAllToggleView = [] {};
+  host.setToggleStatus = [](int) { return 0; };
+  host.toggleStatus = [] { return 0; };
+  QTextEdit memo;
+  host.documentView = &memo;
+  if (name.startsWith(QLatin1String("finder"))) {
+    CalFinder finder(host);
+    finder.awakeFromNib();
+    finder.finderDrawer()->resize(700, 600);
+    finder.finderDrawer()->show();
+    const QString file = dir + (name == QLatin1String("finder_text") ? "/text50.txt" : "/memo1m.rtf");
+    finder.fsBrowser()->setPath(file);
+    measure(qPrintable(name), [&] { finder.browserSingleClick(); },
+            [&] { return !finder.finderTextView()->toPlainText().startsWith(QLatin1String("Reading")); });
+  } else if (name == QLatin1String("plain_text")) {
+    QPlainTextEdit view;
+    view.resize(700, 600);
+    view.show();
+    measure("plain_text", [&] {
+      QFile file(dir + "/text50.txt");
+      file.open(QIODevice::ReadOnly);
+      view.setPlainText(QString::fromUtf8(file.readAll()));
+    }, [] { return true; });
+  } else if (name.startsWith(QLatin1String("manual"))) {
+    qputenv("HOME", dir.toUtf8());
+    QDir().mkpath(dir + "/Documents/diary");
+    QFile::link(dir + "/Manual", dir + "/Documents/diary/Manual");
+    CalManual::Host mh;
+    mh.closeAllToggleView = [] {};
+    CalManual manual(mh);
+    manual.awakeFromNib();
+    manual.manualDrawer()->resize(500, 700);
+    manual.manualDrawer()->show();
+    manual.selectCategory(pravella::manual::kFunctionCategory);
+    manual.selectCategoryAction();
+    const int row = manual.manualList().indexOf(name == QLatin1String("manual_3mb") ? "page3.rtf" : "page50.rtf");
+    measure(qPrintable(name), [&] {
+      manual.manualFileListField()->setCurrentCell(row, 0);
+      manual.selectManualAction();
+    }, [&] { return !manual.reading(); });
+  } else if (name == QLatin1String("table_1m") || name == QLatin1String("table_save")) {
+    CalSheetTable::Host th;
+    th.closeAllToggleView = [] {};
+    th.nowDisplayedDocument = [dir] { return dir + "/Table.rtf"; };
+    CalSheetTable table(th);
+    table.awakeFromNib();
+    table.sheetTableDrawer()->show();
+    QTableView* view = table.sheetTableView();
+    const auto loaded = [view] { return view->isEnabled() && view->model()->rowCount() == kTableRows; };
+    if (name == QLatin1String("table_1m")) {
+      measure("table_1m", [&] { table.sheetOpenAction(QStringLiteral("t")); }, loaded);
+    } else {
+      table.sheetOpenAction(QStringLiteral("t"));
+      QTest::qWaitFor(loaded, 600000);
+      view->model()->setData(view->model()->index(kTableRows - 1, 1), QStringLiteral("edited"));
+      measure("table_save", [&] { table.saveAction(); }, [] { return true; });
+    }
+  } else if (name == QLatin1String("movie_png")) {
+    pravella::tools::MediaMovieView view;
+    view.resize(640, 480);
+    view.show();
+    measure("movie_png", [&] { view.setFile(dir + "/huge.png"); }, [&] { return view.isLoaded(); });
+  } else if (name == QLatin1String("plain_png")) {
+    QImageReader::setAllocationLimit(0);
+    QLabel label;
+    label.resize(640, 480);
+    label.show();
+    measure("plain_png", [&] {
+      label.setPixmap(QPixmap::fromImage(QImage(dir + "/huge.png").scaled(640, 480, Qt::KeepAspectRatio)));
+    }, [] { return true; });
+  } else {
+    std::fprintf(stderr, "no case %s\n", qPrintable(name));
+    return 2;
+  }
+  std::fflush(nullptr);
+  std::_Exit(0);  // reads aside are never joined
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (argc == 3) {
+    QApplication app(argc, argv);
+    SheetCanOpen = 1;
+    return runCase(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+  }
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  QCoreApplication app(argc, argv);
+  QTemporaryDir dir;
+  std::printf("making the inputs in %s ...\n", qPrintable(dir.path()));
+  std::fflush(stdout);
+  makeInputs(dir.path());
+  const char* cases[] = {"finder_text", "plain_text", "finder_memo", "manual_3mb", "manual_50mb",
+                         "table_1m", "table_save", "movie_png", "plain_png"};
+  for (int round = 1; round <= rounds; ++round) {
+    std::printf("round %d\n", round);
+    std::fflush(stdout);
+    for (const char* c : cases) {
+      QProcess child;
+      child.setProcessChannelMode(QProcess::ForwardedChannels);
+      child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(c), dir.path()});
+      child.waitForFinished(-1);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,62 @@
+#include "platform/picture_read.h"
+
+#include <QImageReader>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pravella {
+
+namespace {
+
+// Bytes of a decoded picture of `size`, four a pixel as the decoders allocate at most.
+qint64 decodedBytes(QSize size) { return qint64(size.width()) * size.height() * 4; }
+
+QSize scaledWithin(QSize size, QSize box) {
+  if (!box.isValid() || (size.width() <= box.width() && size.height() <= box.height())) return size;
+  return size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+}  // namespace
+
+PictureRead readPicture(const QString& path, QSize fit) {
+  PictureRead read;
+  QImageReader reader(path);
+  reader.setAutoTransform(true);
+  read.fullSize = reader.size();
+  if (!reader.canRead()) {
+    read.why = QStringLiteral("not a picture");
+    return read;
+  }
+  const QString tooBig =
+      QStringLiteral("too big: %1 x %2").arg(read.fullSize.width()).arg(read.fullSize.height());
+  QSize target = scaledWithin(read.fullSize, fit);
+  const qint64 limit = qint64(QImageReader::allocationLimit()) << 20;
+  const bool canScale = reader.supportsOption(QImageIOHandler::ScaledSize);
+  // Without scaled decoding of its own, a decoder makes the whole picture first.
+  if (!canScale && read.fullSize.isValid() && limit > 0 && decodedBytes(read.fullSize) > limit) {
+    read.why = tooBig;
+    return read;
+  }
+  if (target.isValid() && limit > 0 && decodedBytes(target) > limit) {
+    // Halved until it fits: decoders that scale by themselves do so in powers of two, and
+    // make nothing larger meanwhile.
+    int denominator = 2;
+    while (decodedBytes(target / denominator) > limit && denominator < 1024) denominator *= 2;
+    target = (target / denominator).expandedTo(QSize(1, 1));
+  }
+  if (target.isValid() && target != read.fullSize) reader.setScaledSize(target);
+  if (reader.read(&read.image)) return read;
+  read.image = QImage();
+  // A decoder scales by at most an eighth as it decodes: larger than the limit even so, the
+  // picture could not be made at all.
+  if (read.fullSize.isValid() && limit > 0 && decodedBytes(read.fullSize / 8) > limit)
+    read.why = tooBig;
+  else if (read.fullSize.isValid() && reader.error() != QImageReader::UnsupportedFormatError)
+    read.why = QStringLiteral("cut short");
+  else
+    read.why = QStringLiteral("not a picture");
+  return read;
+}
+
+}  // namespace pravella

@@ -1,0 +1,10 @@
+#include "platform/read_aside.h"
+
+namespace pravella::aside_detail {
+
+std::atomic<int>& going() {
+  static std::atomic<int> count{0};
+  return count;
+}
+
+}  // namespace pravella::aside_detail
