@@ -336,6 +336,21 @@ int signalCase(pravella::Application& application, const std::string& home) {
   (void)QTest::qWaitForWindowActive(&application.window(), 2000);
   std::fprintf(stderr, "  start with the memo open: %lld ms in one step\n",
                static_cast<long long>(clock.elapsed()));
+  // The cases that act on the memo wait until its document is read (aside, over a megabyte) and
+  // it takes typing: keys typed while it is read-only would be refused, and the steps measured
+  // would be the read's.
+  const std::vector<std::string> onTheMemo{"end", "find", "drag", "pagedown", "resize", "longword"};
+  if (std::find(onTheMemo.begin(), onTheMemo.end(), name) != onTheMemo.end()) {
+    mainTextView* memo = application.window().documentView();
+    Calcndar& calendar = application.calendar();
+    const auto ready = [&] {
+      return calendar.nowDisplayedDocument().endsWith(QStringLiteral("/Long.rtfd")) && !memo->isReadOnly() &&
+             memo->document()->lastBlock().text().endsWith(kMark) && !pravella::layoutParked(*memo->document());
+    };
+    if (!QTest::qWaitFor(ready, 600000)) std::_Exit(15);
+    std::fprintf(stderr, "  the memo read and editable: %lld ms after the start\n",
+                 static_cast<long long>(clock.elapsed()));
+  }
   if (name == "end") std::_Exit(endCase(application, memoPath, home));
   if (name == "find") std::_Exit(findCase(application));
   if (name == "drag") std::_Exit(dragCase(application));

@@ -144,6 +144,15 @@ RichTextRead readRichTextDocument(const QString& path, QTextDocument& doc) {
   return result;
 }
 
+std::shared_ptr<rtf::SteppedRead> parseRichTextFile(const QString& path) {
+  QByteArray rtf;
+  QString folder;
+  if (!readRtfSource(path, rtf, folder)) return nullptr;
+  rtf::AttachmentLoader loader;
+  if (!folder.isEmpty()) loader = [folder](const QString& name) { return loadAttachment(folder, name); };
+  return rtf::SteppedRead::parse(rtf, loader);
+}
+
 WriteResult writeRtfdFile(const QString& path, const QTextDocument& doc) {
   // A package's text file made read-only makes the document read-only, though the package
   // folder itself would let a new version be put in its place.

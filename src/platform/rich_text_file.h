@@ -5,8 +5,10 @@
 
 #include <QString>
 #include <QTextDocument>
+#include <memory>
 
 #include "platform/atomic_file.h"
+#include "platform/rtf.h"
 
 namespace pravella {
 
@@ -42,6 +44,9 @@ struct RichTextRead {
 // readRichTextFile with what it found. A document that does not read whole is noted, so that
 // its next save keeps the file aside first (see unread_documents.h).
 RichTextRead readRichTextDocument(const QString& path, QTextDocument& doc);
+// The same read in two halves (rtf::SteppedRead): the file read and parsed here, on any thread;
+// the document built later on its own. Null when the file cannot be read.
+std::shared_ptr<rtf::SteppedRead> parseRichTextFile(const QString& path);
 
 // Writes `doc` as an RTFD folder at `path`, replacing what is there only when the whole new
 // document has been written.

@@ -22,6 +22,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -58,6 +59,30 @@ struct ReadResult {
 
 // Replaces the content of `doc` with the RTF text `rtf`.
 ReadResult read(const QByteArray& rtf, QTextDocument& doc, const AttachmentLoader& loader = {});
+
+// A large document read in two halves: parsed on any thread, then built into a QTextDocument on
+// that document's thread in steps, none of which holds the thread long. What it builds is what
+// read() builds of the same input.
+class SteppedRead {
+ public:
+  // Parses `rtf` (any thread). The loader is asked for attachments here, not while building.
+  static std::shared_ptr<SteppedRead> parse(const QByteArray& rtf, const AttachmentLoader& loader = {});
+  ~SteppedRead();
+  SteppedRead(const SteppedRead&) = delete;
+  SteppedRead& operator=(const SteppedRead&) = delete;
+  ReadResult result() const;
+  // Builds on into `doc` for about `ms` milliseconds (at least a little); true once all of it
+  // is in. The first step empties `doc`; input that is no RTF leaves it empty. One document
+  // only, on its thread.
+  bool buildInto(QTextDocument& doc, int ms);
+  // The building was given up: `doc` takes undo again if it did before.
+  void abandon(QTextDocument& doc);
+
+ private:
+  SteppedRead();
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
 
 // Says whether an attachment named in the text is there (its bytes are not needed).
 using AttachmentPresence = std::function<bool(const QString& fileName)>;

@@ -10,6 +10,8 @@
 #include <QTextList>
 #include <QTextTable>
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <map>
 
@@ -247,6 +249,251 @@ class DocumentSink : public detail::Sink {
   QTextTable* table_ = nullptr;
 };
 
+
+// What the parser hands a sink, kept to be handed to a DocumentSink later, in parts. Formats
+// repeat from run to run: each is kept once while it stays the same.
+struct Recorded {
+  enum class Kind : uint8_t {
+    Begin, Text, ParagraphEnd, CellEnd, StartTable, AppendRow, AppendColumn, MoveToCell,
+    TabIntoCell, EndTable, RowEnd, Attachment, DefaultTabStop, Finish
+  };
+  struct Op {
+    Kind kind;
+    int group = -1;  // into groups (-1: none)
+    int para = -1;   // into paras
+    int a = 0;       // a row, a column count, twips, an index into cellxs or attachments
+    int b = 0;       // a column
+    qsizetype text = 0;  // a run or a list marker in texts
+    qsizetype length = 0;
+  };
+  // A run's format as the document took it then: with the fonts and colours known so far
+  // (text may come before the tables, or between their entries).
+  struct Chars {
+    Group group;
+    size_t fonts = 0;
+    size_t colors = 0;
+    int defaultFont = 0;
+  };
+  std::vector<Op> ops;
+  std::vector<Chars> groups;
+  std::vector<ParaState> paras;
+  std::vector<std::vector<int>> cellxs;
+  std::vector<std::pair<Attachment, QSizeF>> attachments;
+  QString texts;
+};
+
+bool sameChars(const Recorded::Chars& a, const Recorded::Chars& b) {
+  return a.group.ch == b.group.ch && a.group.href == b.group.href && a.fonts == b.fonts && a.colors == b.colors &&
+         a.defaultFont == b.defaultFont;
+}
+
+bool samePara(const ParaState& a, const ParaState& b) {
+  return a.align == b.align && a.left == b.left && a.first == b.first && a.right == b.right &&
+         a.before == b.before && a.after == b.after && a.lineSpacing == b.lineSpacing &&
+         a.lineMultiple == b.lineMultiple && a.tabs == b.tabs && a.inTable == b.inTable &&
+         a.listId == b.listId && a.listLevel == b.listLevel;
+}
+
+class RecordingSink : public detail::Sink {
+ public:
+  RecordingSink(Recorded& out, const detail::Tables& tables) : out_(out), tables_(tables) {}
+
+  bool wantsFormats() const override { return true; }
+  void begin() override { add({Recorded::Kind::Begin}); }
+
+  void text(const QString& run, const Group& g) override {
+    // A long run goes in as several, so that no piece of the building takes long; never
+    // between the halves of a surrogate pair or of "\r\n".
+    constexpr qsizetype kPiece = 1024;
+    qsizetype from = 0;
+    while (from < run.size()) {
+      qsizetype end = std::min(run.size(), from + kPiece);
+      while (end < run.size() && end > from + 1 &&
+             (run[end].isLowSurrogate() || (run[end - 1] == u'\r' && run[end] == u'\n')))
+        --end;
+      Recorded::Op op{Recorded::Kind::Text};
+      op.group = group(g);
+      putText(op, QStringView(run).mid(from, end - from));
+      add(op);
+      from = end;
+    }
+  }
+
+  void paragraphEnd(const ParaState& pa, const QString& listMarker, const Group& g) override {
+    Recorded::Op op{Recorded::Kind::ParagraphEnd};
+    op.para = para(pa);
+    op.group = group(g);
+    putText(op, listMarker);
+    add(op);
+  }
+
+  void cellEnd(const ParaState& pa, const QString& listMarker) override {
+    Recorded::Op op{Recorded::Kind::CellEnd};
+    op.para = para(pa);
+    putText(op, listMarker);
+    add(op);
+  }
+
+  void startTable(int columns, const std::vector<int>& cellx) override {
+    Recorded::Op op{Recorded::Kind::StartTable};
+    op.a = columns;
+    op.b = keepCellx(cellx);
+    add(op);
+  }
+  void appendRow() override { add({Recorded::Kind::AppendRow}); }
+  void appendColumn() override { add({Recorded::Kind::AppendColumn}); }
+  void moveToCell(int row, int column) override { add({Recorded::Kind::MoveToCell, -1, -1, row, column}); }
+  void tabIntoCell(int row, int column) override { add({Recorded::Kind::TabIntoCell, -1, -1, row, column}); }
+  void endTable() override { add({Recorded::Kind::EndTable}); }
+  void rowEnd(const std::vector<int>& cellx) override { add({Recorded::Kind::RowEnd, -1, -1, keepCellx(cellx)}); }
+
+  void attachment(const Attachment& a, QSizeF size, const Group& g) override {
+    out_.attachments.emplace_back(a, size);
+    Recorded::Op op{Recorded::Kind::Attachment};
+    op.group = group(g);
+    op.a = static_cast<int>(out_.attachments.size() - 1);
+    add(op);
+  }
+
+  void defaultTabStop(int twips) override { add({Recorded::Kind::DefaultTabStop, -1, -1, twips}); }
+
+  void finish(const ParaState& lastPara, const QString& listMarker, const Group* lastChars) override {
+    Recorded::Op op{Recorded::Kind::Finish};
+    op.para = para(lastPara);
+    op.group = lastChars ? group(*lastChars) : -1;
+    putText(op, listMarker);
+    add(op);
+    out_.ops.shrink_to_fit();
+  }
+
+ private:
+  void add(const Recorded::Op& op) { out_.ops.push_back(op); }
+
+  void putText(Recorded::Op& op, QStringView text) {
+    op.text = out_.texts.size();
+    op.length = text.size();
+    out_.texts.append(text);
+  }
+
+  int group(const Group& g) {
+    // Only what a document's formats are made of.
+    Recorded::Chars kept;
+    kept.group.ch = g.ch;
+    kept.group.href = g.href;
+    kept.fonts = tables_.fonts.size();
+    kept.colors = tables_.colors.size();
+    kept.defaultFont = tables_.defaultFont;
+    if (out_.groups.empty() || !sameChars(out_.groups.back(), kept)) out_.groups.push_back(std::move(kept));
+    return static_cast<int>(out_.groups.size() - 1);
+  }
+
+  int para(const ParaState& pa) {
+    if (out_.paras.empty() || !samePara(out_.paras.back(), pa)) out_.paras.push_back(pa);
+    return static_cast<int>(out_.paras.size() - 1);
+  }
+
+  int keepCellx(const std::vector<int>& cellx) {
+    out_.cellxs.push_back(cellx);
+    return static_cast<int>(out_.cellxs.size() - 1);
+  }
+
+  Recorded& out_;
+  const detail::Tables& tables_;
+};
+
+}  // namespace
+
+struct SteppedRead::Parts {
+  Recorded recorded;
+  detail::Tables tables;
+  detail::Tables known;  // the part of the tables known when the piece being built was read
+  ReadResult result;
+  size_t next = 0;
+  QTextDocument* doc = nullptr;
+  bool undo = true;
+  std::unique_ptr<DocumentSink> sink;
+};
+
+SteppedRead::SteppedRead() : parts_(std::make_unique<Parts>()) {}
+SteppedRead::~SteppedRead() = default;
+
+std::shared_ptr<SteppedRead> SteppedRead::parse(const QByteArray& rtf, const AttachmentLoader& loader) {
+  std::shared_ptr<SteppedRead> read(new SteppedRead());
+  detail::Parser parser(rtf, loader);
+  RecordingSink sink(read->parts_->recorded, parser.tables());
+  read->parts_->result = parser.run(sink);
+  read->parts_->tables = parser.tables();
+  return read;
+}
+
+ReadResult SteppedRead::result() const { return parts_->result; }
+
+bool SteppedRead::buildInto(QTextDocument& doc, int ms) {
+  Parts& p = *parts_;
+  if (!p.sink) {
+    p.doc = &doc;
+    p.undo = doc.isUndoRedoEnabled();
+    p.sink = std::make_unique<DocumentSink>(doc, p.known);
+    // No RTF at all: the document is left empty, as read() leaves it.
+    if (!p.result.ok) doc.clear();
+  }
+  const Recorded& r = p.recorded;
+  const auto groupAt = [&r, &p](int i) -> const Group& {
+    static const Group none;
+    if (i < 0) return none;
+    const Recorded::Chars& chars = r.groups[static_cast<size_t>(i)];
+    detail::Tables& known = p.known;
+    if (known.fonts.size() != chars.fonts || known.colors.size() != chars.colors ||
+        known.defaultFont != chars.defaultFont) {
+      known.fonts.assign(p.tables.fonts.begin(), p.tables.fonts.begin() + static_cast<std::ptrdiff_t>(chars.fonts));
+      known.fontNumbers.assign(p.tables.fontNumbers.begin(),
+                               p.tables.fontNumbers.begin() + static_cast<std::ptrdiff_t>(chars.fonts));
+      known.colors.assign(p.tables.colors.begin(), p.tables.colors.begin() + static_cast<std::ptrdiff_t>(chars.colors));
+      known.defaultFont = chars.defaultFont;
+    }
+    return chars.group;
+  };
+  const auto textOf = [&r](const Recorded::Op& op) { return r.texts.mid(op.text, op.length); };
+  QElapsedTimer clock;
+  clock.start();
+  DocumentSink& sink = *p.sink;
+  while (p.next < r.ops.size()) {
+    const Recorded::Op& op = r.ops[p.next++];
+    switch (op.kind) {
+      case Recorded::Kind::Begin: sink.begin(); break;
+      case Recorded::Kind::Text: sink.text(textOf(op), groupAt(op.group)); break;
+      case Recorded::Kind::ParagraphEnd:
+        sink.paragraphEnd(r.paras[static_cast<size_t>(op.para)], textOf(op), groupAt(op.group));
+        break;
+      case Recorded::Kind::CellEnd: sink.cellEnd(r.paras[static_cast<size_t>(op.para)], textOf(op)); break;
+      case Recorded::Kind::StartTable: sink.startTable(op.a, r.cellxs[static_cast<size_t>(op.b)]); break;
+      case Recorded::Kind::AppendRow: sink.appendRow(); break;
+      case Recorded::Kind::AppendColumn: sink.appendColumn(); break;
+      case Recorded::Kind::MoveToCell: sink.moveToCell(op.a, op.b); break;
+      case Recorded::Kind::TabIntoCell: sink.tabIntoCell(op.a, op.b); break;
+      case Recorded::Kind::EndTable: sink.endTable(); break;
+      case Recorded::Kind::RowEnd: sink.rowEnd(r.cellxs[static_cast<size_t>(op.a)]); break;
+      case Recorded::Kind::Attachment: {
+        const auto& [attachment, size] = r.attachments[static_cast<size_t>(op.a)];
+        sink.attachment(attachment, size, groupAt(op.group));
+        break;
+      }
+      case Recorded::Kind::DefaultTabStop: sink.defaultTabStop(op.a); break;
+      case Recorded::Kind::Finish:
+        sink.finish(r.paras[static_cast<size_t>(op.para)], textOf(op), op.group >= 0 ? &groupAt(op.group) : nullptr);
+        break;
+    }
+    if (clock.elapsed() >= ms) break;
+  }
+  return p.next >= r.ops.size();
+}
+
+void SteppedRead::abandon(QTextDocument& doc) {
+  if (parts_->sink && parts_->doc == &doc && parts_->next < parts_->recorded.ops.size())
+    doc.setUndoRedoEnabled(parts_->undo);
+}
+
+namespace {
 }  // namespace
 
 ReadResult read(const QByteArray& rtf, QTextDocument& doc, const AttachmentLoader& loader) {

@@ -94,6 +94,14 @@ class TallDocumentShown : public App {
   void readsDone() {
     ASSERT_TRUE(pravella::test::becomesTrue([] { return pravella::asideReadsGoing() == 0; }, 60000));
     ASSERT_TRUE(pravella::test::queuedWorkDone());
+    // Then put into the memo or the plain text view, in steps.
+    ASSERT_TRUE(pravella::test::becomesTrue(
+        [this] {
+          const pravella::TallDocumentView* tall = calendar().tallDocumentView();
+          return pravella::asideFillsGoing() == 0 && !(tall && tall->filling());
+        },
+        60000));
+    ASSERT_TRUE(pravella::test::queuedWorkDone());
   }
 };
 

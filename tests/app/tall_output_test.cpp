@@ -264,6 +264,8 @@ TEST_F(TallDocument, ShownAsPlainTextInPlaceOfTheMemoThenTheNextOneIsShown) {
     open(name);
     ASSERT_TRUE(pravella::test::becomesTrue([this] { return tallViewShowing(); })) << s(name);
     pravella::TallDocumentView* tall = calendar().tallDocumentView();
+    // Its text goes in in steps.
+    ASSERT_TRUE(pravella::test::becomesTrue([tall] { return !tall->filling(); }, 60000)) << s(name);
     EXPECT_TRUE(tall->textView()->toPlainText() == text) << s(name);
     EXPECT_EQ(tall->pathLabel()->text(), today() + "/" + name);
     EXPECT_TRUE(memo()->toPlainText().isEmpty()) << s(name);
@@ -347,7 +349,9 @@ TEST_F(TallDocument, OutputStopsWhereAStartStillShowsTheMemo) {
   calendar().showDiaryFiles();
   open(QStringLiteral("Other.txt"));
   open(kWord + ".rtfd");
-  ASSERT_TRUE(pravella::test::becomesTrue([this] { return memo()->document()->blockCount() > 100000; }, 300000));
+  // Read aside, then built into the memo in steps: shown once it takes typing.
+  ASSERT_TRUE(pravella::test::becomesTrue(
+      [this] { return memo()->document()->blockCount() > 100000 && !memo()->isReadOnly(); }, 300000));
   EXPECT_FALSE(tallViewShowing());
   EXPECT_FALSE(pravella::layoutParked(*memo()->document()));
   EXPECT_FALSE(memo()->isReadOnly());

@@ -364,6 +364,8 @@ class Calcndar : public QObject, public DiaryFileTableDelegate {
   // from `readPath` here. One too tall for the memo is shown as plain text in its place.
   void showPlainTextDocument(const QString& path, const QString& text);
   void showRichTextDocument(const QString& path, const QString& readPath);
+  // The memo holds the rich text of the document at `path`, read in: it is shown, editable.
+  void richTextDocumentShown(const QString& path);
   // The memo's document emptied without it counting as an edit.
   void emptyMemoQuietly();
   // documents too tall for the memo (calcndar_tall_documents.cpp)
@@ -373,6 +375,10 @@ class Calcndar : public QObject, public DiaryFileTableDelegate {
   void asideReadDone(pravella::AsideRead read, bool rich, quint64 number);
   // A key, paste or drop into the memo while it is read-only for a read aside.
   void refuseTypingWhileReading();
+  // The read aside `number` is still the memo's, and the application goes on.
+  bool asideReadWanted(quint64 number) const;
+  // The read aside is over: `show` puts what it read into the memo.
+  void asideReadOver(const std::function<void()>& show);
   // A large document is still read into the memo on the GUI thread, which holds the end
   // meanwhile: what every view holds unsaved goes to the recovery folder first.
   void secureEditsBeforeALongRead(const QString& readPath);

@@ -374,6 +374,11 @@ void Calcndar::showRichTextDocument(const QString& path, const QString& readPath
     const pravella::ParkedWhileLoading parked(memo);
     read = pravella::readDocumentIntoView(memo, path, readPath);
   }
+  richTextDocumentShown(path);
+}
+
+void Calcndar::richTextDocumentShown(const QString& path) {
+  mainTextView* memo = window_->documentView();
   nowDisplayedDocument_ = path;
   memoSlot_->shown(path);
   window_->setWindowModified(false);

@@ -24,6 +24,19 @@
 
 namespace {
 
+// The memo's content is being replaced, not edited, while one lives.
+class LoadingFlag {
+ public:
+  explicit LoadingFlag(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+  ~LoadingFlag() { flag_ = old_; }
+  LoadingFlag(const LoadingFlag&) = delete;
+  LoadingFlag& operator=(const LoadingFlag&) = delete;
+
+ private:
+  bool& flag_;
+  bool old_;
+};
+
 QString readingMessage(const QString& path) {
   return QCoreApplication::translate("Calcndar", "Reading %1 ...").arg(path);
 }
@@ -57,25 +70,48 @@ void Calcndar::refuseTypingWhileReading() {
   sound("Basso");
 }
 
-void Calcndar::asideReadDone(pravella::AsideRead read, bool rich, quint64 number) {
+bool Calcndar::asideReadWanted(quint64 number) const {
   // Another document was chosen meanwhile, or the application is ending.
-  if (number != asideReads_ || !readingAside_ || terminating_ || endingUnattended_) return;
+  return number == asideReads_ && readingAside_ && !terminating_ && !endingUnattended_;
+}
+
+void Calcndar::asideReadDone(pravella::AsideRead read, bool rich, quint64 number) {
+  if (!asideReadWanted(number)) return;
+  const QString path = nowDisplayedDocument_;
+  if (read.document) {
+    // Built into the memo in short steps, still "Reading" and taking nothing meanwhile; what
+    // every view holds unsaved is secured first all the same.
+    pravella::EditJournal::secureAll();
+    pravella::fillAside(
+        window_->documentView(), std::move(read.document), [this, number] { return asideReadWanted(number); },
+        [this](const std::function<void()>& step) {
+          LoadingFlag loading(loadingMemo_);
+          step();
+        },
+        [this, path] { asideReadOver([this, path] { richTextDocumentShown(path); }); });
+    return;
+  }
+  asideReadOver([&] {
+    if (!read.readable && rich)
+      showErrMessageToConsole(("The document " + path + " does not read as rich text.\n").toStdString());
+    if (read.tooTall) {
+      // Filling the plain text view takes the GUI thread a while too: what was typed elsewhere is
+      // secured first, as before a long read into the memo.
+      pravella::EditJournal::secureAll();
+      showTallDocument(path, read.text);
+    } else if (rich) {
+      showRichTextDocument(path, read.path);
+    } else {
+      showPlainTextDocument(path, read.text);
+    }
+  });
+}
+
+void Calcndar::asideReadOver(const std::function<void()>& show) {
   readingAside_ = false;
   if (window_->statusBar()->currentMessage().startsWith(readingMessage(nowDisplayedDocument_)))
     window_->statusBar()->clearMessage();
-  const QString path = nowDisplayedDocument_;
-  if (!read.readable && rich)
-    showErrMessageToConsole(("The document " + path + " does not read as rich text.\n").toStdString());
-  if (read.tooTall) {
-    // Filling the plain text view takes the GUI thread a while too: what was typed elsewhere is
-    // secured first, as before a long read into the memo.
-    pravella::EditJournal::secureAll();
-    showTallDocument(path, read.text);
-  } else if (rich) {
-    showRichTextDocument(path, read.path);
-  } else {
-    showPlainTextDocument(path, read.text);
-  }
+  show();
   mainTextView* memo = window_->documentView();
   if (!tallView_ || !tallView_->showing()) {
     memo->setTextCursor(QTextCursor(memo->document()));

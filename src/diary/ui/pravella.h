@@ -174,6 +174,11 @@ class Pravella : public QObject, public MonthTableDelegate {
   void colourRow(int row);
   void selectRowAndShow(int row);
   bool readIntoSubTextView(const QString& path);
+  // A large document is read aside and built into the view in short steps; the view is empty
+  // and takes nothing meanwhile.
+  void readIntoSubTextViewAside(const QString& path, const QString& file, quint64 number);
+  // The view shows the document at `path`, read in.
+  void subTextShown(const QString& path, bool editable);
   // The shown document read again (another view saved it), caret and scroll kept.
   void reloadSubTextView();
   pravella::WriteResult writeRowMemo(const QString& path);
@@ -210,6 +215,7 @@ class Pravella : public QObject, public MonthTableDelegate {
   bool tmpBackGroundColorStatus_ = false;
   // The last save was left by the user's answer (a document another program took away).
   bool saveDeclined_ = false;
+  quint64 rowReads_ = 0;         // the view's latest read; a read aside of an earlier one is let go
   bool loadingSubText_ = false;  // the row memo view's content is being replaced, not edited
   QString nowDisplayedDocPath_;  // null until a row was shown; "" for the search document
   std::unique_ptr<pravella::DocumentSlot> rowSlot_;  // the shown document in the registry

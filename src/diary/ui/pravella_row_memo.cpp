@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -38,7 +39,10 @@
 #include "editors/ui/clicked_link.h"
 #include "editors/ui/document_save.h"
 #include "editors/ui/main_text_view.h"
+#include "editors/ui/long_memo_layout.h"
 #include "editors/ui/refused_input.h"
+#include "editors/ui/tall_document_read.h"
+#include "editors/ui/tall_document_view.h"
 #include "editors/ui/temporary_highlights.h"
 #include "editors/ui/trashed_document.h"
 #include "editors/ui/unread_document_notice.h"
@@ -130,20 +134,80 @@ void Pravella::subTextViewAction() {
 
 bool Pravella::readIntoSubTextView(const QString& path) {
   QTextEdit* view = drawer_->subTextView();
+  const QString file = pravella::resolveSymbolicLink(path).value_or(path);
+  const quint64 number = ++rowReads_;
+  if (pravella::documentTextBytes(file) > pravella::kReadAsideFromBytes) {
+    readIntoSubTextViewAside(path, file, number);
+    return true;
+  }
   loadingSubText_ = true;
-  const pravella::RichTextRead result =
-      pravella::readDocumentIntoView(view, path, pravella::resolveSymbolicLink(path).value_or(path));
+  const pravella::RichTextRead result = pravella::readDocumentIntoView(view, path, file);
   const bool read = result.shown();
   if (!read) view->document()->clear();  // an unreadable document leaves the view empty
+  loadingSubText_ = false;
+  pravella::coverWhenTooTall(view, path);  // a tall one shown before is let go
+  // What cannot be opened at all takes no typing: nothing typed could be saved in its place.
+  subTextShown(path, result.outcome != pravella::RichTextRead::Outcome::CannotRead);
+  return read;
+}
+
+void Pravella::subTextShown(const QString& path, bool editable) {
+  QTextEdit* view = drawer_->subTextView();
   view->document()->setModified(false);
   pravella::clearTemporaryHighlights(view);
   tmpBackGroundColorStatus_ = false;
-  loadingSubText_ = false;
-  // What cannot be opened at all takes no typing: nothing typed could be saved in its place.
-  view->setReadOnly(result.outcome == pravella::RichTextRead::Outcome::CannotRead);
+  view->setReadOnly(!editable);
   view->setTextCursor(QTextCursor(view->document()));
   rowSlot_->shown(path);
-  return read;
+}
+
+void Pravella::readIntoSubTextViewAside(const QString& path, const QString& file, quint64 number) {
+  QTextEdit* view = drawer_->subTextView();
+  // Nothing of it is in the view until it is read: it takes no typing, and nothing is written.
+  loadingSubText_ = true;
+  {
+    const pravella::ParkedWhileLoading parked(view);
+    view->document()->clear();
+  }
+  view->document()->setModified(false);
+  loadingSubText_ = false;
+  view->setReadOnly(true);
+  pravella::coverWhenTooTall(view, QString());
+  rowSlot_->clear();
+  const QString reading = QCoreApplication::translate("Calcndar", "Reading %1 ...").arg(path);
+  window_->statusBar()->showMessage(reading);
+  const auto wanted = [this, number] { return number == rowReads_ && !calcndar_->endingUnattended(); };
+  const auto over = [this, reading] {
+    if (window_->statusBar()->currentMessage() == reading) window_->statusBar()->clearMessage();
+  };
+  pravella::readAside(
+      file, true, pravella::measureOf(*view->document()), this,
+      [this, path, wanted, over](pravella::AsideRead read) {
+        if (!wanted()) return;
+        QTextEdit* view = drawer_->subTextView();
+        if (read.document) {
+          pravella::fillAside(
+              view, std::move(read.document), wanted,
+              [this](const std::function<void()>& step) {
+                loadingSubText_ = true;
+                step();
+                loadingSubText_ = false;
+              },
+              [this, path, over] {
+                over();
+                subTextShown(path, true);
+              });
+          return;
+        }
+        over();
+        if (read.tooTall) {
+          // Shown read-only as plain text; the view keeps nothing of it, so saves nothing.
+          pravella::showOverAsTall(view, path, read.text);
+          return;
+        }
+        // Unreadable: the view stays empty, and takes no typing that would replace the file.
+        subTextShown(path, false);
+      });
 }
 
 void Pravella::reloadSubTextView() {
@@ -410,6 +474,8 @@ void Pravella::makeSearchDocument() {
   bar->setValue(0);
   const quint64 start = tickClock_();
   quint64 shown = start;
+  ++rowReads_;  // a read aside under way is let go
+  pravella::coverWhenTooTall(view, QString());
   loadingSubText_ = true;
   pravella::clearTemporaryHighlights(view);
   tmpBackGroundColorStatus_ = false;

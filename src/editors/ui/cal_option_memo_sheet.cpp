@@ -387,7 +387,7 @@ bool CalOption::readIntoSheetAside(const QString& path, const QString& file, boo
   pravella::coverWhenTooTall(field, QString());
   pravella::readAside(
       file, !plain, pravella::measureOf(*doc), this,
-      [this, path, file, plain, number](pravella::AsideRead read) {
+      [this, path, plain, number](pravella::AsideRead read) {
         // The sheet moved on meanwhile.
         if (number != sheetReads_) return;
         QTextEdit* field = memoField();
@@ -402,22 +402,41 @@ bool CalOption::readIntoSheetAside(const QString& path, const QString& file, boo
           if (recovered_) recoveredEditRead(true, read.readable);
           return;
         }
+        // A document read as rich text takes typing; a text file is shown as it is.
+        const bool editable = !plain && read.document;
+        const auto shown = [this, path, editable, readable = read.readable] {
+          QTextEdit* field = memoField();
+          pravella::coverWhenTooTall(field, path);
+          field->setReadOnly(!editable);
+          field->setTextCursor(QTextCursor(field->document()));
+          field->ensureCursorVisible();
+          // A recovered edit read in is still the edit as it was kept, unsaved.
+          if (recovered_) recoveredEditRead(false, readable);
+        };
+        if (read.document) {
+          // Built in short steps, the sheet taking nothing meanwhile.
+          pravella::fillAside(
+              field, std::move(read.document), [this, number] { return number == sheetReads_; },
+              [this](const std::function<void()>& step) {
+                memoField()->setReadOnly(true);  // whatever made it editable meanwhile
+                loading_ = true;
+                step();
+                loading_ = false;
+              },
+              shown);
+          return;
+        }
         loading_ = true;
         {
           const pravella::ParkedWhileLoading parked(field);
           if (plain)
             doc->setPlainText(read.text);
-          else if (read.readable)
-            pravella::readDocumentIntoView(field, path, file);
+          else
+            doc->clear();  // it did not read as rich text
         }
         doc->setModified(false);
         loading_ = false;
-        pravella::coverWhenTooTall(field, path);
-        // A document read as rich text takes typing; a text file is shown as it is.
-        field->setReadOnly(plain || !read.readable);
-        field->setTextCursor(QTextCursor(doc));
-        field->ensureCursorVisible();
-        if (recovered_) recoveredEditRead(false, read.readable);
+        shown();
       });
   return true;
 }

@@ -52,6 +52,9 @@ class ParkedLayout : public QAbstractTextDocumentLayout {
 
   // Kept for good: the document is taller than a memo can show.
   bool forHeight = false;
+  // Parked while a document goes in over several turns of the event loop: a read into the
+  // view meanwhile takes it over.
+  bool bySteps = false;
 
  private:
   QString note_;
@@ -79,6 +82,7 @@ void unparkLayout(QTextDocument& doc) {
   // Qt's layout would never reach the end of a document this tall: it stays parked.
   if (tooTallForMemo(doc)) {
     parked->forHeight = true;
+    parked->bySteps = false;
     return;
   }
   // Without a layout of its own the document makes Qt's (the editor asks for it at once).
@@ -94,22 +98,39 @@ bool parkedForHeight(const QTextDocument& doc) {
   return parked && parked->forHeight;
 }
 
+QObject* parkLayoutForSteps(QTextDocument& doc) {
+  auto* parked = dynamic_cast<ParkedLayout*>(doc.documentLayout());
+  if (!parked || parked->forHeight) {
+    parked = new ParkedLayout(&doc);
+    doc.setDocumentLayout(parked);
+  }
+  parked->bySteps = true;
+  return parked;
+}
+
 ParkedWhileLoading::ParkedWhileLoading(QTextEdit* edit)
     : edit_(edit), parkedHere_(!layoutParked(*edit->document()) || parkedForHeight(*edit->document())) {
+  if (auto* parked = dynamic_cast<ParkedLayout*>(edit->document()->documentLayout()); parked && parked->bySteps) {
+    parked->bySteps = false;
+    parkedHere_ = true;
+  }
   parkLayout(*edit_->document());
 }
 
 ParkedWhileLoading::~ParkedWhileLoading() {
-  if (!parkedHere_) return;
+  if (parkedHere_) layoutLoaded(edit_);
+}
+
+void layoutLoaded(QTextEdit* edit) {
   // The caret would have followed the text in to its end; at the start, drawing it needs only
   // the first lines laid out.
-  edit_->setTextCursor(QTextCursor(edit_->document()));
-  if (LongMemoMoves* moves = LongMemoMoves::of(edit_)) moves->fitForm();
-  unparkLayout(*edit_->document());
-  QStatusBar* bar = statusBarOf(edit_);
+  edit->setTextCursor(QTextCursor(edit->document()));
+  if (LongMemoMoves* moves = LongMemoMoves::of(edit)) moves->fitForm();
+  unparkLayout(*edit->document());
+  QStatusBar* bar = statusBarOf(edit);
   if (!bar) return;
-  if (parkedForHeight(*edit_->document()))
-    bar->showMessage(tooTallDocumentMessage(*edit_->document()));
+  if (parkedForHeight(*edit->document()))
+    bar->showMessage(tooTallDocumentMessage(*edit->document()));
   else if (bar->currentMessage().startsWith(QLatin1String("Too tall to show:")))
     bar->clearMessage();
 }

@@ -50,6 +50,14 @@ void unparkLayout(QTextDocument& doc);
 bool layoutParked(const QTextDocument& doc);
 bool parkedForHeight(const QTextDocument& doc);
 
+// The layout of `doc` parked while a document goes into it over several turns of the event
+// loop (the parked layout is returned); a ParkedWhileLoading made meanwhile (another document
+// read in) takes it over and lets it go. `layoutLoaded` lets it go once all is in.
+QObject* parkLayoutForSteps(QTextDocument& doc);
+// A document read into `edit` with its layout parked: the caret at the start, the layout
+// Qt's again (unless the document is too tall for it).
+void layoutLoaded(QTextEdit* edit);
+
 // The layout of `edit`'s document parked for the life of this object (a document being read
 // in). At the end the caret is at the start, where the lazy layout begins.
 class ParkedWhileLoading {

@@ -1,8 +1,14 @@
 #include "editors/ui/tall_document_read.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
+#include <QPointer>
+#include <QTextEdit>
+#include <QTimer>
+#include <memory>
 
 #include "editors/plain_text_export.h"
+#include "editors/ui/long_memo_layout.h"
 #include "platform/read_aside.h"
 #include "platform/rich_text_file.h"
 
@@ -29,10 +35,71 @@ void readAside(const QString& path, bool rich, const TextMeasure& measure, QObje
           read.text = text.value_or(QString());
         }
         read.tooTall = textTooTallToShow(read.text, measure);
+        // What will go into the view is parsed here too: the GUI thread only builds it.
+        if (rich && read.readable && !read.tooTall) read.document = parseRichTextFile(path);
         return read;
       },
       std::move(done));
 }
+
+namespace {
+
+int fillsGoing = 0;
+
+struct Fill {
+  QPointer<QTextEdit> edit;
+  std::shared_ptr<rtf::SteppedRead> document;
+  std::function<bool()> still;
+  std::function<void(const std::function<void()>&)> loading;
+  std::function<void()> done;
+  QPointer<QObject> parked;
+  // Counted as going from its start until it is over, done or given up.
+  struct Going {
+    Going() { ++fillsGoing; }
+    ~Going() { --fillsGoing; }
+  } going;
+};
+
+void fillStep(const std::shared_ptr<Fill>& fill) {
+  QTextEdit* edit = fill->edit;
+  if (!edit) return;
+  QTextDocument* doc = edit->document();
+  if (!fill->still()) {
+    // Given up: the document takes undo again, and a layout still parked for it is let go.
+    fill->document->abandon(*doc);
+    if (fill->parked && static_cast<QObject*>(doc->documentLayout()) == fill->parked.data()) layoutLoaded(edit);
+    return;
+  }
+  // Another read into the view let the layout go meanwhile: parked again for the rest.
+  if (!fill->parked || static_cast<QObject*>(doc->documentLayout()) != fill->parked.data()) fill->parked = parkLayoutForSteps(*doc);
+  bool all = false;
+  fill->loading([&] {
+    all = fill->document->buildInto(*doc, kFillStepMs);
+    doc->setModified(false);
+  });
+  if (!all) {
+    QTimer::singleShot(0, edit, [fill] { fillStep(fill); });
+    return;
+  }
+  fill->loading([edit] { layoutLoaded(edit); });
+  fill->done();
+}
+
+}  // namespace
+
+void fillAside(QTextEdit* edit, std::shared_ptr<rtf::SteppedRead> document, std::function<bool()> still,
+               std::function<void(const std::function<void()>&)> loading, std::function<void()> done) {
+  auto fill = std::make_shared<Fill>();
+  fill->edit = edit;
+  fill->document = std::move(document);
+  fill->still = std::move(still);
+  fill->loading = std::move(loading);
+  fill->done = std::move(done);
+  fill->parked = parkLayoutForSteps(*edit->document());
+  fillStep(fill);
+}
+
+int asideFillsGoing() { return fillsGoing; }
 
 int asideReadsGoing() { return asideWorkGoing(); }
 

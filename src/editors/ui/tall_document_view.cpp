@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -84,16 +85,21 @@ void TallDocumentView::showDocument(const QString& path, const QString& text) {
 
 void TallDocumentView::fillStep(quint64 fill) {
   if (fill != fill_ || filled_ >= pending_.size()) return;
-  // Whole lines only, so that no line is split between two steps.
-  qsizetype end = std::min(pending_.size(), filled_ + kFillStepChars);
-  if (end < pending_.size()) {
-    const qsizetype lineEnd = pending_.lastIndexOf(QLatin1Char('\n'), end - 1);
-    if (lineEnd >= filled_) end = lineEnd + 1;
-  }
+  QElapsedTimer clock;
+  clock.start();
   QTextCursor at(text_->document());
   at.movePosition(QTextCursor::End);
-  at.insertText(QStringView(pending_).mid(filled_, end - filled_).toString());
-  filled_ = end;
+  // A piece at a time until the step has taken its moment.
+  while (filled_ < pending_.size() && clock.elapsed() < kFillStepMs) {
+    // Whole lines only, so that no line is split between two pieces.
+    qsizetype end = std::min(pending_.size(), filled_ + kFillPieceChars);
+    if (end < pending_.size()) {
+      const qsizetype lineEnd = pending_.lastIndexOf(QLatin1Char('\n'), end - 1);
+      if (lineEnd >= filled_) end = lineEnd + 1;
+    }
+    at.insertText(QStringView(pending_).mid(filled_, end - filled_).toString());
+    filled_ = end;
+  }
   if (filled_ >= pending_.size()) {
     pending_.clear();
     filled_ = 0;

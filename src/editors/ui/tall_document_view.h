@@ -49,8 +49,9 @@ class TallDocumentView : public QWidget {
   // view was given another text (or left) since fill `fill` began.
   void fillStep(quint64 fill);
 
-  // The characters one step puts into the view: a moment's work.
-  static constexpr qsizetype kFillStepChars = qsizetype{1} << 21;
+  // One step puts pieces of this many characters into the view for about kFillStepMs.
+  static constexpr qsizetype kFillPieceChars = qsizetype{1} << 14;
+  static constexpr int kFillStepMs = 20;
 
   QWidget* memo_;
   QString path_;

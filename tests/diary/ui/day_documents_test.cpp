@@ -412,11 +412,15 @@ TEST_F(DayDocuments, OtherKindsGoToXdgOpenWithTheNameAsItsOnlyArgument) {
   realOpener = true;
   start();  // start-up leaves it to the user's click
   clickRow(0);
-  QFile log(record);
-  for (int i = 0; i < 500 && !log.exists(); ++i) QTest::qWait(10);
+  // The opener runs on its own: its line is waited for, whole (the file is there before it).
+  const auto recorded = [&record] {
+    QFile log(record);
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+  };
+  const testing::AssertionResult line =
+      pravella::test::becomesEqual(recorded, day() + "|" + day() + "/a; rm -rf x.doc\n", 60000);
   qputenv("PATH", oldPath);
-  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-  EXPECT_EQ(QString::fromUtf8(log.readAll()), day() + "|" + day() + "/a; rm -rf x.doc\n");
+  EXPECT_TRUE(line);
 }
 
 TEST_F(DayDocuments, ANameLikeAnOptionReachesTheOpenerAsAnAbsolutePath) {

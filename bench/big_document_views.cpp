@@ -1,0 +1,223 @@
+// A big document opened in each view that shows one: the memo, the memo sheet and the month
+// list's row memo view; a document too tall for a memo goes into the plain text view over the
+// view. Documents: 300,000 lines of " q" (2.1 MB of RTF, one that fits a memo) and 1,000,000
+// (too tall). For each, in a process and home of its own, the longest the GUI thread went
+// without serving a 5 ms timer (its longest single step) from the click until the document is
+// shown, the time to that, and the process's peak memory; then, in the same run, a plain Qt
+// program showing the same text in a QPlainTextEdit (setPlainText, one step) for comparison.
+// Aim: no step above about 100 ms.
+//
+// Usage: build/bench/bench_big_document_views [rounds [lines [view]]]   (default 1, both, all)
+// Without a display, Qt's offscreen platform is used.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "child_application.h"
+#include "diary/ui/calcndar.h"
+#include "diary/ui/main_window.h"
+#include "diary/ui/month_diary_drawer.h"
+#include "diary/ui/pravella.h"
+#include "diary/ui/side_view_drawers.h"
+#include "editors/ui/long_memo_layout.h"
+#include "editors/ui/main_text_view.h"
+#include "editors/ui/tall_document_view.h"
+#include "platform/notification_center.h"
+#include "platform/paths.h"
+
+namespace {
+
+// The longest gap between two ticks of a 5 ms timer since the last `restart`.
+class StepWatch {
+ public:
+  StepWatch() {
+    QObject::connect(&tick_, &QTimer::timeout, [this] { longest_ = std::max(longest_, sinceTick_.restart()); });
+    tick_.start(5);
+    restart();
+  }
+  void restart() {
+    longest_ = 0;
+    sinceTick_.restart();
+  }
+  qint64 longest() { return std::max(longest_, sinceTick_.elapsed()); }
+
+ private:
+  QTimer tick_;
+  QElapsedTimer sinceTick_;
+  qint64 longest_ = 0;
+};
+
+long peakKb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+  return -1;
+}
+
+QByteArray bigRtf(int lines) {
+  QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl\\f0\\fmodern Courier;}\\f0\\fs24\n";
+  rtf.reserve(static_cast<qsizetype>(lines) * 6 + 100);
+  for (int i = 0; i < lines; ++i) rtf += " q\\par\n";
+  return rtf + "}";
+}
+
+bool writeFile(const QString& path, const QByteArray& data) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile out(path);
+  return out.open(QIODevice::WriteOnly) && out.write(data) == data.size();
+}
+
+// `view` shows all `lines`: in itself, editable and laid out, or in the plain text view over it.
+bool shownIn(QTextEdit* view, int lines) {
+  if (!view->isReadOnly() && view->document()->blockCount() >= lines && !pravella::layoutParked(*view->document()))
+    return true;
+  // The plain text view has no meta-object of its own: looked for by its C++ type.
+  pravella::TallDocumentView* tall = nullptr;
+  for (QWidget* child : view->findChildren<QWidget*>())
+    if (auto* found = dynamic_cast<pravella::TallDocumentView*>(child)) tall = found;
+  return tall && tall->isVisible() && !tall->filling() && tall->textView()->blockCount() >= lines;
+}
+
+void click(QTableWidget* table, int row, int column) {
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    table->visualItemRect(table->item(row, column)).center());
+}
+
+[[noreturn]] void applicationCase(const std::string& home, int lines, const std::string& view) {
+  startChildApplication(home, "bench_big_document_views");
+  const QDate today = QDate::currentDate();
+  const QString day = pravella::paths::dayFolder(today.year(), today.month(), today.day());
+  if (!writeFile(day + "/Ab.rtfd/TXT.rtf", "{\\rtf1\\ansi small doc\\par\n}") ||
+      !writeFile(day + "/Big.rtfd/TXT.rtf", bigRtf(lines)))
+    std::_Exit(3);
+  pravella::Application application;
+  application.showAndFinishLaunching();
+  if (!QTest::qWaitForWindowExposed(&application.window())) std::_Exit(4);
+  Calcndar& calendar = application.calendar();
+  mainTextView* memo = application.window().documentView();
+  if (!QTest::qWaitFor([&] { return calendar.nowDisplayedDocument().endsWith("/Ab.rtfd") && !memo->isReadOnly(); },
+                       60000))
+    std::_Exit(5);
+  QTableWidget* table = application.window().diaryFileField();
+  const int row = static_cast<int>(calendar.diaryFiles().indexOf(QStringLiteral("Big.rtfd")));
+  if (row < 0) std::_Exit(6);
+  QTextEdit* shownView = memo;
+  std::function<void()> open;
+  if (view == "memo") {
+    open = [&] { click(table, row, 1); };
+  } else if (view == "sheet") {
+    QTest::keySequence(memo, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+    shownView = calendar.memoSheet()->toggleMemoField();
+    if (!QTest::qWaitFor([shownView] { return shownView->isVisible(); })) std::_Exit(7);
+    // A click on its number shows it on the memo sheet, as a program may ask.
+    pravella::NotificationCenter::defaultCenter().post("cal_clickNumberOnDiaryFileTable", "1");
+    open = [&] { click(table, row, 0); };
+  } else {
+    Pravella& list = application.monthList();
+    auto* dock = application.window().findChild<QDockWidget*>(QStringLiteral("monthDiaryView"));
+    if (!dock) std::_Exit(7);
+    dock->show();
+    pravella::NotificationCenter::defaultCenter().post("resultFromTextViewSearch", QString(),
+                                                       QStringList{"x", day + "/Big.rtfd"});
+    QTableWidget* rows = list.drawer()->monthDiaryField();
+    if (!QTest::qWaitFor([rows] { return rows->rowCount() > 0 && rows->isVisible(); })) std::_Exit(7);
+    shownView = list.drawer()->subTextView();
+    open = [rows] { click(rows, 0, 1); };
+  }
+  QTest::qWait(300);
+  StepWatch steps;
+  QElapsedTimer clock;
+  clock.start();
+  open();
+  if (!QTest::qWaitFor([&] { return shownIn(shownView, lines); }, 600000)) {
+    std::fprintf(stderr, "  %s: not shown: %d blocks, %s, %s\n", view.c_str(), shownView->document()->blockCount(),
+                 shownView->isReadOnly() ? "read-only" : "editable",
+                 pravella::layoutParked(*shownView->document()) ? "parked" : "laid out");
+    std::_Exit(8);
+  }
+  const bool tall = shownView->isReadOnly();
+  std::fprintf(stderr, "  %-6s %s: shown after %5lld ms, longest step %4lld ms, peak %ld MB\n", view.c_str(),
+               tall ? "(plain text view)" : "(itself)         ", static_cast<long long>(clock.elapsed()),
+               static_cast<long long>(steps.longest()), peakKb() / 1024);
+  std::_Exit(0);
+}
+
+[[noreturn]] void plainCase(const std::string& home, int lines) {
+  useChildHome(home);
+  int argc = 1;
+  char program[] = "bench_big_document_views";
+  char* argv[] = {program, nullptr};
+  QApplication app(argc, argv);
+  const QString path = QString::fromStdString(home) + QStringLiteral("/Big.txt");
+  if (!writeFile(path, QByteArray(" q\n").repeated(lines))) std::_Exit(3);
+  QPlainTextEdit view;
+  view.resize(800, 600);
+  view.show();
+  if (!QTest::qWaitForWindowExposed(&view)) std::_Exit(4);
+  QTest::qWait(300);
+  StepWatch steps;
+  QElapsedTimer clock;
+  clock.start();
+  QTimer::singleShot(0, &view, [&view, path] {
+    QFile in(path);
+    if (in.open(QIODevice::ReadOnly)) view.setPlainText(QString::fromUtf8(in.readAll()));
+  });
+  if (!QTest::qWaitFor([&] { return view.blockCount() >= lines; }, 600000)) std::_Exit(8);
+  QApplication::processEvents();
+  std::fprintf(stderr, "  plain Qt program (QPlainTextEdit): shown after %5lld ms, longest step %4lld ms, peak %ld MB\n",
+               static_cast<long long>(clock.elapsed()), static_cast<long long>(steps.longest()), peakKb() / 1024);
+  std::_Exit(0);
+}
+
+template <typename Case>
+void inChild(Case run) {
+  char home[] = "/tmp/pravella-big-views-XXXXXX";
+  if (!::mkdtemp(home)) return;
+  const pid_t child = ::fork();
+  if (child == 0) run(std::string(home));
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    std::fprintf(stderr, "  the case ended with %s %d\n", WIFEXITED(status) ? "status" : "signal",
+                 WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
+  QDir(QString::fromLocal8Bit(home)).removeRecursively();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  for (int round = 1; round <= rounds; ++round) {
+    for (const int lines : argc > 2 ? std::vector<int>{std::atoi(argv[2])} : std::vector<int>{300000, 1000000}) {
+      std::fprintf(stderr, "round %d: a document of %d short lines\n", round, lines);
+      for (const std::string& view :
+           argc > 3 ? std::vector<std::string>{argv[3]} : std::vector<std::string>{"memo", "sheet", "row"})
+        inChild([lines, view](const std::string& home) { applicationCase(home, lines, view); });
+      inChild([lines](const std::string& home) { plainCase(home, lines); });
+    }
+  }
+  return 0;
+}
