@@ -364,8 +364,9 @@ class Calcndar : public QObject, public DiaryFileTableDelegate {
   // from `readPath` here. One too tall for the memo is shown as plain text in its place.
   void showPlainTextDocument(const QString& path, const QString& text);
   void showRichTextDocument(const QString& path, const QString& readPath);
-  // The memo holds the rich text of the document at `path`, read in: it is shown, editable.
-  void richTextDocumentShown(const QString& path);
+  // The memo holds the rich text of the document at `path`, read in: it is shown, editable unless
+  // it could not be opened at all.
+  void richTextDocumentShown(const QString& path, bool editable = true);
   // The memo's document emptied without it counting as an edit.
   void emptyMemoQuietly();
   // documents too tall for the memo (calcndar_tall_documents.cpp)

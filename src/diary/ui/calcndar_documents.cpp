@@ -374,10 +374,11 @@ void Calcndar::showRichTextDocument(const QString& path, const QString& readPath
     const pravella::ParkedWhileLoading parked(memo);
     read = pravella::readDocumentIntoView(memo, path, readPath);
   }
-  richTextDocumentShown(path);
+  // What cannot be opened at all takes no typing: nothing typed could be saved in its place.
+  richTextDocumentShown(path, read.outcome != pravella::RichTextRead::Outcome::CannotRead);
 }
 
-void Calcndar::richTextDocumentShown(const QString& path) {
+void Calcndar::richTextDocumentShown(const QString& path, bool editable) {
   mainTextView* memo = window_->documentView();
   nowDisplayedDocument_ = path;
   memoSlot_->shown(path);
@@ -385,8 +386,7 @@ void Calcndar::richTextDocumentShown(const QString& path) {
   QLineEdit* field = window_->editingDiaryFileName();
   field->setText(pravella::withoutExtension(fileNameOf(path)));
   field->setReadOnly(false);
-  // What cannot be opened at all takes no typing: nothing typed could be saved in its place.
-  memo->setReadOnly(read.outcome == pravella::RichTextRead::Outcome::CannotRead);
+  memo->setReadOnly(!editable);
   showTooTallMemoAsText();
 }
 
