@@ -93,7 +93,7 @@ std::string whyNoTicks(const char* axis, double lo, double hi, double step, doub
   const double steps = (hi - lo) / step;
   if (!(steps <= maxSteps))
     return std::isfinite(steps) ? cformat("%s ticks every %g from %g to %g make %.0f steps, more than %g", axis,
-                                          step, lo, hi, std::floor(steps), maxSteps)
+                                          step, lo, hi, steps, maxSteps)
                                 : cformat("%s ticks every %g from %g to %g are too many to count (at most %g)", axis,
                                           step, lo, hi, maxSteps);
   const std::string between = ticksBetweenNumbers(lo, hi, step);

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "lang/report.h"
+#include "platform/bounded_read.h"
 #include "platform/notification_center.h"
 
 namespace pravella::motion {
@@ -196,11 +197,17 @@ OpenMovieResult openMovieWindowWithMovie(const QString& path, const QString& tit
   NotificationCenter& center = NotificationCenter::defaultCenter();
   const QString name = QString::fromLatin1(kOpenMovieWindowNotification);
   if (!center.hasObservers(name)) return OpenMovieResult::NoReceiver;
+  // A named pipe or a device is never opened: the open would wait for a writer, or never end,
+  // with the window's thread held.
+  if (!specialFileKind(path).isEmpty()) return OpenMovieResult::NotAMovie;
   const QVariant reply = center.post(name, QString(), QStringList{path, title});
   return reply.toBool() ? OpenMovieResult::Opened : OpenMovieResult::NotAMovie;
 }
 
 std::string notAMovieReason(const QString& path) {
+  const QString kind = specialFileKind(path);
+  if (!kind.isEmpty())
+    return "Cannot open \"" + path.toStdString() + "\" as a movie: it is a " + kind.toStdString() + ".";
   const QFileInfo info(path);
   const char* why = !info.exists()       ? "No such file or directory"
                     : info.isDir()       ? "it is a folder"

@@ -38,7 +38,7 @@ int noMemoryVD() {
 // gets one reason whichever form asked.
 bool sliceCountFits(const VolumeSlot& v, int slices) {
   if (slices < 1) {
-    error_disp("Invalid arguments.");
+    error_disp(pravella::cformat("Invalid arguments: %d slices; a volume has at least 1.", slices));
     return false;
   }
   if (static_cast<long long>(v.columns) * slices > TNumber) {
@@ -148,6 +148,11 @@ int DozHokanVolumeData(int slices) {
   VolumeSlot& v = *vData;
   if (v.empty()) return emptyVolume();
   if (!sliceCountFits(v, slices)) return 0;
+  // The profiles along z are the matrix rows handed to the resampling: name them as slices.
+  if (const std::string why = whyNotResampled("slices", v.slices, slices, zHokanSwitch ? 2 : 3); !why.empty()) {
+    error_disp(why);
+    return 0;
+  }
   std::vector<std::int16_t> out;
   if (!allocResized(out, v, slices)) return 0;
   const std::size_t C = static_cast<std::size_t>(v.columns), S = static_cast<std::size_t>(v.slices),

@@ -23,6 +23,7 @@
 #include "lang/stdlib/random_dist.h"
 #include "lang/stdlib/spline.h"
 #include "lang/stdlib/statistics.h"
+#include "platform/cformat.h"
 #include "lang/text_services.h"
 #include "lang/variables.h"
 
@@ -125,13 +126,25 @@ int hokanN(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
   if (!popNewSize(count, stack, sp, &newRows, &newCols)) return 0;
   if (!popMatrix(stack, sp, vk_ta, &rows, &cols)) return 0;
   if (count == 2) {
-    if (rows < 3 || cols < 3) return invalidArguments();
+    if (rows < 3 || cols < 3) {
+      error_disp(pravella::cformat("Invalid arguments: hokanN takes a matrix of at least 3 x 3; this one is %d x %d.", rows, cols));
+      return 0;
+    }
   } else {
     // A dimension that keeps its size (or is a single line) needs no three samples.
     const bool accepted = newRows >= 1 && newCols >= 1 &&
                           ((rows >= 3 && (cols >= 3 || cols == newCols || cols == 1)) ||
                            (rows >= 1 && rows < 3 && cols >= 3 && (rows == newRows || rows == 1)));
-    if (!accepted) return invalidArguments();
+    if (!accepted) {
+      for (const auto& [what, from, to] : {std::tuple{"rows", rows, newRows}, std::tuple{"columns", cols, newCols}})
+        if (const std::string why = whyNotResampled(what, from, to, 3); !why.empty()) {
+          error_disp(why);
+          return 0;
+        }
+      error_disp(pravella::cformat("Invalid arguments: hokanN needs a side of at least 3 values; this matrix is %d x %d.",
+                         rows, cols));
+      return 0;
+    }
   }
   if (!firstPassShape(rows, newCols)) return 0;
   if (!DoHokanN(vk_ta, vk_tb, vk_tc, rows, cols, newRows, newCols)) return 0;

@@ -13,6 +13,7 @@
 #include "lang/builtins/builtin_table.h"
 #include "lang/stdlib/linear_algebra.h"
 #include "lang/stdlib/not_finite.h"
+#include "platform/cformat.h"
 
 namespace pravella::builtins::volume {
 
@@ -320,18 +321,31 @@ int vCortexDisRot(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   return pushGrid(stack, sp, rows, cols);
 }
 
+// The slice count asked for, refused naming the value when no volume can have it (a count past
+// an int once became 0 and was refused as that).
+bool sliceCountOf(double n, int* out) {
+  if (!(n >= 1) || n >= 2147483648.0) {
+    error_disp(pravella::cformat("Invalid arguments: %.15g slices; a volume has 1 to 2147483647.", n));
+    return false;
+  }
+  *out = vkVolumeSizeFromDouble(n);
+  return true;
+}
+
 int zHokanVolumeData(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
   if (code[*pc].argc == 2) {
     VkArg spacings;
     if (!vkPopArg(stack, sp, vk_tb, &spacings)) return 0;
     if (!spacings.isReal() || (spacings.cols != 1 && spacings.rows != 1)) return vkInvalidArguments();
     double n = 0;
-    if (!vkPopNumber(stack, sp, &n)) return 0;
-    return DozHokanVolumeData2(vkVolumeSizeFromDouble(n), vk_tb, static_cast<int>(spacings.elements()));
+    int slices = 0;
+    if (!vkPopNumber(stack, sp, &n) || !sliceCountOf(n, &slices)) return 0;
+    return DozHokanVolumeData2(slices, vk_tb, static_cast<int>(spacings.elements()));
   }
   double n = 0;
-  if (!vkPopNumber(stack, sp, &n)) return 0;
-  return DozHokanVolumeData(vkVolumeSizeFromDouble(n));
+  int slices = 0;
+  if (!vkPopNumber(stack, sp, &n) || !sliceCountOf(n, &slices)) return 0;
+  return DozHokanVolumeData(slices);
 }
 
 }  // namespace pravella::builtins::volume

@@ -93,10 +93,8 @@ int resize(const double* in, double* work, double* out, int rows, int cols, int 
     return invalidArguments();
   // A pass that changes a size needs enough samples to fit its curve and two new positions.
   for (const auto& [what, from, to] : {std::tuple{"columns", cols, newCols}, std::tuple{"rows", rows, newRows}})
-    if (from != to && (from < minimum || to < 2)) {
-      error_disp(pravella::cformat("Invalid arguments: %d %s cannot be resampled to %d; a change of size takes at "
-                                   "least %d and gives at least 2.",
-                                   from, what, to, minimum));
+    if (const std::string why = whyNotResampled(what, from, to, minimum); !why.empty()) {
+      error_disp(why);
       return 0;
     }
   try {
@@ -163,6 +161,13 @@ void Zspline(const double* x, const double* y, const double* xx, double* yy, int
   std::vector<double> M;
   naturalMoments(x, y, n, M);
   for (int k = 0; k < m; ++k) yy[k] = splineAt(x, y, M, n, xx[k]);
+}
+
+std::string whyNotResampled(const char* what, int from, int to, int minimum) {
+  if (from == to || (from >= minimum && to >= 2)) return {};
+  return pravella::cformat("Invalid arguments: %d %s cannot be resampled to %d; a change of size takes at least %d "
+                           "and gives at least 2.",
+                           from, what, to, minimum);
 }
 
 int DoHokan(const double* in, double* work, double* out, int rows, int cols, int newRows, int newCols) {

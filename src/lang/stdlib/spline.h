@@ -22,6 +22,10 @@ void Zspline(const double* x, const double* y, const double* xx, double* yy, int
 // then columns. "Invalid arguments." for a size not positive, a result above the element
 // capacity, or a pass from one sample to several (a spline needs two knots).
 int DoHokan(const double* in, double* work, double* out, int rows, int cols, int newRows, int newCols);
+// Why `from` values along a side (named `what`: "rows", "columns", "slices") cannot be resampled to
+// `to` by a curve that needs `minimum` samples: "Invalid arguments: 2 rows cannot be resampled to
+// 1; ..."; empty where they can (or the size stays).
+std::string whyNotResampled(const char* what, int from, int to, int minimum);
 // The same with blended quadratics; a pass from fewer than three samples to another size is
 // refused with "Invalid arguments.". The input buffer is not changed.
 int DoHokanN(const double* in, double* work, double* out, int rows, int cols, int newRows, int newCols);

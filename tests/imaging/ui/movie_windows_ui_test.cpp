@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -135,7 +137,8 @@ TEST_F(MovieWindows, AFileThatIsNoMovieOpensNothing) {
   ASSERT_TRUE(text.open(QIODevice::WriteOnly));
   text.write("no movie here\n");
   text.close();
-  // Both ways in refuse it with the reason, as they refuse a missing file or a folder.
+  ASSERT_EQ(::mkfifo((pravella::test::home() + "/pipe.mov").toLocal8Bit().constData(), 0600), 0);
+  // Both ways in refuse it with the reason, as they refuse a missing file, a folder or a pipe.
   const std::string notes = text.fileName().toStdString(), home = pravella::test::home().toStdString();
   for (const char* builtin : {"openMovieWindow", "maOpenMovie", "maOpenMovieWindow"}) {
     EXPECT_EQ(run(std::string(builtin) + "(\"" + notes + "\", \"T\");"),
@@ -146,6 +149,10 @@ TEST_F(MovieWindows, AFileThatIsNoMovieOpensNothing) {
         << builtin;
     EXPECT_EQ(run(std::string(builtin) + "(\"" + home + "\", \"T\");"),
               "...<Error>...Cannot open \"" + home + "\" as a movie: it is a folder.\n.NO.\n")
+        << builtin;
+    // A named pipe is never opened: the open would wait for a writer with the window held.
+    EXPECT_EQ(run(std::string(builtin) + "(\"" + home + "/pipe.mov\", \"T\");"),
+              "...<Error>...Cannot open \"" + home + "/pipe.mov\" as a movie: it is a named pipe.\n.NO.\n")
         << builtin;
   }
   EXPECT_EQ(movieWindowList().size(), 0);
