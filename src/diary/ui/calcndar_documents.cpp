@@ -44,6 +44,7 @@
 #include "imaging/acr_nema.h"
 #include "imaging/movie_windows.h"
 #include "lang/values.h"
+#include "platform/settings_files.h"
 #include "platform/bounded_read.h"
 #include "platform/cformat.h"
 #include "platform/console_log.h"
@@ -559,10 +560,7 @@ void Calcndar::openTemplate() {
   {
     LoadingGuard loading(loadingMemo_);
     const pravella::ParkedWhileLoading parked(memo);
-    QString path = pravella::paths::preferences() + QStringLiteral("/template.rtf");
-    if (!QFileInfo::exists(path)) path = pravella::paths::resource(QStringLiteral("template.rtf"));
-    if (!QFileInfo::exists(path) || !pravella::readRichTextFile(path, *memo->document()))
-      memo->document()->clear();
+    pravella::settings_files::readDocumentTemplate(*memo->document());
   }
   window_->setWindowModified(false);
   // What the status line said of the document shown before is over with it.

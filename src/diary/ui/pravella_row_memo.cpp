@@ -43,6 +43,7 @@
 #include "editors/ui/trashed_document.h"
 #include "editors/web_launch.h"
 #include "lang/values.h"
+#include "platform/settings_files.h"
 #include "platform/console_log.h"
 #include "platform/font_aliases.h"
 #include "platform/notification_center.h"
@@ -411,10 +412,7 @@ void Pravella::makeSearchDocument() {
   pravella::clearTemporaryHighlights(view);
   tmpBackGroundColorStatus_ = false;
   // The user's template, else the application's, gives the document its page and paragraph.
-  QString tpl = pravella::paths::preferences() + QStringLiteral("/template.rtf");
-  if (!QFileInfo::exists(tpl)) tpl = pravella::paths::resource(QStringLiteral("template.rtf"));
-  if (!QFileInfo::exists(tpl) || !pravella::readRichTextFile(tpl, *view->document()))
-    view->document()->clear();
+  pravella::settings_files::readDocumentTemplate(*view->document());
   pravella::buildSearchDocument(*view->document(), tableArray_, font, [&](int row) {
     const quint64 now = tickClock_();
     if (now - start > kSearchDocumentBarTicks && now - shown >= kSearchDocumentBarTicks) {

@@ -18,6 +18,7 @@
 #include "editors/open_documents.h"
 #include "editors/text_services.h"
 #include "editors/ui/document_save.h"
+#include "platform/settings_files.h"
 #include "platform/console_log.h"
 #include "platform/paths.h"
 #include "platform/rich_text_file.h"
@@ -172,11 +173,9 @@ void CalFinder::loadTemplateDocument() {
   textSlot_->shown(nowOpendFilePath_);
   finderTextView_->setReadOnly(false);
   fileNameField_->setReadOnly(false);
-  QString tpl = pravella::paths::preferences() + QStringLiteral("/template.rtf");
-  if (!QFileInfo::exists(tpl)) tpl = pravella::paths::resource(QStringLiteral("template.rtf"));
   const QSignalBlocker quiet(finderTextView_);
   finderTextView_->setAcceptRichText(true);
-  if (!pravella::readRichTextFile(tpl, *finderTextView_->document())) finderTextView_->clear();
+  if (!pravella::settings_files::readDocumentTemplate(*finderTextView_->document())) finderTextView_->clear();
   finderTextView_->document()->setModified(false);
   finderTextView_->viewport()->update();
 }
