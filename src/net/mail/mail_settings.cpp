@@ -20,7 +20,8 @@ namespace pravella::mail {
 
 namespace {
 std::mutex problemMutex;
-QString lastProblem;  // why the stored settings could not be read in this run
+// Why the settings file of that path could not be read in this run.
+std::pair<QString, QString> lastProblem;
 }  // namespace
 
 int MailSettings::effectivePort() const {
@@ -63,8 +64,8 @@ MailSettings readMailSettings() {
     // The file is gone aside after the first read: later reads of this run still say why the
     // account is empty, until settings are written again.
     std::lock_guard lock(problemMutex);
-    if (!report.isEmpty()) lastProblem = report;
-    s.problem = lastProblem;
+    if (!report.isEmpty()) lastProblem = {settingsPath(), report};
+    if (lastProblem.first == settingsPath() && !stored) s.problem = lastProblem.second;
   }
   if (stored) {
     const QVariantMap map = stored->toMap();
@@ -91,7 +92,7 @@ WriteResult writeMailSettings(const MailSettings& s) {
   if (WriteResult written = plist::writeFile(settingsPath(), map); !written) return written;
   {
     std::lock_guard lock(problemMutex);
-    lastProblem.clear();
+    lastProblem = {};
   }
   const QString path = passwordPath();
   if (s.password.isEmpty()) {
