@@ -1,8 +1,8 @@
 #include "editors/memo_format.h"
 
 #include <QFile>
-#include <QStringDecoder>
 #include <QFontDatabase>
+#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/settings_files.h"
 #include "platform/font_aliases.h"
 #include "platform/paths.h"
+#include "platform/settings_files.h"
 
 namespace pravella::memo_format {
 

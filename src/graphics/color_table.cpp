@@ -2,8 +2,8 @@
 
 #include <QFile>
 
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -11,8 +11,8 @@
 #include "graphics/offscreen_world.h"
 #include "lang/stdlib/not_finite.h"
 #include "platform/free_names.h"
-#include "platform/settings_files.h"
 #include "platform/paths.h"
+#include "platform/settings_files.h"
 
 namespace {
 

@@ -30,13 +30,16 @@ QString aboutIt(QString error, const QString& path) {
 
 QString setAside(const QString& path, const QString& reason) {
   const QFileInfo info(path);
-  const QString moved = moveUnderFreeName(path, info.absolutePath(), info.fileName() + QStringLiteral(".damaged"));
+  const QString moved =
+      moveUnderFreeName(path, info.absolutePath(), info.fileName() + QStringLiteral(".damaged"));
   QString report = moved.isEmpty()
-                       ? QStringLiteral("The settings file \"%1\" cannot be used (%2) and cannot be moved aside (%3); "
-                                        "the defaults are used and the file is left as it is.")
+                       ? QStringLiteral(
+                             "The settings file \"%1\" cannot be used (%2) and cannot be moved aside (%3); "
+                             "the defaults are used and the file is left as it is.")
                              .arg(path, reason, QString::fromLocal8Bit(std::strerror(errno)))
-                       : QStringLiteral("The settings file \"%1\" cannot be used (%2); it was kept as \"%3\" and "
-                                        "the defaults are used.")
+                       : QStringLiteral(
+                             "The settings file \"%1\" cannot be used (%2); it was kept as \"%3\" and "
+                             "the defaults are used.")
                              .arg(path, reason, moved);
   showErrMessageToConsole((report + u'\n').toStdString());
   return report;

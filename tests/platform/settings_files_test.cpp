@@ -10,9 +10,9 @@
 
 #include <functional>
 
-#include "graphics/color_table.h"
 #include "diary/startup_files.h"
 #include "editors/memo_format.h"
+#include "graphics/color_table.h"
 #include "net/ftp/ftp_host_list.h"
 #include "net/mail/mail_settings.h"
 #include "net/web/web_menus.h"
@@ -35,7 +35,8 @@ const QByteArray kCutList = "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<
 const QByteArray kGoodList =
     "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<array>\n<string>7</string>\n</array>\n</plist>\n";
 const QByteArray kDictionary =
-    "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<dict><key>a</key><string>b</string></dict>\n</plist>\n";
+    "<?xml version=\"1.0\"?>\n<plist "
+    "version=\"1.0\">\n<dict><key>a</key><string>b</string></dict>\n</plist>\n";
 
 struct Reader {
   const char* name;
@@ -68,7 +69,8 @@ QString ghostWhite() {
 
 QString bookmarkNames() {
   QStringList names;
-  for (const auto& m : pravella::web::loadWebBookmarks(paths::preferences() + QStringLiteral("/webBookmark.plist")))
+  for (const auto& m :
+       pravella::web::loadWebBookmarks(paths::preferences() + QStringLiteral("/webBookmark.plist")))
     names << m.name;
   return text(names);
 }
@@ -79,11 +81,13 @@ QString mailAccount() {
 }
 
 const Reader kReaders[] = {
-    {"template", paths::preferences, "template.rtf", "plain words, no rich text\n", [] {
+    {"template", paths::preferences, "template.rtf", "plain words, no rich text\n",
+     [] {
        QTextDocument doc;
        pravella::settings_files::readDocumentTemplate(doc);
        return doc.toPlainText();
-     }, shippedTemplate},
+     },
+     shippedTemplate},
     {"colours", paths::vkPreferences, "rgbColor.dat", "snow 255 250 250\nGhostWhite 1 2\n", ghostWhite,
      [] { return QStringLiteral("248 248 255"); }},
     {"index marks", paths::preferences, "indexChar.dat", "\xE2\x96\xA0\xFF\xFE",
@@ -92,7 +96,10 @@ const Reader kReaders[] = {
     {"web bookmarks", paths::preferences, "webBookmark.plist", kDictionary, bookmarkNames,
      [] { return QStringLiteral("Pravella|Links|Yahoo|Google|Wiki"); }},
     {"bookmark titles", paths::preferences, "BMTitle.dat", kCutList,
-     [] { return text(pravella::settings_files::readStringArray(pravella::bookmarks::titlesFile()).value_or(QStringList())); },
+     [] {
+       return text(pravella::settings_files::readStringArray(pravella::bookmarks::titlesFile())
+                       .value_or(QStringList()));
+     },
      [] { return QString(); }},
     {"launcher list", paths::preferences, "Launcher1.dat", kCutList,
      [] {

@@ -44,7 +44,6 @@
 #include "imaging/acr_nema.h"
 #include "imaging/movie_windows.h"
 #include "lang/values.h"
-#include "platform/settings_files.h"
 #include "platform/bounded_read.h"
 #include "platform/cformat.h"
 #include "platform/console_log.h"
@@ -52,6 +51,7 @@
 #include "platform/notification_center.h"
 #include "platform/paths.h"
 #include "platform/rich_text_file.h"
+#include "platform/settings_files.h"
 #include "tools/bookmarks/document_moves.h"
 
 namespace {

@@ -43,13 +43,13 @@
 #include "editors/ui/trashed_document.h"
 #include "editors/web_launch.h"
 #include "lang/values.h"
-#include "platform/settings_files.h"
 #include "platform/console_log.h"
 #include "platform/font_aliases.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
 #include "platform/property_list.h"
 #include "platform/rich_text_file.h"
+#include "platform/settings_files.h"
 #include "platform/ui/selected_text.h"
 
 namespace {

@@ -13,7 +13,6 @@
 #include "lang/builtins/picture_builtins.h"
 #include "lang/builtins/run_command_line.h"
 #include "lang/report.h"
-#include "platform/cformat.h"
 #include "lang/stack.h"
 #include "lang/stdlib/byte_offset.h"
 #include "lang/stdlib/file_load_save.h"
@@ -21,6 +20,7 @@
 #include "lang/stdlib/shift_jis_file.h"
 #include "lang/stdlib/string_utils.h"
 #include "lang/text_services.h"
+#include "platform/cformat.h"
 
 namespace pravella::builtins::s {
 
@@ -39,7 +39,8 @@ int popFileName(CalcStackEntry* stack, int* sp, std::string& out, std::size_t li
   if (!vkPopString(stack, sp, text(vk_tc))) return 0;
   out = text(vk_tc);
   if (out.size() <= limit) return 1;
-  error_disp(pravella::cformat("File name too long: the name is %zu bytes; it may be at most %zu.", out.size(), limit));
+  error_disp(pravella::cformat("File name too long: the name is %zu bytes; it may be at most %zu.",
+                               out.size(), limit));
   return 0;
 }
 

@@ -50,9 +50,10 @@ int popInverse(const char* what, CalcStackEntry* stack, int* sp, double* inverse
   inverse[15] = 1;
   for (int j = 0; j < 3; ++j)
     if (!std::isfinite(inverse[12 + j])) {
-      error_disp(pravella::cformat("%s: the translation (%.15g, %.15g, %.15g) taken back through the matrix is past "
-                                   "the largest number.",
-                                   what, a[12], a[13], a[14]));
+      error_disp(
+          pravella::cformat("%s: the translation (%.15g, %.15g, %.15g) taken back through the matrix is past "
+                            "the largest number.",
+                            what, a[12], a[13], a[14]));
       return 0;
     }
   return 1;

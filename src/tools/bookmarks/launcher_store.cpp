@@ -25,7 +25,8 @@ QString memoFileFor(const QString& path, int category) {
 void LauncherStore::load() {
   QString pathsReport, categoriesReport;
   std::optional<QStringList> paths = settings_files::readStringArray(pathsFile(), &pathsReport);
-  std::optional<QStringList> categories = settings_files::readStringArray(categoriesFile(), &categoriesReport);
+  std::optional<QStringList> categories =
+      settings_files::readStringArray(categoriesFile(), &categoriesReport);
   // The two lists are one table: where one is damaged, the other goes aside with it, so that
   // the next save of a table without it does not overwrite its half.
   if (!pathsReport.isEmpty() && categories) {

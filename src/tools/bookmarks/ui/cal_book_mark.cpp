@@ -34,8 +34,8 @@
 #include "platform/notification_center.h"
 #include "platform/paths.h"
 #include "platform/property_list.h"
-#include "platform/settings_files.h"
 #include "platform/rich_text_file.h"
+#include "platform/settings_files.h"
 #include "tools/bookmarks/document_moves.h"
 #include "tools/bookmarks/ui/category_selector.h"
 
@@ -568,7 +568,8 @@ void CalBookMark::changeDispModeAction() {
 void CalBookMark::editCategoryAction() {
   if (!SheetCanOpen) return;
   const QStringList titles = selector_->titles();
-  const QStringList saved = pravella::settings_files::readStringArray(bm::titlesFile()).value_or(QStringList());
+  const QStringList saved =
+      pravella::settings_files::readStringArray(bm::titlesFile()).value_or(QStringList());
   for (int tag = 0; tag < bm::kCategories; ++tag)
     titleEdits_[static_cast<std::size_t>(tag)]->setText(tag < saved.size() ? saved.at(tag) : titles.at(tag));
   drawer_->hide();

@@ -33,10 +33,10 @@
 #include "net/mail/address_list.h"
 #include "net/mail/mail_settings.h"
 #include "net/mail/ui/mail_settings_dialog.h"
+#include "platform/atomic_file.h"
 #include "platform/property_list.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/sound_player.h"
-#include "platform/atomic_file.h"
 #include "support/folder_snapshot.h"
 #include "support/loopback_smtp.h"
 #include "support/test_home.h"
@@ -210,7 +210,8 @@ TEST_F(MailSheet, TheMenuItemAsksForAnAccountFirst) {
 // A damaged settings file is no account never set: the dialog and the sheet's menu item say it
 // could not be read and where it was kept, and the file stays, byte-exact, beside its place.
 TEST_F(MailSheet, DamagedSettingsAreReportedAndKept) {
-  const QByteArray damaged = "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<dict><key>host</key><string>smtp.ex";
+  const QByteArray damaged =
+      "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<dict><key>host</key><string>smtp.ex";
   const QString folder = QFileInfo(mail::settingsPath()).absolutePath();
   ASSERT_TRUE(QDir().mkpath(folder));
   ASSERT_TRUE(pravella::writeFileAtomically(mail::settingsPath(), damaged));
@@ -227,7 +228,8 @@ TEST_F(MailSheet, DamagedSettingsAreReportedAndKept) {
     menuItem(tools, item)->trigger();
     ASSERT_EQ(cancel.shown, 1);
     const QString reason = cancel.reasons.first();
-    EXPECT_TRUE(reason.startsWith("The mail settings could not be read. The settings file \"" + mail::settingsPath() +
+    EXPECT_TRUE(reason.startsWith("The mail settings could not be read. The settings file \"" +
+                                  mail::settingsPath() +
                                   "\" cannot be used (it is not a valid property list"))
         << reason.toStdString();
     EXPECT_TRUE(reason.contains("it was kept as \"" + kept + "\"")) << reason.toStdString();
