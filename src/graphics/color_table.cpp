@@ -237,7 +237,8 @@ bool readUnixColors(const QString& path, QString* reason) {
     UColorRecord& record = UColor[static_cast<std::size_t>(ColorNumber)];
     const int got = std::fscanf(file, "%59s%hd%hd%hd", record.name, &record.red, &record.green, &record.blue);
     if (got <= 0) break;
-    if (got < 4) {
+    // A name cut at the field width leaves its rest for the next record: that is no damage.
+    if (got < 4 && std::strlen(record.name) < 59) {
       *reason = QStringLiteral("the colour \"%1\" (entry %2) lacks its red, green and blue numbers")
                     .arg(QString::fromLocal8Bit(record.name))
                     .arg(ColorNumber + 1);
