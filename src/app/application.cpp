@@ -25,6 +25,7 @@
 #include "editors/ui/cal_text.h"
 #include "editors/ui/cal_tool.h"
 #include "editors/ui/main_text_view.h"
+#include "editors/ui/paste_guard.h"
 #include "editors/ui/tall_document_read.h"
 #include "graphics/ui/editors/cal_dplot_edit.h"
 #include "graphics/ui/editors/cal_get_pict_points.h"
@@ -35,6 +36,7 @@
 #include "imaging/ui/cv_tracking_window.h"
 #include "imaging/ui/image_segmentation.h"
 #include "imaging/ui/imaging_window_manager.h"
+#include "platform/child_processes.h"
 #include "platform/end_saves.h"
 #include "platform/end_signals.h"
 #include "platform/ui/first_paint.h"
@@ -54,6 +56,8 @@ Application::Application(bool endOnSignals) {
     });
   window_ = std::make_unique<MainWindow>();
   MainWindow& window = *window_;
+  // Every text view of every window, made now or later, takes no paste of nothing.
+  guardPastesAndDrops(&window);
   // Programs open their OpenGL plot windows through it, by title, on this thread.
   glWindows_ = std::make_unique<gl::GLWindowManager>(&window);
   // Picture sub-windows and movie windows, by title, on this thread. Its File menu items come
@@ -140,6 +144,9 @@ void Application::endOnSignalsAndSessionEnd() {
 
 int Application::exec() {
   int status = QApplication::exec();
+  // Whatever ended it (Quit, a signal, the session's end), no child program outlives the
+  // application: a download would go on writing into the user's folders.
+  pravella::endAllChildren();
   // The end's saves are done: copies kept against a crash go where nothing is unsaved.
   EditJournal::settleAll();
   // An edit that no folder took is lost: whoever ended the application hears it.

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/cformat.h"
+#include "platform/entry_move.h"
 #include "platform/paths.h"
 
 namespace pravella {
@@ -91,13 +92,29 @@ QString fieldRenameTarget(const QString& oldName, const QString& name) {
   return typed + QLatin1Char('.') + kept;
 }
 
+namespace {
+
+// `stem` + `ext`, the stem cut by whole characters where the name would pass what one name may
+// hold on disk (255 bytes): a plain document's name of 252 to 255 bytes leaves no room for
+// the package's extension, and a name too long could never be saved.
+QString withinNameLimit(QString stem, const QString& ext) {
+  constexpr qsizetype kMaxNameBytes = 255;
+  const qsizetype extBytes = QFile::encodeName(ext).size();
+  while (!stem.isEmpty() && QFile::encodeName(stem).size() + extBytes > kMaxNameBytes) {
+    stem.chop(stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1);
+  }
+  return stem + ext;
+}
+
+}  // namespace
+
 QString packageNameFromField(const QString& shownName, const QString& field) {
   const QString rtfd = QStringLiteral(".rtfd");
-  if (field == withoutExtension(shownName)) return field + rtfd;
+  if (field == withoutExtension(shownName)) return withinNameLimit(field, rtfd);
   const QString typedExt = fileExtension(field);
   if (typedExt == QLatin1String("rtf") || typedExt == QLatin1String("rtfd"))
-    return withoutExtension(field) + rtfd;
-  return field + rtfd;
+    return withinNameLimit(withoutExtension(field), rtfd);
+  return withinNameLimit(field, rtfd);
 }
 
 std::optional<QString> resolveSymbolicLink(const QString& path, int maxHops) {
@@ -173,9 +190,16 @@ TrashResult moveToTrash(const QString& path, const QDateTime& when) {
                             "\n";
     const bool written = infoFile.write(text) == text.size() && infoFile.flush();
     infoFile.close();
-    if (!written || !QDir().rename(absolute, target)) {
+    if (!written) {
       infoFile.remove();
-      result.error = QStringLiteral("%1 cannot be moved to the Trash.").arg(name);
+      result.error = QStringLiteral("The Trash entry for %1 cannot be written.").arg(name);
+      return result;
+    }
+    // Onto the Trash's disk from any other by a copy, as every move of the application does.
+    const EntryMove moved = moveEntry(absolute, target);
+    if (!moved.ok) {
+      if (!moved.copyKept) infoFile.remove();
+      result.error = QStringLiteral("%1 cannot be moved to the Trash: %2.").arg(name, moved.reason);
       return result;
     }
     result.ok = true;

@@ -47,7 +47,8 @@ QString fieldRenameTarget(const QString& oldName, const QString& name);
 // The package a save makes of the shown plain RTF document `shownName`, named by the name field's
 // text `field`. The field shows the name without its extension, so unchanged it is the whole
 // stem ("B.001" of B.001.rtf, "trailing." of trailing..rtf); a name typed there loses only a
-// typed "rtf" or "rtfd", which names the kind, as in a rename.
+// typed "rtf" or "rtfd", which names the kind, as in a rename. A name that would pass 255 bytes
+// loses characters at the end of its stem until it fits.
 QString packageNameFromField(const QString& shownName, const QString& field);
 
 // Where a symbolic link finally leads: relative targets are taken against the folder of the

@@ -14,6 +14,9 @@ struct VkBuiltinSeam {
   // the executor calls it directly; null where the record must go through callFunction (the
   // name families, which report under their own name, and unknown names).
   VkCallFn (*resolveFunction)(const std::string& name, int argc) = nullptr;
+  // Before a built-in runs: 0 after reporting where one of its arguments (the record's argc
+  // values on top of the stack) is not finite and the built-in has no use for such a value.
+  int (*checkArguments)(const vk_Code& record, const CalcStackEntry* stack, int sp) = nullptr;
   // The scalar form of the built-in such a record runs (see VkScalarFn); null where it has none.
   VkScalarFn (*resolveScalar)(const std::string& name, int argc) = nullptr;
   // The operators "+", "-", "*", "/", "x", "%" with a picture operand (operands already off the

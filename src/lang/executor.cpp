@@ -135,6 +135,8 @@ int runBuiltinSayingWhy(VkCallFn run, int count, vk_Code* code, int* pc, CalcSta
   const int at = *pc;  // a built-in may move the counter
   const std::uint64_t linesBefore = pravella::consoleLinesWritten();
   vkTakeUnknownFunctionMark();
+  const VkBuiltinSeam& seam = vkBuiltins();
+  if (seam.checkArguments && !seam.checkArguments(code[at], stack, *sp)) return 0;
   const int ok = run(count, code, pc, stack, sp);
   if (!ok && (vkTakeUnknownFunctionMark() || pravella::consoleLinesWritten() == linesBefore))
     consoleNotFound("function.", code[at].name);

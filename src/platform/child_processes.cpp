@@ -7,10 +7,14 @@
 #include <signal.h>
 #include <sys/prctl.h>
 
+#include <QFile>
+#include <QThread>
+
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <vector>
 
 namespace pravella {
 
@@ -46,6 +50,17 @@ bool leave(qint64 pid) {
   return r.ended.erase(pid) > 0;
 }
 
+// Whether the process runs still: a zombie or a reaped one has ended.
+bool alive(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return false;
+  const QByteArray line = stat.readAll();
+  const qsizetype close = line.lastIndexOf(')');
+  if (close < 0 || close + 2 >= line.size()) return false;
+  const char state = line.at(close + 2);
+  return state != 'Z' && state != 'X' && state != 'x';
+}
+
 void prepare(QProcess& child, const ChildRequest& request) {
   if (!request.workingFolder.isEmpty()) child.setWorkingDirectory(request.workingFolder);
   if (!request.environment.isEmpty()) {
@@ -76,6 +91,29 @@ void finish(QProcess& child, qint64 pid, ChildResult& result) {
   if (leave(pid)) result.stopped = true;
   result.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
 }
+
+// A started child's ties to its context: cut, and the child ended, when the context goes.
+class ChildGuard : public QObject {
+ public:
+  static constexpr const char* kName = "pravella-child-guard";
+  ChildGuard(QProcess* child, qint64 pid) : QObject(child), child_(child), pid_(pid) {
+    setObjectName(QLatin1String(kName));
+  }
+  QMetaObject::Connection links[3];
+
+  void abandon() {
+    for (const QMetaObject::Connection& link : links) QObject::disconnect(link);
+    if (child_->state() != QProcess::NotRunning) {
+      child_->kill();
+      child_->waitForFinished(-1);
+    }
+    leave(pid_);
+  }
+
+ private:
+  QProcess* child_;
+  qint64 pid_;
+};
 
 }  // namespace
 
@@ -110,26 +148,50 @@ ChildResult runChild(const ChildRequest& request, int timeoutMs, const std::func
 }
 
 bool startChild(const ChildRequest& request, QObject* context, std::function<void(const ChildResult&)> finished,
-                QString* error) {
+                QString* error, qint64* pidOut) {
   auto* child = new QProcess(context);
   prepare(*child, request);
+  // However the application ends (a crash, a kill), a download does not go on without it.
+  child->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
   if (!begin(*child, request, error)) {
     delete child;
     return false;
   }
   const qint64 pid = child->processId();
+  if (pidOut) *pidOut = pid;
   auto result = std::make_shared<ChildResult>();
   result->started = true;
-  QObject::connect(child, &QProcess::readyReadStandardOutput, child,
-                   [child, result] { result->output += child->readAllStandardOutput(); });
-  QObject::connect(child, &QProcess::readyReadStandardError, child,
-                   [child, result] { result->errorOutput += child->readAllStandardError(); });
-  QObject::connect(child, &QProcess::finished, child, [child, pid, result, finished = std::move(finished)] {
-    finish(*child, pid, *result);
-    if (finished) finished(*result);
-    child->deleteLater();
-  });
+  auto* guard = new ChildGuard(child, pid);
+  guard->links[0] = QObject::connect(child, &QProcess::readyReadStandardOutput, child,
+                                     [child, result] { result->output += child->readAllStandardOutput(); });
+  guard->links[1] = QObject::connect(child, &QProcess::readyReadStandardError, child,
+                                     [child, result] { result->errorOutput += child->readAllStandardError(); });
+  guard->links[2] =
+      QObject::connect(child, &QProcess::finished, child, [child, pid, result, finished = std::move(finished)] {
+        finish(*child, pid, *result);
+        if (finished) finished(*result);
+        child->deleteLater();
+      });
+  // The context goes before its children: from then on nothing of it may be called.
+  QObject::connect(context, &QObject::destroyed, guard, [guard] { guard->abandon(); });
   return true;
+}
+
+void abandonChildren(QObject* context) {
+  // By name: the guard has no meta-object of its own to be found by.
+  for (QObject* guard : context->findChildren<QObject*>(QLatin1String(ChildGuard::kName)))
+    static_cast<ChildGuard*>(guard)->abandon();
+}
+
+bool stopChild(qint64 pid) {
+  Registry& r = registry();
+  const std::lock_guard lock(r.mutex);
+  for (const auto& entry : r.running)
+    if (entry.second == pid && ::kill(static_cast<pid_t>(pid), SIGTERM) == 0) {
+      r.ended.insert(pid);
+      return true;
+    }
+  return false;
 }
 
 int terminateChildren(ChildKind kind) {
@@ -145,6 +207,31 @@ int terminateChildren(ChildKind kind) {
     }
   }
   return count;
+}
+
+int endAllChildren(int graceMs) {
+  std::vector<qint64> asked;
+  {
+    Registry& r = registry();
+    const std::lock_guard lock(r.mutex);
+    for (const auto& entry : r.running)
+      if (::kill(static_cast<pid_t>(entry.second), SIGTERM) == 0) {
+        r.ended.insert(entry.second);
+        asked.push_back(entry.second);
+      }
+  }
+  QElapsedTimer clock;
+  clock.start();
+  const auto anyAlive = [&asked] {
+    for (const qint64 pid : asked)
+      if (alive(pid)) return true;
+    return false;
+  };
+  while (anyAlive() && clock.elapsed() < graceMs) QThread::msleep(10);
+  // One that does not take the request is not waited for.
+  for (const qint64 pid : asked)
+    if (alive(pid)) ::kill(static_cast<pid_t>(pid), SIGKILL);
+  return static_cast<int>(asked.size());
 }
 
 int runningChildren(ChildKind kind) {

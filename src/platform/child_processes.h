@@ -41,12 +41,28 @@ struct ChildResult {
 ChildResult runChild(const ChildRequest& request, int timeoutMs = -1, const std::function<bool()>& shouldStop = {});
 
 // Starts the child without waiting. `finished` runs on `context`'s thread when it ends. False
-// when it could not start (then `finished` is not called and `error` says why).
+// when it could not start (then `finished` is not called and `error` says why). `pid` gets the
+// child's number, for stopChild. The child ends with `context`: `finished` is never called into
+// a context being taken apart. Call it on a thread that lives as long as the child may: the
+// child also ends when that thread does (and so when the application ends in any way).
 bool startChild(const ChildRequest& request, QObject* context, std::function<void(const ChildResult&)> finished,
-                QString* error = nullptr);
+                QString* error = nullptr, qint64* pid = nullptr);
+
+// Ends the children started with `context` at once, none of their `finished` called: for a
+// context that is being taken apart, before the parts their `finished` would reach go.
+void abandonChildren(QObject* context);
+
+// Ends one running child this application started (its result says `stopped`). False when it
+// is no such child any more.
+bool stopChild(qint64 pid);
 
 // Ends the running children of that kind that this application started; answers how many.
 int terminateChildren(ChildKind kind);
 int runningChildren(ChildKind kind);
+
+// The end of the application: every running child of every kind is asked to end, and killed
+// when it has not ended `graceMs` later, so that no download goes on writing after the end.
+// Answers how many there were.
+int endAllChildren(int graceMs = 500);
 
 }  // namespace pravella

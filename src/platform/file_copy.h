@@ -1,5 +1,5 @@
 #pragma once
-// Copies a file, a symbolic link (as a link) or a whole folder tree.
+// Copies a file, a symbolic link (as a link holding the same text) or a whole folder tree.
 
 #include <QString>
 

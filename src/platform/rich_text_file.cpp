@@ -3,11 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+
+#include <unistd.h>
 
 #include "platform/bounded_read.h"
 #include "platform/console_log.h"
 #include "platform/file_copy.h"
 #include "platform/rtf.h"
+#include "platform/unread_documents.h"
 
 namespace pravella {
 namespace {
@@ -68,20 +72,76 @@ bool readRtfSource(const QString& path, QByteArray& rtf, QString& folder) {
   return readWhole(folder + QStringLiteral("/") + QLatin1String(kRtfdTextName), rtf);
 }
 
+// The entries of the package at `path` that its text does not name (a note or a picture the
+// user put there) are copied into the new version being made in `temp`. An attachment the old
+// text named and the new one no longer does goes with the old version; when the old text does
+// not read, every entry stays.
+WriteResult keepFilesTheTextDoesNotName(const QString& path, const QString& temp) {
+  const QFileInfo package(path);
+  if (!package.isDir() || package.isSymLink()) return WriteResult{true};
+  QStringList others;
+  for (const QString& entry :
+       QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+    const QString target = temp + u'/' + entry;
+    // The new version has its own text, and what its text names.
+    if (entry != QLatin1String(kRtfdTextName) && !QFileInfo::exists(target) && !QFileInfo(target).isSymLink())
+      others.append(entry);
+  }
+  if (others.isEmpty()) return WriteResult{true};  // the usual case: the old text is not read again
+  const auto key = [](const QString& name) { return name.normalized(QString::NormalizationForm_C).toCaseFolded(); };
+  QSet<QString> named;
+  if (const BoundedRead old = readRegularFile(path + u'/' + QLatin1String(kRtfdTextName), kMaxRichTextBytes); old)
+    rtf::readPlainText(old.data, [&named, &key](const QString& name) {
+      named.insert(key(name));
+      return true;
+    });
+  for (const QString& entry : others) {
+    if (named.contains(key(entry))) continue;
+    const QString from = path + u'/' + entry, to = temp + u'/' + entry;
+    // A file stays the very file (a second name for it, its times kept) where the disk allows.
+    const QFileInfo info(from);
+    if (info.isFile() && !info.isSymLink() &&
+        ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+      continue;
+    if (!copyRecursively(from, to))
+      return WriteResult{false, QStringLiteral("Cannot save \"%1\": \"%2\", kept in it, cannot be copied.")
+                                    .arg(path, entry)};
+  }
+  return WriteResult{true};
+}
+
 }  // namespace
 
-bool readRichTextFile(const QString& path, QTextDocument& doc) {
-  QByteArray rtf;
+bool readRichTextFile(const QString& path, QTextDocument& doc) { return readRichTextDocument(path, doc).shown(); }
+
+RichTextRead readRichTextDocument(const QString& path, QTextDocument& doc) {
+  using Outcome = RichTextRead::Outcome;
+  RichTextRead result;
+  const QFileInfo info(path);
   QString folder;
-  if (!readRtfSource(path, rtf, folder)) {
+  QByteArray rtf;
+  if (info.isDir()) folder = info.absoluteFilePath();
+  const QString text = folder.isEmpty() ? path : folder + u'/' + QLatin1String(kRtfdTextName);
+  const BoundedRead read = readRegularFile(text, kMaxRichTextBytes);
+  if (!read) {
     doc.clear();
-    return false;
+    if (read.refusal == ReadRefusal::Missing && !info.isSymLink() && folder.isEmpty()) return result;
+    // A loop of links, a folder with no text in it, no permission: the system's own reason.
+    result.outcome = Outcome::CannotRead;
+    result.reason = read.refusal == ReadRefusal::Missing && !folder.isEmpty()
+                        ? QStringLiteral("it holds no %1.").arg(QLatin1String(kRtfdTextName))
+                        : read.error.mid(read.error.indexOf(QLatin1String("\": ")) + 3);
+    if (result.reason.isEmpty()) result.reason = read.error;
+    return result;
   }
+  rtf = read.data;
   rtf::AttachmentLoader loader;
   if (!folder.isEmpty()) loader = [folder](const QString& name) { return loadAttachment(folder, name); };
   const rtf::ReadResult r = rtf::read(rtf, doc, loader);
   if (!r.ok) doc.clear();
-  return r.ok;
+  result.outcome = !r.ok ? Outcome::NotRichText : r.complete ? Outcome::Whole : Outcome::Partial;
+  noteDocumentRead(path, result.outcome == Outcome::Whole);
+  return result;
 }
 
 WriteResult writeRtfdFile(const QString& path, const QTextDocument& doc) {
@@ -89,10 +149,11 @@ WriteResult writeRtfdFile(const QString& path, const QTextDocument& doc) {
   // folder itself would let a new version be put in its place.
   if (const QString text = path + u'/' + QLatin1String(kRtfdTextName); writingForbidden(text))
     return readOnly(path);
+  if (WriteResult aside = keepUnreadableDocumentAside(path); !aside) return aside;
   const rtf::WriteOutput out = rtf::write(doc, rtf::AttachmentMode::Separate);
   // The files go into a hidden temporary folder: a failure names the document, and an
   // attachment by its place in the document.
-  return replaceFolderAtomically(path, [&out, &path](const QString& temp) -> WriteResult {
+  WriteResult written = replaceFolderAtomically(path, [&out, &path](const QString& temp) -> WriteResult {
     if (WriteResult r =
             writeFileAtomically(temp + QStringLiteral("/") + QLatin1String(kRtfdTextName), out.rtf, path);
         !r)
@@ -115,12 +176,18 @@ WriteResult writeRtfdFile(const QString& path, const QTextDocument& doc) {
                            QStringLiteral("Cannot save \"%1\": the attachment \"%2\" cannot be copied.")
                                .arg(path, a.fileName)};
     }
-    return WriteResult{true, {}};
+    // What the user put into the package beside the text stays in it.
+    return keepFilesTheTextDoesNotName(path, temp);
   });
+  if (written) noteDocumentRead(path, true);
+  return written;
 }
 
 WriteResult writeRtfFile(const QString& path, const QTextDocument& doc) {
-  return writeFileAtomically(path, rtf::write(doc, rtf::AttachmentMode::Embed).rtf);
+  if (WriteResult aside = keepUnreadableDocumentAside(path); !aside) return aside;
+  WriteResult written = writeFileAtomically(path, rtf::write(doc, rtf::AttachmentMode::Embed).rtf);
+  if (written) noteDocumentRead(path, true);
+  return written;
 }
 
 bool isRtfdPackageName(const QString& path) { return QFileInfo(path).suffix() == QLatin1String("rtfd"); }

@@ -25,6 +25,24 @@ bool isRtfdPackageName(const QString& path);
 // what could be read (true); a missing attachment is left out with a console line.
 bool readRichTextFile(const QString& path, QTextDocument& doc);
 
+// What a read of a rich text document found, for a view that says so.
+struct RichTextRead {
+  enum class Outcome {
+    Whole,        // read to its end
+    Partial,      // it ended early or broke off: what came before was read
+    NotRichText,  // it is there but is no rich text (plain text, other bytes); nothing was read
+    CannotRead,   // it cannot be opened or read (no permission, a folder, a link loop...)
+    Missing,      // nothing is there
+  };
+  Outcome outcome = Outcome::Missing;
+  QString reason;  // the system's reason when it cannot be read
+  bool shown() const { return outcome == Outcome::Whole || outcome == Outcome::Partial; }
+};
+
+// readRichTextFile with what it found. A document that does not read whole is noted, so that
+// its next save keeps the file aside first (see unread_documents.h).
+RichTextRead readRichTextDocument(const QString& path, QTextDocument& doc);
+
 // Writes `doc` as an RTFD folder at `path`, replacing what is there only when the whole new
 // document has been written.
 WriteResult writeRtfdFile(const QString& path, const QTextDocument& doc);

@@ -102,6 +102,23 @@ TEST(DayDocumentNames, APlainRtfDocumentsPackageKeepsItsWholeName) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(packageNameFromField(c.shown, c.field), c.package) << c.shown << " " << c.field;
+  // A name of 255 bytes leaves no room for the package's "d": the stem gives up whole
+  // characters (a two-byte "é", a four-byte emoji) until the package's name fits.
+  const QString a251(251, u'a'), a250(250, u'a');
+  const QString e(u'\u00e9'), emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  struct Long {
+    QString shown, field, package;
+  } longCases[] = {
+      {a251 + ".rtf", a251, a250 + ".rtfd"},
+      {QString(249, u'a') + e + ".rtf", QString(249, u'a') + e, QString(249, u'a') + ".rtfd"},
+      {QString(247, u'a') + emoji + ".rtf", QString(247, u'a') + emoji, QString(247, u'a') + ".rtfd"},
+      {QString(250, u'a') + ".rtf", QString(250, u'a'), QString(250, u'a') + ".rtfd"},
+  };
+  for (const Long& c : longCases) {
+    const QString package = packageNameFromField(c.shown, c.field);
+    EXPECT_EQ(package, c.package) << c.shown.size();
+    EXPECT_LE(QFile::encodeName(package).size(), 255);
+  }
 }
 
 TEST(DayDocumentLinks, RelativeLinksResolveBesideTheLinkAndLoopsStop) {

@@ -1,7 +1,8 @@
 #pragma once
 // A loopback HTTP server over a folder for the life of the object: python's http.server on a
 // port the system chooses, stopped by its pid. With a mode, tests/net/web/http_server.py serves
-// instead ("notime": no Last-Modified), and `requests` counts what was asked for.
+// instead ("notime": no Last-Modified; any mode: "/slow/", "/endless/" and "/silent/" paths
+// misbehave), and `requests` counts what was asked for, `gone` the clients of those that left.
 
 #include <QDir>
 #include <QProcess>
@@ -44,6 +45,12 @@ class LoopbackHttp {
     server_.waitForReadyRead(0);
     said_ += server_.readAll();
     return int(said_.count("GET /" + name.toUtf8() + "\n"));
+  }
+  // How many clients of `name` (a misbehaving path) have gone so far.
+  int gone(const QString& name) {
+    server_.waitForReadyRead(0);
+    said_ += server_.readAll();
+    return int(said_.count("gone /" + name.toUtf8() + "\n"));
   }
   QString url(const QString& name) const {
     return QStringLiteral("http://127.0.0.1:%1/%2").arg(port_).arg(name);

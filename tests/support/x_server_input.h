@@ -23,6 +23,8 @@ namespace pravella::test {
 namespace keysym {
 inline constexpr std::uint32_t kControl = 0xffe3;
 inline constexpr std::uint32_t kEnd = 0xff57;
+inline constexpr std::uint32_t kShift = 0xffe1;
+inline constexpr std::uint32_t kInsert = 0xff63;
 }  // namespace keysym
 
 class XServerInput {
@@ -54,11 +56,12 @@ class XServerInput {
     return {};
   }
 
-  // The pointer moved to `global` (screen coordinates) and its first button clicked there.
-  void click(QPoint global) {
+  // The pointer moved to `global` (screen coordinates) and its first button (or `button`:
+  // 2 the middle one) clicked there.
+  void click(QPoint global, std::uint8_t button = 1) {
     fake(kMotion, 0, global);
-    fake(kButtonPress, 1);
-    fake(kButtonRelease, 1);
+    fake(kButtonPress, button);
+    fake(kButtonRelease, button);
     flush();
   }
 

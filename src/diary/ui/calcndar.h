@@ -371,6 +371,8 @@ class Calcndar : public QObject, public DiaryFileTableDelegate {
   // typing meanwhile; false when it is small enough to be read here at once.
   bool readDocumentAside(const QString& path, const QString& readPath, bool rich);
   void asideReadDone(pravella::AsideRead read, bool rich, quint64 number);
+  // A key, paste or drop into the memo while it is read-only for a read aside.
+  void refuseTypingWhileReading();
   // A large document is still read into the memo on the GUI thread, which holds the end
   // meanwhile: what every view holds unsaved goes to the recovery folder first.
   void secureEditsBeforeALongRead(const QString& readPath);

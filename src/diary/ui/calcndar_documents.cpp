@@ -41,6 +41,7 @@
 #include "editors/ui/main_text_view.h"
 #include "editors/ui/tall_document_view.h"
 #include "editors/ui/temporary_highlights.h"
+#include "editors/ui/unread_document_notice.h"
 #include "imaging/acr_nema.h"
 #include "imaging/movie_windows.h"
 #include "lang/values.h"
@@ -368,11 +369,11 @@ void Calcndar::showPlainTextDocument(const QString& path, const QString& text) {
 void Calcndar::showRichTextDocument(const QString& path, const QString& readPath) {
   mainTextView* memo = window_->documentView();
   secureEditsBeforeALongRead(readPath);
+  pravella::RichTextRead read;
   {
     LoadingGuard loading(loadingMemo_);
     const pravella::ParkedWhileLoading parked(memo);
-    if (!pravella::readRichTextFile(readPath, *memo->document()))
-      showErrMessageToConsole(("The document " + path + " does not read as rich text.\n").toStdString());
+    read = pravella::readDocumentIntoView(memo, path, readPath);
   }
   nowDisplayedDocument_ = path;
   memoSlot_->shown(path);
@@ -380,7 +381,8 @@ void Calcndar::showRichTextDocument(const QString& path, const QString& readPath
   QLineEdit* field = window_->editingDiaryFileName();
   field->setText(pravella::withoutExtension(fileNameOf(path)));
   field->setReadOnly(false);
-  memo->setReadOnly(false);
+  // What cannot be opened at all takes no typing: nothing typed could be saved in its place.
+  memo->setReadOnly(read.outcome == pravella::RichTextRead::Outcome::CannotRead);
   showTooTallMemoAsText();
 }
 
@@ -426,9 +428,7 @@ void Calcndar::reloadShownDocument() {
     secureEditsBeforeALongRead(readPath);
     LoadingGuard loading(loadingMemo_);
     const pravella::ParkedWhileLoading parked(memo);
-    if (!pravella::readRichTextFile(readPath, *memo->document()))
-      showErrMessageToConsole(
-          ("The document " + nowDisplayedDocument_ + " does not read as rich text.\n").toStdString());
+    pravella::readDocumentIntoView(memo, nowDisplayedDocument_, readPath);
   }
   window_->setWindowModified(false);
   if (autoSaveTimer_) autoSaveTimer_->stop();
@@ -565,6 +565,7 @@ void Calcndar::openTemplate() {
   window_->setWindowModified(false);
   // What the status line said of the document shown before is over with it.
   pravella::clearChangedElsewhere(memo, nowDisplayedDocument_);
+  pravella::tellUnreadDocument(memo, {}, {});
   clearTrashedNotice();
   nowDisplayedDocument_.clear();
   memoSlot_->clear();

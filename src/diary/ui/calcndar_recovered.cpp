@@ -14,6 +14,7 @@
 #include "diary/ui/side_view_drawers.h"
 #include "editors/recovered_edits.h"
 #include "editors/ui/cal_option.h"
+#include "platform/bounded_read.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
 #include "platform/rich_text_file.h"
@@ -32,10 +33,17 @@ struct Opening {
   QString whyNot;
 };
 
-// The first bytes of a rich text.
-bool startsAsRichText(const QString& file) {
-  QFile f(file);
-  return f.open(QIODevice::ReadOnly) && f.read(5) == "{\\rtf";
+// The first bytes of a rich text. A file that cannot be read at all gives the system's reason
+// in `whyNot` (a pipe or a device is never opened: it would wait).
+bool startsAsRichText(const QString& file, QString& whyNot) {
+  const pravella::BoundedRead head = pravella::readRegularFileHead(file, 5);
+  if (!head) {
+    const qsizetype colon = head.error.indexOf(QLatin1String("\": "));
+    whyNot = QStringLiteral("it cannot be read: ") + (colon < 0 ? head.error : head.error.mid(colon + 3));
+    if (whyNot.endsWith(u'.')) whyNot.chop(1);  // it stands in brackets in the question
+    return false;
+  }
+  return head.data == "{\\rtf";
 }
 
 Opening openingOf(const QString& copy) {
@@ -57,14 +65,16 @@ Opening openingOf(const QString& copy) {
     opening.whyNot = QStringLiteral("it holds no whole table");
     return opening;
   }
+  QString unreadable;
   const bool richText =
-      info.isDir() ? startsAsRichText(copy + QLatin1Char('/') + QLatin1String(pravella::kRtfdTextName))
-                   : info.isFile() && startsAsRichText(copy);
-  if (richText || (info.isFile() && (ext == QLatin1String("txt") || ext == QLatin1String("text")))) {
+      startsAsRichText(info.isDir() ? copy + QLatin1Char('/') + QLatin1String(pravella::kRtfdTextName) : copy,
+                       unreadable);
+  const bool plainText = ext == QLatin1String("txt") || ext == QLatin1String("text");
+  if (richText || (plainText && unreadable.isEmpty())) {
     opening.where = Opening::MemoSheet;
     return opening;
   }
-  opening.whyNot = QStringLiteral("it is neither a text nor a table");
+  opening.whyNot = unreadable.isEmpty() ? QStringLiteral("it is neither a text nor a table") : unreadable;
   return opening;
 }
 

@@ -30,9 +30,12 @@
 #include "editors/ui/long_word_wrap.h"
 #include "editors/ui/main_text_view.h"
 #include "editors/ui/menu_script.h"
+#include "editors/ui/paste_guard.h"
 #include "editors/ui/temporary_highlights.h"
+#include "editors/unsaved_work.h"
 #include "lang/builtins/command_bridge.h"
 #include "lang/values.h"
+#include "platform/integer_text.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
 #include "platform/rich_text_file.h"
@@ -57,13 +60,9 @@ std::optional<QStringList> fields(const QString& payload, int count) {
   return parts;
 }
 
-// The leading integer of a text, as the commands read their number fields.
-int intValue(const QString& text) {
-  bool ok = false;
-  const int n = text.trimmed().toInt(&ok);
-  if (ok) return n;
-  return static_cast<int>(text.trimmed().toDouble());
-}
+// A command's number field as an integer; 0 where it holds none (the bridge sends only
+// integers; a field holding "nan" is never read as some other number).
+int intValue(const QString& text) { return pravella::integerOfText(text).value_or(0); }
 
 }  // namespace
 
@@ -202,6 +201,8 @@ bool Calcndar::saveSideViewTexts() {
   const bool sheetSaved = saveMemoSheetDocument();
   if (Pravella_X) Pravella_X->saveDocAction();  // the row memo view under the month list
   center.post(QStringLiteral("saveTextOnFinderSheet"));
+  // The drawers' and tool windows' editors, from the one list of views holding unsaved work.
+  pravella::UnsavedWork::saveAll(pravella::SaveMoment::ViewsClose);
   return sheetSaved;
 }
 
@@ -519,7 +520,7 @@ void Calcndar::registerDocumentObservers() {
   on("cal_setMemoSelectedRange", [this](Notification& n) { dc::selectRange(memoSheetField(), n.text); });
   on("cal_memoCopy", [this](Notification&) { memoSheetField()->copy(); });
   on("cal_memoCut", [this](Notification&) { memoSheetField()->cut(); });
-  on("cal_memoPaste", [this](Notification&) { memoSheetField()->paste(); });
+  on("cal_memoPaste", [this](Notification&) { pravella::pasteIntoView(memoSheetField()); });
   on("cal_insertTextToMemo", [this](Notification& n) { dc::insertText(memoSheetField(), n.text); });
   on("cal_pasteToMemoFromDoc", [this](Notification&) {
     mainTextView* memo = window_->documentView();

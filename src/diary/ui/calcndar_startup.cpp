@@ -38,12 +38,14 @@
 #include "editors/edit_journal.h"
 #include "editors/open_documents.h"
 #include "editors/recovered_edits.h"
+#include "editors/unsaved_work.h"
 #include "editors/ui/cal_option.h"
 #include "editors/ui/clicked_link.h"
 #include "editors/ui/document_save.h"
 #include "editors/ui/gone_document.h"
 #include "editors/ui/long_memo_layout.h"
 #include "editors/ui/main_text_view.h"
+#include "editors/ui/refused_input.h"
 #include "graphics/color_table.h"
 #include "lang/builtins/command_bridge.h"
 #include "lang/values.h"
@@ -111,6 +113,8 @@ Calcndar::Calcndar(pravella::MainWindow* window, QObject* parent)
   // The memo's keys and drops ask this controller (the day and document steps, the shown day
   // and document).
   window_->documentView()->setWindowDelegate(this);
+  pravella::refuseInputWhileReadOnly(
+      window_->documentView(), [this] { refuseTypingWhileReading(); }, [this] { return readingAside_; });
   // A double click in the memo follows the link at the caret: a document, a table named
   // between "<" and ">", else an address.
   window_->documentView()->setDoubleClickHandler([this](Qt::KeyboardModifiers keys) {
@@ -417,7 +421,6 @@ namespace {
 
 // What the end saves, as the console names what a hanging save left unsaved.
 const QString kEndSheet = QStringLiteral("the memo sheet");
-const QString kEndDeskMemos = QStringLiteral("the launcher, bookmark and To Do memos");
 const QString kEndRowMemo = QStringLiteral("the row memo view");
 
 }  // namespace
@@ -452,7 +455,7 @@ bool Calcndar::saveEverything(bool ask) {
   // Before any save, which may take long or hang: every view's unsaved text goes into the
   // recovery folder in its cheapest form, so that what the end's last limit cuts off is still
   // offered at the next start. Each save that follows takes its view's copy away.
-  if (pravella::EditJournal::secureAll()) pravella::noteEditsSecured();
+  if (pravella::UnsavedWork::putAllAside()) pravella::noteEditsSecured();
   const QString memo = memoNameAtEnd();
   if (!save() && ask) return false;
   pravella::endSaveDone(memo);
@@ -460,11 +463,9 @@ bool Calcndar::saveEverything(bool ask) {
   // console: ending would lose it.
   if (!saveMemoSheetDocument() && ask) return false;
   pravella::endSaveDone(kEndSheet);
-  auto& center = pravella::NotificationCenter::defaultCenter();
-  center.post(QStringLiteral("saveLauncherMemo"));
-  center.post(QStringLiteral("saveBookMarkMemo"));
-  center.post(QStringLiteral("writeToDoMemoWhenApplicationTerminate"));
-  pravella::endSaveDone(kEndDeskMemos);
+  // Every other view that holds the user's work, from one list. One that cannot be saved
+  // does not hold the end: its work was put aside above and is offered at the next start.
+  pravella::UnsavedWork::saveAll(ask ? pravella::SaveMoment::Quit : pravella::SaveMoment::End);
   if (ask && window_->isWindowModified()) {
     const int answer = alert(QStringLiteral("Quit"), QStringLiteral("Do you want to quit?"),
                              {QStringLiteral("Quit"), QStringLiteral("Cancel"), QStringLiteral("Save")});
@@ -504,7 +505,7 @@ void Calcndar::terminateUnattended() {
     // would otherwise hold the end for good. What the end is to save is known from here on,
     // so that an end held even this early names it.
     endingUnattended_ = true;
-    pravella::beginEndSaves({memoNameAtEnd(), kEndSheet, kEndDeskMemos, kEndRowMemo});
+    pravella::beginEndSaves(QStringList{memoNameAtEnd(), kEndSheet, kEndRowMemo} + pravella::UnsavedWork::names());
     runsStopped_ = memo->stopRuns(0);
   }
   // A panel waiting for an answer is cancelled first (nothing is decided in it); the end
@@ -518,7 +519,7 @@ void Calcndar::terminateUnattended() {
     return;
   }
   savingAtEnd_ = true;
-  pravella::beginEndSaves({memoNameAtEnd(), kEndSheet, kEndDeskMemos, kEndRowMemo});
+  pravella::beginEndSaves(QStringList{memoNameAtEnd(), kEndSheet, kEndRowMemo} + pravella::UnsavedWork::names());
   {
     // Saved at once: what ends the process may not wait long (a session's end, a second kill).
     const pravella::UnattendedSaves quiet;

@@ -50,11 +50,18 @@ bool Calcndar::readDocumentAside(const QString& path, const QString& readPath, b
   return true;
 }
 
+void Calcndar::refuseTypingWhileReading() {
+  // The memo is blank and read-only until the document is in: a key must not vanish unheard.
+  window_->statusBar()->showMessage(readingMessage(nowDisplayedDocument_) + QLatin1Char(' ') +
+                                    tr("The memo takes typing once it is read."));
+  sound("Basso");
+}
+
 void Calcndar::asideReadDone(pravella::AsideRead read, bool rich, quint64 number) {
   // Another document was chosen meanwhile, or the application is ending.
   if (number != asideReads_ || !readingAside_ || terminating_ || endingUnattended_) return;
   readingAside_ = false;
-  if (window_->statusBar()->currentMessage() == readingMessage(nowDisplayedDocument_))
+  if (window_->statusBar()->currentMessage().startsWith(readingMessage(nowDisplayedDocument_)))
     window_->statusBar()->clearMessage();
   const QString path = nowDisplayedDocument_;
   if (!read.readable && rich)
@@ -105,7 +112,8 @@ void Calcndar::showTallDocument(const QString& path, const QString& text) {
 void Calcndar::leaveTallDocument() {
   ++asideReads_;
   // A read dropped is no longer announced.
-  if (readingAside_ && window_->statusBar()->currentMessage() == readingMessage(nowDisplayedDocument_))
+  if (readingAside_ &&
+      window_->statusBar()->currentMessage().startsWith(readingMessage(nowDisplayedDocument_)))
     window_->statusBar()->clearMessage();
   readingAside_ = false;
   if (tallView_) tallView_->leave();

@@ -41,6 +41,7 @@
 #include "editors/ui/refused_input.h"
 #include "editors/ui/temporary_highlights.h"
 #include "editors/ui/trashed_document.h"
+#include "editors/ui/unread_document_notice.h"
 #include "editors/web_launch.h"
 #include "lang/values.h"
 #include "platform/console_log.h"
@@ -131,14 +132,16 @@ void Pravella::subTextViewAction() {
 bool Pravella::readIntoSubTextView(const QString& path) {
   QTextEdit* view = drawer_->subTextView();
   loadingSubText_ = true;
-  const bool read =
-      pravella::readRichTextFile(pravella::resolveSymbolicLink(path).value_or(path), *view->document());
+  const pravella::RichTextRead result =
+      pravella::readDocumentIntoView(view, path, pravella::resolveSymbolicLink(path).value_or(path));
+  const bool read = result.shown();
   if (!read) view->document()->clear();  // an unreadable document leaves the view empty
   view->document()->setModified(false);
   pravella::clearTemporaryHighlights(view);
   tmpBackGroundColorStatus_ = false;
   loadingSubText_ = false;
-  view->setReadOnly(false);
+  // What cannot be opened at all takes no typing: nothing typed could be saved in its place.
+  view->setReadOnly(result.outcome == pravella::RichTextRead::Outcome::CannotRead);
   view->setTextCursor(QTextCursor(view->document()));
   rowSlot_->shown(path);
   return read;

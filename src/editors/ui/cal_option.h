@@ -188,7 +188,6 @@ class CalOption : public QObject {
   QString autoIndentString_;
   QString titleLine_;
   bool loading_ = false;            // the sheet's content is being replaced, not edited
-  bool scratchUnreadable_ = false;  // tempMemo.rtfd did not read: kept aside before a save
   quint64 sheetReads_ = 0;          // which read aside the sheet waits for; others are dropped
   bool awake_ = false;
   bool saveDeclined_ = false;                          // the last save was left by the user's answer

@@ -12,6 +12,7 @@
 #include "editors/document_files.h"
 #include "editors/ui/cal_option.h"
 #include "editors/ui/document_commands.h"
+#include "editors/ui/paste_guard.h"
 #include "lang/builtins/command_bridge.h"
 #include "lang/values.h"
 #include "platform/console_log.h"
@@ -77,7 +78,7 @@ void CalOption::registerDocumentCommands() {
   on("cal_getAllDocument", [this](Notification&) { dc::answerAllText(documentField()); });
   on("cal_docCopy", [this](Notification&) { documentField()->copy(); });
   on("cal_docCut", [this](Notification&) { documentField()->cut(); });
-  on("cal_docPaste", [this](Notification&) { documentField()->paste(); });
+  on("cal_docPaste", [this](Notification&) { pravella::pasteIntoView(documentField()); });
   on("cal_getDocSelectedRange", [this](Notification&) { dc::answerSelectedRange(documentField()); });
   on("cal_getDocumentLength", [this](Notification&) { dc::answerLength(documentField()); });
   on("cal_setDocSelectedRange", [this](Notification& n) { dc::selectRange(documentField(), n.text); });

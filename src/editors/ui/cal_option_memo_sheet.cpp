@@ -31,6 +31,7 @@
 #include "editors/ui/tall_document_read.h"
 #include "editors/ui/tall_document_view.h"
 #include "editors/ui/trashed_document.h"
+#include "editors/ui/unread_document_notice.h"
 #include "platform/console_log.h"
 #include "platform/paths.h"
 #include "platform/rich_text_file.h"
@@ -66,7 +67,6 @@ void CalOption::loadScratchMemo() {
   QTextDocument* doc = memoField()->document();
   loading_ = true;
   doc->clear();
-  scratchUnreadable_ = false;
   const QString path = scratchMemoPath();
   ++sheetReads_;
   if (fileExists(path) && readIntoSheetAside(path, path, false)) {
@@ -80,11 +80,9 @@ void CalOption::loadScratchMemo() {
   }
   {
     const pravella::ParkedWhileLoading parked(memoField());
+    // One that does not read is kept aside by its next save.
     if (fileExists(path)) {
-      if (!pravella::readRichTextFile(path, *doc)) {
-        scratchUnreadable_ = true;
-        logLine(QStringLiteral("The memo sheet %1 does not read as rich text.").arg(path));
-      }
+      pravella::readDocumentIntoView(memoField(), path);
     } else if (const QString tpl = pravella::paths::resource(QStringLiteral("template.rtf"));
                fileExists(tpl)) {
       // A first memo sheet starts from the template (with its fonts), empty.
@@ -257,21 +255,6 @@ bool CalOption::saveDocAction() {
       sound("Basso");
       return false;
     }
-    if (scratchUnreadable_) {
-      // The old file did not read, so the sheet did not show it: it is kept beside the new one.
-      const QString aside = path + QStringLiteral(".unreadable");
-      // Moved aside by the sheet itself: its next save makes the scratch memo anew.
-      if (!fileExists(aside) && QFile::rename(path, aside)) {
-        scratchUnreadable_ = false;
-        showsScratchText();
-      }
-      if (scratchUnreadable_) {
-        logLine(QStringLiteral("Can not save the memo sheet: the unreadable %1 cannot be moved aside.")
-                    .arg(path));
-        sound("Basso");
-        return false;
-      }
-    }
   }
   if (!saveWithSymbolicLink(path)) {
     sound("Basso");
@@ -336,7 +319,6 @@ bool CalOption::readIntoSheetAside(const QString& path, const QString& file, boo
   QTextEdit* field = memoField();
   QTextDocument* doc = field->document();
   const quint64 number = sheetReads_;
-  const bool scratch = path == scratchMemoPath();
   // Nothing of it is on the sheet until it is read: nothing is typed, and nothing is written.
   loading_ = true;
   {
@@ -349,15 +331,13 @@ bool CalOption::readIntoSheetAside(const QString& path, const QString& file, boo
   pravella::coverWhenTooTall(field, QString());
   pravella::readAside(
       file, !plain, pravella::measureOf(*doc), this,
-      [this, path, file, plain, scratch, number](pravella::AsideRead read) {
+      [this, path, file, plain, number](pravella::AsideRead read) {
         // The sheet moved on meanwhile.
         if (number != sheetReads_) return;
         QTextEdit* field = memoField();
         QTextDocument* doc = field->document();
-        if (!read.readable) {
-          if (scratch) scratchUnreadable_ = true;
-          logLine(QStringLiteral("The memo sheet %1 does not read as rich text.").arg(path));
-        }
+        if (!read.readable)
+          pravella::tellUnreadDocument(field, {pravella::RichTextRead::Outcome::NotRichText, {}}, path);
         if (read.tooTall) {
           // Shown read-only as plain text; the sheet keeps nothing of it, so saves nothing, and
           // takes no typing (the start may have made it editable meanwhile).
@@ -371,7 +351,7 @@ bool CalOption::readIntoSheetAside(const QString& path, const QString& file, boo
           if (plain)
             doc->setPlainText(read.text);
           else if (read.readable)
-            pravella::readRichTextFile(file, *doc);
+            pravella::readDocumentIntoView(field, path, file);
         }
         doc->setModified(false);
         loading_ = false;
@@ -416,7 +396,7 @@ bool CalOption::loadIntoSheet(const QString& path) {
     if (plain)
       doc->setPlainText(*plain);
     else
-      pravella::readRichTextFile(file, *doc);
+      pravella::readDocumentIntoView(memoField(), path, file);
   }
   doc->setModified(false);
   loading_ = false;
@@ -437,7 +417,12 @@ void CalOption::addRireki(const QString& path) {
 }
 
 bool CalOption::openDocumentOnMemoSheet(const QString& path) {
-  if (!showsInSheet(path)) return false;
+  if (!showsInSheet(path)) {
+    // The sheet shows only what it can save again; what it refuses is said.
+    if (fileExists(path) && !isPlainTextFile(path))
+      pravella::tellDocumentRefused(memoField(), path, pravella::resolveSymbolicLink(path).value_or(path));
+    return false;
+  }
   // A copy from the recovery folder is shown as an edit of its document, never as a file.
   if (pravella::isRecoveredEdit(path)) {
     if (!openRecoveredEdit(path)) return false;

@@ -18,8 +18,11 @@
 #include "diary/day_documents.h"
 #include "diary/diary_globals.h"
 #include "diary/startup_files.h"
+#include "editors/ui/document_save.h"
 #include "editors/ui/main_text_view.h"
 #include "editors/ui/memo_height.h"
+#include "editors/ui/unread_document_notice.h"
+#include "editors/unsaved_work.h"
 #include "lang/values.h"
 #include "platform/console_log.h"
 #include "platform/notification_center.h"
@@ -94,6 +97,15 @@ CalPreference::CalPreference(const pravella::DeskToolHost& host, mainTextView* r
   connect(progView_, &QTextEdit::textChanged, this, [this] {
     if (!loading_) dirty_ = true;
   });
+  // On the list of views holding unsaved work: kept against a crash, saved at every end.
+  text_ = std::make_unique<pravella::UnsavedText>(
+      progView_->document(),
+      pravella::UnsavedWork::View{
+          tr("the module drawer's editor"), [this] { return dirty_ && !nowDisplayedDocPath_.isEmpty(); },
+          [this](pravella::SaveMoment moment) { return saveAction(moment != pravella::SaveMoment::End); }, {}},
+      [this] { return nowDisplayedDocPath_; });
+  // The drawer's own close button saves the module as its Close button does.
+  pravella::saveBeforeClosing(drawer_, this, [this] { return saveAction(); });
 }
 
 CalPreference::~CalPreference() { pravella::NotificationCenter::defaultCenter().removeObservers(this); }
@@ -157,7 +169,7 @@ void CalPreference::selectModuleAction() {
 void CalPreference::showModule(const QString& path) {
   loading_ = true;
   progView_->clear();
-  pravella::readRichTextFile(path, *progView_->document());
+  pravella::readDocumentIntoView(progView_, path);
   loading_ = false;
   nowDisplayedDocPath_ = path;
   dirty_ = false;
@@ -184,7 +196,7 @@ void CalPreference::editAction() {
   sound("Tink");
 }
 
-bool CalPreference::saveAction() {
+bool CalPreference::saveAction(bool mayAsk) {
   if (!dirty_ || nowDisplayedDocPath_.isEmpty()) return true;
   const QString fileName = QFileInfo(nowDisplayedDocPath_).fileName();
   const QString base = pravella::withoutExtension(fileName);
@@ -213,14 +225,14 @@ bool CalPreference::saveAction() {
     const QString reason =
         tr("\u201c%1\u201d already exists in the modules folder. Choose another name.").arg(taken);
     showErrMessageToConsole((reason + QLatin1Char('\n')).toStdString());
-    pravella::dialogs::alert(host_.mainWindow, tr("Can't save the module !"), reason);
+    if (mayAsk) pravella::dialogs::alert(host_.mainWindow, tr("Can't save the module !"), reason);
     sound("Basso");
     return false;
   }
   const pravella::WriteResult written = pravella::writeRtfdFile(target, *progView_->document());
   if (!written) {
     showErrMessageToConsole((written.error + QLatin1Char('\n')).toStdString());
-    pravella::dialogs::alert(host_.mainWindow, tr("Can't save the module !"), written.error);
+    if (mayAsk) pravella::dialogs::alert(host_.mainWindow, tr("Can't save the module !"), written.error);
     sound("Basso");
     return false;
   }
@@ -228,6 +240,7 @@ bool CalPreference::saveAction() {
   if (name == base && target != nowDisplayedDocPath_) QFile::remove(nowDisplayedDocPath_);
   nowDisplayedDocPath_ = target;
   dirty_ = false;
+  text_->saved();
   adjustListNowDocument();
   return true;
 }

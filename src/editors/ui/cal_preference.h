@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "tools/ui/desk_tool_host.h"
 
@@ -18,6 +19,9 @@ class QLineEdit;
 class QListWidget;
 class QTextEdit;
 class mainTextView;
+namespace pravella {
+class UnsavedText;
+}
 
 class CalPreference : public QObject {
   Q_OBJECT
@@ -41,8 +45,9 @@ class CalPreference : public QObject {
   // The edit switch: the editor and the name field become editable, tinted.
   void editAction();
   // Writes the shown module when it was edited (as RTFD; a typed name saves a new file). False
-  // when the write failed: the module stays marked as edited.
-  bool saveAction();
+  // when the write failed: the module stays marked as edited (an alert says why when
+  // `mayAsk`, the console always).
+  bool saveAction(bool mayAsk = true);
   // Asks, then deletes the shown module.
   void deleteAction();
   // Runs the shown module; its output and "..... finished .....\n" go below.
@@ -82,4 +87,5 @@ class CalPreference : public QObject {
   QString nowDisplayedDocPath_;
   bool dirty_ = false;
   bool loading_ = false;
+  std::unique_ptr<pravella::UnsavedText> text_;
 };

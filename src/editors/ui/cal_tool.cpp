@@ -7,12 +7,14 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include "diary/diary_globals.h"
 #include "editors/am_mode_definition.h"
 #include "editors/ui/am_mode_controls.h"
 #include "editors/ui/menu_script.h"
+#include "editors/unsaved_work.h"
 #include "lang/builtins/command_bridge.h"
 #include "lang/values.h"
 #include "platform/bounded_read.h"
@@ -69,6 +71,18 @@ CalTool::CalTool(const pravella::DeskToolHost& host, QObject* parent) : QObject(
   }
   textView_ = new QTextEdit(toolView_);
   textView_->setObjectName(QStringLiteral("AmModeTextView"));
+  // The view has no file: its copy in the recovery folder keeps what was typed against a
+  // crash and past the end, and the next start offers it (saved, it becomes a document of the
+  // day). A document loaded into it by a program is no unsaved work.
+  QTextDocument* text = textView_->document();
+  text_ = std::make_unique<pravella::UnsavedText>(
+      text,
+      pravella::UnsavedWork::View{QStringLiteral("the tool drawer's text"),
+                                  [text = QPointer<QTextDocument>(text)] {
+                                    return text && text->isModified() && !text->isEmpty();
+                                  },
+                                  {}, {}},
+      [] { return pravella::documentOfToday(QStringLiteral("Tool Text")); });
   toolView_->installEventFilter(this);
   if (host_.addSideView) {
     host_.addSideView(drawer_);

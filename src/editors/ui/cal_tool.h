@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -28,6 +29,7 @@ class QWidget;
 
 namespace pravella {
 struct Notification;
+class UnsavedText;
 namespace ammode {
 struct Definition;
 struct ControlDescription;
@@ -130,4 +132,5 @@ class CalTool : public QObject {
   std::optional<QString> pendingProgram_;
   const void* pendingWindow_ = nullptr;
   QPointer<QWidget> runHighlight_;  // at most ammode::kMaxControls, filled without gaps
+  std::unique_ptr<pravella::UnsavedText> text_;
 };

@@ -16,6 +16,7 @@
 #include "editors/ui/am_mode_controls.h"
 #include "editors/ui/cal_tool.h"
 #include "editors/ui/document_commands.h"
+#include "editors/ui/paste_guard.h"
 #include "graphics/picture.h"
 #include "graphics/picture_clipboard.h"
 #include "lang/builtins/command_bridge.h"
@@ -283,7 +284,7 @@ void CalTool::registerDocumentCommands() {
   on("cal_getAllAmModeDoc", [v](Notification&) { dc::answerAllText(v); });
   on("cal_AmModeDocCopy", [v](Notification&) { v->copy(); });
   on("cal_AmModeDocCut", [v](Notification&) { v->cut(); });
-  on("cal_AmModeDocPaste", [v](Notification&) { v->paste(); });
+  on("cal_AmModeDocPaste", [v](Notification&) { pravella::pasteIntoView(v); });
   on("cal_getAmModeDocSelectedRange", [v](Notification&) { dc::answerSelectedRange(v); });
   on("cal_getAmModeDocLength", [v](Notification&) { dc::answerLength(v); });
   on("cal_setAmModeDocSelectedRange", [v](Notification& n) { dc::selectRange(v, n.text); });
@@ -294,6 +295,7 @@ void CalTool::registerDocumentCommands() {
     QTextDocument probe;
     if (!pravella::readRichTextFile(path, probe)) return;
     pravella::readRichTextFile(path, *v->document());
+    v->document()->setModified(false);
     QTextCursor end(v->document());
     end.movePosition(QTextCursor::End);
     v->setTextCursor(end);

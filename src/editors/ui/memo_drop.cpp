@@ -245,8 +245,8 @@ void memoDropEvent(QTextEdit* view, QDropEvent* event, const MemoDropContext& co
       copied();
     else
       context.inheritedDrop(event);
-  } else if (mime->hasUrls() && mime->urls().constFirst().isLocalFile()) {
-    dropFile(view, event, mime->urls().constFirst().toLocalFile(), position, context);
+  } else if (const QList<QUrl> urls = mime->urls(); !urls.isEmpty() && urls.constFirst().isLocalFile()) {
+    dropFile(view, event, urls.constFirst().toLocalFile(), position, context);
     copied();
   } else if (mime->hasText() && dropDictionaryHit(view, event, mime->text(), context)) {
   } else if (mime->hasText() && context.stringDrop) {
@@ -259,6 +259,7 @@ void memoDropEvent(QTextEdit* view, QDropEvent* event, const MemoDropContext& co
   view->setFocus();
 }
 
-bool canDropIntoMemo(const QMimeData& mime) { return mime.hasUrls() || carriesPicture(mime); }
+// An empty list of addresses is nothing to drop or paste.
+bool canDropIntoMemo(const QMimeData& mime) { return !mime.urls().isEmpty() || carriesPicture(mime); }
 
 }  // namespace pravella

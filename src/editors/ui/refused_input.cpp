@@ -11,14 +11,14 @@ namespace {
 
 class InputRefusal : public QObject {
  public:
-  InputRefusal(QTextEdit* view, std::function<void()> refuse)
-      : QObject(view), view_(view), refuse_(std::move(refuse)) {
+  InputRefusal(QTextEdit* view, std::function<void()> refuse, std::function<bool()> when)
+      : QObject(view), view_(view), refuse_(std::move(refuse)), when_(std::move(when)) {
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (!view_->isReadOnly()) return false;
+    if (!view_->isReadOnly() || (when_ && !when_())) return false;
     switch (event->type()) {
       case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -48,12 +48,13 @@ class InputRefusal : public QObject {
  private:
   QTextEdit* view_;
   std::function<void()> refuse_;
+  std::function<bool()> when_;
 };
 
 }  // namespace
 
-void refuseInputWhileReadOnly(QTextEdit* view, std::function<void()> refuse) {
-  new InputRefusal(view, std::move(refuse));
+void refuseInputWhileReadOnly(QTextEdit* view, std::function<void()> refuse, std::function<bool()> when) {
+  new InputRefusal(view, std::move(refuse), std::move(when));
 }
 
 }  // namespace pravella

@@ -2,7 +2,8 @@
 // A memo view that shows no document (a launcher memo with no item chosen, the row memo with no
 // row) is read-only, and a read-only editor drops typing, pastes and drops without a word. This
 // hears them instead and calls `refuse`, which says why (a sound and the status line); nothing
-// is taken in. The keys that move, select, copy or run code go on as ever.
+// is taken in. The keys that move, select, copy or run code go on as ever. With `when`, only
+// while it says so (a memo read-only for a while, as while its document is being read).
 
 #include <functional>
 
@@ -10,6 +11,6 @@ class QTextEdit;
 
 namespace pravella {
 
-void refuseInputWhileReadOnly(QTextEdit* view, std::function<void()> refuse);
+void refuseInputWhileReadOnly(QTextEdit* view, std::function<void()> refuse, std::function<bool()> when = {});
 
 }  // namespace pravella

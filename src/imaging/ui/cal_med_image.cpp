@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "diary/diary_globals.h"
 #include "imaging/acr_nema.h"
@@ -28,6 +29,7 @@
 #include "imaging/ui/get_key_on_roi_table.h"
 #include "imaging/ui/med_image_drawer.h"
 #include "imaging/ui/med_image_view.h"
+#include "platform/integer_text.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
 #include "platform/property_list.h"
@@ -70,10 +72,15 @@ class RoiTableModel : public QAbstractTableModel {
   const QStringList* rois_;
 };
 
-int intOf(const QString& text) {
-  bool ok = false;
-  const int n = text.trimmed().toInt(&ok);
-  return ok ? n : static_cast<int>(text.trimmed().toDouble());
+// A field the drawer itself wrote, or a stored ROI's field; 0 where it holds no integer.
+int intOf(const QString& text) { return pravella::integerOfText(text).value_or(0); }
+
+// What the user typed into a field beside a slider; a text holding no integer (a "nan", a
+// number past the integers) puts back the slider's value and gives nothing to act on.
+std::optional<int> typedInto(QLineEdit* field, const QSlider* slider) {
+  const std::optional<int> v = pravella::integerOfText(field->text());
+  if (!v) field->setText(QString::number(slider->value()));
+  return v;
 }
 
 void setSlider(QSlider* s, int v) {
@@ -136,16 +143,24 @@ void CalMedImage::awakeFromNib() {
 
   connect(d->mainSlider, &QSlider::valueChanged, this, [this](int v) { changeDispFrom(v); });
   connect(d->currentMaxField, &QLineEdit::editingFinished, this,
-          [this] { changeDispFrom(intOf(drawer_->currentMaxField->text())); });
+          [this] {
+            if (const auto v = typedInto(drawer_->currentMaxField, drawer_->mainSlider)) changeDispFrom(*v);
+          });
   connect(d->maxSlider, &QSlider::valueChanged, this, [this](int v) { changeMaxFrom(v); });
   connect(d->maxFiled, &QLineEdit::editingFinished, this,
-          [this] { changeMaxFrom(intOf(drawer_->maxFiled->text())); });
+          [this] {
+            if (const auto v = typedInto(drawer_->maxFiled, drawer_->maxSlider)) changeMaxFrom(*v);
+          });
   connect(d->minSlider, &QSlider::valueChanged, this, [this](int v) { changeMinFrom(v); });
   connect(d->minField, &QLineEdit::editingFinished, this,
-          [this] { changeMinFrom(intOf(drawer_->minField->text())); });
+          [this] {
+            if (const auto v = typedInto(drawer_->minField, drawer_->minSlider)) changeMinFrom(*v);
+          });
   connect(d->sliceSlider, &QSlider::valueChanged, this, [this](int v) { changeSliceFrom(v); });
   connect(d->sliceField, &QLineEdit::editingFinished, this,
-          [this] { changeSliceFrom(intOf(drawer_->sliceField->text())); });
+          [this] {
+            if (const auto v = typedInto(drawer_->sliceField, drawer_->sliceSlider)) changeSliceFrom(*v);
+          });
   connect(d->goLeftButton, &QPushButton::clicked, this,
           [this] { changeSliceFrom(std::max(currentSlice() - 1, 1)); });
   connect(d->goRightButton, &QPushButton::clicked, this,
@@ -171,7 +186,9 @@ void CalMedImage::awakeFromNib() {
   connect(d->loadRoiButton, &QPushButton::clicked, this, [this] { loadOtherROIAction(); });
   connect(d->roiSizeSlider, &QSlider::valueChanged, this, [this](int v) { changeRoiSize(v); });
   connect(d->roiSize, &QLineEdit::editingFinished, this,
-          [this] { changeRoiSize(intOf(drawer_->roiSize->text())); });
+          [this] {
+            if (const auto v = typedInto(drawer_->roiSize, drawer_->roiSizeSlider)) changeRoiSize(*v);
+          });
   connect(d->showROISwitch, &QCheckBox::clicked, this, [this] { redraw(); });
   connect(d->checkROISwitch, &QCheckBox::clicked, this, [this] {
     showMedImage();
@@ -287,13 +304,9 @@ void CalMedImage::changeMaxFrom(int value) {
 
 void CalMedImage::changeMinFrom(int value) {
   MedImageDrawer* d = drawer_;
-  int v = value;
-  if (v < -2000)
-    v = -2000;
-  else if (v > 2000)
-    v = 2000;
-  else
-    v = std::min(v, intOf(d->maxFiled->text()));
+  // Within -2000 .. 2000, and never past the highest value.
+  int v = std::clamp(value, -2000, 2000);
+  if (v > -2000) v = std::min(v, intOf(d->maxFiled->text()));
   d->minField->setText(QString::number(v));
   setSlider(d->minSlider, v);
   {
@@ -600,7 +613,9 @@ void CalMedImage::ROIListDown() {
   selectRoiAction();
 }
 
-void CalMedImage::changeRoiSize(int size) {
+void CalMedImage::changeRoiSize(int typed) {
+  // A ROI is never larger than its slider reaches.
+  const int size = std::clamp(typed, drawer_->roiSizeSlider->minimum(), drawer_->roiSizeSlider->maximum());
   drawer_->roiSize->setText(QString::number(size));
   setSlider(drawer_->roiSizeSlider, size);
   const int row = selectedRow();

@@ -2,17 +2,25 @@
 
 #include <QBuffer>
 #include <QCloseEvent>
+#include <QDate>
+#include <QDateTime>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
+#include "editors/open_documents.h"
+#include "editors/recovered_edits.h"
+#include "editors/unsaved_work.h"
 #include "graphics/picture.h"
 #include "imaging/movie/movie_writer.h"
 #include "imaging/ui/movie_view.h"
 #include "imaging/ui/program_window_anchor.h"
 #include "platform/console_log.h"
+#include "platform/paths.h"
 #include "platform/ui/window_placement.h"
 
 namespace pravella::imaging {
@@ -33,9 +41,20 @@ vkMovie::vkMovie(QObject* parent) : QObject(parent) {
   window_->installEventFilter(this);
   askSavePath = [this] { return runSavePanel(); };
   vkMovie_x() = this;
+  work_ = std::make_unique<UnsavedWork>(UnsavedWork::View{
+      QStringLiteral("the movie builder's frames"), [this] { return holdsUnsavedFrames(); },
+      [this](SaveMoment moment) {
+        if (moment == SaveMoment::ViewsClose) return true;
+        // Quit asks as closing the window does; what is not saved there stays aside.
+        if (moment == SaveMoment::Quit && saveAsMovie()) return true;
+        return keepFramesAside(true);
+      },
+      // Before the end's saves, in case the end is cut short.
+      [this] { return keepFramesAside(false); }});
 }
 
 vkMovie::~vkMovie() {
+  work_.reset();
   if (window_) {
     window_->removeEventFilter(this);
     delete window_.data();
@@ -94,6 +113,51 @@ bool vkMovie::saveMovie(const QString& path, QString* why) {
   }
   movie_->setEdited(false);
   firstTime_ = true;
+  if (!aside_.isEmpty()) removeRecoveryCopy(std::exchange(aside_, QString()));
+  asideTaken_ = false;
+  return true;
+}
+
+bool vkMovie::holdsUnsavedFrames() const {
+  return movie_ && !movie_->isEmpty() && (!firstTime_ || movie_->isEdited());
+}
+
+bool vkMovie::keepFramesAside(bool settled) {
+  if (!holdsUnsavedFrames()) return true;
+  // The copy put aside just before the end's saves holds them already.
+  if (settled && asideTaken_ && QFileInfo::exists(aside_)) return settle();
+  const QDate today = QDate::currentDate();
+  const QString intended = paths::dayFolder(today.year(), today.month(), today.day()) + QStringLiteral("/Movie.mov");
+  const Recovery kept = keepInRecovery(
+      intended,
+      [this](const QString& path) {
+        WriteResult written;
+        QString why;
+        written.ok = movie::writeJpegMovie(*movie_, path, kJpegQuality, &why);
+        written.error = why;
+        return written;
+      },
+      QDateTime::currentDateTime(), RecoveryReason::Unsaved, QStringLiteral("mov"), this);
+  if (!kept.ok) {
+    showErrMessageToConsole(
+        QStringLiteral("Pravella: the movie builder's frames not saved could not be kept: %1\n").arg(kept.error).toStdString());
+    return false;
+  }
+  if (!aside_.isEmpty() && aside_ != kept.path) removeRecoveryCopy(aside_);
+  aside_ = kept.path;
+  asideTaken_ = true;
+  return settled ? settle() : true;
+}
+
+bool vkMovie::settle() {
+  // The copy holds them now: closing the window asks no more.
+  movie_->setEdited(false);
+  firstTime_ = true;
+  asideTaken_ = false;
+  showErrMessageToConsole(
+      QStringLiteral("Pravella: the movie builder's frames not saved were kept in %1; the next start offers them.\n")
+          .arg(aside_)
+          .toStdString());
   return true;
 }
 
@@ -116,7 +180,13 @@ void vkMovie::closeWindow() {
 }
 
 bool vkMovie::windowShouldClose() {
-  if (!firstTime_) saveAsMovie();
+  // An end nobody watches asks nothing: the frames go aside instead.
+  if (holdsUnsavedFrames()) {
+    if (UnattendedSaves::active())
+      keepFramesAside(true);
+    else
+      saveAsMovie();
+  }
   movieView_->stop();
   movieView_->setMovie(nullptr);
   movie_.reset();

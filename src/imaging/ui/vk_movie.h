@@ -1,7 +1,10 @@
 #pragma once
 // The movie builder: one window in which programs build a movie frame by frame from pictures
 // (JPEG frames at 1/600 s), play and edit it, and save it as one QuickTime file. Closing it
-// with frames not yet saved offers the save panel first.
+// with frames not yet saved offers the save panel first. The builder is on the list of views
+// holding unsaved work (editors/unsaved_work.h): Quit offers the panel as well, and frames the
+// user did not save there, or that a signal's end finds, are kept in the recovery folder as a
+// movie, offered at the next start.
 
 #include <QImage>
 #include <QObject>
@@ -14,6 +17,10 @@
 #include <memory>
 
 #include "imaging/movie/movie_document.h"
+
+namespace pravella {
+class UnsavedWork;
+}
 
 namespace pravella::imaging {
 
@@ -45,6 +52,12 @@ class vkMovie : public QObject {
   bool saveAsMovie(QString* why = nullptr);
   void closeWindow();
   bool windowShouldClose();
+  // Frames not saved yet.
+  bool holdsUnsavedFrames() const;
+  // Those frames into the recovery folder as a movie; false when no folder took them.
+  // `settled`: the copy is what keeps them from now on (closing asks no more), as the console
+  // says.
+  bool keepFramesAside(bool settled);
   // The movie_ commands by name (see moviebuilder::command).
   void command(const QString& name, double value);
 
@@ -63,6 +76,11 @@ class vkMovie : public QObject {
   std::unique_ptr<QTemporaryDir> storage_;
   int stored_ = 0;
   bool firstTime_ = true;
+  bool settle();
+
+  QString aside_;  // the frames' copy in the recovery folder, while it holds them
+  bool asideTaken_ = false;  // of the frames as they are now, not settled yet
+  std::unique_ptr<UnsavedWork> work_;
 };
 
 // The one builder.

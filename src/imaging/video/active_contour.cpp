@@ -4,15 +4,32 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "imaging/media_module.h"
 #include "imaging/video/cv_picture.h"
 #include "lang/report.h"
+#include "lang/stdlib/not_finite.h"
+#include "platform/cformat.h"
+
+namespace {
+// Past this a point lies beyond any picture and its coordinate beyond what the fit computes in.
+constexpr double kFarthestPoint = 1e9;
+}  // namespace
 
 int DoRinkaku_cv(const void* bytes, std::size_t length, const double* points, int n,
                  pravella::Picture& picture, const double* weights) {
   using namespace pravella;
+  // A weight the float cannot hold, or a point no picture reaches, would be fitted as some
+  // other number; nan and the infinities never get here (the argument check refuses them).
+  for (int i = 0; i < 3; ++i)
+    if (!(std::fabs(weights[i]) <= std::numeric_limits<float>::max()))
+      return refuseElement("Invalid rinkaku_cv weights", i, 1, 3, cformat("%g", weights[i]),
+                           "a number past the largest float");
+  for (int i = 0; i < 2 * n; ++i)
+    if (!(std::fabs(points[i]) <= kFarthestPoint))
+      return refuseElement("Invalid rinkaku_cv points", i, n, 2, cformat("%g", points[i]), kNoPlace);
   QImage colour;
   if (!pictData2IplImage(bytes, length, colour)) {
     error_disp("Invalid arguments.");
@@ -29,8 +46,7 @@ int DoRinkaku_cv(const void* bytes, std::size_t length, const double* points, in
   std::vector<QPoint> contour(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
     const auto coordinate = [](double v) {
-      // Truncated towards zero, clamped so that no conversion overflows.
-      return std::isfinite(v) ? static_cast<int>(std::clamp(std::trunc(v), -1e9, 1e9)) : 0;
+      return static_cast<int>(std::trunc(v));
     };
     contour[i] = QPoint(coordinate(points[2 * i]), coordinate(points[2 * i + 1]));
   }

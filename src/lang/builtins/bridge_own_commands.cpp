@@ -165,7 +165,9 @@ int addUserMenuItem4(const CalCommand& c, CalcStackEntry* stack, int* sp) {
   if (!popString(stack, sp, b)) return 0;
   if (!popString(stack, sp, a)) return 0;
   if (a.empty() || b.empty() || key.size() != 1) return invalidArguments();
-  return postCommand(c.notification(), a + '\t' + b + '\t' + key + '\t' + fieldLong(k));
+  std::string field;
+  if (!fieldInteger(k, field)) return 0;
+  return postCommand(c.notification(), a + '\t' + b + '\t' + key + '\t' + field);
 }
 
 int setAmModeButtonTitleX(const CalCommand& c, CalcStackEntry* stack, int* sp) {
@@ -178,7 +180,9 @@ int setAmModeButtonTitleX(const CalCommand& c, CalcStackEntry* stack, int* sp) {
   // The control's name field holds 1,023 bytes.
   if (a.size() > 1023) return invalidArguments();
   std::string payload = a + '\t' + b + '\t' + d;
-  payload += '\t' + fieldReal(static_cast<double>(truncToLong(e[0])));
+  std::string field;
+  if (!fieldInteger(e[0], field)) return 0;
+  payload += '\t' + field;
   for (std::size_t i = 1; i < e.size(); ++i) payload += '\t' + fieldReal(e[i]);
   return postCommand(c.notification(), payload);
 }

@@ -6,6 +6,7 @@
 
 #include "lang/report.h"
 #include "lang/stack.h"
+#include "lang/stdlib/not_finite.h"
 #include "platform/cformat.h"
 
 namespace pravella::bridge {
@@ -101,15 +102,12 @@ bool popStringOrNumber(CalcStackEntry* stack, int* sp, StringOrNumber& out) {
   return true;
 }
 
-long truncToLong(double value) {
-  if (std::isnan(value)) return 0;
-  constexpr double kMax = static_cast<double>(std::numeric_limits<long>::max());
-  if (value >= kMax) return std::numeric_limits<long>::max();
-  if (value <= static_cast<double>(std::numeric_limits<long>::min())) return std::numeric_limits<long>::min();
-  return static_cast<long>(value);
+bool fieldInteger(double value, std::string& out) {
+  long long n = 0;
+  if (!integerPartIn(value, INT32_MIN, INT32_MAX, "number", &n)) return false;
+  out = cformat("%lld", n);
+  return true;
 }
-
-std::string fieldLong(double value) { return cformat("%ld", truncToLong(value)); }
 
 std::string fieldReal(double value) { return cformat("%g", value); }
 

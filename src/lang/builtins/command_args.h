@@ -40,10 +40,10 @@ struct StringOrNumber {
 };
 bool popStringOrNumber(CalcStackEntry* stack, int* sp, StringOrNumber& out);
 
-// The "%ld" field of a number: truncated toward zero; out-of-range values saturate and NaN
-// gives 0, where a plain conversion would be undefined.
-long truncToLong(double value);
-std::string fieldLong(double value);  // "%ld"
+// The integer field of a number: its integer part, where the number is finite and that part
+// fits the 32-bit integers every receiver reads; otherwise false after the refusal naming the
+// value (a cut that made nan 0 or saturated 4294967308 handed on a number never given).
+bool fieldInteger(double value, std::string& out);
 std::string fieldReal(double value);  // "%g"
 
 }  // namespace pravella::bridge

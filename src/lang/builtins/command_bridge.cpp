@@ -1,5 +1,6 @@
 #include "lang/builtins/command_bridge.h"
 
+#include <cmath>
 #include <new>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "lang/builtins/bridge_own_commands.h"
 #include "lang/builtins/command_args.h"
 #include "lang/builtins/command_table.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/report.h"
 #include "lang/stack.h"
 #include "platform/cformat.h"
@@ -61,12 +63,13 @@ int buildPayload(const CalCommand& c, CalcStackEntry* stack, int* sp, std::strin
       return 1;
     case CalForm::Choice:
       if (!popNumber(stack, sp, number)) return 0;
+      // nan is neither off nor on.
+      if (std::isnan(number)) return refuseNotFiniteArgument(1, 0, 1, 1, number);
       payload = number == 0.0 ? "0" : "1";
       return 1;
     case CalForm::Integer:
       if (!popNumber(stack, sp, number)) return 0;
-      payload = fieldLong(number);
-      return 1;
+      return fieldInteger(number, payload) ? 1 : 0;
     case CalForm::Real:
       if (!popNumber(stack, sp, number)) return 0;
       payload = fieldReal(number);
@@ -82,7 +85,8 @@ int buildPayload(const CalCommand& c, CalcStackEntry* stack, int* sp, std::strin
       // A negative length alone is how programs say "to the end"; only both negative is
       // meaningless.
       if (row[0] < 0 && row[1] < 0) return invalidArguments();
-      payload = fieldLong(row[0]) + '\t' + fieldLong(row[1]);
+      if (!fieldInteger(row[0], text) || !fieldInteger(row[1], text2)) return 0;
+      payload = text + '\t' + text2;
       return 1;
     case CalForm::Vector3:
       if (!popRow(stack, sp, 3, row)) return 0;
@@ -105,7 +109,8 @@ int buildPayload(const CalCommand& c, CalcStackEntry* stack, int* sp, std::strin
       if (!popNumber(stack, sp, number)) return 0;
       const bool inRange = number > 0 && (c.strictLimit ? number < c.param : number <= c.param);
       if (!inRange) return invalidArguments();
-      payload = fieldLong(number) + '\t' + text;
+      if (!fieldInteger(number, payload)) return 0;
+      payload += '\t' + text;
       return 1;
     }
     case CalForm::Menu3:
@@ -116,7 +121,8 @@ int buildPayload(const CalCommand& c, CalcStackEntry* stack, int* sp, std::strin
       if (!popNumber(stack, sp, number)) return 0;
       // Written so that NaN fails too.
       if (!(number > 0 && number <= c.param)) return invalidArguments();
-      payload = fieldLong(number) + '\t' + text + '\t' + text2;
+      if (!fieldInteger(number, payload)) return 0;
+      payload += '\t' + text + '\t' + text2;
       return 1;
     case CalForm::Special:
       break;

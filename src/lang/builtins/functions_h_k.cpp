@@ -258,7 +258,11 @@ int intChiSquare(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   const long long count = static_cast<long long>(rows) * cols;
   for (long long i = 0; i < count; ++i) {
     // Infinite degrees of freedom to an infinite bound has no limit to give.
-    if (!(vk_ta[i] > 0) || (n == HUGE_VAL && vk_ta[i] == HUGE_VAL)) return invalidArguments();
+    if (n == HUGE_VAL && vk_ta[i] == HUGE_VAL) {
+      error_disp("Invalid arguments: a bound of inf with inf degrees of freedom has no limit.");
+      return 0;
+    }
+    if (!(vk_ta[i] > 0)) return invalidArguments();
     // With many degrees of freedom an element takes a long series.
     if (vkBreakHeld()) {
       error_disp(kVkBreakMessage);

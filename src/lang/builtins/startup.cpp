@@ -17,6 +17,7 @@
 #include "imaging/volume_settings.h"
 #include "lang/builtin_seam.h"
 #include "lang/builtins/dispatch.h"
+#include "lang/builtins/finite_arguments.h"
 #include "lang/builtins/picture_builtins.h"
 #include "lang/builtins/picture_support.h"
 #include "lang/stdlib/cell_label.h"
@@ -35,6 +36,7 @@ int vkStartUp() {
   seam.callFunction = DoFunction;
   seam.resolveFunction = vkResolveFunction;
   seam.resolveScalar = vkResolveScalarFunction;
+  seam.checkArguments = vkFiniteArguments;
   seam.pictureOperator = vkPictureOperands;
   seam.pictureTranspose = vkPictureTransposed;
   seam.pictureToNumbers = vkPictureToNumbers;

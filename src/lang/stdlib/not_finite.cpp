@@ -26,6 +26,29 @@ int refuseNotFinite(const char* what, const char* name, double v, const char* wh
   return 0;
 }
 
+int refuseNotFiniteArgument(int position, long long index, int rows, int cols, double v) {
+  if (rows == 1 && cols == 1)
+    error_disp(cformat("Invalid arguments: argument %d is %s, %s.", position, notFiniteName(v), kNotFinite));
+  else
+    error_disp(cformat("Invalid arguments: element %s of argument %d is %s, %s.",
+                       elementName(index, rows, cols).c_str(), position, notFiniteName(v), kNotFinite));
+  return 0;
+}
+
+bool integerPartIn(double v, long long lo, long long hi, const char* name, long long* out) {
+  if (!std::isfinite(v)) {
+    error_disp(cformat("Invalid arguments: the %s is %s, %s.", name, notFiniteName(v), kNoIntegerPart));
+    return false;
+  }
+  const double t = std::trunc(v);
+  if (t < static_cast<double>(lo) || t > static_cast<double>(hi)) {
+    error_disp(cformat("Invalid arguments: the %s is %.15g, past %lld.", name, v, t < lo ? lo : hi));
+    return false;
+  }
+  *out = static_cast<long long>(t);
+  return true;
+}
+
 long long firstNotFinite(const double* values, long long n, long long stride) {
   for (long long i = 0; i < n; ++i)
     if (!std::isfinite(values[i * stride])) return i;

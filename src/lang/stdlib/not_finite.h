@@ -33,8 +33,22 @@ long long firstNotFinite(const double* values, long long n, long long stride = 1
 // notFiniteName) and returns false; true where all are finite.
 bool allFinite(const char* what, const double* values, int rows, int cols, const char* why);
 
+// Reports "Invalid arguments: argument 2 is nan, not a finite number." for a 1 x 1 value, else
+// "Invalid arguments: element (1, 2) of argument 2 is inf, not a finite number." (an element
+// named as above) and returns 0: a call's argument whose value is not finite, refused before
+// the built-in makes some number of it.
+int refuseNotFiniteArgument(int position, long long index, int rows, int cols, double v);
+
+// The integer part of v where v is finite and that part lies in lo .. hi; otherwise false after
+// "Invalid arguments: the <name> is nan, a number with no integer part." or "Invalid arguments:
+// the <name> is 99999999999, past 2147483647." (the value as the program gave it, to 15
+// digits). A conversion that cut nan to 0 or saturated a value past the range handed on a
+// number the program never gave.
+bool integerPartIn(double v, long long lo, long long hi, const char* name, long long* out);
+
 // The reasons the refusals give, each used in more than one place.
 inline constexpr const char* kNoIntegerPart = "a number with no integer part";
 inline constexpr const char* kNoPlace = "a number with no place in the picture";
+inline constexpr const char* kNotFinite = "not a finite number";
 
 }  // namespace pravella

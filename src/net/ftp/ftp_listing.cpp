@@ -61,6 +61,15 @@ QString resultText(const QByteArray& bytes) {
   return text;
 }
 
+QString tailOf(const QString& output, qsizetype chars) {
+  if (output.size() <= chars) return output;
+  qsizetype from = output.size() - chars;
+  // From the start of a line, where there is one in the tail.
+  if (const qsizetype feed = output.indexOf(QLatin1Char('\n'), from); feed >= 0 && feed + 1 < output.size())
+    from = feed + 1;
+  return QStringLiteral("[%1 characters of output before these not shown]\n").arg(from) + output.mid(from);
+}
+
 QVector<Entry> withoutHidden(const QVector<Entry>& entries) {
   QVector<Entry> kept;
   for (const Entry& e : entries) {

@@ -32,6 +32,14 @@ qint64 listedSize(const QString& line);
 // Output bytes up to the first NUL, as UTF-8; invalid UTF-8 gives no text.
 QString resultText(const QByteArray& bytes);
 
+// A listing shows this many entries at most: a folder of a million keeps neither the window
+// nor the memory for long.
+inline constexpr int kEntriesShown = 10000;
+// What of a run's output the monitor is given at most: its end, after a line saying how much
+// went before it.
+inline constexpr qsizetype kMonitorTail = 64 * 1024;
+QString tailOf(const QString& output, qsizetype chars = kMonitorTail);
+
 // Drops "." and the hidden entries; ".." stays as the way up.
 QVector<Entry> withoutHidden(const QVector<Entry>& entries);
 

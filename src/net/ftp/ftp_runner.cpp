@@ -1,4 +1,5 @@
 #include "net/ftp/ftp_runner.h"
+#include "net/transfer_limits.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,6 +77,8 @@ Run runScript(const WorkFolder& folder, const QString& script, const StopAsk& sh
   ChildRequest request;
   request.kind = ChildKind::Ftp;
   request.program = QStringLiteral("ftp");
+  // No "-q" (tnftp's stall limit): its alarm breaks a write to a full pipe, and a long listing
+  // then fails halfway.
   request.arguments = {QStringLiteral("-n"), QStringLiteral("-v")};
   request.workingFolder = folder.path();
   request.input = bytes;
@@ -142,13 +145,24 @@ Listing listDirectory(const Connection& c, const QString& root, const StopAsk& s
     listing.report = failed(QStringLiteral("Listing"), list);
     if (list.ok) {  // the server answered, but with no entry
       const QString status = QStringLiteral("Listing failed: no entries in ") + c.directory;
-      listing.report.monitor = list.output + status + QLatin1Char('\n');
+      listing.report.monitor = tailOf(list.output) + status + QLatin1Char('\n');
       listing.report.status = status;
       listing.report.path = c.directory;
     }
     return listing;
   }
-  listing.entries = entries;
+  // Kept up to the last of the first kEntriesShown entries the table shows.
+  listing.total = int(withoutHidden(entries).size());
+  if (listing.total > kEntriesShown) {
+    const QVector<Entry> shown = withoutHidden(entries);
+    const QString& last = shown.at(kEntriesShown - 1).line;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+      if (entries.at(i).line == last) {
+        entries.resize(i + 1);
+        break;
+      }
+  }
+  listing.entries = std::move(entries);
   listing.parsed = true;
   const Run names = runScript(folder, namesScript(c, !listing.listedWithLs), shouldStop);
   if (!names.ok) {
@@ -158,9 +172,9 @@ Listing listDirectory(const Connection& c, const QString& root, const StopAsk& s
   }
   listing.directory = currentDirectory(names.output);
   const QString listed = listing.directory.value_or(c.directory);
-  listing.report = {true, names.output, QStringLiteral("Tink"),
-                    QStringLiteral("Listed %1: %2 entries").arg(listed).arg(withoutHidden(entries).size()),
-                    listed};
+  QString status = QStringLiteral("Listed %1: %2 entries").arg(listed).arg(listing.total);
+  if (listing.total > kEntriesShown) status += QStringLiteral("; the first %1 are shown").arg(kEntriesShown);
+  listing.report = {true, tailOf(names.output), QStringLiteral("Tink"), status, listed};
   return listing;
 }
 
@@ -252,6 +266,14 @@ static Report fetchFile(const Connection& c, const QString& name, const QString&
   const QString target = QDir(localFolder).filePath(name);
   const RemoteFile remote = remoteFile(c, name);
   const QString what = QStringLiteral("Get of ") + name;
+  // A file larger than one transfer may bring is not begun at all.
+  const qint64 limit = transferLimits().bytes;
+  if (listedSize > limit) {
+    const QString status = what + QStringLiteral(" refused: the server lists it at %1, past the limit of %2 for one "
+                                                 "transfer; nothing was put in the local folder")
+                                      .arg(byteCount(listedSize), byteCount(limit));
+    return {false, status + QLatin1Char('\n'), QStringLiteral("Basso"), status};
+  }
 
   // Everything is fetched into a hidden file beside the local file, which it replaces only once
   // whole: a failed or short get leaves the local folder as it was. Only a partial copy this
@@ -290,7 +312,21 @@ static Report fetchFile(const Connection& c, const QString& name, const QString&
   }
   const qint64 had = QFileInfo(part).size();
   const QString script = getScript(c, name, QFileInfo(part).fileName(), resumed);
-  const Run asked = runScript(folder, script, shouldStop);
+  // One that goes on past the limit (a server that sends more than it listed) is stopped.
+  bool pastLimit = false;
+  const Run asked = runScript(folder, script, [&] {
+    if (QFileInfo(part).size() > limit) pastLimit = true;
+    return pastLimit || (shouldStop && shouldStop());
+  });
+  if (pastLimit) {
+    const qint64 cameSoFar = QFileInfo(part).size();
+    forgetPartial(target);
+    QFile::remove(part);
+    const QString status = what + QStringLiteral(" stopped at %1, past the limit of %2 for one transfer; nothing "
+                                                 "was put in the local folder")
+                                      .arg(byteCount(cameSoFar), byteCount(limit));
+    return {false, maskedScript(script, c) + status + QLatin1Char('\n'), QStringLiteral("Basso"), status};
+  }
   // The time queries are no part of the transfer: a server that does not tell the time fails
   // no get.
   const TimeAnswers times = timeAnswers(asked.output, name);
@@ -526,7 +562,10 @@ FolderDownload fetchDirectory(const Connection& c, const QString& name, const QS
   request.program = QFileInfo::exists(QStringLiteral("/usr/local/bin/wget"))
                         ? QStringLiteral("/usr/local/bin/wget")
                         : QStringLiteral("wget");
-  request.arguments = wgetArguments(c, name);
+  // Bounded as every transfer is; a folder without end fills no disk past the quota.
+  const TransferLimits limits = transferLimits();
+  request.arguments =
+      wgetBounds(limits) + QStringList{QStringLiteral("--quota=%1").arg(limits.bytes)} + wgetArguments(c, name);
   request.workingFolder = d.staged->path();
   // Its log is read for failures: in the C locale, whatever the user's language.
   request.environment = {QStringLiteral("WGETRC=") + folder.file(QStringLiteral("wgetrc")),

@@ -94,7 +94,8 @@ Report fieldsRefused(const QString& check);
 struct Listing {
   Report report;
   bool parsed = false;     // the listing run succeeded and `entries` holds its entries
-  QVector<Entry> entries;  // hidden ones included
+  QVector<Entry> entries;  // hidden ones included; up to the kEntriesShown-th one shown
+  int total = 0;           // how many entries the folder holds, hidden ones left out
   std::optional<QString> directory;
   bool listedWithLs = false;  // "nlist -al" gave no entries and "ls -la" was asked
 };

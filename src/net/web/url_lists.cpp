@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "net/transfer_limits.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
 #include "platform/property_list.h"
@@ -104,11 +105,15 @@ QStringList pictureFormArguments(const QString& url) {
   QStringList args{"-r", "-A", kPictureSuffixes};
   if (QFileInfo::exists(paths::preferences() + QLatin1String("/xxx.txt")))
     args << "-U" << "Mozilla/4.03 [en] (X11; I; SunOS 5.5.1 sun4u)";
+  // A site without end fills no disk: wget takes no further file once the quota is reached
+  // (the sheet stops one endless file itself).
+  const TransferLimits limits = transferLimits();
+  args << wgetBounds(limits) << QStringLiteral("--quota=%1").arg(limits.bytes);
   return addressArguments(args, url);
 }
 
 QStringList tableDownloadArguments(const QString& url) {
-  return addressArguments({QStringLiteral("-N")}, url);
+  return addressArguments(QStringList{QStringLiteral("-N")} + wgetBounds(transferLimits()), url);
 }
 
 QString downloadedFile(const QString& folder, const QString& url) {

@@ -51,9 +51,9 @@ inline constexpr const char* kCurlProgram = "curl";
 // The pictures the picture form takes: wget's accept list.
 inline constexpr const char* kPictureSuffixes = ".gif,.JPG,.jpg";
 // The picture form's arguments, then "--" and the URL; the agent pair only when the marker
-// file "xxx.txt" exists in the preferences folder.
+// file "xxx.txt" exists in the preferences folder; then the transfer bounds and a quota.
 QStringList pictureFormArguments(const QString& url);
-// A table download's arguments: "-N", then "--" and the URL.
+// A table download's arguments: "-N", the transfer bounds, then "--" and the URL.
 QStringList tableDownloadArguments(const QString& url);
 // The file a finished table download left in `folder`: the URL's last path component.
 QString downloadedFile(const QString& folder, const QString& url);

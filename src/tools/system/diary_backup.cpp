@@ -83,10 +83,15 @@ Rotation backupPreferencesToPrefBackup(const QDate& today) {
     QDir(fresh).removeRecursively();
     return Rotation::CopyFailed;
   }
+  // The date is noted before any generation moves: where it cannot be, every start would make
+  // a new generation and push the older ones out, a week of them in a week of starts.
+  if (!writeFileAtomically(prefCheckFile(), dateText(today).toUtf8())) {
+    QDir(fresh).removeRecursively();
+    return Rotation::DateNotWritten;
+  }
   QDir(generation(7)).removeRecursively();
   for (int i = 6; i >= 0; --i)
     if (QFileInfo::exists(generation(i))) QDir().rename(generation(i), generation(i + 1));
-  writeFileAtomically(prefCheckFile(), dateText(today).toUtf8());
   return Rotation::Done;
 }
 

@@ -29,10 +29,10 @@ QString endingLine(bool stopped, int failedStatus);
 // Whether today's generation was made ("prefCheck.dat" holds today as "%Y/%m/%d").
 bool checkPrefBackupDate(const QDate& today);
 
-enum class Rotation { Done, NoFolder, CopyFailed };
-// Copies Preferences into the rotation and shifts the generations (001 newest, 007 oldest),
-// then notes the date. The copy is made and checked first: a failed copy leaves the
-// generations and the date as they were.
+enum class Rotation { Done, NoFolder, CopyFailed, DateNotWritten };
+// Copies Preferences into the rotation, notes the date, then shifts the generations (001
+// newest, 007 oldest). The copy is made and checked first: a failed copy, or a date that
+// cannot be noted, leaves the generations and the date as they were.
 Rotation backupPreferencesToPrefBackup(const QDate& today);
 
 // Replaces Preferences by a copy of `chosen`, whose name without extension must be

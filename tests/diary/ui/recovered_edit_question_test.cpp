@@ -6,6 +6,7 @@
 // newer is offered, whichever it is; the older stays in the folder.
 
 #include <QCheckBox>
+#include <sys/stat.h>
 
 #include "day_documents_fixture.h"
 #include "editors/recovered_edits.h"
@@ -344,7 +345,17 @@ INSTANTIATE_TEST_SUITE_P(
                                "it is neither a text nor a table"},
                     Unopenable{"TableHalfWritten", "Shopping (recovered 2008-02-28 13.00.00).tbld",
                                [](const QString& path) { writeFile(path + "/prices.col", "<plist/>"); },
-                               "it holds no whole table"}),
+                               "it holds no whole table"},
+                    // Its text a named pipe, which would never end: never opened.
+                    Unopenable{"TextIsAPipe", "Shopping (recovered 2008-02-28 13.00.00).rtfd",
+                               [](const QString& path) {
+                                 QDir().mkpath(path);
+                                 ASSERT_EQ(::mkfifo(QFile::encodeName(path + "/TXT.rtf").constData(), 0600), 0);
+                               },
+                               "it cannot be read: it is a named pipe"},
+                    Unopenable{"NoText", "Shopping (recovered 2008-02-28 13.00.00).rtfd",
+                               [](const QString& path) { writeFile(path + "/picture.png", "x"); },
+                               "it cannot be read: No such file or directory"}),
     [](const testing::TestParamInfo<Unopenable>& info) { return std::string(info.param.name); });
 
 // A new memo's copy is named after its first line, trimmed; so are the place its note gives

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
 #include <QDockWidget>
@@ -185,6 +186,23 @@ TEST_F(ModuleDrawer, ARenamedModuleIsANewFileAndTheOldOneStays) {
 // A name that another module already has is refused, whether typed into the name field or
 // taken when an rtf module becomes rtfd: the other module stays as it was and the edit stays
 // unsaved, shown, for another name.
+TEST_F(ModuleDrawer, TheDrawersCloseButtonSavesWhatWasTyped) {
+  writeModule("m.vk.rtfd", "x = 1");
+  drawer->openPrefAction();
+  const auto folder = pravella::test::FolderSnapshot::of(paths::modules());
+  QCheckBox* edit = drawer->editSwitch();
+  QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(8, edit->height() / 2));
+  ASSERT_TRUE(edit->isChecked());
+  QTest::keyClick(drawer->progView(), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(drawer->progView(), " + 1");
+  auto* close = drawer->drawer()->findChild<QAbstractButton*>("qt_dockwidget_closebutton");
+  ASSERT_TRUE(close);
+  QTest::mouseClick(close, Qt::LeftButton);
+  EXPECT_FALSE(drawer->isOpen());
+  EXPECT_EQ(textOf(paths::modules() + "/m.vk.rtfd"), "x = 1 + 1");
+  EXPECT_TRUE(folder.changedOnly({"m.vk.rtfd"}));
+}
+
 TEST_F(ModuleDrawer, ASaveNeverWritesOverAnotherModule) {
   struct Case {
     QString shown, other, typed, fresh;

@@ -242,6 +242,60 @@ TEST_F(MedImageViewer, PresetsAndGain) {
   EXPECT_EQ(d->densityMag->maximum(), 200);
 }
 
+// Typed as the user types: the field focused, its text replaced by keys, Return.
+void typeKeys(QLineEdit* field, const QString& text) {
+  field->setFocus();
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(field, text);
+  QTest::keyClick(field, Qt::Key_Return);
+}
+
+// A field that holds no integer ("nan", a number past the integers) goes back to its slider's
+// value and changes nothing; it was read as -2147483648, which saved a ROI of that size and
+// dragged the window's bounds to their ends.
+TEST_F(MedImageViewer, AFieldHoldingNoIntegerChangesNothing) {
+  const std::string path = volume("typed.vol", 256, 256, 3, [](int x, int, int) { return x; });
+  open(path);
+  d->mriButton->click();
+  d->showROISwitch->setChecked(true);
+  QTest::mouseClick(d->imageView, Qt::LeftButton, {}, at(50, 200));
+  ASSERT_EQ(viewer->roiArray().size(), 10);
+  const QString file = mv::roiFilePath(q(path));
+  const QStringList saved = pravella::plist::readStringArray(file).value_or(QStringList());
+  ASSERT_EQ(saved, viewer->roiArray());
+  const int lower = num(d->minField), highest = num(d->maxFiled), upper = num(d->currentMaxField);
+  const int slice = num(d->sliceField), size = num(d->roiSize);
+  const struct {
+    QLineEdit* field;
+    const char* name;
+  } fields[] = {{d->roiSize, "ROI size"},  {d->maxFiled, "Highest"}, {d->minField, "Lower"},
+                {d->sliceField, "Slice"}, {d->currentMaxField, "Upper"}};
+  for (const auto& f : fields)
+    for (const char* typed : {"nan", "99999999999", "-inf", "abc"}) {
+      SCOPED_TRACE(std::string(f.name) + " " + typed);
+      typeKeys(f.field, QString::fromLatin1(typed));
+      EXPECT_EQ(num(d->minField), lower);
+      EXPECT_EQ(num(d->maxFiled), highest);
+      EXPECT_EQ(num(d->currentMaxField), upper);
+      EXPECT_EQ(num(d->sliceField), slice);
+      EXPECT_EQ(num(d->roiSize), size);
+      EXPECT_EQ(d->roiSizeSlider->value(), size);
+    }
+  // The ROI clicked again is saved as it was.
+  QTest::mouseClick(d->imageView, Qt::LeftButton, {}, at(50, 200));
+  EXPECT_EQ(pravella::plist::readStringArray(file).value_or(QStringList()), saved);
+
+  // A number is still taken as typed, within its control's range: a Lower past Highest stops at it.
+  typeKeys(d->maxFiled, QStringLiteral("1000"));
+  typeKeys(d->minField, QStringLiteral("5000"));
+  EXPECT_EQ(num(d->minField), 1000);
+  EXPECT_EQ(num(d->maxFiled), 1000);
+  typeKeys(d->roiSize, QStringLiteral("12.7"));
+  EXPECT_EQ(num(d->roiSize), 12);
+  QTest::mouseClick(d->imageView, Qt::LeftButton, {}, at(50, 200));
+  EXPECT_EQ(pravella::plist::readStringArray(file).value_or(QStringList()).value(4), "12");
+}
+
 // A 256-wide slice, one view point per pixel: values are the column, with a block of -40 at
 // rows 100..139, columns 100..139.
 std::int16_t roiPixel(int x, int y, int) {

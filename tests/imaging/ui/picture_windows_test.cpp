@@ -163,10 +163,15 @@ TEST_F(PictureWindows, SizesBelowAPixelAreRefusedAndTooLargeOnesFitTheScreen) {
   QWidget* window = findWindowFromSubWindowList("A")->window();
   ASSERT_EQ(run("movePictWindow(\"A\", |30, 40|); sizePictWindow(\"A\", |120, 80|);"), ".OK.\n");
   const QRect placed = window->geometry();
-  for (const char* program :
-       {"sizePictWindow(\"A\", |0, 0|);", "sizePictWindow(\"A\", |300, 0.5|);",
-        "n = asin(2); sizePictWindow(\"A\", |n, 300|);", "n = asin(2); movePictWindow(\"A\", |n, 0|);"}) {
-    EXPECT_EQ(run(program), "...<Error>...Invalid arguments.\n.NO.\n") << program;
+  const std::string notANumber =
+      "...<Error>...Invalid arguments: element 1 of argument 2 is nan, not a finite number.\n.NO.\n";
+  const std::pair<const char*, std::string> refused[] = {
+      {"sizePictWindow(\"A\", |0, 0|);", "...<Error>...Invalid arguments.\n.NO.\n"},
+      {"sizePictWindow(\"A\", |300, 0.5|);", "...<Error>...Invalid arguments.\n.NO.\n"},
+      {"n = asin(2); sizePictWindow(\"A\", |n, 300|);", notANumber},
+      {"n = asin(2); movePictWindow(\"A\", |n, 0|);", notANumber}};
+  for (const auto& [program, refusal] : refused) {
+    EXPECT_EQ(run(program), refusal) << program;
     EXPECT_EQ(window->geometry(), placed) << program;
   }
   const QRect available = window->screen()->availableGeometry();

@@ -128,7 +128,7 @@ TEST_F(Commands, EachFormPostsItsPayloadUnderItsNotification) {
       // integer: truncated toward zero
       {"cal_setMemoFontSize", {N(12.9)}, "cal_setMemoFontSize", "12"},
       {"cal_setMemoFontSize", {N(-3.7)}, "cal_setMemoFontSize", "-3"},
-      {"cal_changeCPUMonitor", {N(3e9)}, "cal_changeCPUMonitor", "3000000000"},
+      {"cal_changeCPUMonitor", {N(2147483647.5)}, "cal_changeCPUMonitor", "2147483647"},
       {"cal_changeFileTableColor", {N(2)}, "cal_changeFileTableForeColor", "2"},  // alias
       // real
       {"cal_indentWidth", {N(2.5)}, "cal_indentWidth", "2.5"},
@@ -386,6 +386,40 @@ TEST_F(Commands, WrongArgumentsAreRefusedBeforeAnythingIsPosted) {
     ResultString.clear();
     EXPECT_EQ(run(c.command, c.args), 0);
     EXPECT_EQ(ResultString, "...<Error>...Invalid arguments.\n");
+  }
+  EXPECT_TRUE(posted.empty());
+}
+
+// A number that is no number, or whose integer part no receiver can read, is refused naming
+// it before anything is posted (it went out as 0, "1", or a field the window then dropped).
+TEST_F(Commands, NumbersThatAreNotIntegersOfAnyReceiverAreRefusedNamingThem) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* command;
+    std::vector<Arg> args;
+    const char* reason;
+  } cases[] = {
+      {"cal_setMemoFontSize", {N(4294967308.0)}, "the number is 4294967308, past 2147483647"},
+      {"cal_setMemoFontSize", {N(-2147483649.0)}, "the number is -2147483649, past -2147483648"},
+      {"cal_setMemoFontSize", {N(std::nan(""))}, "the number is nan, a number with no integer part"},
+      {"cal_setMemoFontSize", {N(inf)}, "the number is inf, a number with no integer part"},
+      {"cal_searchKindStateForMonthList", {N(std::nan(""))}, "argument 1 is nan, not a finite number"},
+      {"cal_setMemoSelectedRange", {R({1, -inf})}, "the number is -inf, a number with no integer part"},
+      {"cal_setDocMenuTitle", {N(1e10), S("t")}, "Invalid arguments."},
+      {"cal_addUserMenuItem", {S("a"), S("b"), S("k"), N(std::nan(""))},
+       "the number is nan, a number with no integer part"},
+      {"cal_setAmModeButtonTitle_X", {S("a"), S("b"), S("c"), R({inf, 1, 2, 3, 4})},
+       "the number is inf, a number with no integer part"},
+  };
+  observeAll({"cal_setMemoFontSize", "cal_searchKindStateForMonthList", "cal_setMemoSelectedRange",
+              "cal_setDocMenuTitle", "cal_addUserMenuItem2", "cal_setAmModeButtonTitle_X"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    sp = 0;
+    ResultString.clear();
+    EXPECT_EQ(run(c.command, c.args), 0);
+    const std::string reason = c.reason;
+    EXPECT_EQ(ResultString, "...<Error>..." + (reason.back() == '.' ? reason : "Invalid arguments: " + reason + ".") + "\n");
   }
   EXPECT_TRUE(posted.empty());
 }

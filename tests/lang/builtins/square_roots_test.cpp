@@ -76,12 +76,13 @@ TEST_F(SquareRoots, AValueSharedWithAnotherVariableKeepsItsOldValueThere) {
 TEST_F(SquareRoots, ARefusalLeavesTheAssignedVariableAndTheArgumentAsTheyWere) {
   struct Case {
     const char* name;
-    const char* bad;  // one element of b
+    const char* bad;    // one element of b
+    const char* shown;  // how the refusal names it; null: the root's own refusal
   };
   const Case cases[] = {
-      {"negative", "-1e-300"},
-      {"not a number", "(1e+300 * 1e+300) - (1e+300 * 1e+300)"},
-      {"minus infinity", "-(1e+300 * 1e+300)"},
+      {"negative", "-1e-300", nullptr},
+      {"not a number", "(1e+300 * 1e+300) - (1e+300 * 1e+300)", "nan"},
+      {"minus infinity", "-(1e+300 * 1e+300)", "-inf"},
   };
   for (const int at : {1, 150, 300}) {
     for (const Case& c : cases) {
@@ -92,8 +93,12 @@ TEST_F(SquareRoots, ARefusalLeavesTheAssignedVariableAndTheArgumentAsTheyWere) {
       ASSERT_EQ(run("b = " + literal + "|; c = b x 2;"), ".OK.\n");
       const std::vector<double> b = values("b"), before = values("c");
       ASSERT_EQ(b.size(), 300u);
-      EXPECT_EQ(run("c = sqrt(b);"), "...<Error>...Invalid number.(sqrt)\n.NO.\n");
-      EXPECT_EQ(run("c = sqrt(b x 1);"), "...<Error>...Invalid number.(sqrt)\n.NO.\n");
+      const std::string refusal =
+          c.shown ? "...<Error>...Invalid arguments: element " + std::to_string(at) + " of argument 1 is " +
+                        c.shown + ", not a finite number.\n.NO.\n"
+                  : std::string("...<Error>...Invalid number.(sqrt)\n.NO.\n");
+      EXPECT_EQ(run("c = sqrt(b);"), refusal);
+      EXPECT_EQ(run("c = sqrt(b x 1);"), refusal);
       EXPECT_TRUE(sameBits(values("c"), before));
       EXPECT_TRUE(sameBits(values("b"), b));
       // The language goes on as before.

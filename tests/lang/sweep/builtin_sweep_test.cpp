@@ -6,6 +6,13 @@
 // has run for a second, so that such work ends at once, and only a loop that ignores the
 // break (or never ends) runs into the limit.
 //
+// The second sweep gives values that are not finite (asin(2), 1e+300 * 1e+300, its negative,
+// and a matrix holding asin(2)) in the same shapes, and wants each call either refused with a
+// reason naming the value, or answered with a result that shows it; a refusal that names
+// nothing stands only where the same call with a finite value in its place (2, the plain
+// matrix) is refused too, so that the refusal is about something else. The built-ins for which
+// such a value is valid without showing in the result are listed below with the reason.
+//
 // The calls run in child processes (this binary again, one shard each) so that a call that
 // hangs or crashes can be ended and named; the parent restarts the shard after it.
 
@@ -17,10 +24,12 @@
 #include <QProcessEnvironment>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -41,6 +50,7 @@ constexpr int64_t kHoldAfterMs = 1000;
 const char* const kShardVariable = "PRAVELLA_SWEEP_SHARD";
 const char* const kLinePrefix = "@@sweep ";
 const char* const kValuesVariable = "PRAVELLA_SWEEP_VALUES";
+const char* const kKindVariable = "PRAVELLA_SWEEP_KIND";
 // A first argument that reaches past the type checks of the built-ins of an image or matrix.
 const char* const kSmallMatrix =
     "|1, 2, 3, 4, 5| |2, 9, 4, 5, 6| |3, 4, 5, 6, 7| |4, 5, 6, 1, 8| |5, 6, 7, 8, 9|";
@@ -54,6 +64,45 @@ const std::set<std::string, std::less<>> kLeftOut = {
 struct SweepCall {
   std::string label;
   std::string program;
+  std::string name;   // the built-in
+  std::string value;  // the value swept
+  std::string twin;   // the same call with a finite value in its place
+};
+
+enum class Kind { Extreme, NotFinite };
+
+// A matrix like kSmallMatrix with one element that is not a number.
+const char* const kMatrixHoldingNan =
+    "|1, 2, 3, 4, 5| |2, asin(2), 4, 5, 6| |3, 4, 5, 6, 7| |4, 5, 6, 1, 8| |5, 6, 7, 8, 9|";
+
+struct NotFiniteValue {
+  std::string text;
+  std::string shown;  // what a result or a reason shows for it
+  std::string finite;
+};
+const NotFiniteValue kNotFinite[] = {
+    {"asin(2)", "nan", "2"},
+    {"1e+300 * 1e+300", "inf", "2"},
+    {"-1e+300 * 1e+300", "-inf", "2"},
+    {kMatrixHoldingNan, "nan", kSmallMatrix},
+};
+
+// Built-ins that take a value that is not finite as valid and may answer .OK. without showing
+// one, and why.
+const std::map<std::string, std::string, std::less<>> kValidWithoutShowing = {
+    {"atan", "its limit at an infinity, pi / 2"},
+    {"exp", "its limit at -inf, 0"},
+    {"tanh", "its limit at an infinity, 1 or -1"},
+    {"beta", "its limit at inf, 0"},
+    {"chiSquareDistribution", "the density at an infinity, 0"},
+    {"fDist", "the density at an infinity, 0"},
+    {"normalDistribution", "the density at an infinity, 0"},
+    {"tDistribution", "the normal density with infinite degrees of freedom, or 0 at an infinity"},
+    {"intChiSquare", "the integral to an infinite bound, or with infinite degrees of freedom"},
+    {"return", "hands its value on to the calling module as it is"},
+    {"copy", "puts the values on the clipboard as text"},
+    {"msize", "counts the rows only"},
+    {"nsize", "counts the columns only"},
 };
 
 // Where the extreme value goes, so that it reaches past the type tests: in every argument; in
@@ -107,16 +156,21 @@ std::string argumentOf(Shape shape, int i, int argc, const std::string& value) {
   return value;
 }
 
-std::vector<SweepCall> sweepCalls() {
+std::vector<SweepCall> sweepCalls(Kind kind) {
   std::vector<VkBuiltinTable> tables = vkBuiltinTables();
   std::sort(tables.begin(), tables.end(), [](const auto& a, const auto& b) { return a.family < b.family; });
-  std::vector<std::string> values = {"2147483646", "1e+300",    "-3",         "1073741824",
-                                     "715827883",  "536870912", "-1073741825"};
-  if (const char* chosen = std::getenv(kValuesVariable)) {
-    values.clear();
-    std::stringstream list(chosen);
-    for (std::string v; std::getline(list, v, ',');)
-      if (!v.empty()) values.push_back(v);
+  std::vector<std::pair<std::string, std::string>> values;  // swept value and its finite twin
+  if (kind == Kind::NotFinite) {
+    for (const NotFiniteValue& v : kNotFinite) values.emplace_back(v.text, v.finite);
+  } else {
+    for (const char* v : {"2147483646", "1e+300", "-3", "1073741824", "715827883", "536870912", "-1073741825"})
+      values.emplace_back(v, v);
+    if (const char* chosen = std::getenv(kValuesVariable)) {
+      values.clear();
+      std::stringstream list(chosen);
+      for (std::string v; std::getline(list, v, ',');)
+        if (!v.empty()) values.emplace_back(v, v);
+    }
   }
   std::vector<SweepCall> calls;
   std::set<std::string> seen;
@@ -127,19 +181,65 @@ std::vector<SweepCall> sweepCalls() {
       const std::vector<int> counts =
           b.argc == kAnyArgc ? std::vector<int>{0, 1, 2, 3} : std::vector<int>{b.argc};
       for (int argc : counts) {
-        for (const std::string& value : values) {
+        if (kind == Kind::NotFinite && argc == 0) continue;
+        for (const auto& [value, finite] : values) {
           for (const Shape shape : kShapes) {
-            std::string args;
-            for (int i = 0; i < argc; ++i)
+            std::string args, twin;
+            for (int i = 0; i < argc; ++i) {
               args += std::string(i ? ", " : "") + argumentOf(shape, i, argc, value);
+              twin += std::string(i ? ", " : "") + argumentOf(shape, i, argc, finite);
+            }
             const std::string program = name + "(" + args + ");";
-            if (seen.insert(program).second) calls.push_back({program, program});
+            // A shape that leaves no place for the value (one argument after a first string).
+            if (kind == Kind::NotFinite && args == twin) continue;
+            if (seen.insert(program).second)
+              calls.push_back({program, program, name, value, name + "(" + twin + ");"});
           }
           if (argc == 0) break;
         }
       }
     }
   return calls;
+}
+
+Kind kindOfRun() {
+  const char* k = std::getenv(kKindVariable);
+  return k && std::string(k) == "notfinite" ? Kind::NotFinite : Kind::Extreme;
+}
+
+// Whether `text` shows `name` ("nan", "inf", "-inf") as a word of its own, not as part of one
+// ("information"); "nan" also stands for "-nan" and "NaN".
+bool showsValue(const std::string& text, const std::string& name) {
+  std::string lower = text;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (std::size_t at = lower.find(name); at != std::string::npos; at = lower.find(name, at + 1)) {
+    const bool before = at == 0 || !std::isalpha(static_cast<unsigned char>(lower[at - 1]));
+    const std::size_t end = at + name.size();
+    const bool after = end == lower.size() || !std::isalpha(static_cast<unsigned char>(lower[end]));
+    if (before && after) return true;
+  }
+  return false;
+}
+
+// The fault of a call with a value that is not finite, or empty where its answer is sound.
+std::string notFiniteFault(const SweepCall& call, const pravella::VkRunResult& r) {
+  std::string shown;
+  for (const NotFiniteValue& v : kNotFinite)
+    if (v.text == call.value) shown = v.shown;
+  // A refusal names the value given; a result may show it, or what it became (sin(inf) is nan).
+  if (showsValue(r.text, shown)) return "";
+  if (r.ok && (showsValue(r.text, "nan") || showsValue(r.text, "inf"))) return "";
+  if (r.ok && kValidWithoutShowing.count(call.name)) return "";
+  std::string first = r.text.substr(0, r.text.find('\n'));
+  if (!r.ok) {
+    // Refused for something else: the same call with a finite value is refused as well.
+    if (vkStartUp() != 1) return "start-up failed";
+    const pravella::VkRunResult twin = pravella::runVkProgram(call.twin);
+    vkSetButtonDown(false);
+    if (!twin.ok) return "";
+    return "refused without naming " + shown + ": " + first;
+  }
+  return "answered .OK. without showing " + shown + ": " + first.substr(0, 120);
 }
 
 std::string line(const char* what, std::size_t index) {
@@ -158,7 +258,8 @@ TEST(BuiltinSweep, DISABLED_Shard) {
   if (!spec) GTEST_SKIP() << "run by BuiltinSweep.EveryBuiltinAnswersExtremeArguments";
   std::size_t shard = 0, shards = 1, from = 0;
   ASSERT_EQ(std::sscanf(spec, "%zu/%zu/%zu", &shard, &shards, &from), 3);
-  const std::vector<SweepCall> calls = sweepCalls();
+  const Kind kind = kindOfRun();
+  const std::vector<SweepCall> calls = sweepCalls(kind);
   std::atomic<int64_t> callStart{0};
   std::atomic<bool> done{false};
   // Holds the button over a call that has run for a second.
@@ -175,7 +276,13 @@ TEST(BuiltinSweep, DISABLED_Shard) {
     ASSERT_EQ(vkStartUp(), 1);
     say(line("CALL", i) + "# " + calls[i].program + "\n");
     callStart.store(vkSteadyMillis());
-    pravella::runVkProgram(calls[i].program);
+    const pravella::VkRunResult r = pravella::runVkProgram(calls[i].program);
+    vkSetButtonDown(false);
+    if (kind == Kind::NotFinite) {
+      callStart.store(vkSteadyMillis());  // the twin's own second before the hold
+      const std::string fault = notFiniteFault(calls[i], r);
+      if (!fault.empty()) say(std::string(kLinePrefix) + "FAULT " + std::to_string(i) + " " + fault + "\n");
+    }
     callStart.store(0);
     vkSetButtonDown(false);
     say(line("DONE", i));
@@ -193,10 +300,11 @@ struct Shard {
   bool finished = false;
 };
 
-void startShard(Shard& s, std::size_t from) {
+void startShard(Shard& s, std::size_t from, Kind kind) {
   s.process = std::make_unique<QProcess>();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(kShardVariable, QStringLiteral("%1/%2/%3").arg(s.index).arg(kShards).arg(from));
+  env.insert(kKindVariable, kind == Kind::NotFinite ? QStringLiteral("notfinite") : QStringLiteral("extreme"));
   s.process->setProcessEnvironment(env);
   s.process->setProcessChannelMode(QProcess::SeparateChannels);
   s.process->setStandardErrorFile(QProcess::nullDevice());
@@ -208,13 +316,14 @@ void startShard(Shard& s, std::size_t from) {
   s.since.start();
 }
 
-TEST(BuiltinSweep, EveryBuiltinAnswersExtremeArguments) {
-  const std::vector<SweepCall> calls = sweepCalls();
-  ASSERT_GT(calls.size(), 500u) << "the tables of the built-ins are not listed";
+// Runs the sweep of this kind in the shards; the faults found, one a line.
+std::vector<std::string> runSweep(Kind kind) {
+  const std::vector<SweepCall> calls = sweepCalls(kind);
+  EXPECT_GT(calls.size(), 500u) << "the tables of the built-ins are not listed";
   std::vector<Shard> shards(kShards);
   for (std::size_t i = 0; i < shards.size(); ++i) {
     shards[i].index = i;
-    startShard(shards[i], 0);
+    startShard(shards[i], 0, kind);
   }
   std::vector<std::string> faults;
   for (;;) {
@@ -235,19 +344,23 @@ TEST(BuiltinSweep, EveryBuiltinAnswersExtremeArguments) {
           s.since.start();
         } else if (rest.rfind("DONE ", 0) == 0) {
           s.current = -1;
+        } else if (rest.rfind("FAULT ", 0) == 0) {
+          const std::size_t why = rest.find(' ', 6);
+          const std::string reason = why == std::string::npos ? "" : rest.substr(why + 1);
+          faults.push_back(calls[static_cast<std::size_t>(std::atoll(rest.c_str() + 6))].label + " " + reason);
         }
       }
       if (s.current >= 0 && s.since.elapsed() > kAnswerLimitMs) {
         faults.push_back(calls[static_cast<std::size_t>(s.current)].label + " gave no answer in 10 s");
         s.process->kill();
         s.process->waitForFinished();
-        startShard(s, static_cast<std::size_t>(s.current) + 1);
+        startShard(s, static_cast<std::size_t>(s.current) + 1, kind);
         continue;
       }
       if (s.process->state() == QProcess::NotRunning && !s.process->bytesAvailable()) {
         if (s.current >= 0) {
           faults.push_back(calls[static_cast<std::size_t>(s.current)].label + " ended the process");
-          startShard(s, static_cast<std::size_t>(s.current) + 1);
+          startShard(s, static_cast<std::size_t>(s.current) + 1, kind);
         } else {
           EXPECT_EQ(s.process->exitCode(), 0) << "shard " << s.index;
           s.finished = true;
@@ -256,9 +369,23 @@ TEST(BuiltinSweep, EveryBuiltinAnswersExtremeArguments) {
     }
     if (!running) break;
   }
+  return faults;
+}
+
+std::string joined(const std::vector<std::string>& faults) {
   std::string all;
   for (const std::string& f : faults) all += f + "\n";
-  EXPECT_TRUE(faults.empty()) << all;
+  return all;
+}
+
+TEST(BuiltinSweep, EveryBuiltinAnswersExtremeArguments) {
+  const std::vector<std::string> faults = runSweep(Kind::Extreme);
+  EXPECT_TRUE(faults.empty()) << joined(faults);
+}
+
+TEST(BuiltinSweep, EveryBuiltinNamesAValueThatIsNotFinite) {
+  const std::vector<std::string> faults = runSweep(Kind::NotFinite);
+  EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << joined(faults);
 }
 
 }  // namespace

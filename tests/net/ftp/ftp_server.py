@@ -13,7 +13,9 @@
 # NLST) with 550; "changeonrest=PATH" gives PATH new contents of the same size and a new time
 # when a download of it is resumed (REST), as a file replaced while it is fetched;
 # "longonce=PATH" sends half as much again after the end of PATH on its first download (its
-# listing and SIZE give the true size) and serves it right after. Otherwise
+# listing and SIZE give the true size) and serves it right after; "biglist=N" lists the folder
+# "big" as N made-up plain files (f0000000, ...), as a server with a huge folder;
+# "listsize=PATH=N" lists PATH at N bytes, whatever its size. Otherwise
 # "NLST -al" is answered like LIST, as servers that pass options to ls do.
 import os
 import sys
@@ -116,9 +118,29 @@ class Files(AbstractedFS):
     short = []
     short_once = None
     long_once = None
+    big_list = 0
+    listed_sizes = {}
 
     def relative(self, path):
         return os.path.relpath(os.path.realpath(path), os.path.realpath(self.root))
+
+    def listdir(self, path):
+        if Files.big_list and self.relative(path) == 'big':
+            return ['f%07d' % i for i in range(Files.big_list)]
+        return super().listdir(path)
+
+    def format_list(self, basedir, listing, ignore_err=True):
+        if Files.big_list and self.relative(basedir) == 'big':
+            for name in listing:
+                yield ('-rw-r--r--   1 owner    group          12 Jan 01 00:00 %s\r\n' % name).encode()
+            return
+        for name, line in zip(listing, super().format_list(basedir, listing, ignore_err)):
+            size = Files.listed_sizes.get(self.relative(os.path.join(basedir, name)))
+            if size is not None:
+                words = line.decode().split(None, 8)
+                words[4] = str(size)
+                line = (' '.join(words[:8]) + ' ' + words[8]).encode()
+            yield line
 
     def open(self, filename, mode):
         f = super().open(filename, mode)
@@ -194,6 +216,11 @@ def main():
             Files.short_once = option[len('shortonce='):]
         elif option.startswith('longonce='):
             Files.long_once = option[len('longonce='):]
+        elif option.startswith('biglist='):
+            Files.big_list = int(option[len('biglist='):])
+        elif option.startswith('listsize='):
+            path, size = option[len('listsize='):].rsplit('=', 1)
+            Files.listed_sizes[path] = int(size)
         elif option == 'nosize':
             Handler.refused_commands.add('SIZE')
         elif option == 'nomdtm':

@@ -1,9 +1,15 @@
 # A loopback HTTP server for the web tests: serves FOLDER on a free port of 127.0.0.1 and says
 # "port N" on its first line, then one line "GET /path" for each request. MODE "notime" sends
 # no Last-Modified and answers every request whole (no 304), as a server that gives no time.
+# Paths beginning "/slow/" are answered with a body that never ends, a byte every 20 ms; those
+# beginning "/endless/" with one that never ends at full speed; those beginning "/silent/" with
+# nothing at all, the connection held open; those beginning "/picture/" with the bytes "a
+# picture", whatever name follows. Each of these says "gone /path" once its client has
+# gone.
 import functools
 import http.server
 import sys
+import time
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -17,8 +23,43 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             return
         super().send_header(keyword, value)
 
+    def endless(self, chunk, pause):
+        self.send_response(200)
+        self.send_header('Content-Type', 'application/octet-stream')
+        self.end_headers()
+        try:
+            while True:
+                self.wfile.write(chunk)
+                self.wfile.flush()
+                if pause:
+                    time.sleep(pause)
+        except OSError:
+            print('gone ' + self.path, flush=True)
+
+    def silent(self):
+        # Waits for the client to go: a read that ends is its end.
+        try:
+            while self.rfile.read(1):
+                pass
+        except OSError:
+            pass
+        print('gone ' + self.path, flush=True)
+
     def do_GET(self):
         print('GET ' + self.path, flush=True)
+        if self.path.startswith('/slow/'):
+            return self.endless(b'x', 0.02)
+        if self.path.startswith('/endless/'):
+            return self.endless(b'x' * 65536, 0)
+        if self.path.startswith('/silent/'):
+            return self.silent()
+        if self.path.startswith('/picture/'):
+            self.send_response(200)
+            self.send_header('Content-Type', 'image/jpeg')
+            self.send_header('Content-Length', '9')
+            self.end_headers()
+            self.wfile.write(b'a picture')
+            return
         if self.mode == 'notime':
             del self.headers['If-Modified-Since']
         super().do_GET()

@@ -24,7 +24,8 @@ TEST(UrlLists, OptionWordsSplitAtBlanksAndLeaveNoEmptyWord) {
   for (const auto& c : cases) EXPECT_EQ(web::optionWords(QString::fromUtf8(c.field)), c.words) << c.field;
   EXPECT_EQ(web::addressArguments(web::optionWords(""), "http://h/"), (QStringList{"--", "http://h/"}));
   EXPECT_EQ(web::addressArguments({"-q"}, "--version"), (QStringList{"-q", "--", "--version"}));
-  EXPECT_EQ(web::tableDownloadArguments("http://h/a"), (QStringList{"-N", "--", "http://h/a"}));
+  EXPECT_EQ(web::tableDownloadArguments("http://h/a"),
+            (QStringList{"-N", "--timeout=60", "--tries=3", "--waitretry=60", "--", "http://h/a"}));
 }
 
 TEST(UrlLists, OnlyAddressesWithADownloadSchemeAreFetched) {
@@ -77,15 +78,16 @@ TEST(UrlLists, DownloadsGoToTodaysFolder) {
 }
 
 TEST(UrlLists, PictureFormSendsTheAgentOnlyWithTheMarkerFile) {
-  const QStringList plain{"-r", "-A", ".gif,.JPG,.jpg", "--", "http://h/"};
+  const QStringList bounds{"--timeout=60", "--tries=3", "--waitretry=60", "--quota=1073741824"};
+  const QStringList plain = QStringList{"-r", "-A", ".gif,.JPG,.jpg"} + bounds + QStringList{"--", "http://h/"};
   EXPECT_EQ(web::pictureFormArguments("http://h/"), plain);
   QDir().mkpath(pravella::paths::preferences());
   QFile marker(pravella::paths::preferences() + "/xxx.txt");
   ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
   marker.close();
   EXPECT_EQ(web::pictureFormArguments("http://h/"),
-            (QStringList{"-r", "-A", ".gif,.JPG,.jpg", "-U", "Mozilla/4.03 [en] (X11; I; SunOS 5.5.1 sun4u)",
-                         "--", "http://h/"}));
+            (QStringList{"-r", "-A", ".gif,.JPG,.jpg", "-U", "Mozilla/4.03 [en] (X11; I; SunOS 5.5.1 sun4u)"} +
+             bounds + QStringList{"--", "http://h/"}));
 }
 
 TEST(UrlLists, UnequalListsReadAsEmptyEntriesAndSavesWriteAllThree) {

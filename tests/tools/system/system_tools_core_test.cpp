@@ -70,6 +70,26 @@ TEST(DiaryBackup, SevenGenerationsRotateDailyAndAFailedCopyChangesNothing) {
   EXPECT_EQ(read(backup::prefCheckFile()), "2026/12/08");
 }
 
+// A date that cannot be noted would make every start a new day: nothing moves, and it says so.
+TEST(DiaryBackup, ADateThatCannotBeNotedLeavesTheGenerationsAsTheyWere) {
+  const QDate first(2026, 12, 1);
+  for (int day = 0; day < 7; ++day) {
+    write(pravella::paths::preferences() + "/state.txt", QByteArray::number(day));
+    ASSERT_EQ(backup::backupPreferencesToPrefBackup(first.addDays(day)), backup::Rotation::Done);
+  }
+  // A folder where the date file goes: it cannot be written.
+  ASSERT_TRUE(QFile::remove(backup::prefCheckFile()));
+  ASSERT_TRUE(QDir().mkpath(backup::prefCheckFile() + "/in the way"));
+  for (int start = 0; start < 3; ++start) {
+    write(pravella::paths::preferences() + "/state.txt", "start " + QByteArray::number(start));
+    EXPECT_FALSE(backup::checkPrefBackupDate(first.addDays(7)));
+    EXPECT_EQ(backup::backupPreferencesToPrefBackup(first.addDays(7)), backup::Rotation::DateNotWritten);
+  }
+  for (int n = 1; n <= 7; ++n) EXPECT_EQ(read(backup::generation(n) + "/state.txt"), QByteArray::number(7 - n)) << n;
+  EXPECT_FALSE(QFileInfo::exists(backup::generation(0)));
+  EXPECT_FALSE(QFileInfo::exists(backup::generation(8)));
+}
+
 TEST(DiaryBackup, RestoreSwapsInOnlyACompleteCopyOfAPreferencesFolder) {
   write(pravella::paths::preferences() + "/state.txt", "now");
   write(backup::generation(3) + "/state.txt", "three days ago");

@@ -188,7 +188,14 @@ void CalFTP::insertMonitor(const QString& text) {
   // New output goes after all earlier output, wherever the user clicked or what they selected.
   QTextCursor end(monitor_->document());
   end.movePosition(QTextCursor::End);
-  end.insertText(text);
+  end.insertText(ftp::tailOf(text));
+  // The monitor keeps the end of what was said: a flood of output neither holds the window
+  // nor fills the memory.
+  if (const int over = monitor_->document()->characterCount() - int(2 * ftp::kMonitorTail); over > 0) {
+    QTextCursor head(monitor_->document());
+    head.setPosition(over + int(ftp::kMonitorTail), QTextCursor::KeepAnchor);
+    head.removeSelectedText();
+  }
   QScrollBar* bar = monitor_->verticalScrollBar();
   bar->setValue(bar->maximum());
 }

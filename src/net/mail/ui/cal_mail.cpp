@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QThread>
 #include <QVBoxLayout>
@@ -15,6 +16,7 @@
 #include <memory>
 
 #include "diary/diary_globals.h"
+#include "editors/unsaved_work.h"
 #include "net/mail/address_list.h"
 #include "net/mail/mail_message.h"
 #include "net/mail/mail_settings.h"
@@ -85,6 +87,18 @@ void CalMail::buildDrawer() {
   layout->addLayout(buttons);
   drawer_->setWidget(body);
   drawer_->hide();
+  // A body not sent yet has no file: its copy in the recovery folder keeps it against a crash
+  // and past the end, and the next start offers it (saved, it becomes a document of the day).
+  QTextDocument* text = body_->document();
+  text->setModified(false);
+  bodyText_ = std::make_unique<pravella::UnsavedText>(
+      text,
+      pravella::UnsavedWork::View{QStringLiteral("the mail body"),
+                                  [text = QPointer<QTextDocument>(text)] {
+                                    return text && text->isModified() && !text->isEmpty();
+                                  },
+                                  {}, {}},
+      [] { return pravella::documentOfToday(QStringLiteral("Mail")); });
 }
 
 void CalMail::awakeFromNib() {
@@ -173,6 +187,9 @@ void CalMail::sendMailAction() {
     worker_ = nullptr;
     send_->setEnabled(true);
     if (!result->ok) return failed(result->error);
+    // Sent: the body is no longer work that could be lost.
+    body_->document()->setModified(false);
+    bodyText_->saved();
     // These sounds speak whatever the sound switch says.
     pravella::playSound(QStringLiteral("Ping"));
     // An empty To (a mail to blind copies only) leaves nothing worth offering again.

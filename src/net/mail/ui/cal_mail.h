@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QDockWidget;
@@ -19,6 +20,9 @@ class QPushButton;
 class QTextEdit;
 class QThread;
 class QWidget;
+namespace pravella {
+class UnsavedText;
+}
 
 class CalMail : public QObject {
   Q_OBJECT
@@ -82,4 +86,5 @@ class CalMail : public QObject {
   QTextEdit* body_ = nullptr;
   QPushButton* send_ = nullptr;
   QThread* worker_ = nullptr;
+  std::unique_ptr<pravella::UnsavedText> bodyText_;
 };

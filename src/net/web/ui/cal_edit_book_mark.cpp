@@ -8,6 +8,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "editors/ui/unread_document_notice.h"
+#include "editors/unsaved_work.h"
 #include "platform/console_log.h"
 #include "platform/paths.h"
 #include "platform/rich_text_file.h"
@@ -26,9 +28,18 @@ CalEditBookMark::CalEditBookMark(QMainWindow* mainWindow, std::function<void()> 
   connect(textView_, &QTextEdit::textChanged, this, &CalEditBookMark::textDidChange);
   window_->installEventFilter(this);
   window_->resize(320, 400);
+  // On the list of views holding unsaved work: kept against a crash, saved at every end.
+  text_ = std::make_unique<pravella::UnsavedText>(
+      textView_->document(),
+      pravella::UnsavedWork::View{QStringLiteral("the search sites"), [this] { return bookMarkDidChange_ == 1; },
+                                  [this](pravella::SaveMoment) { return writeBookMmarkToFile(); }, {}},
+      [] { return listPath(); });
 }
 
-CalEditBookMark::~CalEditBookMark() { delete window_; }
+CalEditBookMark::~CalEditBookMark() {
+  text_.reset();
+  delete window_;
+}
 
 QString CalEditBookMark::listPath() {
   return QDir(pravella::paths::preferences()).filePath(QStringLiteral("webSearchItemList.rtfd"));
@@ -36,7 +47,7 @@ QString CalEditBookMark::listPath() {
 
 void CalEditBookMark::openBookMarkEditor() {
   loading_ = true;
-  if (QFileInfo::exists(listPath())) pravella::readRichTextFile(listPath(), *textView_->document());
+  if (QFileInfo::exists(listPath())) pravella::readDocumentIntoView(textView_, listPath());
   loading_ = false;
   window_->setWindowModified(false);
   bookMarkDidChange_ = 0;
@@ -61,6 +72,7 @@ bool CalEditBookMark::writeBookMmarkToFile() {
   }
   window_->setWindowModified(false);
   bookMarkDidChange_ = 0;
+  text_->saved();
   return true;
 }
 

@@ -7,10 +7,14 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QMainWindow;
 class QTextEdit;
 class QWidget;
+namespace pravella {
+class UnsavedText;
+}
 
 class CalEditBookMark : public QObject {
   Q_OBJECT
@@ -42,4 +46,5 @@ class CalEditBookMark : public QObject {
   QTextEdit* textView_ = nullptr;
   unsigned char bookMarkDidChange_ = 0;
   bool loading_ = false;
+  std::unique_ptr<pravella::UnsavedText> text_;
 };

@@ -1,6 +1,7 @@
 #include "net/web/ui/cal_network.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,12 +15,16 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "diary/diary_globals.h"
 #include "diary/program_settings.h"
@@ -28,6 +33,7 @@
 #include "imaging/picture_windows.h"
 #include "net/web/picture_downloads.h"
 #include "net/web/table_downloads.h"
+#include "net/transfer_limits.h"
 #include "net/web/ui/console_window.h"
 #include "platform/child_processes.h"
 #include "platform/console_log.h"
@@ -64,6 +70,7 @@ void startBrowserApplication(const QString& name) {
 // The download table's rows and the curl list's lines that always show.
 constexpr int kTableRowsShown = 5;
 constexpr int kCurlLinesShown = 4;
+constexpr int kTransferRowsShown = 3;
 
 }  // namespace
 
@@ -84,11 +91,16 @@ CalNetwork::CalNetwork(Host host, QObject* parent) : QObject(parent), host_(std:
   chooseBrowser = [this] {
     return QFileDialog::getOpenFileName(host_.dialogParent, tr("Select Web Browser"), pravella::paths::home());
   };
+  watch_ = new QTimer(this);
+  watch_->setInterval(250);
+  connect(watch_, &QTimer::timeout, this, &CalNetwork::watchTransfers);
   buildDrawer();
 }
 
 CalNetwork::~CalNetwork() {
   NotificationCenter::defaultCenter().removeObservers(this);
+  // The transfers end before the views they report in: none of their ends reaches this sheet.
+  pravella::abandonChildren(this);
   delete drawer_;
 }
 
@@ -182,6 +194,22 @@ void CalNetwork::buildDrawer() {
   curlForm->addRow(tr("Folder"), curlFolder_);
   curlForm->addRow(button(tr("Run curl"), &CalNetwork::cURLAction));
   layout->addWidget(curl);
+
+  // Every running fetch, with what it has brought so far and its Stop button. Room for a few
+  // rows from the start: a fetch that starts or ends moves no control.
+  transfersView_ = new QTableWidget(0, 3);
+  transfersView_->setObjectName(QStringLiteral("transfersTable"));
+  transfersView_->setHorizontalHeaderLabels({tr("Transfer"), tr("Fetched"), QString()});
+  transfersView_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  transfersView_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  transfersView_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+  transfersView_->verticalHeader()->hide();
+  transfersView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  transfersView_->setSelectionMode(QAbstractItemView::NoSelection);
+  transfersView_->setFixedHeight(transfersView_->horizontalHeader()->sizeHint().height() +
+                                 kTransferRowsShown * transfersView_->verticalHeader()->defaultSectionSize() +
+                                 2 * transfersView_->frameWidth());
+  layout->addWidget(transfersView_);
   layout->addWidget(button(tr("Console"), &CalNetwork::openConsole));
 
   drawer_->setWidget(body);
@@ -357,31 +385,156 @@ int CalNetwork::unmakeFolders(const std::shared_ptr<pravella::MadeFolders>& made
   return removed;
 }
 
+namespace {
+
+// The bytes of the files under `folder`.
+qint64 bytesUnder(const QString& folder) {
+  if (folder.isEmpty()) return 0;
+  qint64 n = 0;
+  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    it.next();
+    n += it.fileInfo().size();
+  }
+  return n;
+}
+
+}  // namespace
+
 bool CalNetwork::run(int kind, const QString& program, const QStringList& arguments, const QString& folder,
-                     std::function<void(int)> done) {
+                     const QString& address, const QString& watched, Done done) {
+  // A second click while the first fetch of an address runs starts no second one beside it.
+  for (const auto& [id, t] : transfers_)
+    if (t.kind == kind && t.program == program && t.address == address) {
+      showStatus(tr("%1 is being fetched already: it is among the transfers below").arg(address), address);
+      return false;
+    }
   pravella::ChildRequest request;
   request.kind = static_cast<ChildKind>(kind);
   request.program = program;
   request.arguments = arguments;
   request.workingFolder = folder;
+  // Its messages are read for the reasons they give.
+  request.environment = {QStringLiteral("LC_ALL=C")};
+  const int id = ++nextTransfer_;
   QString error;
+  qint64 pid = 0;
   const bool started = pravella::startChild(
       request, this,
-      [this, program, done](const pravella::ChildResult& result) {
-        --running_;
+      [this, id, program, done](const pravella::ChildResult& result) {
+        QString stopped;
+        if (const auto it = transfers_.find(id); it != transfers_.end()) {
+          stopped = it->second.stopped;
+          transfers_.erase(it);
+        }
+        showTransfers();
         web::appendToConsole(QString::fromUtf8(result.errorOutput));
         web::appendToConsole(QString::fromUtf8(result.output));
-        const bool ok = result.exitCode == 0;
-        if (done) done(result.exitCode);
+        const bool ok = result.exitCode == 0 && stopped.isEmpty();
+        if (done) done(result, stopped);
         emit childFinished(program, ok);
       },
-      &error);
+      &error, &pid);
   if (!started) {
     web::appendToConsole(program + QLatin1String(": ") + error);
     return false;
   }
-  ++running_;
+  Transfer t;
+  t.pid = pid;
+  t.kind = kind;
+  t.program = program;
+  t.address = address;
+  t.watched = watched;
+  t.baseline = bytesUnder(watched);
+  transfers_.emplace(id, t);
+  showTransfers();
+  watch_->start();
   return true;
+}
+
+void CalNetwork::watchTransfers() {
+  if (transfers_.empty()) return watch_->stop();
+  const qint64 limit = pravella::transferLimits().bytes;
+  std::vector<int> over;
+  for (auto& [id, t] : transfers_) {
+    if (!t.stopped.isEmpty()) continue;
+    t.fetched = std::max<qint64>(0, bytesUnder(t.watched) - t.baseline);
+    if (t.fetched > limit) over.push_back(id);
+  }
+  for (const int id : over)
+    stopTransfer(id, tr("stopped at %1, past the limit of %2 for one transfer")
+                         .arg(pravella::byteCount(transfers_.at(id).fetched), pravella::byteCount(limit)));
+  showTransfers();
+}
+
+void CalNetwork::showTransfers() {
+  transfersView_->setRowCount(static_cast<int>(transfers_.size()));
+  int row = 0;
+  for (const auto& [id, t] : transfers_) {
+    const QString fetched = t.stopped.isEmpty() ? pravella::byteCount(t.fetched) : tr("stopping");
+    for (const auto& [column, text] : {std::pair{0, t.address}, std::pair{1, fetched}}) {
+      QTableWidgetItem* item = transfersView_->item(row, column);
+      if (!item) transfersView_->setItem(row, column, item = new QTableWidgetItem);
+      item->setText(text);
+    }
+    auto* stop = qobject_cast<QPushButton*>(transfersView_->cellWidget(row, 2));
+    if (!stop) {
+      stop = new QPushButton(tr("Stop"));
+      transfersView_->setCellWidget(row, 2, stop);
+    }
+    // The button of a row stops the transfer shown in it now.
+    stop->disconnect(this);
+    connect(stop, &QPushButton::clicked, this, [this, id = id] { stopTransfer(id, tr("stopped")); });
+    stop->setEnabled(t.stopped.isEmpty());
+    ++row;
+  }
+}
+
+void CalNetwork::stopTransfer(int id, const QString& why) {
+  const auto it = transfers_.find(id);
+  if (it == transfers_.end() || !it->second.stopped.isEmpty()) return;
+  it->second.stopped = why;
+  pravella::stopChild(it->second.pid);
+  showTransfers();
+}
+
+// Why a fetch failed, as far as the program's messages tell: "" when they tell nothing
+// particular.
+static QString failureReason(const pravella::ChildResult& result) {
+  const QByteArray& said = result.errorOutput;
+  if (said.contains("timed out")) {
+    const pravella::TransferLimits limits = pravella::transferLimits();
+    return CalNetwork::tr("the server sent nothing for %1 s, %2 tries").arg(limits.silentSeconds).arg(limits.tries);
+  }
+  return QString();
+}
+
+// The pictures wget fetched and then deleted itself because shortening a name too long for the
+// disk cut off its extension, so that its accept list no longer took it.
+static QString namesCutShort(const pravella::ChildResult& result) {
+  // wget says that it shortens the name of the next file it saves, then where it saves it,
+  // and later that it removes that file when its accept list rejects it.
+  static const QByteArray kTooLong = "The destination name is too long", kSaving = "Saving to: '",
+                          kRemoving = "Removing ", kRejected = " since it should be rejected.";
+  QSet<QByteArray> shortened;
+  bool shortening = false;
+  int lost = 0;
+  for (const QByteArray& line : result.errorOutput.split('\n')) {
+    if (line.startsWith(kTooLong)) shortening = true;
+    if (shortening && line.startsWith(kSaving) && line.endsWith('\'')) {
+      shortened.insert(line.mid(kSaving.size(), line.size() - kSaving.size() - 1));
+      shortening = false;
+    }
+    if (line.startsWith(kRemoving) && line.endsWith(kRejected) &&
+        shortened.contains(line.mid(kRemoving.size(), line.size() - kRemoving.size() - kRejected.size())))
+      ++lost;
+  }
+  if (lost == 0) return QString();
+  return lost == 1 ? CalNetwork::tr("1 picture was lost: its name was too long for the disk, and wget's shortened "
+                                    "name lost the picture's extension")
+                   : CalNetwork::tr("%1 pictures were lost: their names were too long for the disk, and wget's "
+                                    "shortened names lost the pictures' extensions")
+                         .arg(lost);
 }
 
 // Refuses an address that is no download address: it could only reach the program as an
@@ -401,10 +554,14 @@ void CalNetwork::wgetAction() {
   // leaves it only with what it wrote there.
   const std::shared_ptr<pravella::MadeFolders> made = makeFolder(folder);
   if (!made) return sound("Basso");
+  // The bounds come first: options the user typed take their place.
   if (!run(int(ChildKind::Wget), web::wgetProgram(),
-           web::addressArguments(web::optionWords(wgetOption_->text()), url), folder,
-           [this, made](int status) {
-             if (status != 0) unmakeFolders(made);
+           web::addressArguments(pravella::wgetBounds(pravella::transferLimits()) + web::optionWords(wgetOption_->text()),
+                                 url),
+           folder, url, folder,
+           [this, made](const pravella::ChildResult& result, const QString& stopped) {
+             if (result.exitCode != 0 || !stopped.isEmpty()) unmakeFolders(made);
+             if (!stopped.isEmpty()) showStatus(tr("wget of %1 was %2").arg(wgetURL_->text(), stopped));
            })) {
     unmakeFolders(made);
     return sound("Basso");
@@ -435,20 +592,20 @@ void CalNetwork::wgetJPEGAction() {
   }
   sound("Ping");
   const bool started =
-      run(int(ChildKind::Wget), web::wgetProgram(), web::pictureFormArguments(url), staged->staging(),
-          [this, url, name, staged, unmake](int status) mutable {
+      run(int(ChildKind::Wget), web::wgetProgram(), web::pictureFormArguments(url), staged->staging(), url,
+          staged->staging(),
+          [this, url, name, staged, unmake](const pravella::ChildResult& result, const QString& stopped) mutable {
+            const int status = result.exitCode;
             std::shared_ptr<web::PictureDownload> download = std::exchange(staged, nullptr);
             // Status 8: the server refused some address of the page; what came of the others came
             // whole. Any other failure may have cut a picture short: nothing goes in.
-            if (status != 0 && status != 8) {
+            if (!stopped.isEmpty() || (status != 0 && status != 8)) {
               download.reset();  // the staging folder goes first
               unmake();
-              showStatus(
-                  tr("The pictures of %1 were not fetched (wget ended with status %2); nothing was put in %3")
-                      .arg(url)
-                      .arg(status)
-                      .arg(name),
-                  url);
+              QString why = !stopped.isEmpty() ? stopped : failureReason(result);
+              if (why.isEmpty()) why = tr("wget ended with status %1").arg(status);
+              showStatus(tr("The pictures of %1 were not fetched (%2); nothing was put in %3").arg(url, why, name),
+                         url);
               return sound("Basso");
             }
             const web::PictureDownload::Outcome placed = download->place();
@@ -464,6 +621,7 @@ void CalNetwork::wgetJPEGAction() {
             }
             QString line = placed.status(name);
             if (!refused.isEmpty()) line += QStringLiteral("; ") + refused;
+            if (const QString lost = namesCutShort(result); !lost.isEmpty()) line += QStringLiteral("; ") + lost;
             showStatus(line);
             sound(status == 0 && placed.error.isEmpty() ? "Tink" : "Basso");
           });
@@ -489,9 +647,12 @@ void CalNetwork::cURLAction() {
     }
     // A fetch that fails leaves the folders it made only with what it wrote there.
     if (run(int(ChildKind::Curl), QString::fromLatin1(web::kCurlProgram),
-            web::addressArguments(web::optionWords(curlOption_->text()), url), folder,
-            [this, made](int status) {
-              if (status != 0) unmakeFolders(made);
+            web::addressArguments(pravella::curlBounds(pravella::transferLimits()) + web::optionWords(curlOption_->text()),
+                                  url),
+            folder, url, folder,
+            [this, made, url](const pravella::ChildResult& result, const QString& stopped) {
+              if (result.exitCode != 0 || !stopped.isEmpty()) unmakeFolders(made);
+              if (!stopped.isEmpty()) showStatus(tr("curl of %1 was %2").arg(url, stopped), url);
             })) {
       sound("Ping");
     } else {
@@ -520,15 +681,19 @@ void CalNetwork::downloadInto(const QString& url, const QString& folder,
     return sound("Basso");
   }
   const bool started =
-      run(int(ChildKind::Wget), web::wgetProgram(), web::tableDownloadArguments(url), staged->staging(),
-          [this, url, staged, made](int status) mutable {
-            const bool ok = status == 0;
+      run(int(ChildKind::Wget), web::wgetProgram(), web::tableDownloadArguments(url), staged->staging(), url,
+          staged->staging(),
+          [this, url, staged, made](const pravella::ChildResult& result, const QString& stopped) mutable {
+            const bool ok = result.exitCode == 0 && stopped.isEmpty();
             // The staging folder goes before anyone hears of the end.
             std::shared_ptr<web::TableDownload> download = std::exchange(staged, nullptr);
             if (!ok) {
               download.reset();
               unmakeFolders(made);  // the folder made for it, unless another download holds it
-              showStatus(tr("The download of %1 failed; nothing was changed").arg(url), url);
+              const QString why = !stopped.isEmpty() ? stopped : failureReason(result);
+              showStatus(why.isEmpty() ? tr("The download of %1 failed; nothing was changed").arg(url)
+                                       : tr("The download of %1 failed (%2); nothing was changed").arg(url, why),
+                         url);
               return sound("Basso");
             }
             web::TableDownload::Outcome placed = download->place();

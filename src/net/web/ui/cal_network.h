@@ -11,9 +11,11 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "net/web/url_lists.h"
+#include "platform/child_processes.h"
 #include "platform/made_folders.h"
 #include "platform/ui/elided_label.h"
 
@@ -22,6 +24,7 @@ class QLabel;
 class QLineEdit;
 class QTableWidget;
 class QTextEdit;
+class QTimer;
 class QWidget;
 
 class CalNetwork : public QObject {
@@ -89,7 +92,9 @@ class CalNetwork : public QObject {
   QLineEdit* cURLFolderField() const { return curlFolder_; }
   const pravella::web::UrlTable& table() const { return data_; }
   QString webBrowser() const { return webBrowser_; }
-  int runningChildren() const { return running_; }
+  int runningChildren() const { return static_cast<int>(transfers_.size()); }
+  // The transfers running now: address, what each fetched so far, and its Stop button.
+  QTableWidget* transfersField() const { return transfersView_; }
 
  signals:
   // A child of this sheet ended (exit status 0 or not).
@@ -105,9 +110,25 @@ class CalNetwork : public QObject {
   std::shared_ptr<pravella::MadeFolders> makeFolder(const QString& folder);
   // Takes away the folders `made` made that are empty now; how many.
   int unmakeFolders(const std::shared_ptr<pravella::MadeFolders>& made);
-  // Runs a child; `done` runs on the GUI thread with its exit status.
+  // Runs a child fetching `address`, shown among the transfers with what has come into
+  // `watched` since it started; `done` runs on the GUI thread with its result and, when the
+  // sheet stopped it, why ("" otherwise). False, having said why, when it did not start: one
+  // fetch of the same address by the same program is running already.
+  using Done = std::function<void(const pravella::ChildResult&, const QString& stopped)>;
   bool run(int kind, const QString& program, const QStringList& arguments, const QString& folder,
-           std::function<void(int)> done = {});
+           const QString& address, const QString& watched, Done done = {});
+  // A transfer running now, as the sheet shows and bounds it.
+  struct Transfer {
+    qint64 pid = 0;
+    int kind = 0;
+    QString program, address, watched;
+    qint64 baseline = 0;  // what `watched` held at the start
+    qint64 fetched = 0;
+    QString stopped;  // why the sheet stopped it
+  };
+  void watchTransfers();
+  void showTransfers();
+  void stopTransfer(int id, const QString& why);
   // Fetches `url` into `folder`; a failure takes away what `made` made for it while empty.
   void downloadInto(const QString& url, const QString& folder,
                     const std::shared_ptr<pravella::MadeFolders>& made);
@@ -119,7 +140,10 @@ class CalNetwork : public QObject {
   Host host_;
   pravella::web::UrlTable data_;
   QString webBrowser_;
-  int running_ = 0;
+  std::map<int, Transfer> transfers_;
+  int nextTransfer_ = 0;
+  QTableWidget* transfersView_ = nullptr;
+  QTimer* watch_ = nullptr;
   void showStatus(const QString& line, const QString& path = {});
   QPointer<QDockWidget> drawer_;
   QTableWidget* table_ = nullptr;

@@ -26,10 +26,12 @@
 #include "diary/program_settings.h"
 #include "diary/word_separation.h"
 #include "editors/edit_journal.h"
+#include "editors/unsaved_work.h"
 #include "editors/open_documents.h"
 #include "editors/ui/document_save.h"
 #include "editors/ui/memo_edit.h"
 #include "editors/ui/paragraph_keys.h"
+#include "editors/ui/unread_document_notice.h"
 #include "platform/console_log.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
@@ -215,6 +217,14 @@ CalBookMark::CalBookMark(const pravella::DeskToolHost& host, QObject* parent) : 
   memoJournal_ = std::make_unique<pravella::EditJournal>(memoField_->document(), *memoSlot_, nullptr, [this] {
     return nowCategory_ >= 0 ? bm::memoFile(nowCategory_) : QString();
   });
+  work_ = std::make_unique<pravella::UnsavedWork>(pravella::UnsavedWork::View{
+      QStringLiteral("the bookmark memo"), [this] { return memoDidChange_; },
+      [this](pravella::SaveMoment moment) {
+        // The end saves it here; its own saves serve while the views switch.
+        if (moment != pravella::SaveMoment::ViewsClose) saveBookMarkMemo();
+        return !memoDidChange_;
+      },
+      {}});
   // The close button saves the memo as closing the drawer any other way does.
   pravella::saveBeforeClosing(drawer_, this, [this] {
     saveBookMarkMemo();
@@ -446,8 +456,8 @@ void CalBookMark::openSelectedDocument(bool clicked) {
   }
   loadingMemo_ = true;
   memoField_->setReadOnly(false);
-  pravella::readRichTextFile(pravella::paths::dayFolder(day->year(), day->month(), day->day()) + u'/' + b.name(),
-                             *memoField_->document());
+  pravella::readDocumentIntoView(memoField_,
+                                 pravella::paths::dayFolder(day->year(), day->month(), day->day()) + u'/' + b.name());
   memoField_->setReadOnly(true);
   memoField_->moveCursor(QTextCursor::Start);
   loadingMemo_ = false;
@@ -459,8 +469,10 @@ void CalBookMark::loadBookMarkMemo() {
   if (nowCategory_ < 0) return;
   const QString file = bm::memoFile(selector_->selected());
   loadingMemo_ = true;
-  pravella::readRichTextFile(QFileInfo::exists(file) ? file : pravella::paths::resource(QStringLiteral("template.rtf")),
-                             *memoField_->document());
+  if (QFileInfo::exists(file))
+    pravella::readDocumentIntoView(memoField_, file);
+  else
+    pravella::readRichTextFile(pravella::paths::resource(QStringLiteral("template.rtf")), *memoField_->document());
   loadingMemo_ = false;
   memoDidChange_ = false;
   memoSlot_->shown(file);

@@ -18,6 +18,7 @@
 namespace pravella {
 class DocumentSlot;
 class EditJournal;
+class UnsavedWork;
 }
 
 class CalBookMark;
@@ -129,6 +130,7 @@ class CalBookMark : public QObject {
   bool loadingMemo_ = false;
   std::unique_ptr<pravella::DocumentSlot> memoSlot_;  // the category's memo in the registry
   std::unique_ptr<pravella::EditJournal> memoJournal_;  // its unsaved edits, kept against a crash
+  std::unique_ptr<pravella::UnsavedWork> work_;  // on the list the end saves
   bool selecting_ = false;
   int colorMode_ = 0;
 };

@@ -27,11 +27,13 @@
 
 #include "diary/diary_globals.h"
 #include "editors/edit_journal.h"
+#include "editors/unsaved_work.h"
 #include "editors/open_documents.h"
 #include "editors/ui/document_save.h"
 #include "editors/ui/memo_edit.h"
 #include "editors/ui/paragraph_keys.h"
 #include "editors/ui/refused_input.h"
+#include "editors/ui/unread_document_notice.h"
 #include "platform/console_log.h"
 #include "platform/desktop_open.h"
 #include "platform/file_copy.h"
@@ -253,6 +255,14 @@ CalLauncher::CalLauncher(Host host, QObject* parent) : QObject(parent), host_(st
   memoSlot_ = std::make_unique<pravella::DocumentSlot>(std::move(hooks));
   memoJournal_ = std::make_unique<pravella::EditJournal>(memoField_->document(), *memoSlot_, nullptr,
                                                          [this] { return nowMemoFile_; });
+  work_ = std::make_unique<pravella::UnsavedWork>(pravella::UnsavedWork::View{
+      QStringLiteral("the launcher memo"), [this] { return memoDidChange_; },
+      [this](pravella::SaveMoment moment) {
+        // The end saves it here; its own saves serve while the views switch.
+        if (moment != pravella::SaveMoment::ViewsClose) saveLauncherMemo();
+        return !memoDidChange_;
+      },
+      {}});
   // The close button saves the memo as closing the drawer any other way does.
   pravella::saveBeforeClosing(drawer_, this, [this] {
     saveLauncherMemo();
@@ -504,7 +514,7 @@ void CalLauncher::loadLauncherMemo() {
     if (!QFileInfo::exists(file))
       pravella::readRichTextFile(tpl, *memoField_->document());
     else if (file != nowMemoFile_)
-      pravella::readRichTextFile(file, *memoField_->document());
+      pravella::readDocumentIntoView(memoField_, file);
     if (file != nowMemoFile_) memoSlot_->shown(file);
     memoField_->setReadOnly(false);
     nowMemoFile_ = file;

@@ -23,6 +23,7 @@ class QLineEdit;
 namespace pravella {
 class DocumentSlot;
 class EditJournal;
+class UnsavedWork;
 }
 class QMenu;
 class QTextEdit;
@@ -146,4 +147,5 @@ class CalLauncher : public QObject {
   QString nowMemoFile_;
   std::unique_ptr<pravella::DocumentSlot> memoSlot_;  // the item's memo in the registry
   std::unique_ptr<pravella::EditJournal> memoJournal_;  // its unsaved edits, kept against a crash
+  std::unique_ptr<pravella::UnsavedWork> work_;  // on the list the end saves
 };

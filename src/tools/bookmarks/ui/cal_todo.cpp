@@ -7,7 +7,9 @@
 #include <QVBoxLayout>
 
 #include "editors/edit_journal.h"
+#include "editors/unsaved_work.h"
 #include "editors/ui/paragraph_keys.h"
+#include "editors/ui/unread_document_notice.h"
 #include "platform/console_log.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
@@ -65,6 +67,14 @@ CalToDo::CalToDo(Host host, QObject* parent) : QObject(parent), host_(std::move(
   journal_ = std::make_unique<pravella::EditJournal>(
       view_->document(),
       pravella::EditJournal::Source{[this] { return changed_; }, [] { return memoFile(); }}, nullptr);
+  work_ = std::make_unique<pravella::UnsavedWork>(pravella::UnsavedWork::View{
+      QStringLiteral("the To Do memo"), [this] { return changed_; },
+      [this](pravella::SaveMoment moment) {
+        // The end saves it here; its own saves serve while the views switch.
+        if (moment != pravella::SaveMoment::ViewsClose) writeToDoMemoWhenApplicationTerminate();
+        return !changed_;
+      },
+      {}});
 }
 
 CalToDo::~CalToDo() {
@@ -75,9 +85,11 @@ CalToDo::~CalToDo() {
 QString CalToDo::memoFile() { return pravella::paths::preferences() + QStringLiteral("/toDoMemo.rtfd"); }
 
 void CalToDo::awakeFromNib() {
-  if (QFileInfo(memoFile()).isDir()) {
+  // Whatever is there is read (a single file too): what does not read is said, and kept aside
+  // by the next save.
+  if (QFileInfo::exists(memoFile()) || QFileInfo(memoFile()).isSymLink()) {
     loading_ = true;
-    pravella::readRichTextFile(memoFile(), *view_->document());
+    pravella::readDocumentIntoView(view_, memoFile());
     loading_ = false;
   }
   changed_ = false;

@@ -14,6 +14,7 @@ class QTextEdit;
 
 namespace pravella {
 class EditJournal;
+class UnsavedWork;
 }
 
 class CalToDo : public QObject {
@@ -45,4 +46,5 @@ class CalToDo : public QObject {
   bool changed_ = false;
   bool loading_ = false;
   std::unique_ptr<pravella::EditJournal> journal_;  // its unsaved edits, kept against a crash
+  std::unique_ptr<pravella::UnsavedWork> work_;  // on the list the end saves
 };

@@ -23,6 +23,9 @@
 #include "diary/diary_globals.h"
 #include "editors/memo_format.h"
 #include "editors/text_services.h"
+#include "editors/ui/unread_document_notice.h"
+#include "editors/ui/document_save.h"
+#include "editors/unsaved_work.h"
 #include "platform/console_log.h"
 #include "platform/notification_center.h"
 #include "editors/ui/tall_document_read.h"
@@ -143,10 +146,20 @@ CalManual::CalManual(Host host, QObject* parent) : QObject(parent), host_(std::m
   connect(doc_, &QTextEdit::textChanged, this, [this] {
     if (!loading_) dirty_ = true;
   });
+  // On the list of views holding unsaved work: kept against a crash, saved at every end, and
+  // by the drawer's own close button as by every other way it closes.
+  text_ = std::make_unique<pravella::UnsavedText>(
+      doc_->document(),
+      pravella::UnsavedWork::View{QStringLiteral("the manual editor"),
+                                  [this] { return dirty_ && !nowPath_.isEmpty(); },
+                                  [this](pravella::SaveMoment) { return saveChangedDocument(); }, {}},
+      [this] { return nowPath_; });
+  pravella::saveBeforeClosing(drawer_, this, [this] { return saveChangedDocument(); });
 }
 
 CalManual::~CalManual() {
   NotificationCenter::defaultCenter().removeObservers(this);
+  text_.reset();
   delete drawer_;
 }
 
@@ -187,7 +200,11 @@ bool CalManual::drawerOpen() const {
 bool CalManual::saveChangedDocument() {
   if (!dirty_ || nowPath_.isEmpty()) return true;
   const pravella::WriteResult r = manual::saveDocument(nowPath_, *doc_->document());
-  if (r) return true;
+  if (r) {
+    dirty_ = false;
+    text_->saved();
+    return true;
+  }
   showErrMessageToConsole(("Manual: " + nowPath_ + ": " + r.error + u'\n').toStdString());
   sound("Basso");
   return false;
@@ -215,6 +232,7 @@ void CalManual::openManualActionOpen() {
 }
 
 void CalManual::closeManualSheetAction() {
+  saveChangedDocument();
   if (host_.closeAllToggleView) host_.closeAllToggleView();
   drawer_->hide();
 }
@@ -322,9 +340,8 @@ void CalManual::readDocument(const QString& path) {
   if (bytes <= manual::kReadHereBytes) {
     // A page of a usual size is read at once, into the view's own document.
     loading_ = true;
-    const bool read = pravella::readRichTextFile(path, *doc_->document());
+    pravella::readDocumentIntoView(doc_, path);
     loading_ = false;
-    if (!read) showErrMessageToConsole(("Manual: cannot read " + path + u'\n').toStdString());
     reading_ = false;
     nowPath_ = path;
     dirty_ = false;
@@ -362,6 +379,7 @@ void CalManual::showDocument(quint64 number, std::unique_ptr<QTextDocument> doc,
   if (number != reads_) return;
   reading_ = false;
   loading_ = true;
+  const bool read = doc != nullptr;
   if (doc) {
     // The view takes the read document itself: its pictures are resources of that document.
     // The view deletes its own first document itself; one handed over before is ours to delete.
@@ -377,8 +395,8 @@ void CalManual::showDocument(quint64 number, std::unique_ptr<QTextDocument> doc,
     showErrMessageToConsole(("Manual: cannot read " + path + u'\n').toStdString());
   }
   loading_ = false;
-  // A page refused is never written back: it was not read.
-  nowPath_ = refusal.isEmpty() ? path : QString();
+  // A page refused, or one that did not read, is never written back: it was not read.
+  nowPath_ = read ? path : QString();
   dirty_ = false;
   editSwitch_->setChecked(false);
   editSwitchAction();

@@ -22,6 +22,9 @@ class QProgressBar;
 class QPushButton;
 class QTextEdit;
 class QToolButton;
+namespace pravella {
+class UnsavedText;
+}
 
 // The document list: keys find a title by its first letters (a pause of more than a second
 // starts anew); Return opens the document elsewhere, up and down step through the list.
@@ -142,4 +145,5 @@ class CalManual : public QObject {
   quint64 reads_ = 0;       // counts the pages and lists asked for: older answers are dropped
   quint64 listings_ = 0;
   quint64 listingsShown_ = 0;
+  std::unique_ptr<pravella::UnsavedText> text_;
 };

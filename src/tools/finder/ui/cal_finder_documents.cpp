@@ -18,6 +18,7 @@
 #include "editors/open_documents.h"
 #include "editors/text_services.h"
 #include "editors/ui/document_save.h"
+#include "editors/ui/paste_guard.h"
 #include "platform/console_log.h"
 #include "platform/paths.h"
 #include "platform/rich_text_file.h"
@@ -234,12 +235,12 @@ void CalFinder::toMemoAction() {
   QTextEdit* memo = host_.documentView;
   if (!memo || memo->isReadOnly()) return;
   copyFrom(finderTextView_);
-  memo->paste();
+  pravella::pasteIntoView(memo);
 }
 
 void CalFinder::fromMemoAction() {
   QTextEdit* memo = host_.documentView;
   if (!memo || finderTextView_->isReadOnly()) return;
   copyFrom(memo);
-  finderTextView_->paste();
+  pravella::pasteIntoView(finderTextView_);
 }

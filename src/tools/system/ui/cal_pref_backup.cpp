@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QStatusBar>
 
 #include <cstdio>
 
@@ -224,11 +225,18 @@ void CalPrefBackup::backupDiaryPrefernce() {
   if (prefBackupNeedStatua == 0) return;
   const QDate today = QDate::currentDate();
   if (pravella::backup::checkPrefBackupDate(today)) return;
-  if (pravella::backup::backupPreferencesToPrefBackup(today) != pravella::backup::Rotation::Done) {
-    showErrMessageToConsole(
-        "Backup: the preferences could not be copied into PrefBackup; tried again at the next start.\n");
-    sound("Basso");
-  }
+  const pravella::backup::Rotation rotation = pravella::backup::backupPreferencesToPrefBackup(today);
+  if (rotation == pravella::backup::Rotation::Done) return;
+  const QString why =
+      rotation == pravella::backup::Rotation::DateNotWritten
+          ? tr("Backup: %1 cannot be written, so no copy of the preferences was made and the older "
+               "copies were kept; tried again at the next start.")
+                .arg(pravella::backup::prefCheckFile())
+          : tr("Backup: the preferences could not be copied into PrefBackup; tried again at the next start.");
+  showErrMessageToConsole((why + u'\n').toStdString());
+  messageField_->showText(why, pravella::backup::rotationFolder());
+  if (host_.mainWindow) host_.mainWindow->statusBar()->showMessage(why);
+  sound("Basso");
 }
 
 void CalPrefBackup::repairPreferences() {

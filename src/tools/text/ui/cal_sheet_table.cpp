@@ -28,6 +28,7 @@
 #include "platform/ui/elided_label.h"
 #include "tools/bookmarks/document_moves.h"
 #include "tools/text/ui/sheet_table_model.h"
+#include "tools/text/ui/unsaved_table.h"
 
 using pravella::sheet::Column;
 
@@ -74,6 +75,17 @@ CalSheetTable::CalSheetTable(Host host, QObject* parent) : QObject(parent), host
   // The drawer's own close button saves the table as its Close button does; a table that
   // cannot be written keeps the drawer open with the edits in it.
   pravella::saveBeforeClosing(drawer_, this, [this] { return saveTable(); });
+  unsaved_ = std::make_unique<UnsavedTable>(
+      [this] {
+        const bool open = !sheetName_.isEmpty() && !drawer_->isHidden() && !tableLoading_;
+        const bool recovered = recovered_ != nullptr;
+        return UnsavedTable::Open{folder_, sheetName_, &table_,
+                                  open && !(table_ == saved_) && !(recovered && table_ == recoveredTable_),
+                                  recovered};
+      },
+      // Its own saves serve while the views switch; the end saves it here.
+      [this](pravella::SaveMoment moment) { return moment == pravella::SaveMoment::ViewsClose || saveTable(); },
+      [this] { return keepRecoveredTable(); });
 
   connect(retitle, &QPushButton::clicked, this, [this] { changeColumnTitleAction(); });
   connect(columnNameField_, &QLineEdit::returnPressed, this, [this] { changeColumnTitleAction(); });
@@ -105,6 +117,7 @@ CalSheetTable::CalSheetTable(Host host, QObject* parent) : QObject(parent), host
 }
 
 CalSheetTable::~CalSheetTable() {
+  unsaved_.reset();
   pravella::noteViewHoldsNothing(this);
   pravella::NotificationCenter::defaultCenter().removeObservers(this);
   delete drawer_;
@@ -145,6 +158,7 @@ void CalSheetTable::noteHeld() {
                               recovered_ && table_ == recoveredTable_);
   else
     pravella::noteViewHoldsNothing(this);
+  if (unsaved_) unsaved_->changed();
 }
 
 bool CalSheetTable::folderHasMemo() const {
@@ -512,7 +526,8 @@ void CalSheetTable::revertAction() {
 
 void CalSheetTable::sheetCloseAction() {
   if (host_.closeAllToggleView) host_.closeAllToggleView();
-  saveAction();
+  // A table that cannot be written stays open with its edits, as with the drawer's close button.
+  if (!saveTable()) return;
   drawer_->hide();
   sheetName_.clear();
   recovered_.reset();

@@ -23,6 +23,7 @@
 namespace pravella {
 class RecoveredEditInView;
 }
+class UnsavedTable;
 
 class QLabel;
 class QLineEdit;
@@ -110,4 +111,6 @@ class CalSheetTable : public QObject {
   // The recovered edit the open table came from, and the table its copy holds.
   std::unique_ptr<pravella::RecoveredEditInView> recovered_;
   pravella::sheet::SheetTable recoveredTable_;
+  // Its copies against a kill, and its place on the list the end saves.
+  std::unique_ptr<UnsavedTable> unsaved_;
 };

@@ -416,11 +416,16 @@ TEST_F(GLPlotView, ProgramsSizesBelowAPixelAreRefusedAndTooLargeOnesFitTheScreen
   QWidget* window = findWindowFromGLWindowList("Placed")->window();
   ASSERT_EQ(run("moveGLWindow(\"Placed\", |30, 40|); sizeGLWindow(\"Placed\", |300, 200|);"), ".OK.\n");
   const QRect placed = window->geometry();
-  for (const char* program :
-       {"sizeGLWindow(\"Placed\", |0, 0|);", "sizeGLWindow(\"Placed\", |-5, 300|);",
-        "sizeGLWindow(\"Placed\", |0.5, 300|);", "n = asin(2); sizeGLWindow(\"Placed\", |n, 300|);",
-        "n = asin(2); moveGLWindow(\"Placed\", |n, n|);"}) {
-    EXPECT_EQ(run(program), "...<Error>...Invalid arguments.\n.NO.\n") << program;
+  const std::string notANumber =
+      "...<Error>...Invalid arguments: element 1 of argument 2 is nan, not a finite number.\n.NO.\n";
+  const std::pair<const char*, std::string> refused[] = {
+      {"sizeGLWindow(\"Placed\", |0, 0|);", "...<Error>...Invalid arguments.\n.NO.\n"},
+      {"sizeGLWindow(\"Placed\", |-5, 300|);", "...<Error>...Invalid arguments.\n.NO.\n"},
+      {"sizeGLWindow(\"Placed\", |0.5, 300|);", "...<Error>...Invalid arguments.\n.NO.\n"},
+      {"n = asin(2); sizeGLWindow(\"Placed\", |n, 300|);", notANumber},
+      {"n = asin(2); moveGLWindow(\"Placed\", |n, n|);", notANumber}};
+  for (const auto& [program, refusal] : refused) {
+    EXPECT_EQ(run(program), refusal) << program;
     EXPECT_EQ(window->geometry(), placed) << program;
     EXPECT_TRUE(window->isVisible()) << program;
   }

@@ -28,6 +28,7 @@
 
 #include "diary/ui/side_view_room.h"
 #include "lang/builtins/startup.h"
+#include "net/ftp/ftp_listing.h"
 #include "net/ftp/ui/ftp_file_table.h"
 #include "platform/child_processes.h"
 #include "platform/notification_center.h"
@@ -1437,3 +1438,55 @@ TEST_F(JapaneseShortFtpSheet, AShortGetOfALongJapaneseNameKeepsTheReason) {
 }
 
 }  // namespace
+
+namespace {
+
+class HugeFolderFtpSheet : public FtpSheet {
+ protected:
+  void SetUp() override {
+    QDir().mkpath(pravella::test::home() + "/server/big");
+    FtpSheet::SetUp();
+  }
+  QString mode() const override { return "biglist=200000"; }
+};
+
+}  // namespace
+
+// A folder of many entries: the table takes the first of them and says so, and the monitor
+// keeps the end of what the programs printed, not all of it.
+TEST_F(HugeFolderFtpSheet, TheTableStopsAtItsLimitAndTheMonitorKeepsATail) {
+  showDrawer();
+  fill("/big");
+  pressAndWait("Connect");
+  EXPECT_EQ(status(), QStringLiteral("Listed /big: 200000 entries; the first %1 are shown")
+                          .arg(pravella::ftp::kEntriesShown));
+  EXPECT_EQ(sheet_->filesTableView()->rowCount(), pravella::ftp::kEntriesShown);
+  EXPECT_EQ(sheet_->ftpNameList().value(0), "f0000000");
+  EXPECT_LE(monitor().size(), 2 * pravella::ftp::kMonitorTail);
+  EXPECT_TRUE(monitor().contains("characters of output before these not shown]\n"));
+  EXPECT_TRUE(monitor().contains("Remote directory: /big"));
+}
+
+namespace {
+
+class HugeFileFtpSheet : public FtpSheet {
+  QString mode() const override { return "listsize=pub/a.txt=99999999999"; }
+};
+
+}  // namespace
+
+// A file listed larger than one transfer may bring is not fetched: the Get says why and
+// leaves the local folder as it was.
+TEST_F(HugeFileFtpSheet, AGetOfAFileListedPastTheLimitIsRefusedWithItsReason) {
+  showDrawer();
+  fill();
+  pressAndWait("Connect");
+  const auto before = pravella::test::FolderSnapshot::of(local_);
+  clickRow("a.txt");
+  sounds_.clear();
+  pressAndWait("Get");
+  EXPECT_EQ(status(), "Get of a.txt refused: the server lists it at 93.1 GB, past the limit of 1.0 GB for one "
+                      "transfer; nothing was put in the local folder");
+  EXPECT_EQ(sounds_.value(0), "Basso");
+  EXPECT_TRUE(before.unchanged());
+}

@@ -30,12 +30,14 @@
 #include "imaging/ui/sub_window.h"
 #include "imaging/ui/sub_window_list.h"
 #include "lang/builtins/startup.h"
+#include "net/transfer_limits.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
 #include "platform/property_list.h"
 #include "support/command_program.h"
 #include "support/folder_snapshot.h"
 #include "support/loopback_http.h"
+#include "support/processes_naming.h"
 #include "support/programs_on_path.h"
 #include "support/recording_opener.h"
 #include "support/test_home.h"
@@ -625,10 +627,15 @@ TEST_F(InternetSheet, UserTextNeverBecomesAnOptionOfWgetOrCurl) {
   sheet().cURLFolderField()->setText("news");
   sheet().cURLAction();
   ended(4);
-  EXPECT_EQ(wget.runs(), (QList<QStringList>{{"--", address},
-                                             {"-q", "-N", "--", address},
-                                             {"-r", "-A", ".gif,.JPG,.jpg", "--", address}}));
-  EXPECT_EQ(curl.runs(), (QList<QStringList>{{"--", address}}));
+  // The transfer bounds come first, so that options typed after them take their place.
+  const QStringList bounds = pravella::wgetBounds(pravella::transferLimits());
+  const QString quota = QStringLiteral("--quota=%1").arg(pravella::transferLimits().bytes);
+  EXPECT_EQ(wget.runs(), (QList<QStringList>{bounds + QStringList{"--", address},
+                                             bounds + QStringList{"-q", "-N", "--", address},
+                                             QStringList{"-r", "-A", ".gif,.JPG,.jpg"} + bounds +
+                                                 QStringList{quota, "--", address}}));
+  EXPECT_EQ(curl.runs(), (QList<QStringList>{pravella::curlBounds(pravella::transferLimits()) +
+                                             QStringList{"--", address}}));
 }
 
 TEST_F(InternetSheet, TableEditingRefusesDuplicatesAndWritesTheFiles) {
@@ -816,3 +823,153 @@ TEST_F(InternetSheet, TheConsoleOpensWhereItHidesNothingOfTheMainWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Environment settings for the length of a test: the transfer bounds, so that no test waits
+// the real time-out or fetches a gigabyte.
+class Settings {
+ public:
+  explicit Settings(std::initializer_list<std::pair<const char*, const char*>> values) {
+    for (const auto& [name, value] : values) {
+      qputenv(name, value);
+      names_ << name;
+    }
+  }
+  ~Settings() {
+    for (const QByteArray& name : names_) qunsetenv(name.constData());
+  }
+
+ private:
+  QList<QByteArray> names_;
+};
+
+QPushButton* buttonIn(QWidget* view, const QString& title) {
+  for (QPushButton* b : view->findChildren<QPushButton*>())
+    if (b->text() == title) return b;
+  return nullptr;
+}
+
+void typeInto(QLineEdit* field, const QString& text) {
+  field->setFocus();
+  field->selectAll();
+  QTest::keyClicks(field, text);
+}
+
+}  // namespace
+
+// What a server sends is bounded: a body without end is stopped at the size of one transfer,
+// a server that never answers is given up after its tries; each says why, and nothing of it
+// stays in the day's folder.
+TEST_F(InternetSheet, AServerThatSendsWithoutEndOrNothingIsGivenUpWithItsReason) {
+  pravella::test::LoopbackHttp bad(served_, "misbehave");
+  ASSERT_GT(bad.port(), 0);
+  const Settings bounds{{"PRAVELLA_TRANSFER_BYTES", "300000"},
+                        {"PRAVELLA_TRANSFER_TIMEOUT", "1"},
+                        {"PRAVELLA_TRANSFER_TRIES", "2"}};
+  const struct {
+    const char* path;
+    const char* reason;
+    int requests;
+  } cases[] = {
+      {"endless/big.bin", "past the limit of 293.0 KB for one transfer", 1},
+      {"silent/quiet.bin", "(the server sent nothing for 1 s, 2 tries)", 2},
+  };
+  QDockWidget* view = sheet().urlSheetView();
+  view->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  const QString day = web::todayFolder();
+  QDir().mkpath(day);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto before = pravella::test::FolderSnapshot::of(day);
+    const int ended = finished_;
+    typeInto(sheet().autoDownloadURLField(), bad.url(c.path));
+    QTest::mouseClick(buttonIn(view, "Download"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished_ > ended; }, 60000));
+    const QString line = sheet().statusField()->text();
+    EXPECT_TRUE(line.startsWith("The download of " + bad.url(c.path) + " failed (")) << line.toStdString();
+    EXPECT_TRUE(line.contains(c.reason)) << line.toStdString();
+    EXPECT_TRUE(line.endsWith("; nothing was changed")) << line.toStdString();
+    EXPECT_EQ(bad.requests(c.path), c.requests);
+    EXPECT_TRUE(before.unchanged());
+    EXPECT_EQ(sheet().transfersField()->rowCount(), 0);
+    EXPECT_EQ(pravella::test::processesNaming(bad.url(c.path)), QStringList());
+  }
+}
+
+// A running download is shown with what it has fetched; a second click for the same address
+// starts nothing beside it; its Stop button ends it, and nothing of it is kept.
+TEST_F(InternetSheet, ARunningDownloadIsShownOnceAndItsStopButtonEndsIt) {
+  pravella::test::LoopbackHttp bad(served_, "misbehave");
+  ASSERT_GT(bad.port(), 0);
+  QDockWidget* view = sheet().urlSheetView();
+  view->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  const QString day = web::todayFolder();
+  QDir().mkpath(day);
+  const auto before = pravella::test::FolderSnapshot::of(day);
+  const QString url = bad.url("slow/trickle.bin");
+  typeInto(sheet().autoDownloadURLField(), url);
+  QPushButton* download = buttonIn(view, "Download");
+  QTest::mouseClick(download, Qt::LeftButton);
+  QTableWidget* transfers = sheet().transfersField();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return transfers->rowCount() == 1 && transfers->item(0, 1)->text().endsWith(" bytes") &&
+                   transfers->item(0, 1)->text() != "0 bytes"; },
+      60000));
+  EXPECT_EQ(transfers->item(0, 0)->text(), url);
+
+  QTest::mouseClick(download, Qt::LeftButton);
+  EXPECT_EQ(sheet().statusField()->text(), url + " is being fetched already: it is among the transfers below");
+  EXPECT_EQ(transfers->rowCount(), 1);
+  EXPECT_EQ(bad.requests("slow/trickle.bin"), 1);
+
+  auto* stop = qobject_cast<QPushButton*>(transfers->cellWidget(0, 2));
+  ASSERT_NE(stop, nullptr);
+  QTest::mouseClick(stop, Qt::LeftButton);
+  ASSERT_TRUE(becomesEqual([this] { return finished_; }, 1, 60000));
+  EXPECT_EQ(sheet().statusField()->text(), "The download of " + url + " failed (stopped); nothing was changed");
+  EXPECT_EQ(transfers->rowCount(), 0);
+  EXPECT_TRUE(becomesEqual([&] { return bad.gone("slow/trickle.bin"); }, 1, 60000));
+  EXPECT_EQ(pravella::test::processesNaming(url), QStringList());
+  EXPECT_TRUE(before.unchanged());
+}
+
+// The sheet taken apart while it downloads (as the application's end does): its download ends
+// with it, and the end reports into nothing that is gone.
+TEST_F(InternetSheet, ASheetTakenApartEndsItsDownloads) {
+  pravella::test::LoopbackHttp bad(served_, "misbehave");
+  ASSERT_GT(bad.port(), 0);
+  QDockWidget* view = sheet().urlSheetView();
+  view->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  typeInto(sheet().autoDownloadURLField(), bad.url("slow/left.bin"));
+  QTest::mouseClick(buttonIn(view, "Download"), Qt::LeftButton);
+  ASSERT_TRUE(becomesEqual([&] { return bad.requests("slow/left.bin"); }, 1, 60000));
+  sheet_.reset();
+  EXPECT_EQ(finished_, 0);
+  EXPECT_TRUE(becomesEqual([&] { return bad.gone("slow/left.bin"); }, 1, 60000));
+  EXPECT_EQ(pravella::test::processesNaming(bad.url("slow/left.bin")), QStringList());
+}
+
+// A picture whose name is too long for the disk: wget shortens the name, losing its extension,
+// and its accept list then deletes it. The count says so, beside the picture that came.
+TEST_F(InternetSheet, APictureLostToAShortenedNameIsNamed) {
+  pravella::test::LoopbackHttp bad(served_, "misbehave");
+  ASSERT_GT(bad.port(), 0);
+  const QString longName = QString(260, 'n') + ".jpg";
+  serve("index.html", "<html><body><img src=\"picture/short.jpg\"><img src=\"picture/" + longName.toUtf8() +
+                          "\"></body></html>");
+  QDockWidget* view = sheet().urlSheetView();
+  view->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  typeInto(sheet().wgetJPEGURLfield(), bad.url("index.html"));
+  typeInto(sheet().wgetJPEGFolderField(), "long");
+  QTest::mouseClick(buttonIn(view, "Get Pictures"), Qt::LeftButton);
+  ASSERT_TRUE(becomesEqual([this] { return finished_; }, 1, 60000));
+  EXPECT_EQ(sheet().statusField()->text(),
+            "1 new picture in long.pictd; 1 picture was lost: its name was too long for the disk, and wget's "
+            "shortened name lost the picture's extension");
+  EXPECT_EQ(QDir(web::todayFolder() + "/long.pictd").entryList(QDir::Files), QStringList{"short.jpg"});
+}

@@ -271,6 +271,58 @@ TEST_F(Launcher, TheMemoWithNoItemChosenRefusesTypingPastesAndDropsAloud) {
   EXPECT_TRUE(before.unchanged());
 }
 
+// Memos whose file does not read as rich text: the window says so (the launcher's status line,
+// the to-do list's own empty view), and what is typed is saved without losing the file, which
+// is kept aside as "<name>.unreadable".
+TEST_F(Launcher, MemosThatDoNotReadAreSaidAndKeptAsideBeforeTheSave) {
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QByteArray odd = "plain words, no rich text";
+  const QString a = file("a.txt");
+  const QString launcherMemo = pravella::launcher::memoFileFor(a, 0);
+  QDir().mkpath(launcherMemo);
+  {
+    QFile text(launcherMemo + "/TXT.rtf");
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(odd);
+  }
+  const QString toDoMemo = CalToDo::memoFile();
+  {
+    QFile text(toDoMemo);  // a single file where the package goes
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(odd);
+  }
+  dropFiles({a});
+  select(0);
+  const auto before = pravella::test::FolderSnapshot::of(pravella::paths::preferences());
+  EXPECT_TRUE(window.statusBar()->currentMessage().contains("does not read as rich text"))
+      << window.statusBar()->currentMessage().toStdString();
+  QTextEdit* memo = launcher->launcherMemoField();
+  memo->setFocus();
+  QTest::keyClicks(memo, "launcher note");
+  NotificationCenter::defaultCenter().post("cal_saveLauncherMemo");
+
+  CalToDo::Host host;
+  CalToDo toDo(host);
+  toDo.awakeFromNib();
+  EXPECT_TRUE(toDo.toDoMemoView()->placeholderText().contains("does not read as rich text"));
+  toDo.toDoMemoView()->setFocus();
+  QTest::keyClicks(toDo.toDoMemoView(), "buy milk");
+  toDo.toDoWindow()->close();
+
+  const QString launcherAside = launcherMemo + ".unreadable";
+  const QString prefs = QDir(pravella::paths::preferences()).absolutePath() + "/";
+  EXPECT_TRUE(before.changedOnly({QString(launcherMemo).remove(prefs), QString(launcherAside).remove(prefs),
+                                  "toDoMemo.rtfd", "toDoMemo.rtfd.unreadable"}));
+  QFile keptLauncher(launcherAside + "/TXT.rtf"), keptToDo(toDoMemo + ".unreadable");
+  ASSERT_TRUE(keptLauncher.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(keptToDo.open(QIODevice::ReadOnly));
+  EXPECT_EQ(keptLauncher.readAll(), odd);
+  EXPECT_EQ(keptToDo.readAll(), odd);
+  EXPECT_EQ(pravella::plainTextOfRichTextFile(launcherMemo), "launcher note");
+  EXPECT_EQ(pravella::plainTextOfRichTextFile(toDoMemo), "buy milk");
+}
+
 TEST(ToDo, EditsAreWrittenAtQuitAndCloseAndAFailedWriteKeepsTheMark) {
   QWidget main;
   main.setGeometry(20, 80, 300, 300);  // room for the window on its right

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QStatusBar>
+#include <QMainWindow>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -27,6 +29,7 @@
 #include "platform/ui/elided_label.h"
 #include "support/test_home.h"
 #include "support/wait_for.h"
+#include "support/folder_snapshot.h"
 #include "tools/backup_settings.h"
 #include "tools/system/diary_backup.h"
 #include "tools/system/ui/cal_cal_bc.h"
@@ -242,6 +245,31 @@ TEST_F(Backup, ALongMessageLosesThePathsMiddleNotItsOutcome) {
 
 // Restore... with a folder that holds no copy of the preferences says so in the drawer; a
 // copy from the rotation is restored and says so too.
+// The start's generation of the preferences, where the date file cannot be written: no start
+// pushes a generation out, and the drawer and the main window's status line say why.
+TEST_F(Backup, ADateFileThatCannotBeWrittenIsSaidAndNoGenerationIsLost) {
+  QMainWindow main;
+  pravella::DeskToolHost host;
+  host.playSound = [this](const char* name) { sounds.emplace_back(name); };
+  host.mainWindow = &main;
+  tool = std::make_unique<CalPrefBackup>(host);
+  tool->awakeFromNib();
+  write(pravella::paths::preferences() + "/state.txt", "today");
+  for (int n = 1; n <= 7; ++n) write(pravella::backup::generation(n) + "/state.txt", QByteArray::number(n));
+  QDir().mkpath(pravella::backup::prefCheckFile() + "/in the way");
+  const auto before = pravella::test::FolderSnapshot::of(pravella::paths::diary());
+  for (int start = 0; start < 2; ++start) {
+    sounds.clear();
+    pravella::NotificationCenter::defaultCenter().post("backupDiaryPrefernce");
+    EXPECT_EQ(sounds, std::vector<std::string>{"Basso"});
+  }
+  EXPECT_TRUE(before.unchanged());
+  const QString said = main.statusBar()->currentMessage();
+  EXPECT_TRUE(said.contains(pravella::backup::prefCheckFile() + " cannot be written")) << said.toStdString();
+  EXPECT_TRUE(said.contains("the older copies were kept")) << said.toStdString();
+  EXPECT_EQ(tool->messageField()->text(), said);
+}
+
 TEST_F(Backup, ARestoreSaysInTheDrawerWhatBecameOfIt) {
   auto panels = std::make_shared<pravella::dialogs::Scripted>();
   pravella::dialogs::setHandler(panels);

@@ -1,0 +1,163 @@
+#include "editors/ui/paste_guard.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTextEdit>
+
+#include "editors/edit_journal.h"
+#include "platform/ui/sound_player.h"
+
+namespace pravella {
+
+namespace {
+
+QPointer<QWidget> refusalWindow;
+
+bool editable(const QWidget* w) {
+  if (const auto* text = qobject_cast<const QTextEdit*>(w)) return !text->isReadOnly();
+  if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w)) return !plain->isReadOnly();
+  if (const auto* line = qobject_cast<const QLineEdit*>(w)) return !line->isReadOnly();
+  return false;
+}
+
+// The editable text view an event to `watched` reaches: the view itself (keys) or its viewport
+// (the mouse and drops).
+QWidget* editableViewOf(QObject* watched) {
+  auto* w = qobject_cast<QWidget*>(watched);
+  if (!w) return nullptr;
+  if (editable(w)) return w;
+  auto* area = qobject_cast<QAbstractScrollArea*>(w->parentWidget());
+  if (area && area->viewport() == w && editable(area)) return area;
+  return nullptr;
+}
+
+// Only the text editors lay a paste out in one go; a line edit takes at most its maximum length.
+bool laysOutPastes(const QWidget* view) {
+  return qobject_cast<const QTextEdit*>(view) || qobject_cast<const QPlainTextEdit*>(view);
+}
+
+void tell(QWidget* view, const QString& message) {
+  QWidget* window = view ? view->window() : nullptr;
+  QStatusBar* bar = window ? window->findChild<QStatusBar*>() : nullptr;
+  if (!bar && refusalWindow) bar = refusalWindow->findChild<QStatusBar*>();
+  if (bar) bar->showMessage(message, 10000);
+  playFeedbackSound(QStringLiteral("Basso"));
+}
+
+// False when `mime` may go into `view`; true (and said, when too long) when it must not.
+bool refused(QWidget* view, const QMimeData* mime, bool drop) {
+  if (holdsNothing(mime)) return true;
+  if (!laysOutPastes(view)) return false;
+  const qsizetype length = pastedLength(view, *mime);
+  if (length > kLargestPaste) {
+    tell(view, tooLongToPasteMessage(length, drop));
+    return true;
+  }
+  if (length > kSecureBeforePasteFrom) EditJournal::secureAll();
+  return false;
+}
+
+bool isPasteKey(const QKeyEvent* key) {
+  return key->matches(QKeySequence::Paste) ||
+         (key->key() == Qt::Key_Insert && (key->modifiers() & Qt::ShiftModifier));
+}
+
+class PasteGuard : public QObject {
+ public:
+  explicit PasteGuard(QObject* owner) : QObject(owner) { qApp->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!isPasteKey(key)) return false;
+        QWidget* view = editableViewOf(watched);
+        if (!view) return false;
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        // The editors paste the selection for Ctrl+Shift+Insert where there is one.
+        const bool selection = clipboard->supportsSelection() && key->key() == Qt::Key_Insert &&
+                               key->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
+        if (!refused(view, clipboard->mimeData(selection ? QClipboard::Selection : QClipboard::Clipboard),
+                     false))
+          return false;
+        event->accept();
+        return true;
+      }
+      case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::MiddleButton) return false;
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (!clipboard->supportsSelection()) return false;
+        QWidget* view = editableViewOf(watched);
+        if (!view || !refused(view, clipboard->mimeData(QClipboard::Selection), false)) return false;
+        event->accept();
+        return true;
+      }
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        QWidget* view = editableViewOf(watched);
+        if (!view) return false;
+        // Measured once, when it is let go.
+        const bool refuse = event->type() == QEvent::Drop ? refused(view, drop->mimeData(), true)
+                                                          : holdsNothing(drop->mimeData());
+        if (!refuse) return false;
+        drop->setDropAction(Qt::IgnoreAction);
+        drop->ignore();
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+};
+
+}  // namespace
+
+void guardPastesAndDrops(QWidget* mainWindow) {
+  refusalWindow = mainWindow;
+  new PasteGuard(mainWindow);
+}
+
+bool holdsNothing(const QMimeData* mime) {
+  if (!mime) return true;
+  const QStringList formats = mime->formats();
+  for (const QString& format : formats)
+    if (!mime->data(format).isEmpty()) return false;
+  // Pictures given as an image only (our own copies) hold no bytes under a format.
+  return !mime->hasImage();
+}
+
+qsizetype pastedLength(const QWidget* view, const QMimeData& mime) {
+  const auto* text = qobject_cast<const QTextEdit*>(view);
+  if (text && text->acceptRichText() && mime.hasHtml()) return mime.html().size();
+  return mime.hasText() ? mime.text().size() : 0;
+}
+
+QString tooLongToPasteMessage(qsizetype length, bool drop) {
+  const QString what = drop ? QApplication::translate("PasteGuard", "Nothing dropped")
+                            : QApplication::translate("PasteGuard", "Nothing pasted");
+  return QApplication::translate("PasteGuard",
+                                 "%1: %2 characters are more than a text view takes at once (%3).")
+      .arg(what)
+      .arg(length)
+      .arg(kLargestPaste);
+}
+
+void pasteIntoView(QTextEdit* view) {
+  if (!view || refused(view, QGuiApplication::clipboard()->mimeData(), false)) return;
+  view->paste();
+}
+
+}  // namespace pravella

@@ -1,0 +1,48 @@
+#pragma once
+// Every paste and drop into an editable text view of the application passes one filter on the
+// application, whichever window or drawer the view lives in:
+//
+// - Nothing to paste does nothing. Where no program owns the clipboard (after a restart of the
+//   desktop, or once the program that copied has ended) it hands over data with no formats, and
+//   Qt's text editors (QTextEdit, QPlainTextEdit) end the process on such data. Ctrl+V and
+//   Shift+Insert, Ctrl+Shift+Insert and the middle button's selection paste, and a drop of
+//   data that holds nothing are taken here and go no further. The context menu's Paste is
+//   greyed for such data by the editors themselves; pastes that programs and buttons ask for
+//   go through `pasteIntoView`.
+// - A paste or drop of more text than a view lays out in a moment is refused with its size on
+//   the status line: laid out in one go it would hold the window (and the end) for minutes.
+// - Before a paste that takes a while, what was typed is secured (the edit copies).
+
+#include <QtGlobal>
+
+class QMimeData;
+class QTextEdit;
+class QString;
+class QWidget;
+
+namespace pravella {
+
+// Pastes and drops of text longer than this are refused.
+inline constexpr qsizetype kLargestPaste = qsizetype{1} << 20;
+// Before a paste longer than this, the edits are secured first.
+inline constexpr qsizetype kSecureBeforePasteFrom = qsizetype{64} << 10;
+
+// Installs the filter on the application for as long as `mainWindow` lives. A refusal is told
+// on the status line of the view's window, or of `mainWindow` when that has none.
+void guardPastesAndDrops(QWidget* mainWindow);
+
+// True when `mime` holds nothing: no data, no formats, or only formats without bytes (an empty
+// list of addresses).
+bool holdsNothing(const QMimeData* mime);
+
+// The text `view` would take from `mime` (its rich text where it takes rich text).
+qsizetype pastedLength(const QWidget* view, const QMimeData& mime);
+
+// The message for a refused paste (or drop) of `length` characters.
+QString tooLongToPasteMessage(qsizetype length, bool drop = false);
+
+// The view's paste of the clipboard, for the commands of programs and buttons: nothing on the
+// clipboard does nothing, too much is refused as a key's paste is.
+void pasteIntoView(QTextEdit* view);
+
+}  // namespace pravella

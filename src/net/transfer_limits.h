@@ -1,0 +1,30 @@
+#pragma once
+// The bounds every download of the internet and FTP sheets runs within, so that no server holds it for
+// ever or fills the disk: how long a server may stay silent, how often an address is tried,
+// and how much one transfer may bring before it is stopped. Each can be set for a run through
+// the environment (PRAVELLA_TRANSFER_TIMEOUT in seconds, PRAVELLA_TRANSFER_TRIES,
+// PRAVELLA_TRANSFER_BYTES), so that a test need not wait the real time.
+
+#include <QString>
+#include <QStringList>
+
+namespace pravella {
+
+struct TransferLimits {
+  int silentSeconds = 60;
+  int tries = 3;
+  qint64 bytes = qint64(1) << 30;
+};
+
+// The defaults, with what the environment sets in their place.
+TransferLimits transferLimits();
+
+// wget's options for them: the time a server may stay silent and the number of tries.
+QStringList wgetBounds(const TransferLimits& limits);
+// curl's: the same, and the size past which it does not fetch a file that says its size.
+QStringList curlBounds(const TransferLimits& limits);
+
+// "950 bytes", "12.5 KB", "3.0 MB", "1.0 GB".
+QString byteCount(qint64 bytes);
+
+}  // namespace pravella

@@ -1,0 +1,67 @@
+#include "platform/entry_move.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/file_copy.h"
+#include "platform/free_names.h"
+
+namespace pravella {
+namespace {
+
+std::atomic<int> injectedRenameError{0};
+
+QString reasonOf(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+bool isFolder(const QString& path) {
+  const QFileInfo info(path);
+  return info.isDir() && !info.isSymLink();
+}
+
+void removeEntry(const QString& path) {
+  if (isFolder(path))
+    QDir(path).removeRecursively();
+  else
+    QFile::remove(path);
+}
+
+}  // namespace
+
+void failRenamesWith(int error) { injectedRenameError = error; }
+
+EntryMove moveEntry(const QString& from, const QString& to) {
+  const QByteArray target = QFile::encodeName(to);
+  int error = injectedRenameError.load();
+  if (error == 0) {
+    if (moveWithoutReplacing(from, to)) return {true, {}};
+    error = errno;
+  }
+  if (error != EXDEV) return {false, reasonOf(error)};
+  // Onto another disk. The original must be removable, or the move would leave two.
+  if (::access(QFile::encodeName(QFileInfo(from).absolutePath()).constData(), W_OK) != 0)
+    return {false, reasonOf(errno)};
+  struct stat there {};
+  if (::lstat(target.constData(), &there) == 0) return {false, reasonOf(EEXIST)};
+  if (!copyRecursively(from, to)) {
+    removeEntry(to);
+    return {false, QStringLiteral("it cannot be copied there")};
+  }
+  if (isFolder(from)) {
+    // What could not be removed is still whole in the copy.
+    if (QDir(from).removeRecursively()) return {true, {}};
+    return {false, QStringLiteral("it was copied, but not all of the original could be removed"), true};
+  }
+  if (QFile::remove(from)) return {true, {}};
+  const QString why = QStringLiteral("the original cannot be removed (%1)").arg(reasonOf(errno));
+  QFile::remove(to);
+  return {false, why};
+}
+
+}  // namespace pravella

@@ -1,0 +1,48 @@
+#pragma once
+// The table drawer's place on the list of views holding unsaved work (editors/unsaved_work.h):
+// about two seconds after its edits pause, the open table goes into the recovery folder, where
+// a kill leaves it to be offered at the next start; before the end's saves it goes there again
+// when it changed since; the copy goes once nothing unsaved is held. The table is copied when
+// kept (its cells are shared until the drawer changes them), and written on the GUI thread.
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "editors/unsaved_work.h"
+#include "tools/text/sheet_table.h"
+
+class UnsavedTable : public QObject {
+ public:
+  // What the drawer holds now.
+  struct Open {
+    QString folder;  // the memo's tables, "Name.tbld"
+    QString name;
+    const pravella::sheet::SheetTable* table = nullptr;
+    bool edited = false;    // it differs from what its files (or its recovered copy) hold
+    bool recovered = false;  // a recovered table: its own copy keeps it (keepRecovered)
+  };
+
+  UnsavedTable(std::function<Open()> open, std::function<bool(pravella::SaveMoment)> save,
+               std::function<bool()> keepRecovered, QObject* parent = nullptr);
+  ~UnsavedTable() override;
+
+  // After every change of the table or of what the drawer holds.
+  void changed();
+  // The table as it stands into the recovery folder, unless the copy there holds it already.
+  bool keepNow();
+
+ private:
+  void dropCopy();
+
+  std::function<Open()> open_;
+  std::function<bool()> keepRecovered_;
+  QTimer pause_;
+  QString copy_;     // the copy in the recovery folder; empty without one
+  QString copyFor_;  // the tables it belongs to
+  QString copyName_;
+  pravella::sheet::SheetTable copied_;
+  std::unique_ptr<pravella::UnsavedWork> work_;
+};

@@ -1,0 +1,416 @@
+// The list of views holding unsaved work, walked: a word typed through real keys into each
+// editor on it (the drawers in turn, one giving way to the next, and the tool windows), then
+// the process is killed (SIGKILL), ended by SIGTERM or quit with Ctrl+Q. The word is then in
+// the editor's own file, or its copy waits in the recovery folder and the next start offers it.
+// The table of editors names every view the list holds, so that a view added to the list
+// without a case here fails.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <ostream>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTest>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "app/application.h"
+#include "app/desk_tools.h"
+#include "child_app.h"
+#include "diary/ui/calcndar.h"
+#include "diary/ui/main_window.h"
+#include "editors/recovered_edits.h"
+#include "editors/ui/main_text_view.h"
+#include "editors/unsaved_work.h"
+#include "net/web/ui/cal_edit_book_mark.h"
+#include "net/web/ui/cal_web_view.h"
+#include "platform/notification_center.h"
+#include "platform/paths.h"
+#include "platform/rich_text_file.h"
+#include "support/dialog_watchdog.h"
+#include "support/folder_snapshot.h"
+#include "support/test_home.h"
+#include "support/wait_for.h"
+#include "tools/bookmarks/bookmark_store.h"
+#include "tools/dictionaries/manual_library.h"
+#include "tools/text/sheet_table.h"
+#include "unsaved_edits.h"
+
+namespace {
+
+using app_test::today;
+
+constexpr int kWait = 60000;  // a deadline for a loaded machine, never a measure
+
+QString moduleFile() { return pravella::paths::modules() + "/notes.rtfd"; }
+QString manualFile() { return pravella::manual::categoryFolder(0) + "/Notes.rtfd"; }
+QString tableMemo() { return today() + "/T.rtfd"; }
+QString tables() { return today() + "/T.tbld"; }
+
+void writeText(const QString& path, const QString& text) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QTextDocument doc;
+  doc.setPlainText(text);
+  ASSERT_TRUE(pravella::writeRtfdFile(path, doc).ok) << path.toStdString();
+}
+
+// The table "t" of the memo, as a copy or the memo's tables hold it.
+QString tableText(const QString& folder) {
+  pravella::sheet::SheetTable table;
+  if (!table.load(folder, "t")) return {};
+  QStringList cells;
+  for (int row = 0; row < table.rows(); ++row)
+    for (const pravella::sheet::Column& column : table.columns())
+      if (column.id != 0) cells << table.cell(row, column.id);
+  return cells.join(' ');
+}
+
+QWidget* named(const char* name) {
+  for (QWidget* widget : QApplication::allWidgets())
+    if (widget->objectName() == QLatin1String(name)) return widget;
+  return nullptr;
+}
+
+bool shown(QWidget* widget) {
+  return widget && QTest::qWaitFor([widget] { return widget->isVisible(); }, kWait);
+}
+
+// A click at the box, as the user ticks it.
+bool tick(QCheckBox* box) {
+  if (!shown(box)) return false;
+  if (!box->isChecked()) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+  return box->isChecked();
+}
+
+void post(const char* name) { pravella::NotificationCenter::defaultCenter().post(QString::fromLatin1(name)); }
+
+struct Editor {
+  const char* name;  // as the list names it
+  const char* word;
+  // Shows the editor as its menu or program would and types the word into it; false when
+  // it could not.
+  std::function<bool(pravella::Application&, const QString&)> type;
+  // Where its text belongs: its own file, or the day's document its offered copy names.
+  std::function<QString()> belongs;
+  bool ownFile;  // the end saves it there (otherwise its copy keeps it)
+  bool window = false;  // a tool window of its own, not a drawer
+  std::function<QString(const QString&)> read = [](const QString& path) {
+    return pravella::plainTextOfRichTextFile(path);
+  };
+};
+
+// Keys at the end of a text view.
+bool typeAtEnd(QTextEdit* view, const QString& word) {
+  if (!shown(view)) return false;
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(view, " " + word);
+  return view->toPlainText().endsWith(word);
+}
+
+const std::vector<Editor>& editors() {
+  static const std::vector<Editor> all = {
+      {"the module drawer's editor", "modword",
+       [](pravella::Application&, const QString& word) {
+         post("cal_openPreferencePanel");
+         auto* view = static_cast<QTextEdit*>(named("progView"));
+         return shown(view) && QTest::qWaitFor([view] { return view->toPlainText() == "module"; }, kWait) &&
+                tick(static_cast<QCheckBox*>(named("editSwitch"))) && typeAtEnd(view, word);
+       },
+       moduleFile, true},
+      {"the manual editor", "manword",
+       [](pravella::Application&, const QString& word) {
+         post("cal_openManualSheet");
+         QWidget* drawer = named("manualDrawer");
+         if (!shown(drawer)) return false;
+         auto* view = drawer->findChild<QTextEdit*>();
+         return QTest::qWaitFor([view] { return view->toPlainText() == "manual"; }, kWait) &&
+                tick(drawer->findChild<QCheckBox*>()) && typeAtEnd(view, word);
+       },
+       manualFile, true},
+      {"the table drawer", "tabword",
+       [](pravella::Application& app, const QString& word) {
+         mainTextView* memo = app.window().documentView();
+         if (app.calendar().nowDisplayedDocument() != tableMemo()) return false;
+         app.window().activateWindow();
+         if (!QTest::qWaitForWindowActive(&app.window(), kWait)) return false;
+         memo->setFocus();
+         QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+         for (int i = 0; i < 7; ++i) QTest::keyClick(memo, Qt::Key_Right);  // into "<t>"
+         QTest::keyClick(memo, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+         auto* view = static_cast<QTableView*>(named("sheetTableView"));
+         // Its files are read aside.
+         if (!shown(view) || !QTest::qWaitFor([view] { return view->model()->rowCount() > 0 && view->model()->columnCount() > 1; }, kWait))
+           return false;
+         const QRect cell = view->visualRect(view->model()->index(0, 1));
+         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+         QTest::keyClick(view->viewport(), Qt::Key_F2);
+         QWidget* editor = QApplication::focusWidget();
+         if (!editor || editor == view) return false;
+         QTest::keyClicks(editor, word);
+         QTest::keyClick(editor, Qt::Key_Return);
+         // The delegate takes the text in once the key's event is done.
+         return QTest::qWaitFor([view, word] { return view->model()->index(0, 1).data().toString() == word; },
+                                kWait);
+       },
+       tables, true, false, tableText},
+      {"the mail body", "mailword",
+       [](pravella::Application&, const QString& word) {
+         auto* view = static_cast<QTextEdit*>(named("mailTextField"));
+         // The sheet as its menu shows it once an account is set.
+         for (QWidget* up = view; up; up = up->parentWidget())
+           if (auto* drawer = qobject_cast<QDockWidget*>(up)) drawer->show();
+         return typeAtEnd(view, word);
+       },
+       [] { return pravella::documentOfToday("Mail"); }, false},
+      {"the tool drawer's text", "toolword",
+       [](pravella::Application& app, const QString& word) {
+         auto* action = app.window().findChild<QAction*>("toggleAmModeSheetAction");
+         if (!action) return false;
+         action->trigger();
+         return typeAtEnd(static_cast<QTextEdit*>(named("AmModeTextView")), word);
+       },
+       [] { return pravella::documentOfToday("Tool Text"); }, false},
+      {"the bookmark memo", "bookword",
+       [](pravella::Application&, const QString& word) {
+         post("cal_toggleBookMarkSheet");
+         return typeAtEnd(static_cast<QTextEdit*>(named("bookMarkMemoField")), word);
+       },
+       [] { return pravella::bookmarks::memoFile(0); }, true},
+      {"the search sites", "siteword",
+       [](pravella::Application& app, const QString& word) {
+         CalEditBookMark* sites = app.deskTools().web() ? app.deskTools().web()->editor() : nullptr;
+         if (!sites) return false;
+         sites->openBookMarkEditor();
+         return typeAtEnd(sites->textView(), word);
+       },
+       [] { return CalEditBookMark::listPath(); }, true, true},
+      {"the To Do memo", "todoword",
+       [](pravella::Application&, const QString& word) {
+         post("cal_openToDoWindow");
+         return typeAtEnd(static_cast<QTextEdit*>(named("toDoMemoView")), word);
+       },
+       [] { return pravella::paths::preferences() + "/toDoMemo.rtfd"; }, true, true},
+  };
+  return all;
+}
+
+// Views on the list that this walk does not type into, and why.
+const QStringList kWalkedElsewhere = {
+    // Its memo's file follows the launcher's entries: tests/tools/bookmarks types into it.
+    "the launcher memo",
+    // Programs add its frames: MovieBuilderAtTheEnd below.
+    "the movie builder's frames",
+};
+
+enum class Ending { Kill, Term, Quit };
+
+struct Case {
+  Ending ending;
+  const char* name;
+  // The drawer typed into last, left open with its edit (the others were saved as the next
+  // one opened); the tool windows come after it.
+  const char* last = "the table drawer";
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+[[noreturn]] void fail(int code, const QString& why) {
+  std::fprintf(stderr, "%s\n", qPrintable(why));
+  std::_Exit(code);
+}
+
+// The child: every editor typed into, then the end.
+[[noreturn]] void typeIntoEachAndEnd(Ending ending, const QString& last) {
+  app_test::takeParentsHome();
+  auto application = app_test::startEndingOnSignals();
+  application->window().activateWindow();
+  (void)QTest::qWaitForWindowActive(&application->window(), 2000);
+  // The drawers and tools are made after the first frame.
+  if (!QTest::qWaitFor([] { return named("ftpDrawer") != nullptr; }, kWait)) fail(3, "no tools");
+  // Each view on the list has its case.
+  QStringList cases = kWalkedElsewhere;
+  for (const Editor& editor : editors()) cases << editor.name;
+  for (const QString& listed : pravella::UnsavedWork::names(false))
+    if (!cases.contains(listed)) fail(4, "no case for " + listed);
+  std::vector<const Editor*> order;
+  for (int round = 0; round < 3; ++round)
+    for (const Editor& editor : editors())
+      if ((round == 0 && !editor.window && editor.name != last) || (round == 1 && editor.name == last) ||
+          (round == 2 && editor.window))
+        order.push_back(&editor);
+  for (const Editor* editor : order)
+    if (!editor->type(*application, editor->word)) fail(5, QStringLiteral("could not type into ") + editor->name);
+  if (ending == Ending::Kill) {
+    // Killed once each word is saved or kept, however long a loaded machine takes.
+    const auto allKept = [] {
+      for (const Editor& editor : editors()) {
+        const QString belongs = editor.belongs();
+        const bool saved = editor.ownFile && editor.read(belongs).contains(editor.word);
+        bool copied = false;
+        for (const pravella::RecoveredEdit& edit : pravella::recoveredEdits())
+          copied = copied || (edit.intended == belongs && editor.read(edit.path).contains(editor.word));
+        if (!saved && !copied) return false;
+      }
+      return true;
+    };
+    if (!QTest::qWaitFor(allKept, 120000)) fail(6, "not every word was kept");
+    ::raise(SIGKILL);
+    std::_Exit(7);
+  }
+  QTimer::singleShot(0, &application->window(), [ending, &application] {
+    if (ending == Ending::Term)
+      ::raise(SIGTERM);
+    else
+      QTest::keyClick(&application->window(), Qt::Key_Q, Qt::ControlModifier);
+  });
+  const int status = application->exec();
+  application.reset();
+  std::exit(status);
+}
+
+class EditorsList : public testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    writeText(moduleFile(), "module");
+    writeText(manualFile(), "manual");
+    writeText(tableMemo(), "table <t> here");
+    app_test::passHomeToChild();
+  }
+  void TearDown() override { app_test::forgetChildHome(); }
+};
+
+TEST_P(EditorsList, EveryWordIsSavedOrOfferedAtTheNextStart) {
+  const Ending ending = GetParam().ending;
+  const QString last = QString::fromLatin1(GetParam().last);
+  const auto modules = pravella::test::FolderSnapshot::of(pravella::paths::modules());
+  const auto manual = pravella::test::FolderSnapshot::of(pravella::manual::manualFolder());
+  if (ending == Ending::Kill)
+    EXPECT_EXIT(typeIntoEachAndEnd(ending, last), testing::KilledBySignal(SIGKILL), "");
+  else
+    EXPECT_EXIT(typeIntoEachAndEnd(ending, last), testing::ExitedWithCode(0), "");
+  // Nothing but the edited files changed there.
+  EXPECT_TRUE(modules.changedOnly({"notes.rtfd"}));
+  EXPECT_TRUE(manual.changedOnly({"pv_introduction/Notes.rtfd"}));
+
+  QStringList offered;
+  for (const Editor& editor : editors()) {
+    const QString belongs = editor.belongs();
+    const bool saved = editor.ownFile && editor.read(belongs).contains(editor.word);
+    QString copy;
+    for (const pravella::RecoveredEdit& edit : pravella::recoveredEdits())
+      if (edit.intended == belongs && editor.read(edit.path).contains(editor.word)) copy = edit.path;
+    // At an end the application lives through, each editor with a file of its own is saved
+    // into it, and no copy is left of it; the others' copies stay.
+    if (ending != Ending::Kill) {
+      EXPECT_EQ(saved, editor.ownFile) << editor.name;
+      EXPECT_EQ(copy.isEmpty(), editor.ownFile) << editor.name;
+    }
+    EXPECT_TRUE(saved || !copy.isEmpty()) << editor.name;
+    // Killed, the drawer left open and the tool windows keep their words in copies alone.
+    if (ending == Ending::Kill && (editor.name == last || editor.window || !editor.ownFile)) {
+      EXPECT_FALSE(saved) << editor.name;
+      EXPECT_FALSE(copy.isEmpty()) << editor.name;
+    }
+    if (!copy.isEmpty()) offered << belongs;
+  }
+  // The next start offers every copy.
+  const QStringList offers = app_test::offersOfTheNextStart(int(offered.size()));
+  ASSERT_EQ(offers.size(), offered.size()) << offers.join('\n').toStdString();
+  for (const QString& belongs : offered)
+    EXPECT_TRUE(offers.join('\n').contains(belongs)) << belongs.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, EditorsList,
+                         testing::Values(Case{Ending::Kill, "KillWithTheTableOpen"},
+                                         Case{Ending::Kill, "KillWithTheModuleOpen", "the module drawer's editor"},
+                                         Case{Ending::Kill, "KillWithTheManualOpen", "the manual editor"},
+                                         Case{Ending::Term, "Term"}, Case{Ending::Quit, "Quit"}),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// The movie builder with frames a program added, then the end: SIGTERM opens no save panel and
+// Quit offers it (cancelled here); either way the frames are kept in the recovery folder as a
+// movie, the console says where, and the next start offers it.
+[[noreturn]] void buildMovieAndEnd(Ending ending) {
+  app_test::takeParentsHome();
+  auto application = app_test::startEndingOnSignals();
+  application->window().activateWindow();
+  (void)QTest::qWaitForWindowActive(&application->window(), 2000);
+  if (!QTest::qWaitFor([] { return named("ftpDrawer") != nullptr; }, kWait)) fail(3, "no tools");
+  // Quit asks where to save the movie; a signal's end asks nothing.
+  pravella::test::DialogWatchdog watchdog;
+  watchdog.answerDialog("QFileDialog", [ending](QDialog* panel) {
+    if (ending == Ending::Term) fail(8, "a save panel opened at the signal's end");
+    std::fputs("a save panel opened\n", stderr);
+    panel->reject();
+    return true;
+  });
+  mainTextView* memo = application->window().documentView();
+  memo->setFocus();
+  memo->selectAll();
+  QTest::keyClicks(memo, "movie");
+  QTest::keyClick(memo, Qt::Key_Return);
+  QTest::keyClicks(memo, "createMovie(\"m\"); p# = plot(|1| |3| |2|); addImageToMovie(p#, 0.5);");
+  QTest::keyClick(memo, Qt::Key_Enter, Qt::KeypadModifier);
+  QWidget* movie = nullptr;
+  const auto built = [&movie] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->windowTitle() == "Movie" && w->isVisible()) movie = w;
+    return movie && pravella::UnsavedWork::names().contains("the movie builder's frames");
+  };
+  if (!QTest::qWaitFor(built, kWait)) fail(4, "no frames were built");
+  // File > Quit: the builder's window holds the keys now.
+  QAction* quit = application->window().findChild<QAction*>("quitAction");
+  if (!quit) fail(5, "no Quit in the menu");
+  QTimer::singleShot(0, &application->window(), [ending, quit] {
+    if (ending == Ending::Term)
+      ::raise(SIGTERM);
+    else
+      quit->trigger();
+  });
+  const int status = application->exec();
+  application.reset();
+  std::exit(status);
+}
+
+class MovieBuilderAtTheEnd : public testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    app_test::passHomeToChild();
+  }
+  void TearDown() override { app_test::forgetChildHome(); }
+};
+
+TEST_P(MovieBuilderAtTheEnd, KeepsTheFramesAsideAndSaysWhere) {
+  const Ending ending = GetParam().ending;
+  const std::string kept = "frames not saved were kept in [^\n]*Movie \\(recovered[^\n]*\\.mov";
+  EXPECT_EXIT(buildMovieAndEnd(ending), testing::ExitedWithCode(0),
+              ending == Ending::Quit ? "a save panel opened\n(.|\n)*" + kept : kept);
+  QStringList copies;
+  for (const pravella::RecoveredEdit& edit : pravella::recoveredEdits())
+    if (edit.intended == today() + "/Movie.mov" && QFileInfo(edit.path).size() > 0) copies << edit.path;
+  ASSERT_EQ(copies.size(), 1);
+  const QStringList offers = app_test::offersOfTheNextStart(1);
+  ASSERT_EQ(offers.size(), 1);
+  EXPECT_TRUE(offers[0].contains(copies[0])) << offers[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, MovieBuilderAtTheEnd,
+                         testing::Values(Case{Ending::Term, "Term"}, Case{Ending::Quit, "Quit"}),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,283 @@
+// A paste or a drop of nothing, into every editable text view of every window and drawer: the
+// clipboard as the desktop hands it over when no program owns it (data with no formats, on
+// which Qt's text editors end the process). Ctrl+V, Shift+Insert, the middle button, the context
+// menu and a drop: the application goes on and nothing changes, in the views or on disk. A
+// drop of an empty list of addresses beside text drops the text; more text than a view takes
+// at once is refused with its size.
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDockWidget>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <set>
+
+#include "app_fixture.h"
+#include "editors/ui/paste_guard.h"
+#include "net/mail/mail_settings.h"
+#include "support/folder_snapshot.h"
+#include "tools/bookmarks/ui/cal_todo.h"
+#include "unsaved_edits.h"
+
+namespace {
+
+using namespace app_test;
+
+// The menu entries that open the windows and drawers holding text views; each is swept as it
+// opens (a drawer may close the one before).
+const QStringList kOpeners[] = {
+    {"&View", "Memo &Sheet"},
+    {"&View", "Month &Diary"},
+    {"&Tools", "Tool &Drawer"},
+    {"&Tools", "&Modules"},
+    {"&Tools", "&Bookmarks"},
+    {"&Tools", "&Launcher"},
+    {"&Tools", "&To Do"},
+    {"&Tools", "&Dictionary"},
+    {"&Tools", "Te&xt Dictionary"},
+    {"&Tools", "&Manual"},
+    {"&Tools", "&Internet"},
+    {"&Tools", "&FTP"},
+    {"&Tools", "&Finder"},
+    {"&Tools", "M&ail"},
+    {"&Tools", "&Find and Replace..."},
+    {"&Tools", "&Outline"},
+    {"&Edit", "Search &Window..."},
+};
+
+QString textOf(const QWidget* w) {
+  if (const auto* t = qobject_cast<const QTextEdit*>(w)) return t->toHtml();
+  if (const auto* p = qobject_cast<const QPlainTextEdit*>(w)) return p->toPlainText();
+  if (const auto* l = qobject_cast<const QLineEdit*>(w)) return l->text();
+  return {};
+}
+
+bool isTextEditor(const QWidget* w) {
+  return qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
+}
+
+QWidget* inputOf(QWidget* w) {
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) return area->viewport();
+  return w;
+}
+
+void setReadOnly(QWidget* w, bool readOnly) {
+  if (auto* t = qobject_cast<QTextEdit*>(w)) t->setReadOnly(readOnly);
+  if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->setReadOnly(readOnly);
+}
+
+bool readOnly(const QWidget* w) {
+  if (const auto* t = qobject_cast<const QTextEdit*>(w)) return t->isReadOnly();
+  if (const auto* p = qobject_cast<const QPlainTextEdit*>(w)) return p->isReadOnly();
+  if (const auto* l = qobject_cast<const QLineEdit*>(w)) return l->isReadOnly();
+  return true;
+}
+
+void setNothingOnTheClipboard() { QGuiApplication::clipboard()->setMimeData(new QMimeData); }
+
+class PasteOfNothing : public App {
+ protected:
+  // Every shown text view, and the line edits that take typing.
+  static QList<QWidget*> shownTextViews() {
+    QList<QWidget*> views;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (!shown(top)) continue;
+      for (QWidget* w : top->findChildren<QWidget*>()) {
+        if (!shown(w)) continue;
+        if (isTextEditor(w) || (qobject_cast<QLineEdit*>(w) && !readOnly(w))) views << w;
+      }
+    }
+    return views;
+  }
+
+  // The drawers' own Edit switches, ticked as the user ticks them.
+  static void tickEditSwitches() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (QCheckBox* box : top->findChildren<QCheckBox*>())
+        if (shown(box) && box->text() == QLatin1String("Edit") && !box->isChecked())
+          QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+  }
+
+  // The context menu by the right button: its Paste (where it has one) takes nothing.
+  void contextMenuPaste(QWidget* view) {
+    bool looked = false;
+    QTimer::singleShot(0, [&] {
+      looked = true;
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      for (QAction* a : menu->actions())
+        if (a->objectName() == QLatin1String("edit-paste"))
+          EXPECT_FALSE(a->isEnabled()) << s(view->objectName());
+      QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    QWidget* input = inputOf(view);
+    const QPoint at = input->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, input->mapToGlobal(at));
+    QApplication::sendEvent(input, &event);
+    ASSERT_TRUE(pravella::test::becomesTrue([&] { return looked; }));
+    ASSERT_TRUE(pravella::test::becomesTrue([] { return !QApplication::activePopupWidget(); }));
+  }
+
+  static void dropNothing(QWidget* view) {
+    QWidget* input = inputOf(view);
+    QMimeData nothing;
+    const QPointF at = input->rect().center();
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &nothing, Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(input, &enter);
+    QDragMoveEvent move(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &nothing, Qt::LeftButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(input, &move);
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &nothing, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(input, &drop);
+  }
+
+  // Every way of pasting nothing into `view`: nothing changes.
+  void pasteNothingInto(QWidget* view) {
+    SCOPED_TRACE(s(view->metaObject()->className() + QStringLiteral(" ") + view->objectName()));
+    // A view that takes typing only once a row is chosen (the row memo, the bookmark memos)
+    // is as it is then.
+    const bool wasReadOnly = readOnly(view);
+    if (isTextEditor(view)) setReadOnly(view, false);
+    view->window()->activateWindow();
+    view->setFocus();
+    const QString before = textOf(view);
+    const auto files = pravella::test::FolderSnapshot::of(pravella::test::home());
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Paste);
+    keys << QKeySequence(Qt::SHIFT | Qt::Key_Insert) << QKeySequence(Qt::CTRL | Qt::Key_V);
+    for (const QKeySequence& key : keys) {
+      setNothingOnTheClipboard();
+      QTest::keySequence(view, key);
+    }
+    setNothingOnTheClipboard();
+    QTest::mouseClick(inputOf(view), Qt::MiddleButton, Qt::NoModifier, inputOf(view)->rect().center());
+    contextMenuPaste(view);
+    dropNothing(view);
+    EXPECT_EQ(s(textOf(view)), s(before));
+    EXPECT_TRUE(files.changedOnly({}));
+    if (isTextEditor(view)) setReadOnly(view, wasReadOnly);
+  }
+};
+
+TEST_F(PasteOfNothing, EveryTextViewOfEveryWindowTakesNothingAndTheApplicationGoesOn) {
+  // The mail sheet opens once it has an account to send through.
+  pravella::mail::MailSettings account;
+  account.host = QStringLiteral("127.0.0.1");
+  account.sender = QStringLiteral("me@example.org");
+  ASSERT_TRUE(pravella::mail::writeMailSettings(account).ok);
+  waitLaunched();
+  std::set<QWidget*> swept;
+  QStringList editors;
+  const auto sweep = [&] {
+    for (QWidget* view : shownTextViews()) {
+      if (swept.count(view)) continue;
+      swept.insert(view);
+      pasteNothingInto(view);
+      if (isTextEditor(view)) editors << view->objectName();
+    }
+  };
+  sweep();
+  for (const QStringList& opener : kOpeners) {
+    SCOPED_TRACE(s(opener.join(" > ")));
+    QAction* entry = menuEntry(opener);
+    ASSERT_NE(entry, nullptr);
+    clickMenuItem(entry);
+    ASSERT_TRUE(pravella::test::queuedWorkDone());
+    tickEditSwitches();
+    sweep();
+  }
+  editors.sort();
+  // The views named are the ones a paste of nothing used to end the application from.
+  for (const char* name : {"DocumentView", "toDoMemoView", "AmModeTextView", "progView", "mailTextField",
+                           "bookMarkMemoField", "launcherMemoField", "finderTextView", "subTextView"})
+    EXPECT_TRUE(editors.contains(QLatin1String(name))) << name << " in " << s(editors.join(", "));
+}
+
+// The memo's drop rules read the first address of a list that has none: the text beside it is
+// dropped instead.
+TEST_F(PasteOfNothing, ADropOfAnEmptyListOfAddressesWithTextDropsTheText) {
+  waitLaunched();
+  memo()->setFocus();
+  QTest::keyClicks(memo(), QStringLiteral("typed "));
+  QMimeData mime;
+  mime.setUrls({});
+  mime.setText(QStringLiteral("dropped"));
+  QWidget* input = memo()->viewport();
+  const QPoint at = memo()->cursorRect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(input, &enter);
+  QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(input, &drop);
+  EXPECT_EQ(s(memo()->toPlainText()), "typed dropped");
+}
+
+// The paste commands programs give (the memo, the memo sheet, the tool drawer's text).
+TEST_F(PasteOfNothing, ThePasteCommandsOfProgramsPasteNothing) {
+  waitLaunched();
+  clickMenuItem(menuEntry({"&View", "Memo &Sheet"}));
+  for (const char* command : {"cal_docPaste", "cal_memoPaste", "cal_AmModeDocPaste"}) {
+    SCOPED_TRACE(command);
+    setNothingOnTheClipboard();
+    run(QStringLiteral("%1(0);").arg(QLatin1String(command)));
+  }
+}
+
+class TooMuchToPaste : public PasteOfNothing {};
+
+// More text than a view lays out at once is refused by the key, with its size on the status
+// line; what the view held stays.
+TEST_F(TooMuchToPaste, IsRefusedWithItsSizeInTheMemoAndTheToDoList) {
+  waitLaunched();
+  clickMenuItem(menuEntry({"&Tools", "&To Do"}));
+  QTextEdit* toDo = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* v = w->findChild<QTextEdit*>(QStringLiteral("toDoMemoView")); v && shown(v)) toDo = v;
+  ASSERT_NE(toDo, nullptr);
+  const qsizetype length = pravella::kLargestPaste + 1;
+  for (QTextEdit* view : {static_cast<QTextEdit*>(memo()), toDo}) {
+    SCOPED_TRACE(s(view->objectName()));
+    view->window()->activateWindow();
+    view->setFocus();
+    QTest::keyClicks(view, QStringLiteral("mine"));
+    auto* mime = new QMimeData;
+    mime->setText(QString(length, QLatin1Char('x')));
+    QGuiApplication::clipboard()->setMimeData(mime);
+    QTest::keySequence(view, QKeySequence::Paste);
+    EXPECT_TRUE(view->toPlainText() == QLatin1String("mine")) << view->toPlainText().size() << " characters";
+    QStatusBar* bar = view->window()->findChild<QStatusBar*>();
+    if (!bar) bar = window().statusBar();
+    EXPECT_EQ(s(bar->currentMessage()), s(pravella::tooLongToPasteMessage(length)));
+    EXPECT_TRUE(bar->currentMessage().contains(QString::number(length)));
+  }
+  EXPECT_TRUE(sounds().contains(QStringLiteral("Basso")));
+}
+
+// A long paste takes a moment: what was typed before it is in the recovery folder first.
+TEST_F(TooMuchToPaste, WhatWasTypedIsSecuredBeforeALongPaste) {
+  waitLaunched();
+  clickMenuItem(menuEntry({"&Tools", "&To Do"}));
+  QTextEdit* toDo = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* v = w->findChild<QTextEdit*>(QStringLiteral("toDoMemoView")); v && shown(v)) toDo = v;
+  ASSERT_NE(toDo, nullptr);
+  toDo->window()->activateWindow();
+  typeInto(toDo, QStringLiteral("typedfirst"));
+  const QString pasted(pravella::kSecureBeforePasteFrom + 1, QLatin1Char('p'));
+  QGuiApplication::clipboard()->setText(pasted);
+  QTest::keySequence(toDo, QKeySequence::Paste);
+  // At once: the copies the views keep on their own come seconds later.
+  const QStringList kept = keptEdits().values();
+  EXPECT_TRUE(kept.size() == 1 && kept.front().contains(QStringLiteral("typedfirst"))) << kept.size();
+  EXPECT_TRUE(toDo->toPlainText() == QStringLiteral("typedfirst") + pasted) << toDo->toPlainText().size();
+}
+
+}  // namespace
