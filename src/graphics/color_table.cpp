@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,7 +10,9 @@
 #include "graphics/graphics_hooks.h"
 #include "graphics/offscreen_world.h"
 #include "lang/stdlib/not_finite.h"
+#include "platform/free_names.h"
 #include "platform/paths.h"
+#include "platform/settings_files.h"
 
 namespace {
 
@@ -214,21 +217,58 @@ int setProgForeColor(std::int32_t reference) {
   return 1;
 }
 
-void initUnixColor() {
+namespace {
+
+// Reads the colour names of `path` into UColor; false, with the reason, when a record is cut
+// short (a name without its three numbers) or the file cannot be opened.
+bool readUnixColors(const QString& path, QString* reason) {
   UColor.assign(kUColorCapacity, UColorRecord{});
   ColorNumber = 0;
-  const QByteArray path = QFile::encodeName(pravella::paths::vkPreferences() + QStringLiteral("/rgbColor.dat"));
-  std::FILE* file = std::fopen(path.constData(), "r");
-  if (!file) return;
+  const QByteArray native = QFile::encodeName(path);
+  std::FILE* file = std::fopen(native.constData(), "r");
+  if (!file) {
+    *reason = QStringLiteral("it cannot be read: ") + QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+  }
   // A name is at most 59 bytes: the field width keeps a longer word from overrunning the
   // record (its rest is read as the next name).
+  bool whole = true;
   while (ColorNumber < kUColorCapacity) {
     UColorRecord& record = UColor[static_cast<std::size_t>(ColorNumber)];
     const int got = std::fscanf(file, "%59s%hd%hd%hd", record.name, &record.red, &record.green, &record.blue);
     if (got <= 0) break;
+    // A name cut at the field width leaves its rest for the next record: that is no damage.
+    if (got < 4 && std::strlen(record.name) < 59) {
+      *reason = QStringLiteral("the colour \"%1\" (entry %2) lacks its red, green and blue numbers")
+                    .arg(QString::fromLocal8Bit(record.name))
+                    .arg(ColorNumber + 1);
+      whole = false;
+      break;
+    }
     ++ColorNumber;
   }
   std::fclose(file);
+  return whole;
+}
+
+}  // namespace
+
+void initUnixColor() {
+  const QString own = pravella::paths::vkPreferences() + QStringLiteral("/rgbColor.dat");
+  if (pravella::nothingAt(own)) {
+    UColor.assign(kUColorCapacity, UColorRecord{});
+    ColorNumber = 0;
+    return;
+  }
+  QString reason;
+  if (readUnixColors(own, &reason)) return;
+  // A damaged list goes aside whole; the shipped names serve meanwhile and are copied in at
+  // the next start.
+  pravella::settings_files::setAside(own, reason);
+  if (!readUnixColors(pravella::paths::resource(QStringLiteral("rgbColor.dat")), &reason)) {
+    UColor.assign(kUColorCapacity, UColorRecord{});
+    ColorNumber = 0;
+  }
 }
 
 int DoGetUnixColor(const std::string& name, double out[3]) {

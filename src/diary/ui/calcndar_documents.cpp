@@ -52,6 +52,7 @@
 #include "platform/notification_center.h"
 #include "platform/paths.h"
 #include "platform/rich_text_file.h"
+#include "platform/settings_files.h"
 #include "tools/bookmarks/document_moves.h"
 
 namespace {
@@ -564,10 +565,7 @@ void Calcndar::openTemplate() {
   {
     LoadingGuard loading(loadingMemo_);
     const pravella::ParkedWhileLoading parked(memo);
-    QString path = pravella::paths::preferences() + QStringLiteral("/template.rtf");
-    if (!QFileInfo::exists(path)) path = pravella::paths::resource(QStringLiteral("template.rtf"));
-    if (!QFileInfo::exists(path) || !pravella::readRichTextFile(path, *memo->document()))
-      memo->document()->clear();
+    pravella::settings_files::readDocumentTemplate(*memo->document());
   }
   window_->setWindowModified(false);
   // What the status line said of the document shown before is over with it.

@@ -54,6 +54,7 @@
 #include "platform/paths.h"
 #include "platform/property_list.h"
 #include "platform/rich_text_file.h"
+#include "platform/settings_files.h"
 #include "platform/ui/selected_text.h"
 
 namespace {
@@ -480,10 +481,7 @@ void Pravella::makeSearchDocument() {
   pravella::clearTemporaryHighlights(view);
   tmpBackGroundColorStatus_ = false;
   // The user's template, else the application's, gives the document its page and paragraph.
-  QString tpl = pravella::paths::preferences() + QStringLiteral("/template.rtf");
-  if (!QFileInfo::exists(tpl)) tpl = pravella::paths::resource(QStringLiteral("template.rtf"));
-  if (!QFileInfo::exists(tpl) || !pravella::readRichTextFile(tpl, *view->document()))
-    view->document()->clear();
+  pravella::settings_files::readDocumentTemplate(*view->document());
   pravella::buildSearchDocument(*view->document(), tableArray_, font, [&](int row) {
     const quint64 now = tickClock_();
     if (now - start > kSearchDocumentBarTicks && now - shown >= kSearchDocumentBarTicks) {

@@ -20,6 +20,7 @@
 #include "lang/stdlib/shift_jis_file.h"
 #include "lang/stdlib/string_utils.h"
 #include "lang/text_services.h"
+#include "platform/cformat.h"
 
 namespace pravella::builtins::s {
 
@@ -30,6 +31,17 @@ int popName(CalcStackEntry* stack, int* sp, std::string& out, std::size_t limit 
   if (!vkPopString(stack, sp, text(vk_tc))) return 0;
   out = text(vk_tc);
   return out.size() <= limit ? 1 : invalidArguments();
+}
+
+// Pops the name of a file to write, of at most `limit` bytes; a longer one is refused with the
+// system's own words for it, the length and the limit.
+int popFileName(CalcStackEntry* stack, int* sp, std::string& out, std::size_t limit) {
+  if (!vkPopString(stack, sp, text(vk_tc))) return 0;
+  out = text(vk_tc);
+  if (out.size() <= limit) return 1;
+  error_disp(pravella::cformat("File name too long: the name is %zu bytes; it may be at most %zu.",
+                               out.size(), limit));
+  return 0;
 }
 
 // A format from the user reaches printf only when it takes exactly one double and has a
@@ -94,7 +106,7 @@ int saveBEntry(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
   std::string typeName, fileName;
   if (argc == 4 && !vkPopNumber(stack, sp, &position)) return 0;
   if (argc >= 3 && !popName(stack, sp, typeName)) return 0;
-  if (!popName(stack, sp, fileName)) return 0;
+  if (!popFileName(stack, sp, fileName, 255)) return 0;
   VkArg a;
   if (!vkPopArg(stack, sp, vk_ta, &a)) return 0;
   if (argc == 2) {
@@ -142,7 +154,7 @@ int setSaveFormatEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 
 int saveShiftJISEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   std::string fileName;
-  if (!popName(stack, sp, fileName, kPathBytes - 1)) return 0;
+  if (!popFileName(stack, sp, fileName, kPathBytes - 1)) return 0;
   if (!vkPopString(stack, sp, text(vk_ta))) return 0;
   return saveShiftJIS(text(vk_ta), fileName.c_str()) ? 1 : fail("Can not write TEXT(ShiftJIS)");
 }
@@ -151,7 +163,7 @@ int saveEntry(int count, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp)
   if (*sp >= 2 && stack[*sp - 2].type == kValuePicture)
     return vkPictureBuiltinEntry(count, code, pc, stack, sp);
   std::string fileName;
-  if (!popName(stack, sp, fileName, kPathBytes - 1)) return 0;
+  if (!popFileName(stack, sp, fileName, kPathBytes - 1)) return 0;
   VkArg a;
   if (!vkPopArg(stack, sp, vk_ta, &a)) return 0;
   if (a.isReal()) return DoSaveNumValue(fileName.c_str(), vk_ta, a.rows, a.cols);

@@ -29,9 +29,34 @@ int popInverse(const char* what, CalcStackEntry* stack, int* sp, double* inverse
   if (!isSquare4(m)) return vkInvalidArguments();
   // An element with no value would turn the whole volume into nothing.
   if (!pravella::allFinite(what, vk_ta, 4, 4, "a number with no place in the volume")) return 0;
+  const double* a = vk_ta;
   int pivots[4];
   double det = 0;
-  return DoInv(vk_ta, pivots, inverse, 4, 4, &det);
+  if (!(a[3] == 0 && a[7] == 0 && a[11] == 0 && a[15] == 1)) return DoInv(vk_ta, pivots, inverse, 4, 4, &det);
+  // An affine matrix (points are rows [x y z 1] times it) is inverted through its 3 x 3 part: a
+  // large translation would otherwise take part in the elimination and make an invertible
+  // matrix look singular to its fixed pivot threshold. [R 0; t 1] has the inverse
+  // [R^-1 0; -t R^-1 1].
+  double r[9], rInverse[9];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r[i * 3 + j] = a[i * 4 + j];
+  if (!DoInv(r, pivots, rInverse, 3, 3, &det)) return 0;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) inverse[i * 4 + j] = rInverse[i * 3 + j];
+    inverse[i * 4 + 3] = 0;
+  }
+  for (int j = 0; j < 3; ++j)
+    inverse[12 + j] = -(a[12] * rInverse[j] + a[13] * rInverse[3 + j] + a[14] * rInverse[6 + j]);
+  inverse[15] = 1;
+  for (int j = 0; j < 3; ++j)
+    if (!std::isfinite(inverse[12 + j])) {
+      error_disp(
+          pravella::cformat("%s: the translation (%.15g, %.15g, %.15g) taken back through the matrix is past "
+                            "the largest number.",
+                            what, a[12], a[13], a[14]));
+      return 0;
+    }
+  return 1;
 }
 
 // The same for the sections, which report a singular matrix as "Invalid Rotate." alone.

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <string_view>
@@ -38,6 +39,19 @@ FileSlot* openSlot(unsigned id) {
     return nullptr;
   }
   return &fileData[id];
+}
+
+// A write that failed says the system's reason ("No space left on device"): the file is then
+// shorter than the program thinks.
+int writeFailed() {
+  const int error = errno;
+  return fail(error ? std::string("Can't Write: ") + std::strerror(error) : std::string("Can't Write"));
+}
+
+// Writes all of `bytes` and flushes them, so that a full disk shows at this call.
+bool writeThrough(std::FILE* stream, std::string_view bytes) {
+  errno = 0;
+  return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() && std::fflush(stream) == 0;
 }
 
 bool startsWith(const std::string& s, char c) { return !s.empty() && s.front() == c; }
@@ -144,10 +158,7 @@ int fileWriteString(unsigned id, const char* text) {
   FileSlot* slot = openSlot(id);
   if (!slot) return 0;
   if (startsWith(slot->mode, 'r')) return fail("reading file");
-  for (const char* p = text; *p; ++p) {
-    if (std::fputc(static_cast<unsigned char>(*p), slot->stream) == EOF) return fail("Can't Write");
-  }
-  if (std::fflush(slot->stream) != 0) return fail("Can't Write");
+  if (!writeThrough(slot->stream, text)) return writeFailed();
   return 1;
 }
 
@@ -157,8 +168,7 @@ int fileWriteNvalueWithText(unsigned id, const double* values, int rows, int col
   if (startsWith(slot->mode, 'r')) return fail("reading file");
   std::string text;
   if (!vkAppendSavedTable(text, values, rows, cols)) return fail("Invalid save format.");
-  if (std::fwrite(text.data(), 1, text.size(), slot->stream) != text.size() || std::fflush(slot->stream) != 0)
-    return fail("Can't Write");
+  if (!writeThrough(slot->stream, text)) return writeFailed();
   return 1;
 }
 
@@ -173,9 +183,7 @@ int fileWriteBinary(unsigned id, const double* values, int rows, int cols, const
   if (!pravella::elementsWritable("Invalid fileWrite data", values, rows, cols, kind)) return 0;
   std::string bytes;
   pravella::encodeElements(values, static_cast<std::size_t>(n), kind, ByteOrderBigEndian != 0, bytes);
-  if (std::fwrite(bytes.data(), 1, bytes.size(), slot->stream) != bytes.size() ||
-      std::fflush(slot->stream) != 0)
-    return fail("Can't Write");
+  if (!writeThrough(slot->stream, bytes)) return writeFailed();
   return 1;
 }
 

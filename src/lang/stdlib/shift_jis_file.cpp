@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "lang/report.h"
 #include "lang/values.h"
 #include "lang/variables.h"
 #include "platform/atomic_file.h"
@@ -20,5 +21,8 @@ bool saveShiftJIS(const char* utf8, const char* fileName) {
     return false;
   std::string path;
   if (!changeFullPath(fileName, path)) return false;
-  return pravella::writeFileAtomically(QString::fromStdString(path), bytes).ok;
+  // The system's reason goes before the caller's own message, as a refused path's does.
+  const pravella::WriteResult written = pravella::writeFileAtomically(QString::fromStdString(path), bytes, QString::fromUtf8(fileName));
+  if (!written) error_disp(written.error.toStdString());
+  return written.ok;
 }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "platform/property_list.h"
+#include "platform/settings_files.h"
 
 namespace pravella::ftp {
 
@@ -34,7 +35,7 @@ QString unscramblePassword(const QString& stored) {
 
 HostList::HostList(QString path) : path_(std::move(path)) {}
 
-void HostList::reload() { records_ = plist::readStringArray(path_).value_or(QStringList{}); }
+void HostList::reload() { records_ = settings_files::readStringArray(path_).value_or(QStringList{}); }
 
 QString HostList::hostText(int index) const {
   if (index < 0 || index >= records_.size()) return {};

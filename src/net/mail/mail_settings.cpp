@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QVariantMap>
 
+#include <mutex>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,8 +14,15 @@
 #include "net/mail/mail_message.h"
 #include "platform/paths.h"
 #include "platform/property_list.h"
+#include "platform/settings_files.h"
 
 namespace pravella::mail {
+
+namespace {
+std::mutex problemMutex;
+// Why the settings file of that path could not be read in this run.
+std::pair<QString, QString> lastProblem;
+}  // namespace
 
 int MailSettings::effectivePort() const {
   if (port > 0) return port;
@@ -45,7 +54,19 @@ Security securityFromName(const QString& name) {
 
 MailSettings readMailSettings() {
   MailSettings s;
-  const std::optional<QVariant> stored = plist::readFile(settingsPath());
+  QString report;
+  std::optional<QVariant> stored = settings_files::readFile(settingsPath(), &report);
+  if (stored && stored->typeId() != QMetaType::QVariantMap) {
+    report = settings_files::setAside(settingsPath(), QStringLiteral("it holds no dictionary"));
+    stored.reset();
+  }
+  {
+    // The file is gone aside after the first read: later reads of this run still say why the
+    // account is empty, until settings are written again.
+    std::lock_guard lock(problemMutex);
+    if (!report.isEmpty()) lastProblem = {settingsPath(), report};
+    if (lastProblem.first == settingsPath() && !stored) s.problem = lastProblem.second;
+  }
   if (stored) {
     const QVariantMap map = stored->toMap();
     s.host = map.value(QStringLiteral("host")).toString();
@@ -69,6 +90,10 @@ WriteResult writeMailSettings(const MailSettings& s) {
   map.insert(QStringLiteral("security"), securityName(s.security));
   map.insert(QStringLiteral("user"), s.user);
   if (WriteResult written = plist::writeFile(settingsPath(), map); !written) return written;
+  {
+    std::lock_guard lock(problemMutex);
+    lastProblem = {};
+  }
   const QString path = passwordPath();
   if (s.password.isEmpty()) {
     QFile::remove(path);

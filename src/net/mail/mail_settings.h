@@ -18,6 +18,9 @@ struct MailSettings {
   Security security = Security::StartTls;
   QString user;  // empty: no log-in
   QString password;
+  // Why the stored settings could not be read ("" when they could or there were none): the
+  // damaged file was set aside and the fields are empty.
+  QString problem;
 
   bool configured() const { return !host.trimmed().isEmpty() && !sender.trimmed().isEmpty(); }
   int effectivePort() const;
@@ -26,7 +29,9 @@ struct MailSettings {
 QString settingsPath();
 QString passwordPath();
 
-// The stored values; missing or unreadable files give empty ones (an unconfigured sheet).
+// The stored values; missing files give empty ones (an unconfigured sheet). A settings file
+// that cannot be read is set aside (settings_files.h) and gives empty ones with `problem` set,
+// in this and every later read until settings are written again.
 MailSettings readMailSettings();
 // Writes both files atomically; an empty password removes its file. The password file has
 // mode 0600 before the password is written into it.

@@ -8,6 +8,7 @@
 
 #include "net/web/web_sites.h"
 #include "platform/property_list.h"
+#include "platform/settings_files.h"
 
 namespace pravella::web {
 
@@ -61,8 +62,9 @@ std::vector<WebBookmark> loadWebBookmarks(const QString& path) {
     return marks;
   }
   bool ok = false;
-  const std::optional<QVariant> root = plist::readFile(path);
+  const std::optional<QVariant> root = settings_files::readFile(path);
   std::vector<WebBookmark> marks = root ? webBookmarksFrom(*root, &ok) : std::vector<WebBookmark>{};
+  if (root && !ok) settings_files::setAside(path, QStringLiteral("it holds no list of bookmarks"));
   return ok ? marks : defaultWebBookmarks();
 }
 

@@ -34,7 +34,7 @@ std::vector<WebBookmark> defaultWebBookmarks();
 std::vector<WebBookmark> webBookmarksFrom(const QVariant& root, bool* ok = nullptr);
 QVariant webBookmarksToVariant(const std::vector<WebBookmark>& marks);
 // Reads the file; when it is missing the defaults are written to it. A file that does not
-// read gives the defaults and is left as it is.
+// read, or holds no list, gives the defaults and is set aside (settings_files.h).
 std::vector<WebBookmark> loadWebBookmarks(const QString& path);
 
 // --- A browser's bookmarks: folders ("WebBookmarkTypeList") and leaves ("WebBookmarkTypeLeaf").

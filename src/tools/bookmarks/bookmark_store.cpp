@@ -5,6 +5,7 @@
 
 #include "platform/paths.h"
 #include "platform/property_list.h"
+#include "platform/settings_files.h"
 
 namespace pravella::bookmarks {
 
@@ -33,10 +34,24 @@ QString memoFile(int category) {
 void BookmarkStore::load() {
   items_.clear();
   if (!QFileInfo::exists(bmFile(1))) return;
-  const QStringList dates = plist::readStringArray(bmFile(1)).value_or(QStringList());
-  const QStringList paths = plist::readStringArray(bmFile(2)).value_or(QStringList());
-  const QStringList positions = plist::readStringArray(bmFile(3)).value_or(QStringList());
-  const QStringList categories = plist::readStringArray(bmFile(4)).value_or(QStringList());
+  std::optional<QStringList> lists[4];
+  bool damaged = false;
+  for (int n = 0; n < 4; ++n) {
+    QString report;
+    lists[n] = settings_files::readStringArray(bmFile(n + 1), &report);
+    damaged = damaged || !report.isEmpty();
+  }
+  // The four lists are one table: where one is damaged, the others go aside with it, so that
+  // the next save of a table without it does not overwrite their parts.
+  if (damaged) {
+    for (int n = 0; n < 4; ++n)
+      if (lists[n]) settings_files::setAside(bmFile(n + 1), QStringLiteral("a companion list is damaged"));
+    return;
+  }
+  const QStringList dates = lists[0].value_or(QStringList());
+  const QStringList paths = lists[1].value_or(QStringList());
+  const QStringList positions = lists[2].value_or(QStringList());
+  const QStringList categories = lists[3].value_or(QStringList());
   for (int i = 0; i < paths.size(); ++i) {
     Bookmark b;
     b.path = paths.at(i);

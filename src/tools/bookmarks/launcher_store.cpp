@@ -9,6 +9,7 @@
 
 #include "platform/paths.h"
 #include "platform/property_list.h"
+#include "platform/settings_files.h"
 
 namespace pravella::launcher {
 
@@ -22,8 +23,22 @@ QString memoFileFor(const QString& path, int category) {
 }
 
 void LauncherStore::load() {
-  paths_ = plist::readStringArray(pathsFile()).value_or(QStringList());
-  categories_ = plist::readStringArray(categoriesFile()).value_or(QStringList());
+  QString pathsReport, categoriesReport;
+  std::optional<QStringList> paths = settings_files::readStringArray(pathsFile(), &pathsReport);
+  std::optional<QStringList> categories =
+      settings_files::readStringArray(categoriesFile(), &categoriesReport);
+  // The two lists are one table: where one is damaged, the other goes aside with it, so that
+  // the next save of a table without it does not overwrite its half.
+  if (!pathsReport.isEmpty() && categories) {
+    settings_files::setAside(categoriesFile(), QStringLiteral("its companion list is damaged"));
+    categories.reset();
+  }
+  if (!categoriesReport.isEmpty() && paths) {
+    settings_files::setAside(pathsFile(), QStringLiteral("its companion list is damaged"));
+    paths.reset();
+  }
+  paths_ = paths.value_or(QStringList());
+  categories_ = categories.value_or(QStringList());
   // Lists of unequal length: the paths decide, and nothing reads past either list.
   while (categories_.size() < paths_.size()) categories_.append(QStringLiteral("0"));
   categories_ = categories_.mid(0, paths_.size());
@@ -35,7 +50,9 @@ WriteResult LauncherStore::save() const {
   return plist::writeStringArray(categoriesFile(), categories_);
 }
 
-QStringList LauncherStore::loadTitles() { return plist::readStringArray(titlesFile()).value_or(QStringList()); }
+QStringList LauncherStore::loadTitles() {
+  return settings_files::readStringArray(titlesFile()).value_or(QStringList());
+}
 
 WriteResult LauncherStore::saveTitles(const QStringList& titles) {
   QDir().mkpath(paths::preferences());

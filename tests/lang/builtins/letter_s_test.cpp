@@ -105,6 +105,7 @@ TEST_F(LetterS, SaveShiftJISWritesShiftJISBytes) {
   ASSERT_EQ(run("saveShiftJIS(\"日本a\", \"j.txt\");"), ".OK.\n");
   EXPECT_EQ(file("j.txt"), QByteArray::fromHex("93fa967b61"));
   EXPECT_EQ(run("saveShiftJIS(\"x\", \"no/such/folder/j.txt\");"),
+            "...<Error>...Cannot save \"no/such/folder/j.txt\": No such file or directory\n"
             "...<Error>...Can not write TEXT(ShiftJIS)\n.NO.\n");
 }
 

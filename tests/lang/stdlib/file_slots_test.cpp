@@ -3,10 +3,12 @@
 
 #include <bit>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "lang/stdlib/binary_elements.h"
 #include "lang/stdlib/file_fixture.h"
+#include "support/private_mounts.h"
 
 namespace {
 
@@ -378,4 +380,31 @@ TEST_F(FileTest, StartUpEmptiesTheSlots) {
   initFileData();
   EXPECT_EQ(fileData[5].stream, nullptr);
   EXPECT_TRUE(fileData[5].name.empty());
+}
+
+// A write to a full disk says the system's reason, whichever writer met it: a real full file
+// system, a small tmpfs of the test's own.
+TEST_F(FileTest, AWriteToAFullDiskSaysWhy) {
+  pravella::test::PrivateMounts mounts;
+  const QString disk = dir + QStringLiteral("/full");
+  if (!mounts.tmpfs(disk, 64 * 1024)) GTEST_SKIP() << mounts.why().toStdString();
+  const std::vector<double> values(100000, 65);
+  const std::string line(200000, 'x');
+  const struct {
+    const char* name;
+    const char* mode;
+    std::function<int()> write;
+  } writers[] = {
+      {"fileWrite", "wb", [&] { return fileWriteBinary(0, values.data(), 1, 100000, "Double"); }},
+      {"fileWriteString", "w", [&] { return fileWriteString(0, line.c_str()); }},
+      {"fileWrite as text", "w", [&] { return fileWriteNvalueWithText(0, values.data(), 1000, 100); }},
+  };
+  for (const auto& w : writers) {
+    SCOPED_TRACE(w.name);
+    ASSERT_EQ(fileOpen(0, "full/f.bin", w.mode), 1);
+    EXPECT_EQ(w.write(), 0);
+    EXPECT_EQ(takeErrors(), err("Can't Write: No space left on device"));
+    fileClose(0);
+    QFile::remove(dir + QStringLiteral("/full/f.bin"));
+  }
 }

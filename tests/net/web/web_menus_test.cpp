@@ -56,13 +56,14 @@ TEST(WebMenus, OwnBookmarksDefaultsAreWrittenOnlyWhenTheFileIsMissing) {
   ASSERT_EQ(read.size(), 1u);
   EXPECT_EQ(read[0].url, QStringLiteral("http://a/"));
 
-  // A broken file gives the defaults and is kept for the user to mend.
+  // A broken file gives the defaults and is kept, moved aside, for the user to mend.
   QFile broken(path);
   ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
   broken.write("<plist><array><dict>");
   broken.close();
   EXPECT_EQ(loadWebBookmarks(path).size(), 5u);
-  QFile again(path);
+  EXPECT_FALSE(QFile::exists(path));
+  QFile again(path + QStringLiteral(".damaged"));
   ASSERT_TRUE(again.open(QIODevice::ReadOnly));
   EXPECT_EQ(again.readAll(), QByteArray("<plist><array><dict>"));
 }

@@ -167,6 +167,9 @@ void CalMail::sendMailAction() {
   if (const QString field = mail::fieldWithLineBreak(fields); !field.isEmpty())
     return failed(tr("The %1 field holds a line break; nothing was sent.").arg(field));
   const mail::MailSettings settings = mail::readMailSettings();
+  if (!settings.configured() && !settings.problem.isEmpty())
+    return failed(tr("The mail settings could not be read. ") + settings.problem +
+                  tr(" (Tools > Mail Settings…)"));
   if (!settings.configured()) return failed(tr("No mail account is set (Tools > Mail Settings…)."));
   if (const QString problem = mail::settingsProblem(settings); !problem.isEmpty())
     return failed(problem + tr(" (Tools > Mail Settings…)"));

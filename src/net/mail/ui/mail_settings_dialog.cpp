@@ -86,7 +86,13 @@ void MailSettingsDialog::setReason(const QString& reason) {
 
 bool MailSettingsDialog::editMailSettings(QWidget* parent, const QString& reason) {
   MailSettingsDialog dialog(parent);
-  dialog.setReason(reason);
-  dialog.setSettings(mail::readMailSettings());
+  const mail::MailSettings stored = mail::readMailSettings();
+  // Empty fields after a damaged file are no account never set: the dialog says so first.
+  QString said = reason;
+  if (!stored.problem.isEmpty())
+    said = tr("The mail settings could not be read. ") + stored.problem +
+           (reason.isEmpty() ? QString() : u'\n' + reason);
+  dialog.setReason(said);
+  dialog.setSettings(stored);
   return dialog.exec() == QDialog::Accepted;
 }

@@ -37,6 +37,7 @@
 #include "platform/paths.h"
 #include "platform/property_list.h"
 #include "platform/rich_text_file.h"
+#include "platform/settings_files.h"
 #include "tools/bookmarks/document_moves.h"
 #include "tools/bookmarks/ui/category_selector.h"
 
@@ -296,11 +297,11 @@ void CalBookMark::awakeFromNib() {
 
 void CalBookMark::loadBookMarkData() {
   store_.load();
-  if (!QFileInfo::exists(bm::titlesFile())) {
+  // A damaged file is set aside by the reader, and the titles shown are then written anew.
+  if (const auto saved = pravella::settings_files::readStringArray(bm::titlesFile()))
+    selector_->setTitles(*saved);
+  else
     pravella::plist::writeStringArray(bm::titlesFile(), selector_->titles());
-  } else {
-    selector_->setTitles(pravella::plist::readStringArray(bm::titlesFile()).value_or(QStringList()));
-  }
   reloadTable();
 }
 
@@ -585,7 +586,8 @@ void CalBookMark::changeDispModeAction() {
 void CalBookMark::editCategoryAction() {
   if (!SheetCanOpen) return;
   const QStringList titles = selector_->titles();
-  const QStringList saved = pravella::plist::readStringArray(bm::titlesFile()).value_or(QStringList());
+  const QStringList saved =
+      pravella::settings_files::readStringArray(bm::titlesFile()).value_or(QStringList());
   for (int tag = 0; tag < bm::kCategories; ++tag)
     titleEdits_[static_cast<std::size_t>(tag)]->setText(tag < saved.size() ? saved.at(tag) : titles.at(tag));
   drawer_->hide();

@@ -22,6 +22,7 @@
 #include "platform/console_log.h"
 #include "platform/paths.h"
 #include "platform/rich_text_file.h"
+#include "platform/settings_files.h"
 #include "tools/bookmarks/document_moves.h"
 #include "tools/finder/finder_files.h"
 #include "tools/finder/fs_node_info.h"
@@ -174,11 +175,9 @@ void CalFinder::loadTemplateDocument() {
   textSlot_->shown(nowOpendFilePath_);
   finderTextView_->setReadOnly(false);
   fileNameField_->setReadOnly(false);
-  QString tpl = pravella::paths::preferences() + QStringLiteral("/template.rtf");
-  if (!QFileInfo::exists(tpl)) tpl = pravella::paths::resource(QStringLiteral("template.rtf"));
   const QSignalBlocker quiet(finderTextView_);
   finderTextView_->setAcceptRichText(true);
-  if (!pravella::readRichTextFile(tpl, *finderTextView_->document())) finderTextView_->clear();
+  if (!pravella::settings_files::readDocumentTemplate(*finderTextView_->document())) finderTextView_->clear();
   finderTextView_->document()->setModified(false);
   finderTextView_->viewport()->update();
 }

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
@@ -32,9 +33,11 @@
 #include "net/mail/address_list.h"
 #include "net/mail/mail_settings.h"
 #include "net/mail/ui/mail_settings_dialog.h"
+#include "platform/atomic_file.h"
 #include "platform/property_list.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/sound_player.h"
+#include "support/folder_snapshot.h"
 #include "support/loopback_smtp.h"
 #include "support/test_home.h"
 
@@ -202,6 +205,40 @@ TEST_F(MailSheet, TheMenuItemAsksForAnAccountFirst) {
   menuItem(tools, "Mail Settings…")->trigger();
   EXPECT_EQ(settings.shown, 1);
   EXPECT_EQ(settings.reasons, QStringList{QString()});
+}
+
+// A damaged settings file is no account never set: the dialog and the sheet's menu item say it
+// could not be read and where it was kept, and the file stays, byte-exact, beside its place.
+TEST_F(MailSheet, DamagedSettingsAreReportedAndKept) {
+  const QByteArray damaged =
+      "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<dict><key>host</key><string>smtp.ex";
+  const QString folder = QFileInfo(mail::settingsPath()).absolutePath();
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(pravella::writeFileAtomically(mail::settingsPath(), damaged));
+  const auto before = pravella::test::FolderSnapshot::of(folder);
+  QMenu tools;
+  sheet().addMenuActions(&tools);
+  const QString kept = mail::settingsPath() + ".damaged";
+  for (const char* item : {"Mail Settings…", "M&ail"}) {
+    SCOPED_TRACE(item);
+    SettingsAnswer cancel([](MailSettingsDialog* d) {
+      EXPECT_EQ(d->hostField()->text(), "");
+      SettingsAnswer::press(d, QDialogButtonBox::Cancel);
+    });
+    menuItem(tools, item)->trigger();
+    ASSERT_EQ(cancel.shown, 1);
+    const QString reason = cancel.reasons.first();
+    EXPECT_TRUE(reason.startsWith("The mail settings could not be read. The settings file \"" +
+                                  mail::settingsPath() +
+                                  "\" cannot be used (it is not a valid property list"))
+        << reason.toStdString();
+    EXPECT_TRUE(reason.contains("it was kept as \"" + kept + "\"")) << reason.toStdString();
+  }
+  EXPECT_FALSE(sheet().mailSheetView()->isVisible());
+  QFile file(kept);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), damaged);
+  EXPECT_TRUE(before.changedOnly({"mailSettings.plist", "mailSettings.plist.damaged"}));
 }
 
 TEST_F(MailSheet, OpensOnlyWhenConfiguredAndCopiesTheMemoSelectionAtTheInsertionPoint) {
