@@ -143,7 +143,7 @@ void measure(const char* name, const std::function<void()>& act, const std::func
   ticks.start();
   act();
   longest = std::max(longest, sinceTick.elapsed());
-  QTest::qWaitFor(shown, 1800000);
+  (void)QTest::qWaitFor(shown, 1800000);  // "never shown" is printed below
   longest = std::max(longest, sinceTick.elapsed());
   std::printf("%-18s longest step %6lld ms  shown after %7lld ms  peak %6lld MB%s\n", name, longest,
               total.elapsed(), peakKb() / 1024, shown() ? "" : "  (never shown)");
@@ -205,7 +205,7 @@ int runCase(const QString& name, const QString& dir) {
       measure("table_1m", [&] { table.sheetOpenAction(QStringLiteral("t")); }, loaded);
     } else {
       table.sheetOpenAction(QStringLiteral("t"));
-      QTest::qWaitFor(loaded, 600000);
+      (void)QTest::qWaitFor(loaded, 600000);
       view->model()->setData(view->model()->index(kTableRows - 1, 1), QStringLiteral("edited"));
       measure("table_save", [&] { table.saveAction(); }, [] { return true; });
     }

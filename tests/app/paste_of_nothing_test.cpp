@@ -115,8 +115,9 @@ class PasteOfNothing : public App {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       if (!menu) return;
       for (QAction* a : menu->actions())
-        if (a->objectName() == QLatin1String("edit-paste"))
+        if (a->objectName() == QLatin1String("edit-paste")) {
           EXPECT_FALSE(a->isEnabled()) << s(view->objectName());
+        }
       QTest::keyClick(menu, Qt::Key_Escape);
     });
     QWidget* input = inputOf(view);

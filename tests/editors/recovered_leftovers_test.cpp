@@ -400,7 +400,9 @@ TEST(KilledWhileACopyIsReplaced, TheNextStartOffersTheOldOrTheNewCopyWhole) {
     EXPECT_EQ(entries(), (QStringList{"." + name + ".from", name})) << where;
     const QString text = textOf(first.path);
     EXPECT_TRUE(text == longText("old") || text == longText("new")) << where << ": " << s(text.right(10));
-    if (!killed) EXPECT_EQ(text, longText("new")) << where;
+    if (!killed) {
+      EXPECT_EQ(text, longText("new")) << where;
+    }
     pravella::removeRecoveryCopy(first.path);
     if (!killed) break;
     ++kills;

@@ -238,7 +238,6 @@ void Calcndar::showSelectedDiaryFile(int row) {
   setDocBackGroundColor(compSelectedDate());
   pravella::NotificationCenter::defaultCenter().post(QStringLiteral("dispSunAndMoonRiseSet"));
   mainTextView* memo = window_->documentView();
-  QLineEdit* field = window_->editingDiaryFileName();
   auto fresh = [&] {
     newDocument();
     memo->setFocus();

@@ -405,10 +405,11 @@ void checkColumnTexts(QWidget* column, bool whole) {
     const auto* elided = qobject_cast<pravella::ElidedLabel*>(label);
     const bool cut = elided && elided->isElided();
     // Cut, it ends with an ellipsis; nothing shows only where not even the ellipsis fits.
-    if (cut && !elided->shownText().endsWith(QChar(0x2026)))
+    if (cut && !elided->shownText().endsWith(QChar(0x2026))) {
       EXPECT_TRUE(elided->shownText().isEmpty() &&
                   label->contentsRect().width() < label->fontMetrics().horizontalAdvance(QChar(0x2026)))
           << s(name) << " shows " << s(elided->shownText());
+    }
     EXPECT_FALSE(whole && cut) << s(name);
     const QRect text = drawnText(label, column);
     EXPECT_TRUE(QRect(label->mapTo(column, label->contentsRect().topLeft()), label->contentsRect().size())

@@ -422,8 +422,9 @@ TEST_P(WhatHappened, TheQuestionSaysItAndEscapeChangesNothing) {
   ASSERT_TRUE(becomesTrue([this] { return watchdog.answered().contains("Recovered Edit"); }));
   const QString asked = watchdog.answeredTexts().value(0);
   EXPECT_TRUE(asked.contains(GetParam().says)) << s(asked);
-  if (GetParam().reason != pravella::RecoveryReason::FailedSave)
+  if (GetParam().reason != pravella::RecoveryReason::FailedSave) {
     EXPECT_FALSE(asked.contains("could not be saved")) << s(asked);
+  }
   EXPECT_TRUE(asked.contains(copy)) << s(asked);
   ASSERT_TRUE(pravella::test::queuedWorkDone());
   EXPECT_FALSE(calendar->memoSheet() && calendar->memoSheet()->isVisible());

@@ -154,7 +154,9 @@ TEST_F(MovieBuilder, AFrameLargerThanTheScreenKeepsItsProportions) {
     const int bar = MovieView::kControllerHeight;
     for (const char* factor : {"", "1e+300", "1"}) {
       SCOPED_TRACE(factor);
-      if (*factor) ASSERT_EQ(run(std::string("movie_resizeWithMagnification(") + factor + ");"), ".OK.\n");
+      if (*factor) {
+        ASSERT_EQ(run(std::string("movie_resizeWithMagnification(") + factor + ");"), ".OK.\n");
+      }
       EXPECT_TRUE(available.contains(window->frameGeometry()));
       EXPECT_LE(window->width(), size.width());
       EXPECT_NEAR(window->height() - bar, window->width() * double(size.height()) / size.width(), 1.0)

@@ -232,9 +232,10 @@ TEST_F(MovieWindows, AMovieLargerThanTheScreenKeepsItsProportions) {
     const QSize picture(w->width(), w->height() - MovieView::kControllerHeight);
     EXPECT_LE(picture.width(), size.width());
     // Fitted where the screen is smaller, by one factor for both sides.
-    if (size.width() > available.width() || size.height() > available.height())
+    if (size.width() > available.width() || size.height() > available.height()) {
       EXPECT_TRUE(std::abs(w->frameGeometry().width() - available.width()) <= 1 ||
                   std::abs(w->frameGeometry().height() - available.height()) <= 1);
+    }
     EXPECT_NEAR(picture.height(), picture.width() * double(size.height()) / size.width(), 1.0)
         << picture.width() << "x" << picture.height();
 

@@ -139,7 +139,9 @@ TEST_F(FinderBigPreviews, APictureThatCannotBeShownSaysWhy) {
     ASSERT_TRUE(becomesTrue([&] { return !view->text().startsWith("Reading") || !view->pixmap().isNull(); }, 30000));
     EXPECT_EQ(view->text(), QString::fromUtf8(c.said));
     EXPECT_EQ(view->pixmap().isNull(), *c.said != 0);
-    if (!view->pixmap().isNull()) EXPECT_LE(view->pixmap().width(), sheet->previewArea()->width());
+    if (!view->pixmap().isNull()) {
+      EXPECT_LE(view->pixmap().width(), sheet->previewArea()->width());
+    }
   }
 }
 
