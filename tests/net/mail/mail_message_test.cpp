@@ -148,7 +148,7 @@ TEST(MailMessage, EnvelopeAddressesAreBareAddressesOnly) {
       {QString(240, 'a') + "@x.org", true},
   };
   for (const auto& c : cases) EXPECT_EQ(isEnvelopeAddress(c.address), c.ok) << c.address.toStdString();
-  EXPECT_EQ(settingsProblem({"smtp.example.org", "me@example.org> SIZE=1", 0, Security::None, "", ""}),
+  EXPECT_EQ(settingsProblem({"smtp.example.org", "me@example.org> SIZE=1", 0, Security::None, "", "", ""}),
             "The sender is not one mail address.");
 }
 
