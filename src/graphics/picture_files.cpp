@@ -154,6 +154,10 @@ const char* pictureFromFileData(const QByteArray& data, const QString& name, QBy
     return damaged(QStringLiteral("the %1 reader says \"%2\"").arg(kind, reader.errorString()));
   };
   const QSize size = reader.size();
+  // Past Qt's allocation limit the decoder refuses with a word of its own that blames the data.
+  const qint64 limit = qint64(QImageReader::allocationLimit()) << 20;
+  if (size.isValid() && limit > 0 && qint64(size.width()) * size.height() * 4 > limit)
+    return damaged(QStringLiteral("the %1 picture is too big to hold: %2 x %3").arg(kind).arg(size.width()).arg(size.height()));
   // A JPEG file goes in unchanged: no loss, and it is as small as it already is.
   if (format == "jpeg" && size.isValid() &&
       static_cast<std::size_t>(data.size()) < graphics::pictureByteLimit() - 1024) {

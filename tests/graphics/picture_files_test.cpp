@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QMimeData>
 #include <QProcess>
@@ -184,6 +185,24 @@ TEST_F(PictureFiles, CutPictureFilesSayWhyAndTheWholeOnesLoad) {
           << name << " at " << length;
     }
   }
+}
+
+TEST_F(PictureFiles, APictureTooBigToHoldSaysItsSize) {
+  // Past Qt's allocation limit its decoder says "Unable to read image data", which blames the
+  // file; the size is the reason. The limit is lowered here so that a small file shows it.
+  QImage image(600, 500, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  const std::string name = (folder + "/big.png").toStdString();
+  ASSERT_TRUE(image.save(QString::fromStdString(name), "png"));
+  const int before = QImageReader::allocationLimit();
+  QImageReader::setAllocationLimit(1);  // 1 MB: the picture takes 1.2 MB decoded
+  QByteArray out;
+  EXPECT_EQ(DoLoadPicture(name, out), 0);
+  QImageReader::setAllocationLimit(before);
+  EXPECT_EQ(errors, "Cannot decode \"" + name + "\": the PNG picture is too big to hold: 600 x 500|");
+  errors.clear();
+  EXPECT_EQ(DoLoadPicture(name, out), 1);
+  EXPECT_EQ(errors, "");
 }
 
 // A save through a file as if it were a folder is refused with the system's reason, and the

@@ -343,12 +343,7 @@ void CalManual::readDocument(const QString& path) {
     pravella::readDocumentIntoView(doc_, path);
     loading_ = false;
     reading_ = false;
-    nowPath_ = path;
-    dirty_ = false;
-    editSwitch_->setChecked(false);
-    editSwitchAction();
-    doc_->moveCursor(QTextCursor::Start);
-    doc_->ensureCursorVisible();
+    pageShown(path);
     return;
   }
   // Read aside into a document of its own, which then moves over to the window.
@@ -396,7 +391,11 @@ void CalManual::showDocument(quint64 number, std::unique_ptr<QTextDocument> doc,
   }
   loading_ = false;
   // A page refused, or one that did not read, is never written back: it was not read.
-  nowPath_ = read ? path : QString();
+  pageShown(read ? path : QString());
+}
+
+void CalManual::pageShown(const QString& savedTo) {
+  nowPath_ = savedTo;
   dirty_ = false;
   editSwitch_->setChecked(false);
   editSwitchAction();

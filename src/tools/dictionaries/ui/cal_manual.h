@@ -115,6 +115,8 @@ class CalManual : public QObject {
   // Shows a page read (`doc`), refused (`refusal`) or unreadable (neither), unless another
   // was asked for since read `number`.
   void showDocument(quint64 number, std::unique_ptr<QTextDocument> doc, const QString& path, const QString& refusal);
+  // The page is in the view, unedited, from its start; its edits go to `savedTo` (none: never).
+  void pageShown(const QString& savedTo);
   void dispManual();
   void selectManualTitle(const QString& path);
   void adjustRireki();
