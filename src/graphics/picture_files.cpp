@@ -155,8 +155,8 @@ const char* pictureFromFileData(const QByteArray& data, const QString& name, QBy
   };
   const QSize size = reader.size();
   // Past Qt's allocation limit the decoder refuses with a word of its own that blames the data.
-  const qint64 limit = qint64(QImageReader::allocationLimit()) << 20;
-  if (size.isValid() && limit > 0 && qint64(size.width()) * size.height() * 4 > limit)
+  const qint64 decoderLimit = qint64(QImageReader::allocationLimit()) << 20;
+  if (size.isValid() && decoderLimit > 0 && qint64(size.width()) * size.height() * 4 > decoderLimit)
     return damaged(QStringLiteral("the %1 picture is too big to hold: %2 x %3").arg(kind).arg(size.width()).arg(size.height()));
   // A JPEG file goes in unchanged: no loss, and it is as small as it already is.
   if (format == "jpeg" && size.isValid() &&
