@@ -80,6 +80,7 @@ CalSheetTable::CalSheetTable(Host host, QObject* parent) : QObject(parent), host
   pravella::saveBeforeClosing(drawer_, this, [this] { return saveTable(); });
   unsaved_ = std::make_unique<UnsavedTable>(
       [this] {
+        commitOpenEdit();
         const bool open = !sheetName_.isEmpty() && !drawer_->isHidden() && !tableLoading_;
         const bool recovered = recovered_ != nullptr;
         return UnsavedTable::Open{folder_, sheetName_, &table_,
@@ -357,9 +358,18 @@ void CalSheetTable::saveAction() {
   saveTable();
 }
 
+void CalSheetTable::commitOpenEdit() {
+  // A cell still being typed into holds its text in the editor alone: a save, Quit or a signal
+  // would write the table without it. The editors are the viewport's own children.
+  if (view_->state() != QAbstractItemView::EditingState) return;
+  for (QWidget* editor : view_->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (editor->isVisible()) emit view_->itemDelegate()->commitData(editor);
+}
+
 bool CalSheetTable::saveTable() {
   // A table still being read holds nothing of the user's yet.
   if (tableLoading_) return true;
+  commitOpenEdit();
   // A closed drawer holds no open table: saves asked for after it closed write nothing.
   if (sheetName_.isEmpty() || drawer_->isHidden()) return true;
   // A recovered table is written by the user's own Save alone.

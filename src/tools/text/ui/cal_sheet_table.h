@@ -86,7 +86,9 @@ class CalSheetTable : public QObject {
   void memoMoved(const QString& from, const QString& to);  // a document or folder got a new path
   void memoTrashed();                                      // something went to the Trash
   bool folderHasMemo() const;
-  bool saveTable();  // false when the table could not be written (said on the console)
+  bool saveTable();
+  // Puts the text of a cell still being edited into the table.
+  void commitOpenEdit();  // false when the table could not be written (said on the console)
   // The user's Save of a recovered table: into its memo's tables while the memo is there, else
   // into a new memo of its day that names it, where the user chooses.
   bool saveRecoveredTable();

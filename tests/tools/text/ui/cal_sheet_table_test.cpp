@@ -102,6 +102,41 @@ TEST(TableDrawer, TheDrawersCloseButtonSavesTheEdit) {
   EXPECT_EQ(onDisk.cell(1, onDisk.columns().at(2).id), "rent");
 }
 
+TEST(TableDrawer, ACellStillBeingTypedIntoIsSaved) {
+  // Its text is in the cell's editor alone until Return; Ctrl+S and the Save button take it.
+  const QString memo = pravella::test::home() + "/day/memo.rtfd";
+  QDir().mkpath(memo);
+  QMainWindow window;
+  window.setCentralWidget(new QWidget);
+  CalSheetTable::Host host;
+  host.nowDisplayedDocument = [&] { return memo; };
+  host.addSideView = [&](QDockWidget* dock) { window.addDockWidget(Qt::RightDockWidgetArea, dock); };
+  CalSheetTable drawer(host);
+  drawer.awakeFromNib();
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  pravella::NotificationCenter::defaultCenter().post("sheetTableOpenAction", "budget");
+  QTableView* view = drawer.sheetTableView();
+  for (const char* word : {"typed", "again"}) {
+    const QModelIndex cell = view->model()->index(1, 2);
+    view->setCurrentIndex(cell);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F2);
+    ASSERT_TRUE(pravella::test::becomesTrue([&] { return view->state() == QAbstractItemView::EditingState; }));
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, word);
+    if (std::string(word) == "typed")
+      pravella::NotificationCenter::defaultCenter().post("sheetTableSaveAction");
+    else
+      for (QAbstractButton* b : drawer.sheetTableDrawer()->findChildren<QAbstractButton*>())
+        if (b->text() == "Save") QTest::mouseClick(b, Qt::LeftButton);
+    pravella::sheet::SheetTable onDisk;
+    ASSERT_TRUE(onDisk.load(pravella::sheet::tableFolderFor(memo), "budget"));
+    EXPECT_EQ(onDisk.cell(1, onDisk.columns().at(2).id), word);
+  }
+}
+
 // The drawer's tables are those of every document of its memo's name: it stays open while one
 // of them stays, and writes nothing once none is left, however the memo went.
 TEST(TableDrawer, WritesNothingOnceNoMemoOfItsNameIsLeft) {
