@@ -361,7 +361,6 @@ void CalSheetTable::saveAction() {
 void CalSheetTable::commitOpenEdit() {
   // A cell still being typed into holds its text in the editor alone: a save, Quit or a signal
   // would write the table without it. The editors are the viewport's own children.
-  if (view_->state() != QAbstractItemView::EditingState) return;
   for (QWidget* editor : view_->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     if (editor->isVisible()) emit view_->itemDelegate()->commitData(editor);
 }

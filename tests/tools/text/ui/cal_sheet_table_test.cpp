@@ -122,9 +122,10 @@ TEST(TableDrawer, ACellStillBeingTypedIntoIsSaved) {
     view->setCurrentIndex(cell);
     view->setFocus();
     QTest::keyClick(view, Qt::Key_F2);
-    ASSERT_TRUE(pravella::test::becomesTrue([&] { return view->state() == QAbstractItemView::EditingState; }));
+    ASSERT_TRUE(pravella::test::becomesTrue([&] {
+      return QApplication::focusWidget() && QApplication::focusWidget()->parentWidget() == view->viewport();
+    }));
     QWidget* editor = QApplication::focusWidget();
-    ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, word);
     if (std::string(word) == "typed")
       pravella::NotificationCenter::defaultCenter().post("sheetTableSaveAction");
