@@ -37,6 +37,7 @@
 #include "imaging/ui/image_segmentation.h"
 #include "imaging/ui/imaging_window_manager.h"
 #include "platform/child_processes.h"
+#include "platform/held_paths.h"
 #include "platform/end_saves.h"
 #include "platform/end_signals.h"
 #include "platform/ui/first_paint.h"
@@ -147,6 +148,8 @@ int Application::exec() {
   // Whatever ended it (Quit, a signal, the session's end), no child program outlives the
   // application: a download would go on writing into the user's folders.
   pravella::endAllChildren();
+  // Their staging folders go too, also when the end below skips the destructors that own them.
+  pravella::removeHeldFoldersAtEnd();
   // The end's saves are done: copies kept against a crash go where nothing is unsaved.
   EditJournal::settleAll();
   // An edit that no folder took is lost: whoever ended the application hears it.

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
+#include <set>
 
 namespace pravella {
 
@@ -57,6 +59,16 @@ HeldPath::~HeldPath() {
   ::close(fd_);
 }
 
+namespace {
+
+std::mutex liveFoldersMutex;
+std::set<const HeldFolder*>& liveFolders() {
+  static std::set<const HeldFolder*> folders;
+  return folders;
+}
+
+}  // namespace
+
 HeldFolder::HeldFolder(const QString& parent, const QString& prefix, const QString& records) {
   QByteArray pattern = QFile::encodeName(parent + QLatin1Char('/') + prefix + QStringLiteral("XXXXXX"));
   if (::mkdtemp(pattern.data()) == nullptr) return;
@@ -68,10 +80,22 @@ HeldFolder::HeldFolder(const QString& parent, const QString& prefix, const QStri
     return;
   }
   path_ = path;
+  const std::lock_guard lock(liveFoldersMutex);
+  liveFolders().insert(this);
 }
 
 HeldFolder::~HeldFolder() {
+  {
+    const std::lock_guard lock(liveFoldersMutex);
+    liveFolders().erase(this);
+  }
   if (!path_.isEmpty()) QDir(path_).removeRecursively();
+}
+
+void removeHeldFoldersAtEnd() {
+  const std::lock_guard lock(liveFoldersMutex);
+  for (const HeldFolder* folder : liveFolders())
+    if (folder->ok()) QDir(folder->path()).removeRecursively();
 }
 
 QString heldRecordsFolder(const QString& kind) {

@@ -43,6 +43,10 @@ class HeldFolder {
   std::unique_ptr<HeldPath> held_;
 };
 
+// Removes every HeldFolder of this process that still lives, for an end that does not take the
+// windows apart (their owners' destructors never run): called once no child writes into them.
+void removeHeldFoldersAtEnd();
+
 // The records folder of one kind of work ("ftp", "downloads") in the application's cache.
 QString heldRecordsFolder(const QString& kind);
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QDockWidget>
 #include <QFile>
 #include <QLineEdit>
@@ -137,6 +138,9 @@ TEST_P(TransfersAtTheEnd, EndWithTheApplicationAndWriteNothingAfter) {
   // Once the process has ended, no program fetching from the server is left; the server then
   // sees both clients go, and nothing came into the day folder meanwhile.
   EXPECT_EQ(pravella::test::processesNaming(address), QStringList());
+  // No staging folder is left in the day, whichever way it ended.
+  QDirIterator hidden(today(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (hidden.hasNext()) EXPECT_FALSE(hidden.next().contains("/.download-")) << hidden.filePath().toStdString();
   const auto dayAtTheEnd = pravella::test::FolderSnapshot::of(today());
   for (const QString& path : kSlow)
     EXPECT_TRUE(pravella::test::becomesEqual([&] { return server->gone(path); }, 1, kWait)) << path.toStdString();
