@@ -328,7 +328,7 @@ TEST(AtomicFile, ASaveOntoANodeThatIsNotARegularFileLeavesIt) {
   ASSERT_EQ(::mkfifo(QFile::encodeName(dir + "/fifo1").constData(), 0600), 0);
   ASSERT_TRUE(QFile::link(dir + "/fifo1", dir + "/to-fifo"));
   const auto before = pravella::test::FolderSnapshot::of(dir);
-  for (const QString name : {QStringLiteral("fifo1"), QStringLiteral("to-fifo")}) {
+  for (const QString& name : {QStringLiteral("fifo1"), QStringLiteral("to-fifo")}) {
     const pravella::WriteResult r = pravella::writeFileAtomically(dir + "/" + name, "3 4\n", name);
     EXPECT_FALSE(r.ok) << name.toStdString();
     EXPECT_EQ(r.error, "Cannot save \"" + name + "\": it is not a regular file.");

@@ -40,7 +40,9 @@ TEST(MadeFolders, OnlyTheEmptyFoldersItMadeGo) {
       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     EXPECT_EQ(made.removeEmpty(), k.removed);
-    if (!*k.putInto) EXPECT_TRUE(before.unchanged());
+    if (!*k.putInto) {
+      EXPECT_TRUE(before.unchanged());
+    }
     QDir(home + "/top/there/a").removeRecursively();
   }
   // A folder that cannot be made (a file stands in the way) leaves nothing of what it made.
