@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,19 +77,30 @@ TEST(TableDrawer, OpensByNameKeepsEditsAcrossSaveAndRevertAndRefusesEscapes) {
   EXPECT_FALSE(QFileInfo::exists(pravella::test::home() + "/day/escape.col"));
 }
 
-TEST(TableDrawer, TheDrawersCloseButtonSavesTheEdit) {
+// The drawer beside a memo's window, as in the application, its table "budget" open.
+class TableDrawerBesideMemo : public testing::Test {
+ protected:
+  void SetUp() override {
+    QDir().mkpath(memo);
+    window.setCentralWidget(new QWidget);
+    host.nowDisplayedDocument = [this] { return memo; };
+    host.addSideView = [this](QDockWidget* dock) { window.addDockWidget(Qt::RightDockWidgetArea, dock); };
+    drawerOwned = std::make_unique<CalSheetTable>(host);
+    drawerOwned->awakeFromNib();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    pravella::NotificationCenter::defaultCenter().post("sheetTableOpenAction", "budget");
+  }
+  void TearDown() override { drawerOwned.reset(); }
+
   const QString memo = pravella::test::home() + "/day/memo.rtfd";
-  QDir().mkpath(memo);
-  QMainWindow window;  // the drawer sits beside the memo, as in the application
-  window.setCentralWidget(new QWidget);
+  QMainWindow window;
   CalSheetTable::Host host;
-  host.nowDisplayedDocument = [&] { return memo; };
-  host.addSideView = [&](QDockWidget* dock) { window.addDockWidget(Qt::RightDockWidgetArea, dock); };
-  CalSheetTable drawer(host);
-  drawer.awakeFromNib();
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  pravella::NotificationCenter::defaultCenter().post("sheetTableOpenAction", "budget");
+  std::unique_ptr<CalSheetTable> drawerOwned;
+};
+
+TEST_F(TableDrawerBesideMemo, TheDrawersCloseButtonSavesTheEdit) {
+  CalSheetTable& drawer = *drawerOwned;
   ASSERT_TRUE(drawer.sheetTableDrawer()->isVisible());
   drawer.sheetTableView()->model()->setData(drawer.sheetTableView()->model()->index(1, 2), "rent");
 
@@ -102,20 +114,9 @@ TEST(TableDrawer, TheDrawersCloseButtonSavesTheEdit) {
   EXPECT_EQ(onDisk.cell(1, onDisk.columns().at(2).id), "rent");
 }
 
-TEST(TableDrawer, ACellStillBeingTypedIntoIsSaved) {
+TEST_F(TableDrawerBesideMemo, ACellStillBeingTypedIntoIsSaved) {
   // Its text is in the cell's editor alone until Return; Ctrl+S and the Save button take it.
-  const QString memo = pravella::test::home() + "/day/memo.rtfd";
-  QDir().mkpath(memo);
-  QMainWindow window;
-  window.setCentralWidget(new QWidget);
-  CalSheetTable::Host host;
-  host.nowDisplayedDocument = [&] { return memo; };
-  host.addSideView = [&](QDockWidget* dock) { window.addDockWidget(Qt::RightDockWidgetArea, dock); };
-  CalSheetTable drawer(host);
-  drawer.awakeFromNib();
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  pravella::NotificationCenter::defaultCenter().post("sheetTableOpenAction", "budget");
+  CalSheetTable& drawer = *drawerOwned;
   QTableView* view = drawer.sheetTableView();
   for (const char* word : {"typed", "again"}) {
     const QModelIndex cell = view->model()->index(1, 2);
