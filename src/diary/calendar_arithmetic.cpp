@@ -92,6 +92,33 @@ bool moonAgeReckoned(double jd) {
   return std::fabs(jd - kNewMoonEpoch) <= kDaysTheReckoningHolds;
 }
 
+// The days the reform skipped are no dates of the calendar used (Julian up to the 4th, Gregorian
+// from the 15th): said so, rather than a bare "Bad date".
+void reportGregorianGap(double day) {
+  reportCalendarError(
+      cformat("Bad date: 1582-10-%02d does not exist: the calendar goes from Thursday 1582-10-04 (Julian) "
+              "to Friday 1582-10-15 (Gregorian).",
+              static_cast<int>(std::trunc(day))));
+}
+
+long long floorDiv(long long a, long long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+long long floorMod(long long a, long long b) { return a - floorDiv(a, b) * b; }
+
+// Dates before 1582-10-15 are Julian, as jst2mjd counts them.
+bool isJulian(long long year, long long month, long long day) {
+  return year < 1582 || (year == 1582 && (month < 10 || (month == 10 && day < 15)));
+}
+
+// The days of a month as the calendar text shows them: Julian leap years before the reform, and
+// October 1582 without the ten days the reform skipped.
+bool dayShown(int year, int month, int day) {
+  return !(year == 1582 && month == 10 && day >= 5 && day <= 14);
+}
+int monthLength(int year, int month) {
+  if (isJulian(year, month, 1) && month == 2) return year % 4 == 0 ? 29 : 28;
+  return daymonth(year, month);
+}
+
 }  // namespace
 
 void setCalendarErrorReporter(std::function<void(std::string_view)> reporter) {
@@ -139,7 +166,7 @@ int calc_mjd(double year, double month, double day, double hour, double minute, 
     return 0;
   }
   if (pravella::isInGregorianGap(year, month, day)) {
-    reportCalendarError("Bad date");
+    reportGregorianGap(day);
     return 0;
   }
   if (std::trunc(year) < kFirstYear || std::trunc(year) > kLastYear) {
@@ -251,15 +278,22 @@ int doJST2MJD(const double* rows, int n, double* out) {
 int leapyear(int year) { return ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0) ? 1 : 0; }
 
 int dayweek(int year, int month, int day) {
-  if (year < 1582) return 7;
-  if (year == 1582 && (month <= 9 || (month == 10 && day <= 14))) return 7;
-  if (year > 1582 && month <= 2) {
-    year -= 1;
-    month += 12;
+  // In 64 bits: the years and months of the language's dates may reach the ends of int. A month
+  // outside 1..12 counts on from the year (month 13 is January of the next), and January and
+  // February count as months 13 and 14 of the year before, so the leap day ends a year.
+  long long y = year + floorDiv(month - 1LL, 12);
+  long long m = floorMod(month - 1LL, 12) + 1;
+  const long long d = day;
+  const bool julian = isJulian(y, m, d);
+  if (m <= 2) {
+    y -= 1;
+    m += 12;
   }
-  // In 64 bits: the years and months of the language's dates may reach the ends of int.
-  const long long y = year, m = month;
-  return static_cast<int>((y + y / 4 - y / 100 + y / 400 + (13 * m + 8) / 5 + day) % 7);
+  const long long common = y + floorDiv(y, 4) + (13 * m + 8) / 5 + d;
+  // A Julian date is the Gregorian date y/100 - y/400 - 2 days later: the century terms cancel
+  // and leave -2, 5 mod 7.
+  const long long w = julian ? common + 5 : common - floorDiv(y, 100) + floorDiv(y, 400);
+  return static_cast<int>(floorMod(w, 7));
 }
 
 int get_DayWeek(const double* rows, int n, double* out) {
@@ -269,6 +303,10 @@ int get_DayWeek(const double* rows, int n, double* out) {
     if (!pravella::calendarNumber(r[0], "year", &year) || !pravella::calendarNumber(r[1], "month", &month) ||
         !pravella::calendarNumber(r[2], "day", &day))
       return 0;
+    if (pravella::isInGregorianGap(year, month, day)) {
+      reportGregorianGap(day);
+      return 0;
+    }
     out[i] = dayweek(year, month, day);
   }
   return 1;
@@ -346,24 +384,22 @@ int calcMoonAge(const double* rows, int n, double* out) {
 int calendar(int year, int month, int day, std::string& out) {
   // The month is tested before its length is looked up.
   if (month < 1 || month > 12) {
-    reportCalendarError("cannot calculate");
+    reportCalendarError(cformat("cannot calculate: the month %d is not one of 1 to 12.", month));
     return 0;
   }
   const int w = dayweek(year, month, 1);
-  if (w == 7) {
-    reportCalendarError("cannot calculate");
-    return 0;
-  }
-  const int n = daymonth(year, month);
+  const int n = monthLength(year, month);
   std::string text = day != 0
                          ? cformat("\n%4ld-%02ld-%02ld\n\n", static_cast<long>(year),
                                    static_cast<long>(month), static_cast<long>(day))
                          : cformat("\n%4ld-%02ld\n\n", static_cast<long>(year), static_cast<long>(month));
   text += " SU  MO  TU  WE  TH  FR  SA\n";
   for (int i = 0; i < w; ++i) text += "    ";
+  int cell = w;
   for (int d = 1; d <= n; ++d) {
+    if (!dayShown(year, month, d)) continue;
     text += d == day ? cformat("[%2ld]", static_cast<long>(d)) : cformat(" %2ld ", static_cast<long>(d));
-    if ((w + d) % 7 == 0) text += '\n';
+    if (++cell % 7 == 0) text += '\n';
   }
   text += '\n';
   out = std::move(text);

@@ -20,7 +20,7 @@
 void setCalendarErrorReporter(std::function<void(std::string_view)> reporter);
 
 // MJD (days, Universal Time) of a JST date and time; fails for 1582-10-05 .. 1582-10-14, the
-// days the Gregorian reform skipped ("Bad date"), and with the reason for a part that is not
+// days the Gregorian reform skipped ("Bad date: 1582-10-05 does not exist: ..."), and with the reason for a part that is not
 // finite or a date outside the years the calendar holds (those of a 32-bit int). A fractional
 // day adds its fraction.
 int calc_mjd(double year, double month, double day, double hour, double minute, double second, double* mjd);
@@ -34,11 +34,14 @@ int doJST2MJD(const double* rows, int n, double* out);
 
 int leapyear(int year);  // 1 for a Gregorian leap year (applied to every year)
 
-// Day of the week, 0 Sunday .. 6 Saturday; 7 for a date before 1582-10-15.
+// Day of the week, 0 Sunday .. 6 Saturday: Julian before 1582-10-15 (as calc_mjd counts), so
+// Thursday 1582-10-04 is followed by Friday 1582-10-15. A month outside 1..12 counts on from
+// the year, a day outside the month from the month.
 int dayweek(int year, int month, int day);
 
 // n rows (year, month, day), each truncated to an integer -> n weekdays; 0 with the reason at
-// the first number that is not finite or past an int (the weekdays before it written).
+// the first number that is not finite or past an int, or a day the reform skipped (the
+// weekdays before it written).
 int get_DayWeek(const double* rows, int n, double* out);
 
 int daymonth(int year, int month);  // days in month 1..12 (0 for any other month)
@@ -50,9 +53,9 @@ double getNewMoon2(double jd);  // moon age in days from the sun's and moon's lo
 // (rows before it are already written).
 int calcMoonAge(const double* rows, int n, double* out);
 
-// The month calendar as text, the given day in brackets (day 0 for none). Fails with "cannot
-// calculate" for a month outside 1..12 and every month up to October 1582; `out` is then left
-// as it was.
+// The month calendar as text, the given day in brackets (day 0 for none); months before the
+// reform are Julian and October 1582 goes from the 4th to the 15th. Fails with "cannot
+// calculate: the month ..." for a month outside 1..12; `out` is then left as it was.
 int calendar(int year, int month, int day, std::string& out);
 
 // The calendar of the local date now plus `dayOffset` days, that day marked.

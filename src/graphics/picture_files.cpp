@@ -100,7 +100,6 @@ int DoSetJpegQuality(double q) {
 }
 
 int SaveJPEG_x(const std::string& path, const QByteArray& picture) {
-  if (path.empty()) return 1;
   const QImage image = pravella::Picture(picture).toImageOnWhite();
   if (image.isNull()) return 2;
   QByteArray jpeg;

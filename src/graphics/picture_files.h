@@ -21,8 +21,8 @@ int savePICT(const QByteArray& picture, const std::string& path);
 int DoSavePicture2(const std::string& path, const QByteArray& picture);
 // Sets `quality` to trunc(q) for 0 < q <= 1,024 and returns 1; else 0, leaving it.
 int DoSetJpegQuality(double q);
-// 0 when written; 1 for an empty path; 2 when the picture cannot be read; 3 when the file
-// cannot be written (after reporting the system's reason).
+// 0 when written; 2 when the picture cannot be read; 3 when the file cannot be written (after
+// reporting the reason, also for a name that is empty or only blanks).
 int SaveJPEG_x(const std::string& path, const QByteArray& picture);
 // Reads an image file as a picture: 1, or 0 after "Invalid ComponentInstance." (no reader
 // knows the file) or "Can not get Picture." (it could not be read, or not within the picture

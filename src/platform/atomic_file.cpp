@@ -255,6 +255,11 @@ WriteResult saveThroughTemporary(
     bool replace = true) {
   ignoreFileSizeSignal();
   if (given.isEmpty()) return failure(QStringLiteral("Cannot save: no file name was given."));
+  // A name of blanks alone writes a file nobody can see or type again; an empty one (a path
+  // ending in "/") names the folder itself. Every save passes here, whoever took the name.
+  if (const QString name = QFileInfo(given).fileName(); name.trimmed().isEmpty())
+    return failure(name.isEmpty() ? QStringLiteral("Cannot save: the file name is empty.")
+                                  : QStringLiteral("Cannot save \"%1\": the file name is only blanks.").arg(name));
   const QString shown = shownName.isEmpty() ? given : shownName;
   if (!replace && exists(given)) return failed(shown, EEXIST);
   // A save through a link writes the file it points to and keeps the link.

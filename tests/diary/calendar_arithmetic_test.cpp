@@ -50,7 +50,9 @@ TEST(CalendarArithmetic, TheDaysOfTheGregorianReformAreRefused) {
     EXPECT_EQ(mjd, 123) << "the out value is not written";
   }
   ASSERT_EQ(errors.messages.size(), 10u);
-  EXPECT_EQ(errors.messages[0], "Bad date");
+  EXPECT_EQ(errors.messages[0],
+            "Bad date: 1582-10-05 does not exist: the calendar goes from Thursday 1582-10-04 (Julian) to "
+            "Friday 1582-10-15 (Gregorian).");
 
   // A table stops at its first bad row, rows before it already written.
   const double rows[] = {2000, 1, 1, 9, 0, 0, 1582, 10, 5, 0, 0, 0, 2000, 1, 2, 9, 0, 0};
@@ -194,7 +196,8 @@ TEST(CalendarArithmetic, WeekdaysLeapYearsAndMonthLengths) {
     int y, m, d, w;
   };
   const Weekday weekdays[] = {
-      {2000, 1, 1, 6},  {1582, 10, 14, 7}, {1582, 10, 15, 5}, {1582, 9, 30, 7}, {1500, 6, 1, 7},
+      {2000, 1, 1, 6},  {1582, 10, 4, 4},  {1582, 10, 15, 5}, {1582, 9, 30, 0}, {1500, 6, 1, 1},
+      {1, 1, 1, 6},     {-1, 12, 31, 3},   {2000, 13, 1, 1},  {2000, 0, 1, 3},  {1500, 2, 29, 6},
       {2008, 2, 29, 5}, {2009, 9, 1, 2},   {2026, 12, 9, 3},  {1900, 1, 1, 1},  {2024, 3, 1, 5},
   };
   for (const Weekday& c : weekdays) EXPECT_EQ(dayweek(c.y, c.m, c.d), c.w) << c.y << "-" << c.m << "-" << c.d;
@@ -292,11 +295,12 @@ TEST(CalendarArithmetic, CalendarRefusesMonthsItCannotPrint) {
   std::string out = "unchanged";
   EXPECT_EQ(calendar(2009, 13, 1, out), 0);
   EXPECT_EQ(calendar(2009, 0, 1, out), 0);
-  EXPECT_EQ(calendar(1582, 10, 1, out), 0);  // its first day has no weekday
-  EXPECT_EQ(calendar(1200, 5, 1, out), 0);
   EXPECT_EQ(out, "unchanged");
-  ASSERT_EQ(errors.messages.size(), 4u);
-  EXPECT_EQ(errors.messages[0], "cannot calculate");
+  ASSERT_EQ(errors.messages.size(), 2u);
+  EXPECT_EQ(errors.messages[0], "cannot calculate: the month 13 is not one of 1 to 12.");
+  // Months before the reform are Julian ones.
+  EXPECT_EQ(calendar(1200, 5, 1, out), 1);
+  EXPECT_TRUE(out.starts_with("\n1200-05-01\n\n SU  MO  TU  WE  TH  FR  SA\n    [ 1]")) << out;
   EXPECT_EQ(calendar(1582, 11, 0, out), 1);
 }
 

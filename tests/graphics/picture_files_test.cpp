@@ -70,7 +70,7 @@ TEST_F(PictureFiles, JpegSaveAndLoadKeepTheSize) {
   QByteArray loaded;
   ASSERT_EQ(DoLoadPicture("b.jpg", loaded), 1);
   EXPECT_EQ(Picture(loaded).frame().size(), QSize(64, 48));
-  EXPECT_EQ(SaveJPEG_x("", picture), 1);
+  EXPECT_EQ(SaveJPEG_x("", picture), 3);  // refused by the save, which says why
   EXPECT_EQ(SaveJPEG_x("c.jpg", QByteArray("junk")), 2);
   EXPECT_FALSE(QFile::exists(folder + "/c.jpg"));
 }

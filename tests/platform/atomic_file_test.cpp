@@ -33,6 +33,31 @@ TEST(AtomicFile, WritesAndReplacesWithoutLeavingTemporaries) {
   EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"a.txt"});
 }
 
+TEST(AtomicFile, ANameThatIsEmptyOrOnlyBlanksIsRefusedAndNothingIsWritten) {
+  const QString dir = pravella::test::home() + "/blank";
+  QDir().mkpath(dir);
+  const auto before = pravella::test::FolderSnapshot::of(dir);
+  struct Case {
+    QString name, error;
+  };
+  const Case cases[] = {
+      {"", "Cannot save: the file name is empty."},
+      {" ", "Cannot save \" \": the file name is only blanks."},
+      {"  \t ", "Cannot save \"  \t \": the file name is only blanks."},
+  };
+  for (const Case& c : cases) {
+    const pravella::WriteResult r = pravella::writeFileAtomically(dir + "/" + c.name, "x");
+    EXPECT_FALSE(r.ok) << c.name.toStdString();
+    EXPECT_EQ(r.error, c.error);
+    const pravella::WriteResult pieces = pravella::writeFileAtomicallyInPieces(
+        dir + "/" + c.name, [] { return QByteArrayView(); });
+    EXPECT_EQ(pieces.error, c.error);
+  }
+  EXPECT_TRUE(before.unchanged());
+  // Blanks inside or around a name are part of an ordinary name.
+  EXPECT_TRUE(pravella::writeFileAtomically(dir + "/ a b ", "x"));
+}
+
 TEST(AtomicFile, UnwritableTargetKeepsTheOldFileAndSaysWhy) {
   {
     const QString missing = pravella::test::home() + "/no/such/folder/a.txt";

@@ -62,10 +62,8 @@ int fail(int* sp, int argc, const char* message) {
 
 // The message after a failed JPEG save: none where the file's write failed, which has said why
 // (a full disk is no fault of the picture).
-// 1: no file name; 2: the picture did not draw or encode; 3: the write failed (reported).
-const char* jpegFailure(int code) {
-  return code == 3 ? nullptr : code == 1 ? "Invalid file name: the name is empty." : "Invalid PICT.";
-}
+// 2: the picture did not draw or encode; 3: the write failed (reported, an empty name too).
+const char* jpegFailure(int code) { return code == 3 ? nullptr : "Invalid PICT."; }
 
 int pushPicture(CalcStackEntry* stack, int* sp, const QByteArray& picture) {
   return PushToStack(stack, sp, picture.constData(), kValuePicture, static_cast<int>(picture.size()), 0);
