@@ -7,6 +7,7 @@
 
 #include "lang/report.h"
 #include "lang/run_state.h"
+#include "lang/values.h"
 #include "platform/progress_bar.h"
 
 namespace pravella::imaging {
@@ -55,6 +56,9 @@ void forEachItem(int count, int workers, const std::function<void(int worker, in
   std::vector<std::thread> threads;
   threads.reserve(static_cast<std::size_t>(std::max(0, workers - 1)));
   for (int w = 1; w < workers; ++w) threads.emplace_back(run, w, false);
+  // A refused conversion must not leave this thread with the others still running: here, as
+  // on the other threads, a NaN converts as outside a built-in.
+  const VkRefusingConversions plain(false);
   run(0, true);
   for (std::thread& t : threads) t.join();
 }

@@ -137,7 +137,16 @@ int runBuiltinSayingWhy(VkCallFn run, int count, vk_Code* code, int* pc, CalcSta
   vkTakeUnknownFunctionMark();
   const VkBuiltinSeam& seam = vkBuiltins();
   if (seam.checkArguments && !seam.checkArguments(code[at], stack, *sp)) return 0;
-  const int ok = run(count, code, pc, stack, sp);
+  int ok = 0;
+  try {
+    const VkRefusingConversions refusing(true);
+    ok = run(count, code, pc, stack, sp);
+  } catch (const VkNotANumberRefused&) {
+    error_disp(pravella::cformat("Invalid arguments: %s came to a value that is not a number (nan) where it "
+                                 "needs a whole number.",
+                                 code[at].name.c_str()));
+    return 0;
+  }
   if (!ok && (vkTakeUnknownFunctionMark() || pravella::consoleLinesWritten() == linesBefore))
     consoleNotFound("function.", code[at].name);
   return ok;
@@ -615,6 +624,8 @@ inline bool scalarRunValue(const vk_Code* at, const VkScalarRun& run, double* ou
 }
 
 int vkExecute(vk_Code* code, int count, CalcStackEntry* stack, int* spInOut) {
+  // A program run from inside a built-in converts as any program does: its operators never throw.
+  const VkRefusingConversions plain(false);
   int pc = 0;
   int sp = *spInOut;
   constexpr int kPushLimit = kCalcStackSize - 1;  // a push needs sp below this

@@ -381,11 +381,43 @@ int vkInternName(const std::string& name);
 // for a name of 256 bytes or more or a suffix-free name holding punctuation other than "_".
 bool isVariable(const std::string& name, int* type);
 
+// Thrown by vkTruncToInt for a NaN while a built-in runs on the language's thread (see
+// VkRefusingConversions): a value that is not a number has no integer to become, and taking it
+// as 0 would give a result the program never asked for. The built-in's runner catches it and
+// fails the built-in, naming it.
+struct VkNotANumberRefused {};
+
+// Whether a NaN met by vkTruncToInt on this thread is refused (thrown) or taken as 0. On only
+// while a built-in runs (runBuiltinSayingWhy); off again in a nested run of the language and on
+// threads that share a built-in's work, where nothing would catch it.
+inline thread_local bool vkConversionsRefuseNaN = false;
+
+class VkRefusingConversions {
+ public:
+  explicit VkRefusingConversions(bool refuse) : before_(vkConversionsRefuseNaN) { vkConversionsRefuseNaN = refuse; }
+  ~VkRefusingConversions() { vkConversionsRefuseNaN = before_; }
+  VkRefusingConversions(const VkRefusingConversions&) = delete;
+  VkRefusingConversions& operator=(const VkRefusingConversions&) = delete;
+
+ private:
+  bool before_;
+};
+
+// vkTruncToInt's rare case, out of the way of the loops that call it.
+[[gnu::cold, gnu::noinline]] inline int32_t vkTruncToIntOutside(double v) {
+  if (v != v) {
+    if (vkConversionsRefuseNaN) throw VkNotANumberRefused{};
+    return 0;
+  }
+  return v > 0 ? INT32_MAX : INT32_MIN;
+}
+
 // Converts a double to a 32-bit integer truncating toward zero; values outside the range
-// saturate and NaN gives 0, instead of the undefined behaviour of a plain cast.
+// saturate (a count past the ints means "all" to many built-ins), instead of the undefined
+// behaviour of a plain cast. NaN is refused inside a built-in (above), else gives 0. One
+// comparison on the common path: NaN fails both of its tests.
 inline int32_t vkTruncToInt(double v) {
-  if (v != v) return 0;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(v);
+  if (v > -2147483649.0 && v < 2147483648.0) [[likely]]
+    return static_cast<int32_t>(v);
+  return vkTruncToIntOutside(v);
 }

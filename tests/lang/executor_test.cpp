@@ -3,6 +3,7 @@
 #include <string>
 #include <thread>
 
+#include "lang/builtin_seam.h"
 #include "lang/builtins/dispatch.h"
 #include "lang/executor.h"
 #include "lang/modules.h"
@@ -189,3 +190,59 @@ TEST_F(Dispatch, AliasNamesABuiltinOrAModule) {
 }
 
 }  // namespace
+
+namespace {
+
+// A built-in that comes to a NaN of its own making and converts it, as one whose arithmetic went
+// wrong would; and one that runs a program (whose operators convert as any program's do).
+double madeNaN() {
+  volatile double zero = 0;
+  return zero / zero;
+}
+int convertsNaN(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
+  return vkPushScalar(stack, sp, vkTruncToInt(madeNaN()));
+}
+int convertsOutOfRange(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
+  return vkPushScalar(stack, sp, vkTruncToInt(1e300) == INT32_MAX && vkTruncToInt(-1e300) == INT32_MIN);
+}
+int runsAProgram(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
+  VkCodeArray code(1);
+  code[0].kind = kCodeNumber;
+  code[0].number = vkTruncToInt(2.9);
+  const bool nested = Keisan(1, code.data(), nullptr, nullptr) == 1;
+  return nested && vkPushScalar(stack, sp, vkConversionsRefuseNaN ? 1 : 0);
+}
+int probeBuiltin(int count, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
+  const std::string& name = code[*pc].name;
+  *sp -= code[*pc].argc;  // the argument only names the call
+  if (name == "nanProbe") return convertsNaN(count, code, pc, stack, sp);
+  if (name == "rangeProbe") return convertsOutOfRange(count, code, pc, stack, sp);
+  if (name == "nestedProbe") return runsAProgram(count, code, pc, stack, sp);
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(Executor, ANaNABuiltInConvertsToAnIntegerFailsItWithTheReason) {
+  const VkBuiltinSeam real = vkBuiltins();
+  VkBuiltinSeam probes;
+  probes.callFunction = probeBuiltin;
+  vkRegisterBuiltins(probes);
+  const pravella::VkRunResult nan = pravella::runVkProgram("nanProbe(1);");
+  const pravella::VkRunResult range = pravella::runVkProgram("rangeProbe(1);");
+  const pravella::VkRunResult nested = pravella::runVkProgram("nestedProbe(1);");
+  vkRegisterBuiltins(real);
+  EXPECT_EQ(nan.output(),
+            "...<Error>...Invalid arguments: nanProbe came to a value that is not a number (nan) where it needs a "
+            "whole number.\n.NO.\n");
+  // Past the ints a conversion still saturates: a count that large means "all" to many built-ins.
+  EXPECT_EQ(range.output(), "    1.0000\n.OK.\n");
+  // On while the built-in runs, also after a program it ran (which turns it off for itself),
+  // and off again once the built-in returns.
+  EXPECT_EQ(nested.output(), "    1.0000\n.OK.\n");
+  EXPECT_FALSE(vkConversionsRefuseNaN);
+  EXPECT_EQ(vkTruncToInt(madeNaN()), 0);
+  EXPECT_EQ(vkTruncToInt(-2147483648.9), INT32_MIN);
+  EXPECT_EQ(vkTruncToInt(2147483647.9), INT32_MAX);
+  EXPECT_EQ(vkTruncToInt(-7.9), -7);
+}
