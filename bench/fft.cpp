@@ -50,7 +50,7 @@ void powersOfTwo(benchmark::internal::Benchmark* b) {
 }
 
 void primes(benchmark::internal::Benchmark* b) {
-  for (int n : {1021, 4099, 8191, 65521, 65537, 99991, 524287}) b->Arg(n);
+  for (int n : {1021, 4099, 8191, 10007, 32771, 65521, 65537, 99991, 131071, 524287}) b->Arg(n);
 }
 
 // Lengths with factors 2, 3 and 5 only (the mixed-radix passes).

@@ -318,14 +318,24 @@ double lastInlier(const WindowStats& s, double direction) {
 // range of the image's values.
 class ValueOrderSums {
  public:
-  ValueOrderSums(int rows, int cols, int limbs)
+  // The tree's storage, kept from pass to pass by its owner: a pass then refills memory it has
+  // already touched, where a new tree took fresh pages and grew its far limbs by copies (a
+  // third of a pass where every node keeps every limb).
+  struct Storage {
+    std::vector<std::int64_t> nodes, wide;
+  };
+
+  ValueOrderSums(int rows, int cols, int limbs, Storage& storage)
       : rows_(rows),
         cols_(cols),
         limbs_(limbs),
         narrow_(narrowLimbs(limbs)),
         dense_(narrow_ == limbs),
         stride_(dense_ ? limbs + 1 : narrow_ + 2),
-        nodes_(at(rows, 0, cols) * stride_) {
+        nodes_(storage.nodes),
+        wide_(storage.wide) {
+    nodes_.assign(at(rows, 0, cols) * stride_, 0);
+    wide_.clear();
     if (!dense_)
       for (std::size_t i = 0; i < nodes_.size(); i += stride_) nodes_[i + 1] = kNoLimbs;
   }
@@ -455,8 +465,8 @@ class ValueOrderSums {
   int rows_, cols_, limbs_, narrow_;
   bool dense_;
   int stride_;
-  std::vector<std::int64_t> nodes_;
-  std::vector<std::int64_t> wide_;
+  std::vector<std::int64_t>& nodes_;
+  std::vector<std::int64_t>& wide_;
 };
 
 // The finite pixels in the order of their values, kept from pass to pass: only the pixels a
@@ -479,11 +489,14 @@ class ValueOrder {
     return pixels_;
   }
 
-  // The order is made again when next asked for.
+  // The order is made again when next asked for; the tree's storage goes too.
   void forget() {
     ready_ = false;
     pixels_ = {};
+    tree_ = {};
   }
+
+  ValueOrderSums::Storage& treeStorage() { return tree_; }
 
   // The pixels `moved` (each once) now hold the values in `image`.
   void update(const double* image, std::size_t n, const std::vector<std::uint32_t>& moved) {
@@ -511,6 +524,7 @@ class ValueOrder {
   bool ready_ = false;
   std::vector<Pixel> pixels_;
   std::vector<char> movedMark_;
+  ValueOrderSums::Storage tree_;
 };
 
 // Inliers of the windows `wanted` at once; false when the break ends the work.
@@ -535,7 +549,7 @@ bool inliersInValueOrder(const double* image, const Windows& w, const FixedPoint
   }
   std::sort(probes.begin(), probes.end(),
             [](const Probe& x, const Probe& y) { return x.v < y.v || (x.v == y.v && x.below && !y.below); });
-  ValueOrderSums tree(w.rows, w.cols, limbs);
+  ValueOrderSums tree(w.rows, w.cols, limbs, order.treeStorage());
   // Each window's sum so far: its count and a few limbs from the lowest in use, or all of them
   // apart where its values lie too far apart (as in the tree). The limbs are summed wrapping:
   // the inliers' own fit 63 bits.
