@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
+
+#include <csignal>
 
 #include "app/application.h"
 #include "diary/ui/main_window.h"
@@ -67,6 +70,21 @@ inline std::unique_ptr<pravella::Application> startAnotherUntilItWouldAsk(int wa
       waitMs);
   if (!toolsMade || !pravella::test::queuedWorkDone() || !pravella::test::queuedWorkDone()) return nullptr;
   return another;
+}
+
+// The end of a child's run, once the application is where the test wants it: `signal` raised,
+// or Ctrl+Q to the window when it is 0; then as main() ends, the application taken apart and
+// the process's own exit with the status the application gave.
+[[noreturn]] inline void endBy(std::unique_ptr<pravella::Application> application, int signal) {
+  QTimer::singleShot(0, &application->window(), [signal, &application] {
+    if (signal != 0)
+      ::raise(signal);
+    else
+      QTest::keyClick(&application->window(), Qt::Key_Q, Qt::ControlModifier);
+  });
+  const int status = application->exec();
+  application.reset();
+  std::exit(status);
 }
 
 }  // namespace app_test
