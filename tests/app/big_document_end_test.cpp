@@ -75,16 +75,10 @@ bool partlyIn(const QTextDocument* doc, int lines) { return doc->blockCount() > 
 
 [[noreturn]] void typeOpenBigAndEnd(const Case& c) {
   takeParentsHome();
-  ::alarm(600);  // an end that hangs fails the case
-  const std::unique_ptr<pravella::Application> application = startEndingOnSignals();
+  const std::unique_ptr<pravella::Application> application = startShowing("Ab.rtfd");
   Calcndar& calendar = application->calendar();
   mainTextView* memo = application->window().documentView();
-  if (!pravella::test::becomesTrue([&] { return calendar.nowDisplayedDocument().endsWith("/Ab.rtfd"); },
-                                   60000))
-    std::_Exit(4);
-  QTest::keySequence(memo, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
-  QTextEdit* sheet = calendar.memoSheet()->toggleMemoField();
-  if (!QTest::qWaitFor([sheet] { return sheet->isVisible(); })) std::_Exit(5);
+  QTextEdit* sheet = openMemoSheet(*application);
   QTextEdit* typed = wordInSheet(c.into) ? sheet : memo;
   typed->setFocus();
   QTest::keyClick(typed, Qt::Key_End, Qt::ControlModifier);

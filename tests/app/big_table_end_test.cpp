@@ -58,13 +58,8 @@ void writeMemoAndTable() {
 // it is shown, then the end.
 [[noreturn]] void openTableThenEnd(bool typeFirst) {
   takeParentsHome();
-  ::alarm(600);  // an end that hangs fails the case
-  const std::unique_ptr<pravella::Application> application = startEndingOnSignals();
-  Calcndar& calendar = application->calendar();
+  const std::unique_ptr<pravella::Application> application = startShowing("Prices.rtfd");
   mainTextView* memo = application->window().documentView();
-  if (!pravella::test::becomesTrue([&] { return calendar.nowDisplayedDocument().endsWith("/Prices.rtfd"); },
-                                   60000))
-    std::_Exit(4);
   application->window().activateWindow();
   if (!QTest::qWaitForWindowActive(&application->window(), 60000)) std::_Exit(5);
   memo->setFocus();

@@ -10,8 +10,16 @@
 #include <QApplication>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
+
+#include <csignal>
+
+#include <unistd.h>
 
 #include "app/application.h"
+#include "diary/ui/calcndar.h"
+#include "diary/ui/side_view_drawers.h"
+#include "editors/ui/main_text_view.h"
 #include "diary/ui/main_window.h"
 #include "lang/builtins/startup.h"
 #include "support/test_home.h"
@@ -67,6 +75,40 @@ inline std::unique_ptr<pravella::Application> startAnotherUntilItWouldAsk(int wa
       waitMs);
   if (!toolsMade || !pravella::test::queuedWorkDone() || !pravella::test::queuedWorkDone()) return nullptr;
   return another;
+}
+
+// Started as above, with an end that hangs failing the case, and waited for until the day's
+// document `name` is shown in the memo (status 4 when it never is).
+inline std::unique_ptr<pravella::Application> startShowing(const QString& name) {
+  ::alarm(600);
+  auto application = startEndingOnSignals();
+  Calcndar& calendar = application->calendar();
+  if (!pravella::test::becomesTrue([&] { return calendar.nowDisplayedDocument().endsWith("/" + name); }, 60000))
+    std::_Exit(4);
+  return application;
+}
+
+// The memo sheet opened by its key in the memo, once it is shown (status 5 when it is not).
+inline QTextEdit* openMemoSheet(pravella::Application& application) {
+  QTest::keySequence(application.window().documentView(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+  QTextEdit* sheet = application.calendar().memoSheet()->toggleMemoField();
+  if (!QTest::qWaitFor([sheet] { return sheet->isVisible(); })) std::_Exit(5);
+  return sheet;
+}
+
+// The end of a child's run, once the application is where the test wants it: `signal` raised,
+// or Ctrl+Q to the window when it is 0; then as main() ends, the application taken apart and
+// the process's own exit with the status the application gave.
+[[noreturn]] inline void endBy(std::unique_ptr<pravella::Application> application, int signal) {
+  QTimer::singleShot(0, &application->window(), [signal, &application] {
+    if (signal != 0)
+      ::raise(signal);
+    else
+      QTest::keyClick(&application->window(), Qt::Key_Q, Qt::ControlModifier);
+  });
+  const int status = application->exec();
+  application.reset();
+  std::exit(status);
 }
 
 }  // namespace app_test

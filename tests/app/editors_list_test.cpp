@@ -270,15 +270,7 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
     ::raise(SIGKILL);
     std::_Exit(7);
   }
-  QTimer::singleShot(0, &application->window(), [ending, &application] {
-    if (ending == Ending::Term)
-      ::raise(SIGTERM);
-    else
-      QTest::keyClick(&application->window(), Qt::Key_Q, Qt::ControlModifier);
-  });
-  const int status = application->exec();
-  application.reset();
-  std::exit(status);
+  app_test::endBy(std::move(application), ending == Ending::Term ? SIGTERM : 0);
 }
 
 class EditorsList : public testing::TestWithParam<Case> {

@@ -24,6 +24,7 @@
 
 #include "app/desk_tools.h"
 #include "child_app.h"
+#include "ftp_child.h"
 #include "diary/day_folders.h"
 #include "net/ftp/ui/cal_ftp.h"
 #include "net/ftp/ui/ftp_file_table.h"
@@ -35,7 +36,7 @@
 
 namespace {
 
-constexpr char kPort[] = "PRAVELLA_TEST_FTP_PORT";
+using app_test::kFtpPort;
 constexpr int kWait = 60000;  // a deadline for a loaded machine, never a measure
 
 QString today() {
@@ -53,40 +54,12 @@ qint64 stagedBytes(const QString& folder) {
   return n;
 }
 
-// The FTP client, once the desk tools are made (right after the first frame).
-CalFTP& ftpOf(pravella::Application& application) {
-  const auto made = [] {
-    for (QWidget* w : QApplication::allWidgets())
-      if (w->objectName() == "ftpDrawer") return true;
-    return false;
-  };
-  if (!QTest::qWaitFor(made, kWait)) std::_Exit(4);
-  return *application.deskTools().ftp();
-}
-
-void pressIn(QWidget* drawer, const QString& title) {
-  for (QPushButton* b : drawer->findChildren<QPushButton*>())
-    if (b->text() == title) return QTest::mouseClick(b, Qt::LeftButton);
-  std::_Exit(5);
-}
-
 // The child: the application, the FTP sheet opened from the Tools menu, a folder download
 // confirmed, and SIGKILL once some of it is on disk.
 [[noreturn]] void downloadThenDie() {
   app_test::takeParentsHome();
   auto application = app_test::startEndingOnSignals();
-  CalFTP& ftp = ftpOf(*application);
-  for (QAction* a : application->window().menuBar()->actions())
-    if (a->menu())
-      for (QAction* item : a->menu()->actions())
-        if (item->text() == "&FTP") item->trigger();
-  QDockWidget* drawer = ftp.ftpDrawer();
-  if (!QTest::qWaitFor([drawer] { return drawer->isVisible(); }, kWait)) std::_Exit(6);
-  ftp.hostNameField()->setEditText("127.0.0.1:" + qEnvironmentVariable(kPort));
-  ftp.idField()->setText("ann");
-  ftp.pwField()->setText("s3cret");
-  ftp.directoryField()->setText("/");
-  pressIn(drawer, "Connect");
+  CalFTP& ftp = app_test::connectFtpDrawer(*application, "/", kWait);
   if (!QTest::qWaitFor([&] { return ftp.ftpNameList().contains("big"); }, kWait)) std::_Exit(7);
   ftpFileTable* table = ftp.filesTableView();
   const QModelIndex index = table->model()->index(int(ftp.ftpNameList().indexOf("big")), 0);
@@ -95,7 +68,7 @@ void pressIn(QWidget* drawer, const QString& title) {
   auto answers = std::make_shared<pravella::dialogs::Scripted>();
   answers->alertAnswers = {pravella::dialogs::kOther};  // "Download"
   pravella::dialogs::setHandler(answers);
-  pressIn(drawer, "Get");
+  app_test::pressIn(ftp.ftpDrawer(), "Get");
   if (!QTest::qWaitFor([] { return stagedBytes(today()) > 0; }, kWait)) std::_Exit(8);
   ::raise(SIGKILL);
   std::_Exit(9);
@@ -105,7 +78,7 @@ void pressIn(QWidget* drawer, const QString& title) {
 [[noreturn]] void restartAndWaitForTheSweep() {
   app_test::takeParentsHome();
   auto application = app_test::startEndingOnSignals();
-  ftpOf(*application);
+  app_test::ftpOf(*application, kWait);
   const QString ftpRoot = pravella::paths::diary() + "/ftp";
   const bool clean = QTest::qWaitFor(
       [&] {
@@ -124,7 +97,7 @@ TEST(FtpDownloadKilled, TheNextStartRemovesWhatItLeft) {
   // The server is the parent's; a child of the death test runs this body again up to its own
   // part, and must not start another.
   std::unique_ptr<pravella::test::LoopbackFtp> server;
-  if (qEnvironmentVariableIsEmpty(kPort)) {
+  if (qEnvironmentVariableIsEmpty(kFtpPort)) {
     const QString root = pravella::test::home() + "/server";
     QDir().mkpath(root + "/big");
     QFile huge(root + "/big/huge.bin");
@@ -133,7 +106,7 @@ TEST(FtpDownloadKilled, TheNextStartRemovesWhatItLeft) {
     huge.close();
     server = std::make_unique<pravella::test::LoopbackFtp>(root, "ann", "s3cret", 50000);
     ASSERT_FALSE(server->port().isEmpty()) << server->error().toStdString();
-    qputenv(kPort, server->port().toUtf8());
+    qputenv(kFtpPort, server->port().toUtf8());
   }
   QDir().mkpath(today());
   QFile memo(today() + "/memo.txt");
@@ -149,7 +122,7 @@ TEST(FtpDownloadKilled, TheNextStartRemovesWhatItLeft) {
 
   EXPECT_EXIT(restartAndWaitForTheSweep(), testing::ExitedWithCode(0), "cleaned");
   app_test::forgetChildHome();
-  qunsetenv(kPort);
+  qunsetenv(kFtpPort);
   EXPECT_TRUE(before.unchanged());
   EXPECT_EQ(stagedBytes(today()), 0);
 }

@@ -112,15 +112,7 @@ bool shown(QTextEdit* sheet, const QString& text, bool tall) {
     QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
     if (!QTest::qWaitFor([&text] { return pravella::plainTextOfRichTextFile(memo()) == text; }, kWait)) std::_Exit(23);
   }
-  QTimer::singleShot(0, &application->window(), [&r, &application] {
-    if (QString(r.end) == "Term")
-      ::raise(SIGTERM);
-    else
-      QTest::keyClick(&application->window(), Qt::Key_Q, Qt::ControlModifier);
-  });
-  const int status = application->exec();
-  application.reset();
-  std::exit(status);
+  app_test::endBy(std::move(application), QString(r.end) == "Term" ? SIGTERM : 0);
 }
 
 class LargeRecoveredEdit : public testing::TestWithParam<Reading> {

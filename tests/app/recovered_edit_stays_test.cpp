@@ -121,16 +121,7 @@ struct Then {
     if (!QTest::qWaitFor([&calendar] { return !calendar.memoSheet()->isVisible(); }, kWait)) std::_Exit(25);
   }
   // The end comes once the application runs its loop, as it does for the user.
-  QTimer::singleShot(0, &application->window(), [&then, &application] {
-    if (then.signal != 0)
-      ::raise(then.signal);
-    else
-      QTest::keyClick(&application->window(), Qt::Key_Q, Qt::ControlModifier);
-  });
-  // As main() ends: the application taken apart, then the process's own end.
-  const int status = application->exec();
-  application.reset();
-  std::exit(status);
+  app_test::endBy(std::move(application), then.signal);
 }
 
 // The notes of the copies in the recovery folder, whole.
@@ -259,10 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Saves, RecoveredEditSaved,
   QTest::keyClicks(editor, "more");
   QTest::keyClick(editor, Qt::Key_Return);
   if (!QTest::qWaitFor([table] { return table->model()->index(1, 1).data().toString() == "more"; }, kWait)) std::_Exit(24);
-  QTimer::singleShot(0, &application->window(), [] { ::raise(SIGTERM); });
-  const int status = application->exec();
-  application.reset();
-  std::exit(status);
+  app_test::endBy(std::move(application), SIGTERM);
 }
 
 TEST(RecoveredTableStays, OpenedTypedIntoAndEndedBySignalItIsOfferedAgain) {

@@ -42,13 +42,9 @@ void writeRtfd(const QString& package, const QByteArray& body) {
 
 [[noreturn]] void typeRunThenOpenTallOnSheetAndEnd() {
   takeParentsHome();
-  ::alarm(600);  // an end that hangs fails the case
-  const std::unique_ptr<pravella::Application> application = startEndingOnSignals();
+  const std::unique_ptr<pravella::Application> application = startShowing("Ab.rtfd");
   Calcndar& calendar = application->calendar();
   mainTextView* memo = application->window().documentView();
-  if (!pravella::test::becomesTrue([&] { return calendar.nowDisplayedDocument().endsWith("/Ab.rtfd"); },
-                                   60000))
-    std::_Exit(4);
   // The program typed at the memo's end and run by Escape: the memo now holds unsaved text.
   memo->setFocus();
   QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
@@ -98,16 +94,9 @@ const QString kWord = QStringLiteral("zebraword");
 
 [[noreturn]] void typeIntoSheetOpenTallerAndEnd() {
   takeParentsHome();
-  ::alarm(600);
-  const std::unique_ptr<pravella::Application> application = startEndingOnSignals();
+  const std::unique_ptr<pravella::Application> application = startShowing("Ab.rtfd");
   Calcndar& calendar = application->calendar();
-  mainTextView* memo = application->window().documentView();
-  if (!pravella::test::becomesTrue([&] { return calendar.nowDisplayedDocument().endsWith("/Ab.rtfd"); },
-                                   60000))
-    std::_Exit(4);
-  QTest::keySequence(memo, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
-  QTextEdit* sheet = calendar.memoSheet()->toggleMemoField();
-  if (!QTest::qWaitFor([sheet] { return sheet->isVisible(); })) std::_Exit(5);
+  QTextEdit* sheet = openMemoSheet(*application);
   sheet->setFocus();
   QTest::keyClicks(sheet, kWord);
   QTableWidget* table = application->window().diaryFileField();

@@ -209,17 +209,10 @@ enum class End { Term, Hangup, Quit };
 // lines, and the end while it is being read.
 [[noreturn]] void typeThenOpenTallAndEnd(End end) {
   takeParentsHome();
-  // An end that hangs fails the case.
-  ::alarm(600);
-  const std::unique_ptr<pravella::Application> application = startEndingOnSignals();
+  const std::unique_ptr<pravella::Application> application = startShowing("Aa.txt");
   Calcndar& calendar = application->calendar();
   mainTextView* memo = application->window().documentView();
-  if (!pravella::test::becomesTrue([&] { return calendar.nowDisplayedDocument().endsWith("/Aa.txt"); },
-                                   60000))
-    std::_Exit(4);
-  QTest::keySequence(memo, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
-  QTextEdit* sheet = calendar.memoSheet()->toggleMemoField();
-  if (!QTest::qWaitFor([sheet] { return sheet->isVisible(); })) std::_Exit(5);
+  QTextEdit* sheet = openMemoSheet(*application);
   sheet->setFocus();
   QTest::keyClicks(sheet, kWord);
   const int row = static_cast<int>(calendar.diaryFiles().indexOf(QStringLiteral("Tall.rtfd")));

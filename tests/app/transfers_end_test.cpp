@@ -97,17 +97,7 @@ void pressIn(QWidget* drawer, const QString& title) {
   if (!QTest::qWaitFor(fetching, kWait)) std::_Exit(7);
   application->window().activateWindow();
   if (!QTest::qWaitForWindowActive(&application->window(), kWait)) std::_Exit(8);
-  // The end comes once the application runs its loop, as it does for the user.
-  QTimer::singleShot(0, &application->window(), [signal, &application] {
-    if (signal != 0)
-      ::raise(signal);
-    else
-      QTest::keyClick(&application->window(), Qt::Key_Q, Qt::ControlModifier);
-  });
-  // As main() ends: the application taken apart, then the process's own end.
-  const int status = application->exec();
-  application.reset();
-  std::exit(status);
+  app_test::endBy(std::move(application), signal);
 }
 
 class TransfersAtTheEnd : public testing::TestWithParam<End> {};

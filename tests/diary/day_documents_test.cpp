@@ -16,19 +16,15 @@
 #include "platform/paths.h"
 #include "platform/text_encoding.h"
 #include "support/test_home.h"
+#include "support/test_files.h"
 
 namespace {
+
+using pravella::test::writeFile;
 
 using namespace pravella;
 
 std::string s(const QString& q) { return q.toStdString(); }
-
-void writeFile(const QString& path, const QByteArray& data) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << s(path);
-  f.write(data);
-}
 
 TEST(DayDocumentNames, NamesOfNewMemosAndCleanedNames) {
   const QDateTime now(QDate(2009, 3, 4), QTime(5, 6, 7));

@@ -16,18 +16,14 @@
 #include "platform/property_list.h"
 #include "support/console_capture.h"
 #include "support/test_home.h"
+#include "support/test_files.h"
 
 namespace {
 
+using pravella::test::writeFile;
+
 namespace paths = pravella::paths;
 using pravella::test::ConsoleCapture;
-
-void writeFile(const QString& path, const QByteArray& data) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-  f.write(data);
-}
 
 QByteArray readFile(const QString& path) {
   QFile f(path);

@@ -24,8 +24,11 @@
 #include "platform/rich_text_file.h"
 #include "platform/save_steps.h"
 #include "support/test_home.h"
+#include "support/test_files.h"
 
 namespace {
+
+using pravella::test::writeFile;
 
 namespace paths = pravella::paths;
 std::string s(const QString& q) { return q.toStdString(); }
@@ -52,12 +55,6 @@ qint64 deadPid() {
 
 QString temporaryOf(qint64 pid) { return pravella::save_steps::temporaryName(pid, "AbCdEf"); }
 
-void writeFile(const QString& path, const QByteArray& data) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << s(path);
-  f.write(data);
-}
 QByteArray rtf(const QString& text) { return "{\\rtf1\\ansi " + text.toUtf8() + "}"; }
 void note(const QString& copy, const QString& extra = {}) {
   writeFile(at("." + copy + ".from"),

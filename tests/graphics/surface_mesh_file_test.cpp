@@ -15,8 +15,11 @@
 #include "graphics/color_table.h"
 #include "lang/lang_fixture.h"
 #include "support/test_home.h"
+#include "support/test_files.h"
 
 namespace {
+
+using pravella::test::fileBytes;
 
 using Vec = std::vector<double>;
 
@@ -45,12 +48,6 @@ class Reader {
   qsizetype at_ = 0;
 };
 
-QByteArray contents(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return "<missing>";
-  return f.readAll();
-}
-
 // The colour of table row k as the file holds it.
 std::vector<float> rowColour(int k) {
   std::uint8_t table[768];
@@ -72,7 +69,7 @@ TEST_F(MeshFile, TwoByTwoGridLaysOutEveryFieldLittleEndian) {
   const double range[2] = {5, 5};
   ASSERT_EQ(saveParametricPlot3DData(c.data(), x.data(), y.data(), z.data(), range, 2, 2, path("mesh.dat")),
             1);
-  const QByteArray bytes = contents(QString::fromStdString(path("mesh.dat")));
+  const QByteArray bytes = fileBytes(QString::fromStdString(path("mesh.dat")));
   ASSERT_EQ(bytes.size(), 124);
   Reader r(bytes);
   EXPECT_EQ(r.int32(), 4);
@@ -151,7 +148,7 @@ TEST_F(MeshFile, FailedWriteReportsAndKeepsTheOldFile) {
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, previous);
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(contents(qtarget), "old contents");
+  EXPECT_EQ(fileBytes(qtarget), "old contents");
   // A folder that does not exist cannot take the file either.
   EXPECT_EQ(
       saveParametricPlot3DData(c.data(), x.data(), y.data(), z.data(), range, 2, 2, path("no/such/m.dat")),
@@ -170,7 +167,7 @@ TEST_F(MeshFile, RelativeNamesResolveAgainstTheWorkingFolder) {
   ASSERT_TRUE(QDir().mkpath(folder));
   current_fullPath = folder.toStdString();
   EXPECT_EQ(saveParametricPlot3DData(c.data(), x.data(), y.data(), z.data(), range, 2, 2, "rel.dat"), 1);
-  EXPECT_EQ(contents(folder + "/rel.dat").size(), 124);
+  EXPECT_EQ(fileBytes(folder + "/rel.dat").size(), 124);
 }
 
 }  // namespace

@@ -14,14 +14,11 @@
 #include "support/folder_snapshot.h"
 #include "support/test_home.h"
 #include "support/unprivileged_run.h"
+#include "support/test_files.h"
 
 namespace {
 
-QByteArray contents(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return "<missing>";
-  return f.readAll();
-}
+using pravella::test::fileBytes;
 
 TEST(AtomicFile, WritesAndReplacesWithoutLeavingTemporaries) {
   const QString dir = pravella::test::home() + "/d";
@@ -29,7 +26,7 @@ TEST(AtomicFile, WritesAndReplacesWithoutLeavingTemporaries) {
   const QString path = dir + "/a.txt";
   ASSERT_TRUE(pravella::writeFileAtomically(path, "one"));
   ASSERT_TRUE(pravella::writeFileAtomically(path, "two"));
-  EXPECT_EQ(contents(path), "two");
+  EXPECT_EQ(fileBytes(path), "two");
   EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"a.txt"});
 }
 
@@ -84,7 +81,7 @@ TEST(AtomicFile, UnwritableTargetKeepsTheOldFileAndSaysWhy) {
   EXPECT_EQ(r.error, "Cannot save \"" + path + "\": Permission denied");
   EXPECT_FALSE(added.ok);
   EXPECT_FALSE(QFileInfo::exists(dir + "/b.txt"));
-  EXPECT_EQ(contents(path), "old");
+  EXPECT_EQ(fileBytes(path), "old");
   if (pravella::test::runningAsRoot()) {
     EXPECT_EQ(pravella::test::rerunAsNobody("AtomicFile.UnwritableTargetKeepsTheOldFileAndSaysWhy"), 0);
   }
@@ -99,7 +96,7 @@ TEST(AtomicFile, ReadOnlyDocumentsStayAsTheyAre) {
   const pravella::WriteResult r = pravella::writeFileAtomically(file, "new");
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error, "Cannot save \"" + file + "\": Permission denied");
-  EXPECT_EQ(contents(file), "old");
+  EXPECT_EQ(fileBytes(file), "old");
 
   const QString doc = pravella::test::home() + "/memo.rtfd";
   auto fill = [](const QByteArray& text) {
@@ -112,7 +109,7 @@ TEST(AtomicFile, ReadOnlyDocumentsStayAsTheyAre) {
   const pravella::WriteResult folder = pravella::replaceFolderAtomically(doc, fill("new"));
   EXPECT_FALSE(folder.ok);
   EXPECT_EQ(folder.error, "Cannot save \"" + doc + "\": Permission denied");
-  EXPECT_EQ(contents(doc + "/TXT.rtf"), "old");
+  EXPECT_EQ(fileBytes(doc + "/TXT.rtf"), "old");
   EXPECT_FALSE(QFileInfo(doc).permissions() & QFile::WriteOwner);
   // Nothing of the refused saves is left beside them.
   EXPECT_EQ(QDir(pravella::test::home()).entryList(QStringList{".saving*"}, QDir::AllEntries | QDir::Hidden),
@@ -120,7 +117,7 @@ TEST(AtomicFile, ReadOnlyDocumentsStayAsTheyAre) {
   // Writable again, it saves as before.
   QFile::setPermissions(doc, readOnly | QFile::WriteOwner);
   EXPECT_TRUE(pravella::replaceFolderAtomically(doc, fill("new")));
-  EXPECT_EQ(contents(doc + "/TXT.rtf"), "new");
+  EXPECT_EQ(fileBytes(doc + "/TXT.rtf"), "new");
   // The same for a user whom the system itself refuses.
   if (pravella::test::runningAsRoot()) {
     EXPECT_EQ(pravella::test::rerunAsNobody("AtomicFile.ReadOnlyDocumentsStayAsTheyAre"), 0);
@@ -145,7 +142,7 @@ TEST(AtomicFile, AFolderSyncFailingAfterTheRenameIsAWarning) {
     EXPECT_TRUE(written.ok) << written.error.toStdString();
     EXPECT_EQ(written.warning, "The save may not survive a power cut: \"" + file +
                                    "\" was saved, but its folder could not be synced (" + reason + ").");
-    EXPECT_EQ(contents(file), "new " + QByteArray::number(e));
+    EXPECT_EQ(fileBytes(file), "new " + QByteArray::number(e));
 
     const QString doc = dir + "/memo.rtfd";
     const pravella::WriteResult replaced = pravella::replaceFolderAtomically(doc, [e](const QString& temp) {
@@ -153,7 +150,7 @@ TEST(AtomicFile, AFolderSyncFailingAfterTheRenameIsAWarning) {
     });
     EXPECT_TRUE(replaced.ok) << replaced.error.toStdString();
     EXPECT_TRUE(replaced.warning.contains("may not survive a power cut")) << replaced.warning.toStdString();
-    EXPECT_EQ(contents(doc + "/TXT.rtf"), "text " + QByteArray::number(e));
+    EXPECT_EQ(fileBytes(doc + "/TXT.rtf"), "text " + QByteArray::number(e));
     EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"a.txt", "memo.rtfd"}));
   }
@@ -179,7 +176,7 @@ TEST(AtomicFile, FullDiskKeepsTheOldFileAndSaysWhy) {
   std::signal(SIGXFSZ, previous);
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(r.error.contains(path)) << r.error.toStdString();
-  EXPECT_EQ(contents(path), "old");
+  EXPECT_EQ(fileBytes(path), "old");
   EXPECT_EQ(QDir(pravella::test::home()).entryList(QStringList{"full.txt*"}, QDir::Files | QDir::Hidden),
             QStringList{"full.txt"});
 }
@@ -193,17 +190,17 @@ TEST(AtomicFile, FolderReplacementKeepsTheOldFolderWhenFillingFails) {
     return [text](const QString& temp) { return pravella::writeFileAtomically(temp + "/TXT.rtf", text); };
   };
   ASSERT_TRUE(pravella::replaceFolderAtomically(doc, fillWith("first")));
-  EXPECT_EQ(contents(doc + "/TXT.rtf"), "first");
+  EXPECT_EQ(fileBytes(doc + "/TXT.rtf"), "first");
 
   const pravella::WriteResult failed = pravella::replaceFolderAtomically(doc, [](const QString&) {
     return pravella::WriteResult{false, "disk full"};
   });
   EXPECT_FALSE(failed.ok);
   EXPECT_EQ(failed.error, "disk full");
-  EXPECT_EQ(contents(doc + "/TXT.rtf"), "first");
+  EXPECT_EQ(fileBytes(doc + "/TXT.rtf"), "first");
 
   ASSERT_TRUE(pravella::replaceFolderAtomically(doc, fillWith("second")));
-  EXPECT_EQ(contents(doc + "/TXT.rtf"), "second");
+  EXPECT_EQ(fileBytes(doc + "/TXT.rtf"), "second");
   // The document is not left private like the temporary folder it was written in: a new one
   // takes the usual mode (0777 less the umask), whatever the folder around it has, and an old
   // one keeps its own.
@@ -251,16 +248,16 @@ TEST(AtomicFile, AWriterByNameGetsTheUsualModeAndLeavesTheOldFileOnFailure) {
     return ::stat(QFile::encodeName(p).constData(), &info) == 0 ? info.st_mode & 07777 : 0u;
   };
   ASSERT_TRUE(pravella::writeFileAtomicallyThrough(path, writing("one", true)));
-  EXPECT_EQ(contents(path), "one");
+  EXPECT_EQ(fileBytes(path), "one");
   EXPECT_EQ(mode(path), 0644u);
   ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
   ASSERT_TRUE(pravella::writeFileAtomicallyThrough(path, writing("two", true)));
-  EXPECT_EQ(contents(path), "two");
+  EXPECT_EQ(fileBytes(path), "two");
   EXPECT_EQ(mode(path), 0640u);
   const pravella::WriteResult failed = pravella::writeFileAtomicallyThrough(path, writing("half", false));
   EXPECT_FALSE(failed.ok);
   EXPECT_EQ(failed.error, "the movie has no frames");
-  EXPECT_EQ(contents(path), "two");
+  EXPECT_EQ(fileBytes(path), "two");
   EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"a.mov"});
   ::umask(umaskBefore);
 }
@@ -277,8 +274,8 @@ TEST(AtomicFile, ACopyTakesAFreeNameWhole) {
   const pravella::WriteResult copied = pravella::copyAtomically(dir + "/a.tbld", dir + "/b.tbld");
   ASSERT_TRUE(copied) << copied.error.toStdString();
   EXPECT_TRUE(before.changedOnly({"b.tbld"}));
-  EXPECT_EQ(contents(dir + "/b.tbld/prices.dat"), "prices");
-  EXPECT_EQ(contents(dir + "/b.tbld/inner/more.dat"), "more");
+  EXPECT_EQ(fileBytes(dir + "/b.tbld/prices.dat"), "prices");
+  EXPECT_EQ(fileBytes(dir + "/b.tbld/inner/more.dat"), "more");
   EXPECT_TRUE(QFileInfo(dir + "/b.tbld/link").isSymLink());
   EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList({"a.tbld", "b.tbld"}));
@@ -315,7 +312,7 @@ TEST(AtomicFile, ANewFileNeverReplacesWhatHasItsName) {
     };
   };
   ASSERT_TRUE(pravella::writeNewFileAtomicallyThrough(dir + "/page.mhtml", pieces("page")));
-  EXPECT_EQ(contents(dir + "/page.mhtml"), "page");
+  EXPECT_EQ(fileBytes(dir + "/page.mhtml"), "page");
   struct stat info {};
   ASSERT_EQ(::stat(QFile::encodeName(dir + "/page.mhtml").constData(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -326,7 +323,7 @@ TEST(AtomicFile, ANewFileNeverReplacesWhatHasItsName) {
   EXPECT_FALSE(taken.ok);
   EXPECT_TRUE(taken.error.contains(QString::fromLocal8Bit(std::strerror(EEXIST))))
       << taken.error.toStdString();
-  EXPECT_EQ(contents(dir + "/page.mhtml"), "page");
+  EXPECT_EQ(fileBytes(dir + "/page.mhtml"), "page");
   // A file made under that name while the new one is being written stays.
   static QString madeMeanwhile;
   madeMeanwhile = dir + "/late.mhtml";
@@ -337,7 +334,7 @@ TEST(AtomicFile, ANewFileNeverReplacesWhatHasItsName) {
   const pravella::WriteResult late = pravella::writeNewFileAtomicallyThrough(madeMeanwhile, pieces("mine"));
   pravella::save_steps::setHook(nullptr);
   EXPECT_FALSE(late.ok);
-  EXPECT_EQ(contents(madeMeanwhile), "theirs");
+  EXPECT_EQ(fileBytes(madeMeanwhile), "theirs");
   ASSERT_TRUE(QFile::link(dir + "/nowhere", dir + "/link.mhtml"));
   EXPECT_FALSE(pravella::writeNewFileAtomicallyThrough(dir + "/link.mhtml", pieces("other")).ok);
   EXPECT_FALSE(QFileInfo::exists(dir + "/nowhere"));

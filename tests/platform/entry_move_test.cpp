@@ -12,28 +12,15 @@
 #include "platform/entry_move.h"
 #include "support/folder_snapshot.h"
 #include "support/test_home.h"
+#include "support/test_files.h"
 
 namespace {
 
+using pravella::test::fileBytes;
+using pravella::test::linkText;
+using pravella::test::writeFile;
+
 using pravella::test::FolderSnapshot;
-
-void write(const QString& path, const QByteArray& data) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(data);
-}
-
-QByteArray bytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-QByteArray linkText(const QString& path) {
-  char text[4096];
-  const ssize_t n = ::readlink(QFile::encodeName(path).constData(), text, sizeof text);
-  return n < 0 ? QByteArray("<no link>") : QByteArray(text, n);
-}
 
 struct RenamesFail {
   explicit RenamesFail(int error) { pravella::failRenamesWith(error); }
@@ -42,9 +29,9 @@ struct RenamesFail {
 
 TEST(EntryMove, OntoAnotherDiskAFileAFolderAndALinkAreCopiedAndTheOriginalsGo) {
   const QString from = pravella::test::home() + "/from", to = pravella::test::home() + "/to";
-  write(from + "/file.txt", "file");
-  write(from + "/Doc.rtfd/TXT.rtf", "{\\rtf1 doc}");
-  write(from + "/Doc.rtfd/notes.txt", "notes");
+  writeFile(from + "/file.txt", "file");
+  writeFile(from + "/Doc.rtfd/TXT.rtf", "{\\rtf1 doc}");
+  writeFile(from + "/Doc.rtfd/notes.txt", "notes");
   ASSERT_TRUE(QFile::link("file.txt", from + "/link"));
   QDir().mkpath(to);
   const RenamesFail onto(EXDEV);
@@ -53,15 +40,15 @@ TEST(EntryMove, OntoAnotherDiskAFileAFolderAndALinkAreCopiedAndTheOriginalsGo) {
     EXPECT_TRUE(moved.ok) << name << " " << moved.reason.toStdString();
     EXPECT_FALSE(QFileInfo::exists(from + "/" + name) || QFileInfo(from + "/" + name).isSymLink()) << name;
   }
-  EXPECT_EQ(bytes(to + "/file.txt"), "file");
-  EXPECT_EQ(bytes(to + "/Doc.rtfd/notes.txt"), "notes");
+  EXPECT_EQ(fileBytes(to + "/file.txt"), "file");
+  EXPECT_EQ(fileBytes(to + "/Doc.rtfd/notes.txt"), "notes");
   EXPECT_EQ(linkText(to + "/link"), "file.txt");
 }
 
 TEST(EntryMove, AFailureSaysTheSystemsReasonAndChangesNothing) {
   const QString home = pravella::test::home();
-  write(home + "/from/file.txt", "file");
-  write(home + "/to/file.txt", "taken");
+  writeFile(home + "/from/file.txt", "file");
+  writeFile(home + "/to/file.txt", "taken");
   const FolderSnapshot before = FolderSnapshot::of(home);
   struct Case {
     int injected;

@@ -17,18 +17,15 @@
 #include "platform/atomic_file.h"
 #include "platform/save_steps.h"
 #include "support/test_home.h"
+#include "support/test_files.h"
 
 namespace {
+
+using pravella::test::fileBytes;
 
 int stepsLeft = 0;
 void countDownThenDie() {
   if (--stepsLeft == 0) ::raise(SIGKILL);
-}
-
-QByteArray contents(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return "<missing>";
-  return f.readAll();
 }
 
 // A package of two files that must agree: the text names the version of its attachment.
@@ -61,12 +58,12 @@ void saveUntilKilled(const QString& doc, int firstVersion, int killAt, bool exch
 // the document is left in its folder.
 void expectWholeAndAlone(const QString& folder, const QString& doc, int atLeast, const std::string& where) {
   pravella::recoverInterruptedSaves(folder);
-  const QByteArray text = contents(doc + "/TXT.rtf");
+  const QByteArray text = fileBytes(doc + "/TXT.rtf");
   ASSERT_TRUE(text.startsWith("text ")) << where << ": " << text.toStdString();
   const int version = text.mid(5).toInt();
   EXPECT_GE(version, atLeast) << where;
   const QByteArray v = QByteArray::number(version);
-  EXPECT_EQ(contents(doc + "/pic.png"), "picture " + v + QByteArray(version % 7 * 100, 'x')) << where;
+  EXPECT_EQ(fileBytes(doc + "/pic.png"), "picture " + v + QByteArray(version % 7 * 100, 'x')) << where;
   EXPECT_EQ(QDir(doc).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             (QStringList{"pic.png", "TXT.rtf"}))
       << where;
@@ -94,7 +91,7 @@ TEST(InterruptedSave, AThousandKillsLoseNothingAndLeaveNothing) {
     saveUntilKilled(doc, saved + 1, at, refused);
     expectWholeAndAlone(folder, doc, saved, "kill " + std::to_string(kill) + " at step " + std::to_string(at));
     if (HasFailure()) return;
-    saved = contents(doc + "/TXT.rtf").mid(5).toInt();
+    saved = fileBytes(doc + "/TXT.rtf").mid(5).toInt();
   }
   // Some saves got through between the kills.
   EXPECT_GT(saved, 100);
@@ -162,8 +159,8 @@ TEST(InterruptedSave, RecoveryLeavesTheUsersOwnLookAlikesAlone) {
   ASSERT_TRUE(saveVersion(folder + "/memo.rtfd", 1));
   ASSERT_TRUE(saveVersion(folder + "/memo.rtfd", 2));
   for (const QString& name : users) EXPECT_TRUE(QFileInfo::exists(folder + "/" + name)) << name.toStdString();
-  EXPECT_EQ(contents(folder + "/" + users[0] + "/notes.txt"), "mine");
-  EXPECT_EQ(contents(folder + "/" + users[1]), "keep me");
+  EXPECT_EQ(fileBytes(folder + "/" + users[0] + "/notes.txt"), "mine");
+  EXPECT_EQ(fileBytes(folder + "/" + users[1]), "keep me");
   EXPECT_FALSE(QFileInfo::exists(folder + "/" + leftover));
   EXPECT_TRUE(leftover.startsWith(".saving-" + deadSaver + "-Zy09ab")) << leftover.toStdString();
 }
@@ -186,7 +183,7 @@ TEST(InterruptedSave, AFileSizeLimitFailsTheSaveInsteadOfKillingTheProcess) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(contents(path), "old");
+  EXPECT_EQ(fileBytes(path), "old");
   EXPECT_EQ(QDir(pravella::test::home()).entryList(QDir::Files | QDir::Hidden), QStringList{"limited.txt"});
 }
 

@@ -22,29 +22,16 @@
 #include "platform/unread_documents.h"
 #include "support/folder_snapshot.h"
 #include "support/test_home.h"
+#include "support/test_files.h"
 
 namespace {
 
+using pravella::test::fileBytes;
+using pravella::test::linkText;
+using pravella::test::writeFile;
+
 using pravella::RichTextRead;
 using pravella::test::FolderSnapshot;
-
-void write(const QString& path, const QByteArray& data) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-  f.write(data);
-}
-
-QByteArray bytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-QByteArray linkText(const QString& path) {
-  char text[4096];
-  const ssize_t n = ::readlink(QFile::encodeName(path).constData(), text, sizeof text);
-  return n < 0 ? QByteArray("<no link>") : QByteArray(text, n);
-}
 
 QString textOf(const QString& path) {
   QTextDocument doc;
@@ -80,10 +67,10 @@ TEST(UnreadDocuments, ASaveKeepsWhatDidNotReadWholeAsideInPackageAndFile) {
       SCOPED_TRACE(std::string(c.label) + (package ? " package" : " file"));
       QDir(day).removeRecursively();
       const QString doc = day + (package ? "/Memo.rtfd" : "/Memo.rtf");
-      write(doc + (package ? "/TXT.rtf" : ""), c.text);
-      if (package) write(doc + "/notes.txt", "the user's own note");
-      write(day + "/Memo.rtf.unreadable", "an older one, kept");
-      write(day + "/Memo.rtfd.unreadable", "an older one, kept");
+      writeFile(doc + (package ? "/TXT.rtf" : ""), c.text);
+      if (package) writeFile(doc + "/notes.txt", "the user's own note");
+      writeFile(day + "/Memo.rtf.unreadable", "an older one, kept");
+      writeFile(day + "/Memo.rtfd.unreadable", "an older one, kept");
 
       QTextDocument shown;
       EXPECT_EQ(pravella::readRichTextDocument(doc, shown).outcome, c.outcome);
@@ -96,9 +83,9 @@ TEST(UnreadDocuments, ASaveKeepsWhatDidNotReadWholeAsideInPackageAndFile) {
       // A free name: the earlier one stays as it was.
       const QString aside = doc + "-2.unreadable";
       EXPECT_TRUE(before.changedOnly({QFileInfo(doc).fileName(), QFileInfo(aside).fileName()}));
-      EXPECT_EQ(bytes(aside + (package ? "/TXT.rtf" : "")), c.text);
+      EXPECT_EQ(fileBytes(aside + (package ? "/TXT.rtf" : "")), c.text);
       if (package) {
-        EXPECT_EQ(bytes(aside + "/notes.txt"), "the user's own note");
+        EXPECT_EQ(fileBytes(aside + "/notes.txt"), "the user's own note");
       }
       EXPECT_EQ(textOf(doc), "new text");
 
@@ -116,7 +103,7 @@ TEST(UnreadDocuments, WholeDocumentsAndTheRecoveryFolderAreSavedAsAlways) {
   const QString day = pravella::test::home() + "/day";
   ASSERT_TRUE(pravella::writeRtfdFile(day + "/Whole.rtfd", *typed("old")).ok);
   const QString copy = pravella::paths::recovered() + "/copy.rtf";
-  write(copy, "plain text kept in a hurry");
+  writeFile(copy, "plain text kept in a hurry");
   const FolderSnapshot days = FolderSnapshot::of(day);
   const FolderSnapshot recovered = FolderSnapshot::of(pravella::paths::recovered());
   ASSERT_TRUE(pravella::writeRtfdFile(day + "/Whole.rtfd", *typed("new")).ok);
@@ -167,8 +154,8 @@ TEST(UnreadDocuments, ASaveKeepsThePackagesFilesItsTextDoesNotName) {
   pravella::rtf::insertAttachment(cursor, "named.png", png);
   ASSERT_TRUE(pravella::writeRtfdFile(doc, withPicture).ok);
   ASSERT_TRUE(QFileInfo(doc + "/named.png").isFile());
-  write(doc + "/notes.txt", "kept by the user");
-  write(doc + "/Photo.PNG", png + "x");
+  writeFile(doc + "/notes.txt", "kept by the user");
+  writeFile(doc + "/Photo.PNG", png + "x");
   ASSERT_TRUE(QFile::link("notes.txt", doc + "/link to notes"));
 
   const FolderSnapshot before = FolderSnapshot::of(doc);
@@ -181,8 +168,8 @@ TEST(UnreadDocuments, ASaveKeepsThePackagesFilesItsTextDoesNotName) {
 
 TEST(FileCopy, ALinkIsCopiedAsTheTextItHolds) {
   const QString from = pravella::test::home() + "/from";
-  write(from + "/file.txt", "original");
-  write(from + "/sub/inner.txt", "inner");
+  writeFile(from + "/file.txt", "original");
+  writeFile(from + "/sub/inner.txt", "inner");
   ASSERT_TRUE(QFile::link("file.txt", from + "/beside"));
   ASSERT_TRUE(QFile::link("../file.txt", from + "/sub/up"));
   ASSERT_TRUE(QFile::link("/nowhere/at/all", from + "/dangling"));
@@ -191,9 +178,9 @@ TEST(FileCopy, ALinkIsCopiedAsTheTextItHolds) {
   for (const char* link : {"beside", "sub/up", "dangling"})
     EXPECT_EQ(linkText(to + "/" + link), linkText(from + "/" + link)) << link;
   // The copy's links lead into the copy.
-  write(to + "/file.txt", "the copy");
-  EXPECT_EQ(bytes(to + "/beside"), "the copy");
-  EXPECT_EQ(bytes(to + "/sub/up"), "the copy");
+  writeFile(to + "/file.txt", "the copy");
+  EXPECT_EQ(fileBytes(to + "/beside"), "the copy");
+  EXPECT_EQ(fileBytes(to + "/sub/up"), "the copy");
 }
 
 }  // namespace

@@ -28,19 +28,15 @@
 #include "platform/paths.h"
 #include "platform/property_list.h"
 #include "support/test_home.h"
+#include "support/test_files.h"
 
 namespace {
+
+using pravella::test::writeFile;
 
 namespace paths = pravella::paths;
 
 std::string s(const QString& q) { return q.toStdString(); }
-
-void writeFile(const QString& path, const QByteArray& data) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << s(path);
-  f.write(data);
-}
 
 // The main window with its calendar controller, started as the application starts it, on a
 // fixed today. An alert that no test expects fails the test instead of waiting for a click.

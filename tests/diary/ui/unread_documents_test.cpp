@@ -14,17 +14,16 @@
 #include "support/folder_snapshot.h"
 #include "support/private_mounts.h"
 #include "support/wait_for.h"
+#include "support/test_files.h"
 
 namespace {
+
+using pravella::test::fileBytes;
+using pravella::test::linkText;
 
 using namespace day_documents_test;
 using pravella::test::becomesTrue;
 using pravella::test::FolderSnapshot;
-
-QByteArray bytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 struct Unread {
   const char* label;
@@ -85,8 +84,8 @@ TEST_P(UnreadDocument, TheWindowSaysWhyAndASaveKeepsTheFileAside) {
   ASSERT_TRUE(becomesTrue([&] { return QFileInfo::exists(doc + ".unreadable"); }));
   ASSERT_TRUE(becomesTrue([&] { return textOf(doc).startsWith("typed "); })) << s(textOf(doc));
   EXPECT_TRUE(before.changedOnly({"Odd.rtfd", "Odd.rtfd.unreadable"}));
-  EXPECT_EQ(bytes(doc + ".unreadable/TXT.rtf"), kind().text);
-  EXPECT_EQ(bytes(doc + "/notes.txt"), "the user's own note");
+  EXPECT_EQ(fileBytes(doc + ".unreadable/TXT.rtf"), kind().text);
+  EXPECT_EQ(fileBytes(doc + "/notes.txt"), "the user's own note");
   EXPECT_EQ(s(textOf(doc)), "typed " + std::string(kind().shown));
   EXPECT_TRUE(alerts.isEmpty()) << s(alerts.join(", "));
 
@@ -192,7 +191,7 @@ TEST_F(UnreadDocuments, TheDayListsDeleteTakesADocumentFromAnotherDisk) {
   QTest::keyClick(table(), Qt::Key_Delete);
   ASSERT_EQ(watchdog.pending(), 0u);
   EXPECT_EQ(textOf(trashed("Far.rtfd")), "far away");
-  EXPECT_EQ(bytes(trashed("Far.rtfd") + "/notes.txt"), "note");
+  EXPECT_EQ(fileBytes(trashed("Far.rtfd") + "/notes.txt"), "note");
   EXPECT_TRUE(QFileInfo(pravella::paths::trash() + "/info/Far.rtfd.trashinfo").isFile());
   EXPECT_TRUE(days.changedOnly({"Far.rtfd"}));
   EXPECT_FALSE(QFileInfo::exists(day() + "/Far.rtfd"));
@@ -212,12 +211,6 @@ TEST_F(UnreadDocuments, TheMemoSheetRefusesWhatDoesNotReadAndSaysWhy) {
   EXPECT_FALSE(calendar->memoSheet() && calendar->memoSheet()->isVisible());
   EXPECT_EQ(s(window->statusBar()->currentMessage()), "\"Odd.rtfd\" does not read as rich text: it is not shown here.");
   EXPECT_TRUE(before.unchanged());
-}
-
-QByteArray linkText(const QString& path) {
-  char text[4096];
-  const ssize_t n = ::readlink(QFile::encodeName(path).constData(), text, sizeof text);
-  return n < 0 ? QByteArray("<no link>") : QByteArray(text, n);
 }
 
 // A folder holding a relative link, duplicated and then moved onto another disk by the finder:
@@ -240,7 +233,7 @@ TEST_F(UnreadDocuments, TheFindersDuplicateAndMoveMarkedKeepALinksOwnText) {
   const QString copy = day() + "/Album.cpy001";
   EXPECT_EQ(linkText(copy + "/cover"), "photo.jpg");
   writeFile(copy + "/photo.jpg", "the copy's photo");
-  EXPECT_EQ(bytes(copy + "/cover"), "the copy's photo");
+  EXPECT_EQ(fileBytes(copy + "/cover"), "the copy's photo");
 
   const FolderSnapshot before = FolderSnapshot::of(day());
   clickInFinder(day(), "Album.cpy001");
@@ -252,7 +245,7 @@ TEST_F(UnreadDocuments, TheFindersDuplicateAndMoveMarkedKeepALinksOwnText) {
   EXPECT_TRUE(before.changedOnly({"Album.cpy001"}));
   EXPECT_FALSE(QFileInfo::exists(copy));
   EXPECT_EQ(linkText(far + "/Album.cpy001/cover"), "photo.jpg");
-  EXPECT_EQ(bytes(far + "/Album.cpy001/cover"), "the copy's photo");
+  EXPECT_EQ(fileBytes(far + "/Album.cpy001/cover"), "the copy's photo");
 }
 
 }  // namespace

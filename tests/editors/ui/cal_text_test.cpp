@@ -14,21 +14,12 @@
 #include "platform/paths.h"
 #include "platform/rich_text_file.h"
 #include "support/test_home.h"
+#include "support/test_files.h"
 
 namespace {
 
-QByteArray contents(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return "<missing>";
-  return f.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& data) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(data);
-}
+using pravella::test::fileBytes;
+using pravella::test::writeFile;
 
 class TextExport : public testing::Test {
  protected:
@@ -73,7 +64,7 @@ TEST_F(TextExport, ExportInPlaceWritesShiftJisBesideTheDocument) {
   post("cal_saveText");
   EXPECT_EQ(saves, 1);
   // The character Shift-JIS cannot hold is replaced, not dropped.
-  EXPECT_EQ(contents(dayFolder + "/notes.txt"), QByteArray("\x93\xFA\x8B\x4C line 1\nline 2 ?"));
+  EXPECT_EQ(fileBytes(dayFolder + "/notes.txt"), QByteArray("\x93\xFA\x8B\x4C line 1\nline 2 ?"));
   EXPECT_EQ(relists, 1);
   EXPECT_EQ(sounds, QStringList{"Tink"});
 }
@@ -119,13 +110,13 @@ TEST_F(TextExport, ExportWithANameProposesTheDayFolderAndRequiresTxt) {
   EXPECT_EQ(sheet->directory().absolutePath(), dayFolder);
   EXPECT_EQ(sheet->selectedFiles().value(0), dayFolder + "/plan.vk.txt");
   static_cast<QDialog*>(sheet)->accept();
-  EXPECT_EQ(contents(dayFolder + "/plan.vk.txt"), "abc");
+  EXPECT_EQ(fileBytes(dayFolder + "/plan.vk.txt"), "abc");
   EXPECT_EQ(sounds, QStringList{"Tink"});
   EXPECT_EQ(relists, 1);
 
   // A name without the extension gets it; cancelling plays "Basso".
   controller->didEndSaveTextSheet(1, dayFolder + "/other");
-  EXPECT_EQ(contents(dayFolder + "/other.txt"), "abc");
+  EXPECT_EQ(fileBytes(dayFolder + "/other.txt"), "abc");
   post("cal_saveAsText");
   ASSERT_NE(controller->sheet(), nullptr);
   controller->sheet()->reject();

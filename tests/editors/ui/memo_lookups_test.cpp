@@ -27,21 +27,17 @@
 #include "platform/notification_center.h"
 #include "platform/paths.h"
 #include "support/dialog_watchdog.h"
+#include "support/test_files.h"
 
 namespace {
+
+using pravella::test::writeFile;
 
 using pravella::Notification;
 using pravella::NotificationCenter;
 namespace paths = pravella::paths;
 
 std::string s(const QString& q) { return q.toStdString(); }
-
-void writeFile(const QString& path, const QByteArray& data) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(data);
-}
 
 // A database of `records` records named "Note<i>.rtfd" on consecutive days.
 void writeDatabase(int records) {

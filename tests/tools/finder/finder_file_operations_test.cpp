@@ -11,25 +11,17 @@
 
 #include "platform/paths.h"
 #include "support/test_home.h"
+#include "support/test_files.h"
 #include "tools/finder/finder_history.h"
 
 namespace {
 
+using pravella::test::fileBytes;
+using pravella::test::writeFile;
+
 using namespace pravella;
 
 QString at(const QString& relative) { return test::home() + QLatin1Char('/') + relative; }
-
-void writeFile(const QString& path, const QByteArray& data = "x") {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-  f.write(data);
-}
-
-QByteArray contents(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 TEST(FinderFileOperations, DuplicatesTakeTheFirstFreeCopyName) {
   struct Case {
@@ -55,7 +47,7 @@ TEST(FinderFileOperations, DuplicatesTakeTheFirstFreeCopyName) {
     ASSERT_TRUE(duplicateItem(item, &copy)) << c.item;
     EXPECT_EQ(copy, at(QString::fromLatin1(c.second)));
     const QString inCopy = c.folder ? copy + "/inner/deep.txt" : copy;
-    EXPECT_EQ(contents(inCopy), c.folder ? "deep" : "text") << c.item;
+    EXPECT_EQ(fileBytes(inCopy), c.folder ? "deep" : "text") << c.item;
   }
   EXPECT_FALSE(duplicateItem(at("absent.txt")));
 }
@@ -74,10 +66,10 @@ TEST(FinderFileOperations, MovedItemsOfOneNameAreNumberedAndLeaveTheMarks) {
   EXPECT_TRUE(outcome.failed.isEmpty());
   EXPECT_TRUE(marks.isEmpty());
   EXPECT_EQ(waiting, (QList<int>{4, 3, 2, 1}));
-  EXPECT_EQ(contents(at("target/name.ext")), "first");
-  EXPECT_EQ(contents(at("target/name.001.ext")), "second");
-  EXPECT_EQ(contents(at("target/plain.001.")), "third");
-  EXPECT_EQ(contents(at("target/plain")), "there before");
+  EXPECT_EQ(fileBytes(at("target/name.ext")), "first");
+  EXPECT_EQ(fileBytes(at("target/name.001.ext")), "second");
+  EXPECT_EQ(fileBytes(at("target/plain.001.")), "third");
+  EXPECT_EQ(fileBytes(at("target/plain")), "there before");
   EXPECT_FALSE(QFileInfo::exists(at("one/name.ext")));
 }
 
@@ -94,7 +86,7 @@ TEST(FinderFileOperations, AnItemThatCannotMoveStaysMarked) {
   EXPECT_EQ(outcome.errors.size(), 1);
   EXPECT_EQ(marks.entries(), QStringList{at("box")});
   EXPECT_TRUE(QFileInfo::exists(at("box/inner.txt")));
-  EXPECT_EQ(contents(at("box/sub/loose.txt")), "loose");
+  EXPECT_EQ(fileBytes(at("box/sub/loose.txt")), "loose");
 
   if (geteuid() != 0) {  // root moves out of read-only folders
     writeFile(at("locked/held.txt"));
@@ -124,8 +116,8 @@ TEST(FinderFileOperations, ItemsMovedOntoAnotherDiskAreCopiedThenRemoved) {
   const MarkedItemsOutcome outcome = moveMarkedItems(marks, other.path());
   EXPECT_EQ(outcome.done, 2);
   EXPECT_TRUE(marks.isEmpty());
-  EXPECT_EQ(contents(other.path() + "/notes.txt"), "far");
-  EXPECT_EQ(contents(other.path() + "/folder/inner.txt"), "inner");
+  EXPECT_EQ(fileBytes(other.path() + "/notes.txt"), "far");
+  EXPECT_EQ(fileBytes(other.path() + "/folder/inner.txt"), "inner");
   EXPECT_FALSE(QFileInfo::exists(at("far/notes.txt")));
   EXPECT_FALSE(QFileInfo::exists(at("far/folder")));
 }
@@ -140,8 +132,8 @@ TEST(FinderFileOperations, MarkedItemsGoToTheTrashNumberedAndFailuresStayMarked)
   const MarkedItemsOutcome outcome = trashMarkedItems(marks);
   EXPECT_EQ(outcome.done, 2);
   EXPECT_TRUE(marks.isEmpty());
-  EXPECT_EQ(contents(paths::trash() + "/files/a.txt"), "1");
-  EXPECT_EQ(contents(paths::trash() + "/files/a.001.txt"), "2");
+  EXPECT_EQ(fileBytes(paths::trash() + "/files/a.txt"), "1");
+  EXPECT_EQ(fileBytes(paths::trash() + "/files/a.001.txt"), "2");
 
   // A Trash that cannot be made (a file stands where its folder belongs).
   writeFile(at("z/b.txt"), "3");
@@ -153,7 +145,7 @@ TEST(FinderFileOperations, MarkedItemsGoToTheTrashNumberedAndFailuresStayMarked)
   EXPECT_EQ(failed.failed, QStringList{at("z/b.txt")});
   EXPECT_FALSE(failed.errors.value(0).isEmpty());
   EXPECT_EQ(marks.entries(), QStringList{at("z/b.txt")});
-  EXPECT_EQ(contents(at("z/b.txt")), "3");
+  EXPECT_EQ(fileBytes(at("z/b.txt")), "3");
 }
 
 TEST(FinderFileOperations, NewFolderIsMadeOnlyWhenAbsent) {
@@ -163,7 +155,7 @@ TEST(FinderFileOperations, NewFolderIsMadeOnlyWhenAbsent) {
   EXPECT_EQ(folder, at("parent/NewFolder"));
   writeFile(folder + "/kept.txt", "kept");
   EXPECT_EQ(makeNewFolderIn(at("parent")), NewFolderOutcome::Exists);
-  EXPECT_EQ(contents(folder + "/kept.txt"), "kept");
+  EXPECT_EQ(fileBytes(folder + "/kept.txt"), "kept");
   EXPECT_EQ(makeNewFolderIn(at("no/such/parent")), NewFolderOutcome::Failed);
 }
 

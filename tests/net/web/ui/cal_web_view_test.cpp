@@ -40,17 +40,13 @@
 #include "platform/ui/dialogs.h"
 #include "support/console_capture.h"
 #include "support/folder_snapshot.h"
+#include "support/test_files.h"
 
 namespace {
 
-constexpr int kWaitMs = 20000;
+using pravella::test::writeFile;
 
-void writeFile(const QString& path, const QByteArray& data) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(data);
-}
+constexpr int kWaitMs = 20000;
 
 // The process's umask for a scope: files made in it get the mode that follows from it.
 class UmaskFor {

@@ -17,21 +17,17 @@
 #include "platform/ui/sound_player.h"
 #include "support/folder_snapshot.h"
 #include "support/test_home.h"
+#include "support/test_files.h"
 #include "tools/finder/ui/cal_finder.h"
 #include "tools/finder/ui/fs_browser.h"
 
 namespace {
 
+using pravella::test::writeFile;
+
 using namespace pravella;
 
 QString at(const QString& relative) { return test::home() + QLatin1Char('/') + relative; }
-
-void writeFile(const QString& path, const QByteArray& data = "x") {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-  f.write(data);
-}
 
 // The panels answer from a script; alerts are recorded with their buttons.
 class Panels : public dialogs::Scripted {
