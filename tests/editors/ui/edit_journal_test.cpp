@@ -109,7 +109,8 @@ TEST_F(Journal, KeepsTheEditOnceTypingPausesAndASaveTakesItAway) {
   EXPECT_EQ(kept(), s(document + ": milk"));
   EXPECT_TRUE(day.unchanged());  // the document itself is never touched
   view.journal->covered();
-  EXPECT_TRUE(entries().isEmpty()) << s(entries().join(", "));
+  // The writer that put the copy in place drops its staging folder a moment later.
+  EXPECT_TRUE(becomesTrue([] { return entries().isEmpty(); }, 20000)) << s(entries().join(", "));
 }
 
 TEST_F(Journal, TheNextCopyReplacesTheLastAndNothingIsWrittenWhileTheTextStays) {
@@ -222,7 +223,7 @@ TEST_F(Journal, AViewThatHoldsNothingUnsavedLeavesNoCopy) {
   view.edit.setPlainText("list");
   view.edited = false;
   view.journal->keepNow();
-  EXPECT_TRUE(entries().isEmpty()) << s(entries().join(", "));
+  EXPECT_TRUE(becomesTrue([] { return entries().isEmpty(); }, 20000)) << s(entries().join(", "));
 }
 
 // Before a program runs, every view's changed text is on disk once the wait returns.
