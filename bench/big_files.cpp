@@ -106,6 +106,8 @@ void makeInputs(const QString& dir) {
   text.reserve(50 << 20);
   for (int i = 1; text.size() < (50 << 20); ++i) text += "a line of some plain text, number " + QByteArray::number(i) + '\n';
   writeBytes(dir + "/text50.txt", text);
+  writeBytes(dir + "/text_whole.txt",
+             text.left(text.lastIndexOf('\n', pravella::finder::kWholePreviewBytes - 1) + 1));
   QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl\\f0\\fmodern Courier;}\\f0\\fs24\n";
   for (int i = 0; i < 1000000; ++i) rtf += "line " + QByteArray::number(i) + "\\par\n";
   writeBytes(dir + "/memo1m.rtf", rtf + "}");
@@ -183,17 +185,19 @@ int runCase(const QString& name, const QString& dir) {
     finder.awakeFromNib();
     finder.finderDrawer()->resize(700, 600);
     finder.finderDrawer()->show();
-    const QString file = dir + (name == QLatin1String("finder_text")   ? "/text50.txt"
-                                : name == QLatin1String("finder_memo") ? "/memo1m.rtf"
-                                : name == QLatin1String("finder_whole") ? "/memo_whole.rtf"
-                                                                        : "/memo100k.rtf");
+    const QString file = dir + (name == QLatin1String("finder_text")         ? "/text50.txt"
+                                : name == QLatin1String("finder_text_whole") ? "/text_whole.txt"
+                                : name == QLatin1String("finder_memo")       ? "/memo1m.rtf"
+                                : name == QLatin1String("finder_whole")      ? "/memo_whole.rtf"
+                                                                             : "/memo100k.rtf");
     finder.fsBrowser()->setPath(file);
-    measure(qPrintable(name), [&] { finder.browserSingleClick(); },
-            [&] {
-              // A document shown whole is in once it takes typing; a first part is shown read only.
-              if (name == QLatin1String("finder_whole")) return !finder.finderTextView()->isReadOnly();
-              return !finder.finderTextView()->toPlainText().startsWith(QLatin1String("Reading"));
-            });
+    measure(
+        qPrintable(name), [&] { finder.browserSingleClick(); },
+        [&] {
+          // A document shown whole is in once it takes typing; a first part is shown read only.
+          if (name == QLatin1String("finder_whole")) return !finder.finderTextView()->isReadOnly();
+          return !finder.finderTextView()->toPlainText().startsWith(QLatin1String("Reading"));
+        });
   } else if (name == QLatin1String("plain_text")) {
     QPlainTextEdit view;
     view.resize(700, 600);
@@ -218,7 +222,8 @@ int runCase(const QString& name, const QString& dir) {
     (void)QTest::qWaitFor([&] { return !manual.reading(); }, 600000);
     QLineEdit* filter = manual.findStringField();
     QTest::keyClicks(filter, QStringLiteral("line 99999"));
-    measure("manual_filter", [&] { QTest::keyClick(filter, Qt::Key_Return); }, [&] { return !manual.reading(); });
+    measure(
+        "manual_filter", [&] { QTest::keyClick(filter, Qt::Key_Return); }, [&] { return !manual.reading(); });
   } else if (name.startsWith(QLatin1String("manual"))) {
     qputenv("HOME", dir.toUtf8());
     QDir().mkpath(dir + "/Documents/diary");
@@ -262,14 +267,16 @@ int runCase(const QString& name, const QString& dir) {
     pravella::tools::MediaMovieView view;
     view.resize(640, 480);
     view.show();
-    measure("movie_jpeg", [&] { view.setFile(dir + "/big.jpg"); }, [&] { return view.isLoaded(); });
+    measure(
+        "movie_jpeg", [&] { view.setFile(dir + "/big.jpg"); }, [&] { return view.isLoaded(); });
   } else if (name == QLatin1String("pict_png")) {
     CalPictView pictures(host);
     pictures.awakeFromNib();
     pictures.pictDrawer()->resize(640, 480);
     pictures.pictDrawer()->show();
-    measure("pict_png", [&] { pictures.openPictImageFolder(dir + "/Pictures"); },
-            [&] { return !pictures.pictView()->image().isNull(); });
+    measure(
+        "pict_png", [&] { pictures.openPictImageFolder(dir + "/Pictures"); },
+        [&] { return !pictures.pictView()->image().isNull(); });
   } else if (name == QLatin1String("plain_png")) {
     QImageReader::setAllocationLimit(0);
     QLabel label;
@@ -301,9 +308,10 @@ int main(int argc, char** argv) {
   std::printf("making the inputs in %s ...\n", qPrintable(dir.path()));
   std::fflush(stdout);
   makeInputs(dir.path());
-  const char* cases[] = {"finder_text", "plain_text",  "finder_memo", "finder_memo100k", "finder_whole", "manual_3mb",
-                         "manual_50mb", "manual_filter", "table_1m", "table_save", "movie_png",
-                         "movie_jpeg",  "pict_png",     "plain_png"};
+  const char* cases[] = {"finder_text",     "finder_text_whole", "plain_text", "finder_memo",
+                         "finder_memo100k", "finder_whole",      "manual_3mb", "manual_50mb",
+                         "manual_filter",   "table_1m",          "table_save", "movie_png",
+                         "movie_jpeg",      "pict_png",          "plain_png"};
   for (int round = 1; round <= rounds; ++round) {
     std::printf("round %d\n", round);
     std::fflush(stdout);

@@ -73,9 +73,12 @@ QString bigFolder() { return pravella::test::home() + "/big"; }
 
 std::string viewName(View view) {
   switch (view) {
-    case View::FinderPreview: return "FinderPreview";
-    case View::ManualPage: return "ManualPage";
-    case View::PictureDrawer: return "PictureDrawer";
+    case View::FinderPreview:
+      return "FinderPreview";
+    case View::ManualPage:
+      return "ManualPage";
+    case View::PictureDrawer:
+      return "PictureDrawer";
   }
   return {};
 }
@@ -109,7 +112,8 @@ TEST_P(BigViewsEnd, TheEndDuringTheReadEndsWellAndWritesNothing) {
   EXPECT_TRUE(manual.unchanged()) << manual.changesSince().join(", ").toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Views, BigViewsEnd, testing::Values(View::FinderPreview, View::ManualPage, View::PictureDrawer),
+INSTANTIATE_TEST_SUITE_P(Views, BigViewsEnd,
+                         testing::Values(View::FinderPreview, View::ManualPage, View::PictureDrawer),
                          [](const testing::TestParamInfo<View>& info) { return viewName(info.param); });
 
 }  // namespace

@@ -254,7 +254,8 @@ void CalFinder::showDocumentAside(const QString& path) {
         }
         const bool whole = parsed->result().complete;
         pravella::fillAside(
-            finderTextView_, std::move(parsed), [self, number] { return self && number == self->previewReads_; },
+            finderTextView_, std::move(parsed),
+            [self, number] { return self && number == self->previewReads_; },
             [this](const std::function<void()>& step) {
               finderTextView_->setReadOnly(true);
               const QSignalBlocker quiet(finderTextView_);
