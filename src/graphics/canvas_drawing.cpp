@@ -68,7 +68,8 @@ int drawRows(const double* rows, const double* size, int count, int columns, Pic
       const int pen = vkTruncToInt(row[4]);
       // A corner past the coordinates is the last one there is, not a sum that overflows.
       const auto corner = [](int from, double by) {
-        return static_cast<int>(std::clamp<long long>(from + static_cast<long long>(vkTruncToInt(by)), INT32_MIN, INT32_MAX));
+        const long long at = from + static_cast<long long>(vkTruncToInt(by));
+        return static_cast<int>(std::clamp<long long>(at, INT32_MIN, INT32_MAX));
       };
       const int right = corner(x, row[5]), bottom = corner(y, row[6]);
       w.penSize(pen, pen);
