@@ -34,6 +34,9 @@
 #include <map>
 
 #include "diary/diary_globals.h"
+#include "platform/paths.h"
+#include "editors/unsaved_work.h"
+#include "platform/read_aside.h"
 #include "platform/property_list.h"
 #include "platform/rich_text_file.h"
 #include "tools/dictionaries/manual_library.h"
@@ -241,7 +244,12 @@ int runCase(const QString& name, const QString& dir) {
       manual.manualFileListField()->setCurrentCell(row, 0);
       manual.selectManualAction();
     }, [&] { return !manual.reading(); });
-  } else if (name == QLatin1String("table_1m") || name == QLatin1String("table_save")) {
+  } else if (name.startsWith(QLatin1String("table_"))) {
+    // Its copies go into the inputs' folder, never the user's.
+    for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+      qputenv(variable, (dir + "/home").toUtf8());
+    QDir(dir + "/home").removeRecursively();
+    QDir().mkpath(dir + "/home");
     CalSheetTable::Host th;
     th.closeAllToggleView = [] {};
     th.nowDisplayedDocument = [dir] { return dir + "/Table.rtf"; };
@@ -255,8 +263,25 @@ int runCase(const QString& name, const QString& dir) {
     } else {
       table.sheetOpenAction(QStringLiteral("t"));
       (void)QTest::qWaitFor(loaded, 600000);
+      (void)QTest::qWaitFor([] { return pravella::asideWorkGoing() == 0; }, 600000);
       view->model()->setData(view->model()->index(kTableRows - 1, 1), QStringLiteral("edited"));
-      measure("table_save", [&] { table.saveAction(); }, [] { return true; });
+      if (name == QLatin1String("table_save")) {
+        // Shown: written, its worker done.
+        measure("table_save", [&] { table.saveAction(); }, [] { return pravella::asideWorkGoing() == 0; });
+      } else if (name == QLatin1String("table_copy")) {
+        // The copy against a kill, about two seconds after the edit.
+        measure("table_copy", [] {}, [] {
+          // A running instance's copies are not offered: the folder itself is looked at.
+          return pravella::asideWorkGoing() == 0 &&
+                 !QDir(pravella::paths::recovered()).entryList({QStringLiteral("*.tbld")}, QDir::Dirs).isEmpty();
+        });
+      } else {
+        // What a signal's end does with the table: it is put aside, then saved.
+        measure("table_end", [] {
+          pravella::UnsavedWork::putAllAside();
+          pravella::UnsavedWork::saveAll(pravella::SaveMoment::End);
+        }, [] { return true; });
+      }
     }
   } else if (name == QLatin1String("movie_png")) {
     pravella::tools::MediaMovieView view;
@@ -310,8 +335,9 @@ int main(int argc, char** argv) {
   makeInputs(dir.path());
   const char* cases[] = {"finder_text",     "finder_text_whole", "plain_text", "finder_memo",
                          "finder_memo100k", "finder_whole",      "manual_3mb", "manual_50mb",
-                         "manual_filter",   "table_1m",          "table_save", "movie_png",
-                         "movie_jpeg",      "pict_png",          "plain_png"};
+                         "manual_filter",   "table_1m",          "table_save", "table_copy",
+                         "table_end",       "movie_png",         "movie_jpeg", "pict_png",
+                         "plain_png"};
   for (int round = 1; round <= rounds; ++round) {
     std::printf("round %d\n", round);
     std::fflush(stdout);
