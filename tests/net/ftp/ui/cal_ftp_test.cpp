@@ -1528,7 +1528,7 @@ namespace {
 // the real one.
 class ShortSilence {
  public:
-  ShortSilence() { qputenv("PRAVELLA_TRANSFER_TIMEOUT", "1"); }
+  explicit ShortSilence(const char* seconds) { qputenv("PRAVELLA_TRANSFER_TIMEOUT", seconds); }
   ~ShortSilence() { qunsetenv("PRAVELLA_TRANSFER_TIMEOUT"); }
 };
 
@@ -1550,7 +1550,7 @@ class StallingFtpSheet : public FtpSheet {
 // A server that takes the connection and says nothing: the listing is given up after the
 // silence limit, with that reason, and no ftp program is left waiting.
 TEST_F(MuteFtpSheet, ASilentServerIsGivenUpWithItsReason) {
-  const ShortSilence quick;
+  const ShortSilence quick("1");
   showDrawer();
   fill();
   const auto before = pravella::test::FolderSnapshot::of(local_);
@@ -1569,9 +1569,10 @@ TEST_F(StallingFtpSheet, AGetTheServerLeavesHangingIsGivenUpWithItsReason) {
   pressAndWait("Connect");
   const auto before = pravella::test::FolderSnapshot::of(local_);
   clickRow("stall.bin");
-  const ShortSilence quick;
+  // Long enough that a loaded machine's pauses before the stall do not count as one.
+  const ShortSilence quick("3");
   pressAndWait("Get");
-  EXPECT_TRUE(status().startsWith("Get of stall.bin failed: the server sent nothing for 1 s; 1000 bytes came; "
+  EXPECT_TRUE(status().startsWith("Get of stall.bin failed: the server sent nothing for 3 s; 1000 bytes came; "
                                   "nothing was put in the local folder"))
       << status().toStdString();
   EXPECT_EQ(pravella::runningChildren(pravella::ChildKind::Ftp), 0);

@@ -998,26 +998,26 @@ struct Untouched {
 TEST_F(InternetSheet, TheCurlFormSaysWhyAFetchFailedAndLeavesNoFolder) {
   pravella::test::LoopbackHttp bad(served_, "misbehave");
   ASSERT_GT(bad.port(), 0);
-  const Settings bounds{{"PRAVELLA_TRANSFER_BYTES", "300000"},
-                        {"PRAVELLA_TRANSFER_TIMEOUT", "1"},
-                        {"PRAVELLA_TRANSFER_TRIES", "2"}};
+  const Settings bounds{{"PRAVELLA_TRANSFER_BYTES", "300000"}, {"PRAVELLA_TRANSFER_TRIES", "2"}};
   const struct {
     const char* path;
     const char* options;
+    const char* silence;  // the seconds a server may say nothing: short only for the silent one
     const char* reason;
     bool savedSome;  // what curl saved itself before it was stopped stays
   } cases[] = {
-      {"missing.html", "", "The requested URL returned error: 404", false},
-      {"missing.html", "-s -O", "The requested URL returned error: 404", false},
-      {"endless/big.bin", "", "past the limit of 293.0 KB for one transfer", false},
-      {"endless/big.bin", "-s -O", "past the limit of 293.0 KB for one transfer", true},
-      {"silent/quiet.bin", "", "the server sent nothing for 1 s, 2 tries", false},
+      {"missing.html", "", "60", "The requested URL returned error: 404", false},
+      {"missing.html", "-s -O", "60", "The requested URL returned error: 404", false},
+      {"endless/big.bin", "", "60", "past the limit of 293.0 KB for one transfer", false},
+      {"endless/big.bin", "-s -O", "60", "past the limit of 293.0 KB for one transfer", true},
+      {"silent/quiet.bin", "", "1", "the server sent nothing for 1 s, 2 tries", false},
   };
   QDockWidget* view = sheet().urlSheetView();
   view->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.path) + " with \"" + c.options + "\"");
+    const Settings silence{{"PRAVELLA_TRANSFER_TIMEOUT", c.silence}};
     const Untouched before = Untouched::now();
     const int ended = finished_;
     sheet().cURLField()->setFocus();
