@@ -38,6 +38,7 @@
 #include "imaging/ui/imaging_window_manager.h"
 #include "platform/child_processes.h"
 #include "platform/held_paths.h"
+#include "platform/made_folders.h"
 #include "platform/end_saves.h"
 #include "platform/end_signals.h"
 #include "platform/ui/first_paint.h"
@@ -150,6 +151,8 @@ int Application::exec() {
   pravella::endAllChildren();
   // Their staging folders go too, also when the end below skips the destructors that own them.
   pravella::removeHeldFoldersAtEnd();
+  // Then the folders made for work that did not finish, now empty (a download's folder).
+  pravella::removeEmptyMadeFoldersAtEnd();
   // The end's saves are done: copies kept against a crash go where nothing is unsaved.
   EditJournal::settleAll();
   // An edit that no folder took is lost: whoever ended the application hears it.

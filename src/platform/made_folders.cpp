@@ -3,7 +3,21 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <mutex>
+#include <set>
+
 namespace pravella {
+
+namespace {
+
+// The folders made for work still under way: an end by a signal leaves their owners alive.
+std::mutex liveMadeMutex;
+std::set<MadeFolders*>& liveMade() {
+  static std::set<MadeFolders*> made;
+  return made;
+}
+
+}  // namespace
 
 MadeFolders::MadeFolders(const QString& folder) {
   QString missing = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
@@ -15,6 +29,18 @@ MadeFolders::MadeFolders(const QString& folder) {
   }
   ok_ = QDir().mkpath(folder) && QFileInfo(folder).isDir();
   if (!ok_) removeEmpty();
+  const std::lock_guard lock(liveMadeMutex);
+  liveMade().insert(this);
+}
+
+MadeFolders::~MadeFolders() {
+  const std::lock_guard lock(liveMadeMutex);
+  liveMade().erase(this);
+}
+
+void removeEmptyMadeFoldersAtEnd() {
+  const std::lock_guard lock(liveMadeMutex);
+  for (MadeFolders* made : liveMade()) made->removeEmpty();
 }
 
 int MadeFolders::removeEmpty() {

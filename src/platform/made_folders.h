@@ -13,6 +13,9 @@ class MadeFolders {
   // Makes `folder` and the folders above it that are missing; `ok()` false when it could not
   // (what it made of them is taken away again).
   explicit MadeFolders(const QString& folder);
+  ~MadeFolders();
+  MadeFolders(const MadeFolders&) = delete;
+  MadeFolders& operator=(const MadeFolders&) = delete;
   bool ok() const { return ok_; }
   // True when the folder was not there before.
   bool madeAny() const { return !made_.isEmpty(); }
@@ -24,5 +27,10 @@ class MadeFolders {
   QStringList made_;  // deepest first
   bool ok_ = false;
 };
+
+// For an end that does not take the windows apart (the owners of work under way are never
+// destroyed): removes the folders made by every MadeFolders that still lives and are empty now.
+// Called once no child writes into them and their staging folders are gone.
+void removeEmptyMadeFoldersAtEnd();
 
 }  // namespace pravella

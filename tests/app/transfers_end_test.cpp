@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -131,6 +132,8 @@ TEST_P(TransfersAtTheEnd, EndWithTheApplicationAndWriteNothingAfter) {
   // No staging folder is left in the day, whichever way it ended.
   QDirIterator hidden(today(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
   while (hidden.hasNext()) EXPECT_FALSE(hidden.next().contains("/.download-")) << hidden.filePath().toStdString();
+  // Nor the folder made for the downloads, empty once the unfinished ones are taken away.
+  EXPECT_FALSE(QFileInfo::exists(today() + "/download.pictd"));
   const auto dayAtTheEnd = pravella::test::FolderSnapshot::of(today());
   for (const QString& path : kSlow)
     EXPECT_TRUE(pravella::test::becomesEqual([&] { return server->gone(path); }, 1, kWait)) << path.toStdString();
