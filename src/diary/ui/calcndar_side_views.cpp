@@ -34,6 +34,7 @@
 #include "editors/ui/temporary_highlights.h"
 #include "editors/unsaved_work.h"
 #include "lang/builtins/command_bridge.h"
+#include "lang/report.h"
 #include "lang/values.h"
 #include "platform/integer_text.h"
 #include "platform/notification_center.h"
@@ -527,6 +528,13 @@ void Calcndar::registerDocumentObservers() {
     const QTextCursor kept = memo->textCursor();
     QTextCursor source = kept;
     if (!source.hasSelection()) source.select(QTextCursor::Document);
+    // Put in at once, as a paste is: too much of it is refused with its size, as a key's is.
+    const qsizetype length = source.selectionEnd() - source.selectionStart();
+    if (pravella::refusedProgramInsert(memoSheetField(), length)) {
+      error_disp(pravella::tooLongToPasteMessage(length).toStdString());
+      pravella::failCommand();
+      return;
+    }
     memoSheetField()->textCursor().insertFragment(source.selection());
     memo->setTextCursor(kept);
   });

@@ -13,6 +13,7 @@
 #include "editors/memo_format.h"
 #include "editors/program_text_lines.h"
 #include "editors/ui/memo_height.h"
+#include "editors/ui/paste_guard.h"
 #include "lang/builtins/command_bridge.h"
 #include "lang/report.h"
 #include "platform/font_aliases.h"
@@ -84,6 +85,12 @@ void selectRange(QTextEdit* view, const QString& payload) {
 void selectAll(QTextEdit* view) { selectClamped(view, 0, textLength(view)); }
 
 void insertText(QTextEdit* view, const QString& text) {
+  // Laid out in one go, more than a paste takes would hold the window (and the end) for long.
+  if (refusedProgramInsert(view, text.size())) {
+    error_disp(tooLongToPasteMessage(text.size()).toStdString());
+    failCommand();
+    return;
+  }
   QTextCursor at = view->textCursor();
   at.beginEditBlock();
   at.removeSelectedText();

@@ -155,6 +155,15 @@ QString tooLongToPasteMessage(qsizetype length, bool drop) {
       .arg(kLargestPaste);
 }
 
+bool refusedProgramInsert(QWidget* view, qsizetype length) {
+  if (length > kLargestPaste) {
+    tell(view, tooLongToPasteMessage(length));
+    return true;
+  }
+  if (length > kSecureBeforePasteFrom) EditJournal::secureAll();
+  return false;
+}
+
 void pasteIntoView(QTextEdit* view) {
   if (!view || refused(view, QGuiApplication::clipboard()->mimeData(), false)) return;
   view->paste();

@@ -45,4 +45,10 @@ QString tooLongToPasteMessage(qsizetype length, bool drop = false);
 // clipboard does nothing, too much is refused as a key's paste is.
 void pasteIntoView(QTextEdit* view);
 
+// For text a program puts into a text view other than through a paste of the clipboard (one
+// view's text pasted into another, an insert): false when `length` characters may go in, the
+// edits secured first where it takes a while; true when it is refused as a key's paste of that
+// size is, said on the status line of the view's window.
+bool refusedProgramInsert(QWidget* view, qsizetype length);
+
 }  // namespace pravella
