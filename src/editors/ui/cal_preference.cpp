@@ -101,9 +101,10 @@ CalPreference::CalPreference(const pravella::DeskToolHost& host, mainTextView* r
   text_ = std::make_unique<pravella::UnsavedText>(
       progView_->document(),
       pravella::UnsavedWork::View{
-          tr("the module drawer's editor"), [this] { return dirty_ && !nowDisplayedDocPath_.isEmpty(); },
+          tr("the module drawer's editor"),
+          [this] { return dirty_ && (!nowDisplayedDocPath_.isEmpty() || !progView_->document()->isEmpty()); },
           [this](pravella::SaveMoment moment) { return saveAction(moment != pravella::SaveMoment::End); }, {}},
-      [this] { return nowDisplayedDocPath_; });
+      [this] { return nowDisplayedDocPath_.isEmpty() ? newModulePath() : nowDisplayedDocPath_; });
   // The drawer's own close button saves the module as its Close button does.
   pravella::saveBeforeClosing(drawer_, this, [this] { return saveAction(); });
 }
@@ -196,13 +197,40 @@ void CalPreference::editAction() {
   sound("Tink");
 }
 
+QString CalPreference::newModulePath() const {
+  const QString typed = pravella::cleanDocumentName(fileNameField_->text());
+  if (!typed.isEmpty()) return vk_modulePath_ + QLatin1Char('/') + typed + QStringLiteral(".rtfd");
+  // No name typed: the first free "untitled" keeps it.
+  const auto taken = [this](const QString& name) {
+    for (const char* kind : {".rtfd", ".rtf"}) {
+      const QFileInfo info(vk_modulePath_ + QLatin1Char('/') + name + QLatin1String(kind));
+      if (info.exists() || info.isSymLink()) return true;
+    }
+    return false;
+  };
+  QString name = QStringLiteral("untitled");
+  for (int n = 2; taken(name); ++n) name = QStringLiteral("untitled %1").arg(n);
+  return vk_modulePath_ + QLatin1Char('/') + name + QStringLiteral(".rtfd");
+}
+
 bool CalPreference::saveAction(bool mayAsk) {
-  if (!dirty_ || nowDisplayedDocPath_.isEmpty()) return true;
-  const QString fileName = QFileInfo(nowDisplayedDocPath_).fileName();
-  const QString base = pravella::withoutExtension(fileName);
+  if (!dirty_) return true;
+  // A module typed where none was shown (an empty modules folder) is new: it goes under the
+  // typed name, or a free "untitled" one.
+  const bool fresh = nowDisplayedDocPath_.isEmpty();
+  if (fresh && progView_->document()->isEmpty()) return true;
+  if (fresh && !QDir().mkpath(vk_modulePath_)) {
+    const QString reason = tr("The modules folder %1 cannot be made.").arg(vk_modulePath_);
+    showErrMessageToConsole((reason + QLatin1Char('\n')).toStdString());
+    if (mayAsk) pravella::dialogs::alert(host_.mainWindow, tr("Can't save the module !"), reason);
+    sound("Basso");
+    return false;
+  }
+  const QString fileName = QFileInfo(fresh ? newModulePath() : nowDisplayedDocPath_).fileName();
+  const QString base = fresh ? QString() : pravella::withoutExtension(fileName);
   // A typed name stays inside the modules folder; no name keeps the old one.
   QString name = pravella::cleanDocumentName(fileNameField_->text());
-  if (name.isEmpty()) name = base;
+  if (name.isEmpty()) name = pravella::withoutExtension(fileName);
   const QString target = name != base || pravella::fileExtension(fileName) == QLatin1String("rtf")
                              ? vk_modulePath_ + QLatin1Char('/') + name + QStringLiteral(".rtfd")
                              : nowDisplayedDocPath_;

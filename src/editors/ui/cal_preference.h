@@ -48,6 +48,8 @@ class CalPreference : public QObject {
   // when the write failed: the module stays marked as edited (an alert says why when
   // `mayAsk`, the console always).
   bool saveAction(bool mayAsk = true);
+  // Where a module typed with none shown goes: the typed name, else a free "untitled".
+  QString newModulePath() const;
   // Asks, then deletes the shown module.
   void deleteAction();
   // Runs the shown module; its output and "..... finished .....\n" go below.
