@@ -157,6 +157,48 @@ TEST_F(TallDocumentShown, ReadOnlyWithItsPathSearchableAndCopyable) {
   EXPECT_TRUE(before.unchanged());
 }
 
+// Find while the view still fills: a line not in the view yet is found in the text read and
+// selected once it is in; a text in no line is not found; a later find that succeeds takes the
+// old "Not found" off the status line.
+TEST_F(TallDocumentShown, FindWhileFillingSearchesTheWholeText) {
+  const int lines = 1000000;
+  QString big;
+  big.reserve(lines * 16);
+  for (int i = 0; i < lines; ++i) big += QStringLiteral("number %1\n").arg(i, 8, 10, QLatin1Char('0'));
+  writeText(today() + "/big.txt", big);
+  writeText(today() + "/Aa.txt", kLine);
+  big.clear();
+  const auto before = pravella::test::FolderSnapshot::of(today());
+  start();
+  const HeightLimit limit(1000 * pravella::measureOf(*memo()->document()).lineHeight);
+  open(QStringLiteral("big.txt"));
+  ASSERT_TRUE(pravella::test::becomesTrue(
+      [this] { return tallShowing() && calendar().tallDocumentView()->filling(); }, 60000));
+  pravella::TallDocumentView* tall = calendar().tallDocumentView();
+  QLineEdit* find = tall->findField();
+  const auto findText = [find](const QString& wanted) {
+    QTest::mouseClick(find, Qt::LeftButton);
+    find->clear();
+    QTest::keyClicks(find, wanted);
+    QTest::keyClick(find, Qt::Key_Return);
+  };
+  const QString last = QStringLiteral("number 00999998");
+  findText(last);
+  ASSERT_TRUE(tall->filling()) << "the view filled before the find: it searched the view alone";
+  EXPECT_FALSE(window().statusBar()->currentMessage().startsWith("Not found"));
+  EXPECT_TRUE(pravella::test::becomesTrue([tall, &last] { return tall->textView()->textCursor().selectedText() == last; },
+                                          120000));
+  EXPECT_FALSE(window().statusBar()->currentMessage().contains(last));
+  findText(QStringLiteral("nowhere"));
+  EXPECT_EQ(window().statusBar()->currentMessage(), QStringLiteral("Not found: nowhere"));
+  findText(QStringLiteral("number 00000005"));
+  EXPECT_EQ(tall->textView()->textCursor().selectedText(), QStringLiteral("number 00000005"));
+  EXPECT_TRUE(window().statusBar()->currentMessage().startsWith("Too tall for a memo: "))
+      << s(window().statusBar()->currentMessage());
+  open(QStringLiteral("Aa.txt"));
+  EXPECT_TRUE(before.unchanged());
+}
+
 // A large rich document that fits is read aside and then into the memo, editable as any
 // other: a word typed at its top is saved into it by Ctrl+S, and nothing else changes. The
 // word typed into the memo sheet just before the click was put in the recovery folder before

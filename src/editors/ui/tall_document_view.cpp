@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 #include <QVBoxLayout>
 
 #include "editors/ui/long_memo_layout.h"
@@ -58,6 +59,10 @@ QString TallDocumentView::shownMessage(const QString& path, int lines) {
 
 QString TallDocumentView::notFoundMessage(const QString& wanted) { return tr("Not found: %1").arg(wanted); }
 
+QString TallDocumentView::stillFillingMessage(const QString& wanted) {
+  return tr("Found further on: %1 is selected once the view has filled that far.").arg(wanted);
+}
+
 void TallDocumentView::showDocument(const QString& path, const QString& text) {
   // The memo's own scroll bars (always on for some) would lie over this view's and its find
   // field: they are off while it is covered.
@@ -80,7 +85,9 @@ void TallDocumentView::showDocument(const QString& path, const QString& text) {
   raise();
   // A view not in sight (a closed drawer's) takes no focus from the one the user is in.
   if (memo_->isVisible()) text_->setFocus();
-  say(shownMessage(path, static_cast<int>(text.count(QLatin1Char('\n')) + 1)));
+  awaited_.reset();
+  shown_ = shownMessage(path, static_cast<int>(text.count(QLatin1Char('\n')) + 1));
+  say(shown_);
 }
 
 void TallDocumentView::fillStep(quint64 fill) {
@@ -100,7 +107,17 @@ void TallDocumentView::fillStep(quint64 fill) {
     at.insertText(QStringView(pending_).mid(filled_, end - filled_).toString());
     filled_ = end;
   }
-  if (filled_ >= pending_.size()) {
+  const bool done = filled_ >= pending_.size();
+  // A find whose place was still to come: it is in now.
+  if (awaited_ && (done || filled_ >= awaited_->at + awaited_->wanted.size())) {
+    const Awaited found = *std::exchange(awaited_, std::nullopt);
+    QTextCursor from(text_->document());
+    from.setPosition(std::min<qsizetype>(found.at, text_->document()->characterCount() - 1));
+    from.movePosition(QTextCursor::StartOfBlock);
+    text_->setTextCursor(from);
+    if (text_->find(found.wanted) || text_->find(found.wanted, QTextDocument::FindBackward)) foundSaid();
+  }
+  if (done) {
     pending_.clear();
     filled_ = 0;
     return;
@@ -115,6 +132,7 @@ void TallDocumentView::leave() {
   ++fill_;
   pending_.clear();
   filled_ = 0;
+  awaited_.reset();
   pathLabel_->clear();
   find_->clear();
   text_->clear();
@@ -148,8 +166,20 @@ bool TallDocumentView::eventFilter(QObject* watched, QEvent* event) {
 void TallDocumentView::findNext(bool backwards) {
   const QString wanted = find_->text();
   if (wanted.isEmpty()) return;
+  awaited_.reset();
   const QTextDocument::FindFlags flags = backwards ? QTextDocument::FindBackward : QTextDocument::FindFlags();
-  if (text_->find(wanted, flags)) return;
+  if (text_->find(wanted, flags)) return foundSaid();
+  // While the view fills, the text read is searched too: what is not in the view yet comes
+  // after all that is, and is selected once it is in.
+  if (filling()) {
+    const qsizetype at = backwards ? pending_.lastIndexOf(wanted, -1, Qt::CaseInsensitive)
+                                   : pending_.indexOf(wanted, filled_, Qt::CaseInsensitive);
+    if (at >= filled_) {
+      awaited_ = Awaited{wanted, at};
+      say(stillFillingMessage(wanted));
+      return;
+    }
+  }
   // Round again from the other end, leaving the selection where it was when it is nowhere.
   const QTextCursor was = text_->textCursor();
   QTextCursor from(text_->document());
@@ -158,7 +188,15 @@ void TallDocumentView::findNext(bool backwards) {
   if (!text_->find(wanted, flags)) {
     text_->setTextCursor(was);
     say(notFoundMessage(wanted));
+    return;
   }
+  foundSaid();
+}
+
+void TallDocumentView::foundSaid() {
+  // What an earlier find said (not found, not in yet) is over.
+  if (said_.isEmpty() || said_ == shown_) return;
+  say(shown_);
 }
 
 void TallDocumentView::say(const QString& message) {

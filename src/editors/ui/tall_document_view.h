@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <optional>
 #include <utility>
 
 class QLabel;
@@ -37,6 +38,8 @@ class TallDocumentView : public QWidget {
   // The status line's text while the view shows a document.
   static QString shownMessage(const QString& path, int lines);
   static QString notFoundMessage(const QString& wanted);
+  // A find's place is in the text read but not in the view yet.
+  static QString stillFillingMessage(const QString& wanted);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,6 +48,8 @@ class TallDocumentView : public QWidget {
   // The next place of the find field's text after the caret, from the top again past the end.
   void findNext(bool backwards);
   void say(const QString& message);
+  // A find succeeded: the status line says what it said of the document again.
+  void foundSaid();
   // Puts the next lines of pending_ into the view, and asks for the step after, unless the
   // view was given another text (or left) since fill `fill` began.
   void fillStep(quint64 fill);
@@ -59,6 +64,13 @@ class TallDocumentView : public QWidget {
   QString pending_;   // the text being put into the view
   qsizetype filled_ = 0;  // how much of it is in
   quint64 fill_ = 0;  // which text is being put in
+  QString shown_;     // the status line's text of the document shown
+  // A find whose place was not in the view yet: its text and where it is in pending_.
+  struct Awaited {
+    QString wanted;
+    qsizetype at = 0;
+  };
+  std::optional<Awaited> awaited_;
   // The memo's scroll bar policies (vertical, horizontal) before the view covered it.
   std::pair<Qt::ScrollBarPolicy, Qt::ScrollBarPolicy> memoBars_{Qt::ScrollBarAsNeeded, Qt::ScrollBarAsNeeded};
   QLabel* pathLabel_;
