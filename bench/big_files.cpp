@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTableView>
@@ -33,13 +34,19 @@
 #include <map>
 
 #include "diary/diary_globals.h"
+#include "platform/paths.h"
+#include "editors/unsaved_work.h"
+#include "platform/read_aside.h"
 #include "platform/property_list.h"
 #include "platform/rich_text_file.h"
 #include "tools/dictionaries/manual_library.h"
 #include "tools/dictionaries/ui/cal_manual.h"
+#include "tools/finder/preview_head.h"
 #include "tools/finder/ui/cal_finder.h"
 #include "tools/finder/ui/finder_text_view.h"
 #include "tools/finder/ui/fs_browser.h"
+#include "tools/pictures/ui/cal_pict_view.h"
+#include "tools/pictures/ui/pict_image_view.h"
 #include "tools/text/ui/cal_sheet_table.h"
 #include "tools/ui/media_movie_view.h"
 
@@ -102,9 +109,18 @@ void makeInputs(const QString& dir) {
   text.reserve(50 << 20);
   for (int i = 1; text.size() < (50 << 20); ++i) text += "a line of some plain text, number " + QByteArray::number(i) + '\n';
   writeBytes(dir + "/text50.txt", text);
+  writeBytes(dir + "/text_whole.txt",
+             text.left(text.lastIndexOf('\n', pravella::finder::kWholePreviewBytes - 1) + 1));
   QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl\\f0\\fmodern Courier;}\\f0\\fs24\n";
   for (int i = 0; i < 1000000; ++i) rtf += "line " + QByteArray::number(i) + "\\par\n";
   writeBytes(dir + "/memo1m.rtf", rtf + "}");
+  {
+    QByteArray memo = "{\\rtf1\\ansi\\deff0{\\fonttbl\\f0\\fmodern Courier;}\\f0\\fs24\n";
+    for (int i = 0; i < 100000; ++i) memo += "a memo line of some words " + QByteArray::number(i) + "\\par\n";
+    writeBytes(dir + "/memo100k.rtf", memo + "}");
+    // The largest the preview still shows whole, read on the window's thread.
+    writeBytes(dir + "/memo_whole.rtf", memo.left(int(pravella::finder::kWholePreviewBytes) - 1) + "}");
+  }
   QDir().mkpath(dir + "/Manual/vk_function");
   writeBytes(dir + "/Manual/vk_function/page3.rtf", rtf.left(3 << 20) + "}");
   writeBytes(dir + "/Manual/vk_function/page50.rtf", rtf + rtf.left((50 << 20) - rtf.size()) + "}");
@@ -116,6 +132,16 @@ void makeInputs(const QString& dir) {
   pravella::plist::writeStringArray(dir + "/Table.tbld/t.dat", cells);
   writeBytes(dir + "/Table.rtf", "{\\rtf1 see <t>}");
   writeHugePng(dir + "/huge.png");
+  QDir().mkpath(dir + "/Pictures");
+  QFile::link(dir + "/huge.png", dir + "/Pictures/huge.png");
+  // A big photograph: noise keeps the JPEG about 50 MB.
+  QImage photo(8000, 6000, QImage::Format_RGB32);
+  quint32 seed = 1;
+  for (int y = 0; y < photo.height(); ++y) {
+    auto* line = reinterpret_cast<quint32*>(photo.scanLine(y));
+    for (int x = 0; x < photo.width(); ++x) line[x] = (seed = seed * 1664525u + 1013904223u) >> 8;
+  }
+  if (!photo.save(dir + "/big.jpg", "JPEG", 95)) std::abort();
 }
 
 // ---------------------------------------------------------------- one case
@@ -162,10 +188,19 @@ int runCase(const QString& name, const QString& dir) {
     finder.awakeFromNib();
     finder.finderDrawer()->resize(700, 600);
     finder.finderDrawer()->show();
-    const QString file = dir + (name == QLatin1String("finder_text") ? "/text50.txt" : "/memo1m.rtf");
+    const QString file = dir + (name == QLatin1String("finder_text")         ? "/text50.txt"
+                                : name == QLatin1String("finder_text_whole") ? "/text_whole.txt"
+                                : name == QLatin1String("finder_memo")       ? "/memo1m.rtf"
+                                : name == QLatin1String("finder_whole")      ? "/memo_whole.rtf"
+                                                                             : "/memo100k.rtf");
     finder.fsBrowser()->setPath(file);
-    measure(qPrintable(name), [&] { finder.browserSingleClick(); },
-            [&] { return !finder.finderTextView()->toPlainText().startsWith(QLatin1String("Reading")); });
+    measure(
+        qPrintable(name), [&] { finder.browserSingleClick(); },
+        [&] {
+          // A document shown whole is in once it takes typing; a first part is shown read only.
+          if (name == QLatin1String("finder_whole")) return !finder.finderTextView()->isReadOnly();
+          return !finder.finderTextView()->toPlainText().startsWith(QLatin1String("Reading"));
+        });
   } else if (name == QLatin1String("plain_text")) {
     QPlainTextEdit view;
     view.resize(700, 600);
@@ -175,6 +210,23 @@ int runCase(const QString& name, const QString& dir) {
       file.open(QIODevice::ReadOnly);
       view.setPlainText(QString::fromUtf8(file.readAll()));
     }, [] { return true; });
+  } else if (name == QLatin1String("manual_filter")) {
+    qputenv("HOME", dir.toUtf8());
+    QDir().mkpath(dir + "/Documents/diary");
+    QFile::link(dir + "/Manual", dir + "/Documents/diary/Manual");
+    CalManual::Host mh;
+    mh.closeAllToggleView = [] {};
+    CalManual manual(mh);
+    manual.awakeFromNib();
+    manual.manualDrawer()->resize(500, 700);
+    manual.manualDrawer()->show();
+    manual.selectCategory(pravella::manual::kFunctionCategory);
+    manual.selectCategoryAction();
+    (void)QTest::qWaitFor([&] { return !manual.reading(); }, 600000);
+    QLineEdit* filter = manual.findStringField();
+    QTest::keyClicks(filter, QStringLiteral("line 99999"));
+    measure(
+        "manual_filter", [&] { QTest::keyClick(filter, Qt::Key_Return); }, [&] { return !manual.reading(); });
   } else if (name.startsWith(QLatin1String("manual"))) {
     qputenv("HOME", dir.toUtf8());
     QDir().mkpath(dir + "/Documents/diary");
@@ -192,7 +244,12 @@ int runCase(const QString& name, const QString& dir) {
       manual.manualFileListField()->setCurrentCell(row, 0);
       manual.selectManualAction();
     }, [&] { return !manual.reading(); });
-  } else if (name == QLatin1String("table_1m") || name == QLatin1String("table_save")) {
+  } else if (name.startsWith(QLatin1String("table_"))) {
+    // Its copies go into the inputs' folder, never the user's.
+    for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+      qputenv(variable, (dir + "/home").toUtf8());
+    QDir(dir + "/home").removeRecursively();
+    QDir().mkpath(dir + "/home");
     CalSheetTable::Host th;
     th.closeAllToggleView = [] {};
     th.nowDisplayedDocument = [dir] { return dir + "/Table.rtf"; };
@@ -206,14 +263,45 @@ int runCase(const QString& name, const QString& dir) {
     } else {
       table.sheetOpenAction(QStringLiteral("t"));
       (void)QTest::qWaitFor(loaded, 600000);
+      (void)QTest::qWaitFor([] { return pravella::asideWorkGoing() == 0; }, 600000);
       view->model()->setData(view->model()->index(kTableRows - 1, 1), QStringLiteral("edited"));
-      measure("table_save", [&] { table.saveAction(); }, [] { return true; });
+      if (name == QLatin1String("table_save")) {
+        // Shown: written, its worker done.
+        measure("table_save", [&] { table.saveAction(); }, [] { return pravella::asideWorkGoing() == 0; });
+      } else if (name == QLatin1String("table_copy")) {
+        // The copy against a kill, about two seconds after the edit.
+        measure("table_copy", [] {}, [] {
+          // A running instance's copies are not offered: the folder itself is looked at.
+          return pravella::asideWorkGoing() == 0 &&
+                 !QDir(pravella::paths::recovered()).entryList({QStringLiteral("*.tbld")}, QDir::Dirs).isEmpty();
+        });
+      } else {
+        // What a signal's end does with the table: it is put aside, then saved.
+        measure("table_end", [] {
+          pravella::UnsavedWork::putAllAside();
+          pravella::UnsavedWork::saveAll(pravella::SaveMoment::End);
+        }, [] { return true; });
+      }
     }
   } else if (name == QLatin1String("movie_png")) {
     pravella::tools::MediaMovieView view;
     view.resize(640, 480);
     view.show();
     measure("movie_png", [&] { view.setFile(dir + "/huge.png"); }, [&] { return view.isLoaded(); });
+  } else if (name == QLatin1String("movie_jpeg")) {
+    pravella::tools::MediaMovieView view;
+    view.resize(640, 480);
+    view.show();
+    measure(
+        "movie_jpeg", [&] { view.setFile(dir + "/big.jpg"); }, [&] { return view.isLoaded(); });
+  } else if (name == QLatin1String("pict_png")) {
+    CalPictView pictures(host);
+    pictures.awakeFromNib();
+    pictures.pictDrawer()->resize(640, 480);
+    pictures.pictDrawer()->show();
+    measure(
+        "pict_png", [&] { pictures.openPictImageFolder(dir + "/Pictures"); },
+        [&] { return !pictures.pictView()->image().isNull(); });
   } else if (name == QLatin1String("plain_png")) {
     QImageReader::setAllocationLimit(0);
     QLabel label;
@@ -245,8 +333,11 @@ int main(int argc, char** argv) {
   std::printf("making the inputs in %s ...\n", qPrintable(dir.path()));
   std::fflush(stdout);
   makeInputs(dir.path());
-  const char* cases[] = {"finder_text", "plain_text", "finder_memo", "manual_3mb", "manual_50mb",
-                         "table_1m", "table_save", "movie_png", "plain_png"};
+  const char* cases[] = {"finder_text",     "finder_text_whole", "plain_text", "finder_memo",
+                         "finder_memo100k", "finder_whole",      "manual_3mb", "manual_50mb",
+                         "manual_filter",   "table_1m",          "table_save", "table_copy",
+                         "table_end",       "movie_png",         "movie_jpeg", "pict_png",
+                         "plain_png"};
   for (int round = 1; round <= rounds; ++round) {
     std::printf("round %d\n", round);
     std::fflush(stdout);

@@ -30,7 +30,8 @@ QColor fromRgbColor(const RGBColor& c) { return QColor::fromRgb(c.red >> 8, c.gr
 // other number is black, as it is there (a negative one is not a named colour here).
 QColor numberedColour(int n) { return colorForReference(n >= 1 ? n : 1); }
 
-int channel(double v) { return std::clamp(vkTruncToInt(v), 0, 255); }
+// A channel past its ends is the end: the colour columns are clamped, as the canvas colour is.
+int channel(double v) { return std::clamp(vkClampToInt(v), 0, 255); }
 
 // The world a canvas of width x height is drawn in. A size whose picture could never be held
 // (a pixel copy of 32,767 x 32,767 takes 4 GB and seconds to draw before the value refuses it)
@@ -65,7 +66,12 @@ int drawRows(const double* rows, const double* size, int count, int columns, Pic
       const double* row = rows + static_cast<long long>(r) * columns;
       const int x = vkTruncToInt(row[0]), y = vkTruncToInt(row[1]);
       const int pen = vkTruncToInt(row[4]);
-      const int right = x + vkTruncToInt(row[5]), bottom = y + vkTruncToInt(row[6]);
+      // A corner past the coordinates is the last one there is, not a sum that overflows.
+      const auto corner = [](int from, double by) {
+        const long long at = from + static_cast<long long>(vkTruncToInt(by));
+        return static_cast<int>(std::clamp<long long>(at, INT32_MIN, INT32_MAX));
+      };
+      const int right = corner(x, row[5]), bottom = corner(y, row[6]);
       w.penSize(pen, pen);
       w.setForeColor(columns == 7 ? numberedColour(vkTruncToInt(row[3]))
                                   : QColor::fromRgb(channel(row[7]), channel(row[8]), channel(row[9])));

@@ -87,7 +87,7 @@ int heightSurface(const double* values, int rows, int cols, bool coloured, Pictu
     if (coloured) {
       // Values of either sign near the largest double: their span passes it.
       const double part = (q.mean - min) * scale;
-      int k = vkTruncToInt(
+      int k = vkClampToInt(
           std::isfinite(part) && std::isfinite(max - min) ? part : partOfRange(q.mean, min, max, 254));
       k = std::clamp(k, 0, 254);
       world->setForeColor(QColor(table[3 * k], table[3 * k + 1], table[3 * k + 2]));

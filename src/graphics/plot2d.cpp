@@ -189,7 +189,7 @@ int record(const Range& r, Picture& out, Draw&& draw) {
 QColor seriesColor(int s) { return colorForReference(s % 7 + 1); }
 // Colour number 1..7 (black .. yellow); any other black.
 QColor numberedColor(double number) {
-  const int32_t n = vkTruncToInt(number);
+  const int32_t n = vkClampToInt(number);
   return colorForReference(n >= 1 && n <= 7 ? n : 1);
 }
 
@@ -314,7 +314,7 @@ int DoPlotMark(const double* x, const double* y, const double* third, int xRows,
       w.setForeColor(seriesColor(s));
       auto yv = [&](int i) { return y[idx(i, yCols, s)]; };
       auto mark = [&](int i) {
-        const bool filled = vkTruncToInt(y[idx(i, yCols, series)]) != 0;
+        const bool filled = vkTruth(y[idx(i, yCols, series)]);
         if (drawMode == 2 && pointMode == 1)
           p.pixel(w, x[i], yv(i));
         else
@@ -345,16 +345,16 @@ int DoPlotSpecial(const double* points, const double* range, int rows, int cols,
   return record(r, out, [&](OffScreenWorld& w, const Plot& p) {
     auto px = [&](int i, int c) { return points[idx(i, 5, c)]; };
     for (int i = 0; i < rows; ++i) {
-      const int32_t kind = vkTruncToInt(px(i, 2));
-      const int32_t color = vkTruncToInt(px(i, 3));
+      const int32_t kind = vkClampToInt(px(i, 2));
+      const int32_t color = vkClampToInt(px(i, 3));
       w.setForeColor(numberedColor(px(i, 3)));
       auto line = [&] {
-        if (i + 1 < rows && vkTruncToInt(px(i + 1, 3)) == color)
+        if (i + 1 < rows && vkClampToInt(px(i + 1, 3)) == color)
           p.segment(w, px(i, 0), px(i, 1), px(i + 1, 0), px(i + 1, 1));
       };
       auto mark = [&] {
         // A mark larger than any plot is drawn at the largest size that still means something.
-        const int m = std::clamp(vkTruncToInt(px(i, 4)), -4096, 4096);
+        const int m = std::clamp(vkClampToInt(px(i, 4)), -4096, 4096);
         int h, v;
         if (p.stopped() || !p.at(px(i, 0), px(i, 1), &h, &v)) return;
         const int a = std::abs(m);
@@ -399,7 +399,7 @@ int barRange(const double* x, const double* range, long long xCount, double yHig
 // yellow); another number leaves it undrawn.
 void bar(OffScreenWorld& w, const Plot& p, double x, double left, double right, double y0, double y1,
          double colorNumber) {
-  const int32_t c = vkTruncToInt(colorNumber);
+  const int32_t c = vkClampToInt(colorNumber);
   if (c < 1 || c > 6) return;
   int h0, v0, h1, v1;
   if (p.stopped() || !p.XAt(x, left, &h0) || !p.Y(y0, &v0) || !p.XAt(x, right, &h1) || !p.Y(y1, &v1)) return;

@@ -493,7 +493,7 @@ int valueIndexTopo(double m, double min, double max) {
 
 int indexSP(double part, double min, double max) {
   if (max == min) return 0;
-  int k = vkTruncToInt(part);
+  int k = vkClampToInt(part);
   if (k < 0) k = 0;
   if (k >= 255) k = 254;
   return k;

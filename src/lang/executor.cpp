@@ -3,9 +3,11 @@
 #include <new>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "lang/builtin_seam.h"
@@ -129,6 +131,18 @@ void consoleNotFound(const char* what, const std::string& name) {
   showErrMessageToConsole(std::string("Could not be found the [") + name + "] " + what + "\n");
 }
 
+// The reason a built-in fails with when it comes to a value with no 32-bit whole number.
+std::string wholeNumberRefusal(const std::string& name, double v) {
+  if (v != v)
+    return pravella::cformat(
+        "Invalid arguments: %s came to a value that is not a number (nan) where it needs a whole number.",
+        name.c_str());
+  const std::string shown = std::isinf(v) ? (v > 0 ? "inf" : "-inf") : pravella::cformat("%.15g", v);
+  return pravella::cformat(
+      "Invalid arguments: %s came to %s where it needs a whole number from -2147483648 to 2147483647.",
+      name.c_str(), shown.c_str());
+}
+
 // Runs a built-in; the console line naming the record follows only an unknown name or a
 // failure that said nothing: after a built-in's own reason it would be a second, wrong one.
 int runBuiltinSayingWhy(VkCallFn run, int count, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
@@ -141,10 +155,8 @@ int runBuiltinSayingWhy(VkCallFn run, int count, vk_Code* code, int* pc, CalcSta
   try {
     const VkRefusingConversions refusing(true);
     ok = run(count, code, pc, stack, sp);
-  } catch (const VkNotANumberRefused&) {
-    error_disp(pravella::cformat("Invalid arguments: %s came to a value that is not a number (nan) where it "
-                                 "needs a whole number.",
-                                 code[at].name.c_str()));
+  } catch (const VkWholeNumberRefused& refused) {
+    error_disp(wholeNumberRefusal(code[at].name, refused.value));
     return 0;
   }
   if (!ok && (vkTakeUnknownFunctionMark() || pravella::consoleLinesWritten() == linesBefore))

@@ -381,21 +381,26 @@ int vkInternName(const std::string& name);
 // for a name of 256 bytes or more or a suffix-free name holding punctuation other than "_".
 bool isVariable(const std::string& name, int* type);
 
-// Thrown by vkTruncToInt for a NaN while a built-in runs on the language's thread (see
-// VkRefusingConversions): a value that is not a number has no integer to become, and taking it
-// as 0 would give a result the program never asked for. The built-in's runner catches it and
-// fails the built-in, naming it.
-struct VkNotANumberRefused {};
+// Thrown by vkTruncToInt while a built-in runs on the language's thread (see
+// VkRefusingConversions) for a value with no 32-bit whole number to become: nan, an infinity,
+// or a number past -2147483648 .. 2147483647 (1e+300, 4294967308). Taking nan as 0, or such a
+// number as the nearest end, gives a result the program never asked for (a window of
+// 2147483647 pixels from a width of 3e9). The built-in's runner catches it and fails the
+// built-in, naming it and the value.
+struct VkWholeNumberRefused {
+  double value;
+};
 
-// Whether a NaN met by vkTruncToInt on this thread is refused (thrown) or taken as 0. On only
-// while a built-in runs (runBuiltinSayingWhy); off again in a nested run of the language and on
-// threads that share a built-in's work, where nothing would catch it.
-inline thread_local bool vkConversionsRefuseNaN = false;
+// Whether a value met by vkTruncToInt on this thread that has no 32-bit whole number is
+// refused (thrown) or converted as a plain saturating cut (nan 0). On only while a built-in
+// runs (runBuiltinSayingWhy); off again in a nested run of the language and on threads that
+// share a built-in's work, where nothing would catch it.
+inline thread_local bool vkConversionsRefuse = false;
 
 class VkRefusingConversions {
  public:
-  explicit VkRefusingConversions(bool refuse) : before_(vkConversionsRefuseNaN) { vkConversionsRefuseNaN = refuse; }
-  ~VkRefusingConversions() { vkConversionsRefuseNaN = before_; }
+  explicit VkRefusingConversions(bool refuse) : before_(vkConversionsRefuse) { vkConversionsRefuse = refuse; }
+  ~VkRefusingConversions() { vkConversionsRefuse = before_; }
   VkRefusingConversions(const VkRefusingConversions&) = delete;
   VkRefusingConversions& operator=(const VkRefusingConversions&) = delete;
 
@@ -405,19 +410,38 @@ class VkRefusingConversions {
 
 // vkTruncToInt's rare case, out of the way of the loops that call it.
 [[gnu::cold, gnu::noinline]] inline int32_t vkTruncToIntOutside(double v) {
-  if (v != v) {
-    if (vkConversionsRefuseNaN) throw VkNotANumberRefused{};
-    return 0;
-  }
+  if (vkConversionsRefuse) throw VkWholeNumberRefused{v};
+  if (v != v) return 0;
   return v > 0 ? INT32_MAX : INT32_MIN;
 }
 
-// Converts a double to a 32-bit integer truncating toward zero; values outside the range
-// saturate (a count past the ints means "all" to many built-ins), instead of the undefined
-// behaviour of a plain cast. NaN is refused inside a built-in (above), else gives 0. One
-// comparison on the common path: NaN fails both of its tests.
+// Converts a double to a 32-bit integer truncating toward zero. Inside a built-in, nan and a
+// value outside the range are refused (above); elsewhere (the operators, the truth of a
+// condition) nan gives 0 and the ends saturate, instead of the undefined behaviour of a plain
+// cast. One comparison on the common path: nan fails both of its tests.
 inline int32_t vkTruncToInt(double v) {
   if (v > -2147483649.0 && v < 2147483648.0) [[likely]]
     return static_cast<int32_t>(v);
   return vkTruncToIntOutside(v);
+}
+
+// The same cut, saturating past the range on purpose also inside a built-in: for a place or
+// size the built-in computed itself and clamps next (a point of a plot far outside it), and for
+// a value whose size only matters up to a bound. A nan is still refused: it has no side.
+[[gnu::cold, gnu::noinline]] inline int32_t vkClampToIntOutside(double v) {
+  if (v != v) return vkTruncToIntOutside(v);
+  return v > 0 ? INT32_MAX : INT32_MIN;
+}
+inline int32_t vkClampToInt(double v) {
+  if (v > -2147483649.0 && v < 2147483648.0) [[likely]]
+    return static_cast<int32_t>(v);
+  return vkClampToIntOutside(v);
+}
+
+// Whether v is not 0 as a condition reads it (its integer part): 1e+300 and -inf are true,
+// nan is refused inside a built-in as above.
+inline bool vkTruth(double v) {
+  if (v > -2147483649.0 && v < 2147483648.0) [[likely]]
+    return static_cast<int32_t>(v) != 0;
+  return vkClampToIntOutside(v) != 0;
 }

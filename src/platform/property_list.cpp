@@ -5,6 +5,11 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string_view>
+
 namespace pravella::plist {
 namespace {
 
@@ -206,6 +211,115 @@ WriteResult writeFile(const QString& path, const QVariant& value) {
 
 namespace {
 
+bool xmlCharacter(char32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+         (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// The form writeStringArray() writes, read by hand: a million rows read in a fraction of the
+// XML reader's time. Whatever this does not know for certain (another header, a comment, an
+// entity other than the five and character references, a carriage return that XML would turn
+// into a line feed, bytes that are not UTF-8, a character XML cannot hold) gives nothing, and
+// the XML reader takes the text.
+std::optional<QStringList> readWrittenStringArray(QByteArrayView bytes) {
+  static constexpr char kHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  const auto skipSpace = [&p, end] {
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n')) ++p;
+  };
+  const auto take = [&p, end](std::string_view text) {
+    if (size_t(end - p) < text.size() || std::memcmp(p, text.data(), text.size()) != 0) return false;
+    p += text.size();
+    return true;
+  };
+  if (!take(kHead)) return std::nullopt;
+  skipSpace();
+  if (!take("<plist version=\"1.0\">")) return std::nullopt;
+  skipSpace();
+  QStringList strings;
+  if (take("<array/>")) {
+    skipSpace();
+    if (!take("</plist>")) return std::nullopt;
+    skipSpace();
+    return p == end ? std::optional<QStringList>(strings) : std::nullopt;
+  }
+  if (!take("<array>")) return std::nullopt;
+  QString text;
+  for (;;) {
+    skipSpace();
+    if (take("<string/>")) {
+      strings.append(QString());
+      continue;
+    }
+    if (!take("<string>")) break;
+    const char* close = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
+    if (!close) return std::nullopt;
+    text.clear();
+    bool ascii = true;
+    const char* from = p;
+    const auto flush = [&text, &from](const char* to) {
+      if (to > from) text += QString::fromUtf8(from, to - from);
+    };
+    for (const char* c = p; c < close; ++c) {
+      const auto b = static_cast<unsigned char>(*c);
+      if (b >= 0x80) {
+        ascii = false;
+        continue;
+      }
+      if (b < 0x20 && b != '\t' && b != '\n') return std::nullopt;
+      if (b == '>' && c - p >= 2 && c[-1] == ']' && c[-2] == ']') return std::nullopt;
+      if (b != '&') continue;
+      flush(c);
+      const char* semicolon = static_cast<const char*>(std::memchr(c, ';', size_t(close - c)));
+      if (!semicolon) return std::nullopt;
+      const std::string_view name(c + 1, size_t(semicolon - c - 1));
+      if (name == "lt") text += u'<';
+      else if (name == "gt") text += u'>';
+      else if (name == "amp") text += u'&';
+      else if (name == "quot") text += u'"';
+      else if (name == "apos") text += u'\'';
+      else {
+        if (name.size() < 2 || name[0] != '#') return std::nullopt;
+        bool ok = false;
+        const bool hex = name[1] == 'x';
+        const QByteArray digits(name.data() + (hex ? 2 : 1), qsizetype(name.size() - (hex ? 2 : 1)));
+        if (digits.isEmpty() || digits.size() > 8 ||
+            !std::all_of(digits.begin(), digits.end(), [hex](char d) { return hex ? std::isxdigit(uchar(d)) : std::isdigit(uchar(d)); }))
+          return std::nullopt;
+        const uint code = digits.toUInt(&ok, hex ? 16 : 10);
+        if (!ok || !xmlCharacter(code)) return std::nullopt;
+        text += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+      }
+      from = c = semicolon;
+      ++from;
+    }
+    flush(close);
+    // Bytes that are not UTF-8 come out as U+FFFD: the XML reader judges them.
+    if (!ascii && text.contains(QChar(0xFFFD)) &&
+        !QByteArrayView(p, close - p).contains(QByteArrayView("\xEF\xBF\xBD")))
+      return std::nullopt;
+    if (!ascii)
+      for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t u = text.at(i).unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+          ++i;
+          continue;
+        }
+        if (!xmlCharacter(u) || QChar::isSurrogate(u)) return std::nullopt;
+      }
+    strings.append(text);
+    p = close;
+    if (!take("</string>")) return std::nullopt;
+  }
+  if (!take("</array>")) return std::nullopt;
+  skipSpace();
+  if (!take("</plist>")) return std::nullopt;
+  skipSpace();
+  if (p != end) return std::nullopt;
+  return strings;
+}
+
 // The usual form of a string array, read straight into the list: a table's cells can be
 // millions of strings, and a value tree of them takes many times their memory. Anything else
 // gives nothing here, and the general reader below says what is wrong with it.
@@ -247,8 +361,11 @@ std::optional<QStringList> readPlainStringArray(const QByteArray& bytes) {
 std::optional<QStringList> readStringArray(const QString& path, QString* error) {
   {
     QFile f(path);
-    if (f.open(QIODevice::ReadOnly))
-      if (std::optional<QStringList> plain = readPlainStringArray(f.readAll())) return plain;
+    if (f.open(QIODevice::ReadOnly)) {
+      const QByteArray bytes = f.readAll();
+      if (std::optional<QStringList> written = readWrittenStringArray(bytes)) return written;
+      if (std::optional<QStringList> plain = readPlainStringArray(bytes)) return plain;
+    }
   }
   std::optional<QVariant> v = readFile(path, error);
   if (!v) return std::nullopt;
@@ -267,22 +384,97 @@ std::optional<QStringList> readStringArray(const QString& path, QString* error) 
   return strings;
 }
 
+namespace {
+
+// `s` as the text of an element, in UTF-8, at `to`, which has room for 6 bytes a character;
+// the end of what was written. The same escapes as QXmlStreamWriter's, without its copies.
+char* putEscaped(char* to, QStringView s) {
+  const char16_t* p = s.utf16();
+  const qsizetype n = s.size();
+  const auto put = [&to](const char* text, int size) {
+    std::memcpy(to, text, size_t(size));
+    to += size;
+  };
+  for (qsizetype i = 0; i < n; ++i) {
+    char32_t c = p[i];
+    if (c < 0x80) {
+      switch (c) {
+        case u'<': put("&lt;", 4); break;
+        case u'>': put("&gt;", 4); break;
+        case u'&': put("&amp;", 5); break;
+        case u'"': put("&quot;", 6); break;
+        default:
+          if (xmlCharacter(c)) *to++ = char(c);
+      }
+      continue;
+    }
+    if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1]))
+      c = QChar::surrogateToUcs4(char16_t(c), p[++i]);
+    else if (QChar::isSurrogate(c))
+      c = 0xFFFD;
+    if (!xmlCharacter(c)) continue;
+    if (c < 0x800) {
+      *to++ = char(0xC0 | (c >> 6));
+    } else if (c < 0x10000) {
+      *to++ = char(0xE0 | (c >> 12));
+      *to++ = char(0x80 | ((c >> 6) & 0x3F));
+    } else {
+      *to++ = char(0xF0 | (c >> 18));
+      *to++ = char(0x80 | ((c >> 12) & 0x3F));
+      *to++ = char(0x80 | ((c >> 6) & 0x3F));
+    }
+    *to++ = char(0x80 | (c & 0x3F));
+  }
+  return to;
+}
+
+}  // namespace
+
 WriteResult writeStringArray(const QString& path, const QStringList& strings) {
-  // Written as serialize() writes an array of strings, without a value tree in between.
-  QByteArray out;
-  QXmlStreamWriter w(&out);
-  w.setAutoFormatting(true);
-  w.setAutoFormattingIndent(-1);
-  w.writeStartDocument();
-  w.writeStartElement(QStringLiteral("plist"));
-  w.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
-  w.writeStartElement(QStringLiteral("array"));
-  const QString tag = QStringLiteral("string");
-  for (const QString& s : strings) w.writeTextElement(tag, s);
-  w.writeEndElement();
-  w.writeEndElement();
-  w.writeEndDocument();
-  return writeFileAtomically(path, out);
+  return writeStringArray(path, strings.size(), [&strings](qsizetype i) { return QStringView(strings.at(i)); });
+}
+
+WriteResult writeStringArray(const QString& path, qsizetype count, const std::function<QStringView(qsizetype)>& at) {
+  // Written as serialize() writes an array of strings, without a value tree in between: a
+  // table of a million rows is written in a fraction of the time QXmlStreamWriter takes, in
+  // pieces of about a megabyte.
+  static constexpr char kHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n\t<array>\n";
+  static constexpr char kTail[] = "\t</array>\n</plist>\n";
+  static constexpr char kEmpty[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n\t<array/>\n</plist>\n";
+  static constexpr char kOpen[] = "\t\t<string>";
+  static constexpr char kClose[] = "</string>\n";
+  static constexpr qsizetype kPiece = qsizetype{1} << 20;
+  QByteArray piece;
+  piece.reserve(2 * kPiece);
+  qsizetype next = 0;
+  bool headDone = false;
+  bool tailDone = false;
+  return writeFileAtomicallyInPieces(path, [&]() -> QByteArrayView {
+    piece.resize(0);
+    if (!headDone) {
+      // An empty array is an empty element, as QXmlStreamWriter writes it.
+      piece += count == 0 ? QByteArrayView(kEmpty) : QByteArrayView(kHead);
+      headDone = tailDone = true;
+      if (count == 0) return piece;
+      tailDone = false;
+    }
+    while (next < count && piece.size() < kPiece) {
+      const QStringView s = at(next++);
+      const qsizetype before = piece.size();
+      piece.resize(before + qsizetype(sizeof kOpen - 1) + s.size() * 6 + qsizetype(sizeof kClose - 1));
+      char* to = piece.data() + before;
+      std::memcpy(to, kOpen, sizeof kOpen - 1);
+      to = putEscaped(to + sizeof kOpen - 1, s);
+      std::memcpy(to, kClose, sizeof kClose - 1);
+      to += sizeof kClose - 1;
+      piece.truncate(to - piece.constData());
+    }
+    if (next == count && !tailDone && piece.size() < kPiece) {
+      piece += kTail;
+      tailDone = true;
+    }
+    return piece;
+  });
 }
 
 }  // namespace pravella::plist

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 #include "platform/atomic_file.h"
@@ -26,6 +27,11 @@ QByteArray serialize(const QVariant& value);
 // or unreadable file, malformed XML, and a root that is not an array of strings.
 std::optional<QStringList> readStringArray(const QString& path, QString* error = nullptr);
 WriteResult writeStringArray(const QString& path, const QStringList& strings);
+// The same for `count` strings given one by one by `at` (called once each, in order), written
+// piece by piece, never whole in memory. The bytes are those serialize() gives for the array;
+// a character XML cannot hold is left out, and half a surrogate pair is written as U+FFFD.
+// Any thread, as long as what `at` reads is not changed meanwhile.
+WriteResult writeStringArray(const QString& path, qsizetype count, const std::function<QStringView(qsizetype)>& at);
 
 std::optional<QVariant> readFile(const QString& path, QString* error = nullptr);
 WriteResult writeFile(const QString& path, const QVariant& value);

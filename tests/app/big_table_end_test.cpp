@@ -1,6 +1,8 @@
 // A table of some megabytes opened in the table drawer by its shortcut from the memo: it is
 // read aside, and the end asked for meanwhile ends at once with status 0, writing nothing;
-// a cell typed into it once read is saved by the end.
+// a cell typed into it once read is saved by the end (also with the cell's editor still open,
+// and right after the drawer's Save, while that writes aside); killed once the edit's copy is
+// in the recovery folder, the next start offers it.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
@@ -22,6 +25,7 @@
 #include "child_app.h"
 #include "diary/ui/calcndar.h"
 #include "diary/ui/main_window.h"
+#include "editors/recovered_edits.h"
 #include "editors/ui/main_text_view.h"
 #include "platform/property_list.h"
 #include "platform/read_aside.h"
@@ -53,10 +57,28 @@ void writeMemoAndTable() {
   ASSERT_TRUE(pravella::plist::writeStringArray(folder + "/prices.dat", cells).ok);
 }
 
-// The child: the table opened by its shortcut with the caret in its name; then either the end
-// at once, while the table is read, or a cell typed into (a click, F2, the text, Return) once
-// it is shown, then the end.
-[[noreturn]] void openTableThenEnd(bool typeFirst) {
+// What the child does once the table is open, before its end.
+enum class Then {
+  EndWhileRead,       // SIGTERM while the table is still read aside
+  TypeThenEnd,        // a cell typed into (Return), then SIGTERM
+  EndInTheEditor,     // a cell's text typed, its editor still open, then SIGTERM
+  SaveThenEnd,        // a cell typed into, the drawer's Save, then SIGTERM at once
+  KillOnceCopied,     // a cell typed into, then SIGKILL once its copy is in the recovery folder
+};
+
+// The table "prices" a copy in the recovery folder holds, with `word` in its last row.
+bool copiedWith(const QString& word) {
+  for (const pravella::RecoveredEdit& edit : pravella::recoveredEdits()) {
+    pravella::sheet::SheetTable copy;
+    if (copy.load(edit.path, "prices") && copy.rows() == kRows &&
+        copy.cell(kRows - 1, copy.columns().at(1).id) == word)
+      return true;
+  }
+  return false;
+}
+
+// The child: the table opened by its shortcut with the caret in its name; then `then`.
+[[noreturn]] void openTableThen(Then then) {
   takeParentsHome();
   const std::unique_ptr<pravella::Application> application = startShowing("Prices.rtfd");
   mainTextView* memo = application->window().documentView();
@@ -69,7 +91,7 @@ void writeMemoAndTable() {
   auto* drawer = application->window().findChild<QDockWidget*>("sheetTableDrawer");
   auto* sheet = drawer ? drawer->findChild<QTableView*>("sheetTableView") : nullptr;
   if (!sheet || !drawer->isVisible()) std::_Exit(6);
-  if (!typeFirst) {
+  if (then == Then::EndWhileRead) {
     // Still being read: the drawer takes nothing meanwhile.
     if (pravella::asideWorkGoing() == 0 || sheet->isEnabled()) std::_Exit(7);
     ::raise(SIGTERM);
@@ -85,8 +107,21 @@ void writeMemoAndTable() {
   auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
   if (!editor) std::_Exit(9);
   QTest::keyClicks(editor, "typed");
+  if (then == Then::EndInTheEditor) {
+    ::raise(SIGTERM);
+    std::_Exit(application->exec());
+  }
   QTest::keyClick(editor, Qt::Key_Return);
   if (!pravella::test::becomesTrue([cell] { return cell.data().toString() == "typed"; }, 60000)) std::_Exit(10);
+  if (then == Then::SaveThenEnd) {
+    for (QPushButton* button : drawer->findChildren<QPushButton*>())
+      if (button->text() == "Save") QTest::mouseClick(button, Qt::LeftButton);
+  }
+  if (then == Then::KillOnceCopied) {
+    if (!pravella::test::becomesTrue([] { return copiedWith("typed"); }, 120000)) std::_Exit(11);
+    ::raise(SIGKILL);
+    std::_Exit(12);
+  }
   ::raise(SIGTERM);
   std::_Exit(application->exec());
 }
@@ -96,17 +131,19 @@ TEST(BigTableEnd, TheEndDuringItsReadWritesNothingAndEndsWell) {
   writeMemoAndTable();
   const auto before = pravella::test::FolderSnapshot::of(today());
   passHomeToChild();
-  EXPECT_EXIT(openTableThenEnd(false), testing::ExitedWithCode(0), testing::Not(testing::HasSubstr("not saved")));
+  EXPECT_EXIT(openTableThen(Then::EndWhileRead), testing::ExitedWithCode(0), testing::Not(testing::HasSubstr("not saved")));
   forgetChildHome();
   EXPECT_TRUE(before.unchanged()) << before.changesSince().join(", ").toStdString();
 }
 
-TEST(BigTableEnd, ACellTypedOnceItIsReadIsSavedByTheEnd) {
+class BigTableEndSaves : public testing::TestWithParam<Then> {};
+
+TEST_P(BigTableEndSaves, ACellTypedOnceItIsReadIsSavedByTheEnd) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   writeMemoAndTable();
   const auto before = pravella::test::FolderSnapshot::of(today());
   passHomeToChild();
-  EXPECT_EXIT(openTableThenEnd(true), testing::ExitedWithCode(0), testing::Not(testing::HasSubstr("not saved")));
+  EXPECT_EXIT(openTableThen(GetParam()), testing::ExitedWithCode(0), testing::Not(testing::HasSubstr("not saved")));
   forgetChildHome();
   pravella::sheet::SheetTable saved;
   ASSERT_TRUE(saved.load(today() + "/Prices.tbld", "prices"));
@@ -116,6 +153,33 @@ TEST(BigTableEnd, ACellTypedOnceItIsReadIsSavedByTheEnd) {
   EXPECT_EQ(saved.cell(kRows - 1, saved.columns().at(2).id), QString::number(kRows));
   EXPECT_TRUE(before.changedOnly({"Prices.tbld/prices.dat", "Prices.tbld/prices.col"}))
       << before.changesSince().join(", ").toStdString();
+  // Saved where it belongs, nothing is left to offer.
+  EXPECT_TRUE(pravella::recoveredEdits().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, BigTableEndSaves, testing::Values(Then::TypeThenEnd, Then::EndInTheEditor, Then::SaveThenEnd),
+                         [](const testing::TestParamInfo<Then>& info) {
+                           switch (info.param) {
+                             case Then::TypeThenEnd: return "Typed";
+                             case Then::EndInTheEditor: return "EditorStillOpen";
+                             case Then::SaveThenEnd: return "RightAfterItsSave";
+                             default: return "Other";
+                           }
+                         });
+
+TEST(BigTableKill, ACellTypedIsOfferedAtTheNextStart) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  writeMemoAndTable();
+  const auto before = pravella::test::FolderSnapshot::of(today());
+  passHomeToChild();
+  EXPECT_EXIT(openTableThen(Then::KillOnceCopied), testing::KilledBySignal(SIGKILL), "");
+  forgetChildHome();
+  // The table's files as they were; the edit is in the copy the next start offers.
+  EXPECT_TRUE(before.unchanged()) << before.changesSince().join(", ").toStdString();
+  EXPECT_TRUE(copiedWith("typed"));
+  const QStringList offers = offersOfTheNextStart(1);
+  ASSERT_EQ(offers.size(), 1);
+  EXPECT_TRUE(offers.first().contains("Prices")) << offers.first().toStdString();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The end asked for while a view reads a big file aside: a finder preview of a big text clicked
-// in its list, the manual showing a big page as it opens. The end does not wait for the read,
+// in its list, the manual showing a big page as it opens, the picture drawer decoding a picture
+// of many megapixels. The end does not wait for the read,
 // ends with status 0 and writes nothing.
 
 #include <gmock/gmock.h>
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QImage>
 #include <QListView>
 #include <QTest>
 #include <QTextDocument>
@@ -31,7 +33,7 @@ namespace {
 
 using namespace app_test;
 
-enum class View { FinderPreview, ManualPage };
+enum class View { FinderPreview, ManualPage, PictureDrawer };
 
 QString bigFolder() { return pravella::test::home() + "/big"; }
 
@@ -45,6 +47,9 @@ QString bigFolder() { return pravella::test::home() + "/big"; }
     center.post(QStringLiteral("cal_toggleManualSheet"));
     // Read aside: still being read.
     if (pravella::asideWorkGoing() == 0) std::_Exit(7);
+  } else if (view == View::PictureDrawer) {
+    center.post(QStringLiteral("pictFolderPathFromFinderSheet"), bigFolder() + "/pictures");
+    if (pravella::asideWorkGoing() == 0) std::_Exit(8);
   } else {
     center.post(QStringLiteral("openFinderSheetWithPath"), bigFolder());
     auto* browser = application->window().findChild<FSBrowser*>();
@@ -66,6 +71,18 @@ QString bigFolder() { return pravella::test::home() + "/big"; }
   std::_Exit(application->exec());
 }
 
+std::string viewName(View view) {
+  switch (view) {
+    case View::FinderPreview:
+      return "FinderPreview";
+    case View::ManualPage:
+      return "ManualPage";
+    case View::PictureDrawer:
+      return "PictureDrawer";
+  }
+  return {};
+}
+
 class BigViewsEnd : public testing::TestWithParam<View> {};
 
 TEST_P(BigViewsEnd, TheEndDuringTheReadEndsWellAndWritesNothing) {
@@ -77,6 +94,10 @@ TEST_P(BigViewsEnd, TheEndDuringTheReadEndsWellAndWritesNothing) {
   ASSERT_TRUE(text.open(QIODevice::WriteOnly));
   text.write(lines);
   text.close();
+  QDir().mkpath(bigFolder() + "/pictures");
+  QImage picture(6000, 4000, QImage::Format_RGB32);
+  picture.fill(Qt::darkYellow);
+  ASSERT_TRUE(picture.save(bigFolder() + "/pictures/wide.png", "PNG"));
   const QString pages = pravella::manual::categoryFolder(0);
   QDir().mkpath(pages);
   QTextDocument page;
@@ -91,9 +112,8 @@ TEST_P(BigViewsEnd, TheEndDuringTheReadEndsWellAndWritesNothing) {
   EXPECT_TRUE(manual.unchanged()) << manual.changesSince().join(", ").toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Views, BigViewsEnd, testing::Values(View::FinderPreview, View::ManualPage),
-                         [](const testing::TestParamInfo<View>& info) {
-                           return std::string(info.param == View::FinderPreview ? "FinderPreview" : "ManualPage");
-                         });
+INSTANTIATE_TEST_SUITE_P(Views, BigViewsEnd,
+                         testing::Values(View::FinderPreview, View::ManualPage, View::PictureDrawer),
+                         [](const testing::TestParamInfo<View>& info) { return viewName(info.param); });
 
 }  // namespace

@@ -203,45 +203,75 @@ int convertsNaN(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   return vkPushScalar(stack, sp, vkTruncToInt(madeNaN()));
 }
 int convertsOutOfRange(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
-  return vkPushScalar(stack, sp, vkTruncToInt(1e300) == INT32_MAX && vkTruncToInt(-1e300) == INT32_MIN);
+  return vkPushScalar(stack, sp, vkTruncToInt(4294967308.0));
+}
+int convertsInfinity(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
+  volatile double big = 1e300;
+  return vkPushScalar(stack, sp, vkTruncToInt(-big * big));
+}
+// The saturating cut a built-in asks for by name, and the truth of a condition.
+int clampsOnPurpose(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
+  return vkPushScalar(stack, sp,
+                      vkClampToInt(1e300) == INT32_MAX && vkClampToInt(-1e300) == INT32_MIN && vkTruth(1e300) &&
+                          vkTruth(-1e300 * 1e300) && !vkTruth(0.5) && vkClampToInt(-7.9) == -7);
+}
+int clampsNaN(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
+  return vkPushScalar(stack, sp, vkClampToInt(madeNaN()));
 }
 int runsAProgram(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkCodeArray code(1);
   code[0].kind = kCodeNumber;
   code[0].number = vkTruncToInt(2.9);
   const bool nested = Keisan(1, code.data(), nullptr, nullptr) == 1;
-  return nested && vkPushScalar(stack, sp, vkConversionsRefuseNaN ? 1 : 0);
+  return nested && vkPushScalar(stack, sp, vkConversionsRefuse ? 1 : 0);
 }
 int probeBuiltin(int count, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
   const std::string& name = code[*pc].name;
   *sp -= code[*pc].argc;  // the argument only names the call
   if (name == "nanProbe") return convertsNaN(count, code, pc, stack, sp);
   if (name == "rangeProbe") return convertsOutOfRange(count, code, pc, stack, sp);
+  if (name == "infProbe") return convertsInfinity(count, code, pc, stack, sp);
+  if (name == "clampProbe") return clampsOnPurpose(count, code, pc, stack, sp);
+  if (name == "clampNaNProbe") return clampsNaN(count, code, pc, stack, sp);
   if (name == "nestedProbe") return runsAProgram(count, code, pc, stack, sp);
   return 0;
 }
 
 }  // namespace
 
-TEST_F(Executor, ANaNABuiltInConvertsToAnIntegerFailsItWithTheReason) {
+TEST_F(Executor, AValueWithNoWholeNumberABuiltInConvertsFailsItWithTheReason) {
   const VkBuiltinSeam real = vkBuiltins();
   VkBuiltinSeam probes;
   probes.callFunction = probeBuiltin;
   vkRegisterBuiltins(probes);
   const pravella::VkRunResult nan = pravella::runVkProgram("nanProbe(1);");
   const pravella::VkRunResult range = pravella::runVkProgram("rangeProbe(1);");
+  const pravella::VkRunResult inf = pravella::runVkProgram("infProbe(1);");
+  const pravella::VkRunResult clamp = pravella::runVkProgram("clampProbe(1);");
+  const pravella::VkRunResult clampNaN = pravella::runVkProgram("clampNaNProbe(1);");
   const pravella::VkRunResult nested = pravella::runVkProgram("nestedProbe(1);");
   vkRegisterBuiltins(real);
   EXPECT_EQ(nan.output(),
             "...<Error>...Invalid arguments: nanProbe came to a value that is not a number (nan) where it needs a "
             "whole number.\n.NO.\n");
-  // Past the ints a conversion still saturates: a count that large means "all" to many built-ins.
-  EXPECT_EQ(range.output(), "    1.0000\n.OK.\n");
+  // Past the ints a conversion is refused too, naming the value, unless the built-in clamps on
+  // purpose; nan has no side to clamp to.
+  EXPECT_EQ(range.output(),
+            "...<Error>...Invalid arguments: rangeProbe came to 4294967308 where it needs a whole number from "
+            "-2147483648 to 2147483647.\n.NO.\n");
+  EXPECT_EQ(inf.output(),
+            "...<Error>...Invalid arguments: infProbe came to -inf where it needs a whole number from "
+            "-2147483648 to 2147483647.\n.NO.\n");
+  EXPECT_EQ(clamp.output(), "    1.0000\n.OK.\n");
+  EXPECT_EQ(clampNaN.output(),
+            "...<Error>...Invalid arguments: clampNaNProbe came to a value that is not a number (nan) where it "
+            "needs a whole number.\n.NO.\n");
   // On while the built-in runs, also after a program it ran (which turns it off for itself),
   // and off again once the built-in returns.
   EXPECT_EQ(nested.output(), "    1.0000\n.OK.\n");
-  EXPECT_FALSE(vkConversionsRefuseNaN);
+  EXPECT_FALSE(vkConversionsRefuse);
   EXPECT_EQ(vkTruncToInt(madeNaN()), 0);
+  EXPECT_EQ(vkTruncToInt(1e300), INT32_MAX);
   EXPECT_EQ(vkTruncToInt(-2147483648.9), INT32_MIN);
   EXPECT_EQ(vkTruncToInt(2147483647.9), INT32_MAX);
   EXPECT_EQ(vkTruncToInt(-7.9), -7);

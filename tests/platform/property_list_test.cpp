@@ -20,6 +20,69 @@ TEST(PropertyList, StringArrayRoundTripsThroughAFile) {
   EXPECT_EQ(*back, memos);
 }
 
+QByteArray fileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(PropertyList, StringArrayIsWrittenAsSerializeWritesItAtAnySize) {
+  // Beyond a megabyte the writer goes on in a further piece: the bytes are the same.
+  const QString path = pravella::test::home() + "/cells.dat";
+  for (const int count : {0, 3, 120000}) {
+    QStringList strings;
+    QVariantList values;
+    for (int i = 0; i < count; ++i) {
+      const QString s = i % 3 == 0 ? QStringLiteral("<&>\"'%1\t\n").arg(i)
+                                   : i % 3 == 1 ? QStringLiteral("日本語 é 😀 %1").arg(i) : QString();
+      strings << s;
+      values << s;
+    }
+    ASSERT_TRUE(pravella::plist::writeStringArray(path, strings));
+    EXPECT_EQ(fileBytes(path), pravella::plist::serialize(values)) << count;
+    EXPECT_EQ(pravella::plist::readStringArray(path), strings) << count;
+  }
+}
+
+TEST(PropertyList, StringArrayLeavesOutWhatXmlCannotHoldAndKeepsTheFileReadable) {
+  // A control character and the non-character U+FFFE are left out; half a surrogate pair is
+  // written as U+FFFD, and the strings after it are still there.
+  const QString path = pravella::test::home() + "/odd.dat";
+  const QStringList strings = {QString(QChar(1)) + "x", QString(QChar(0xFFFE)) + "y", QString(QChar(0xD800)) + "z", "after"};
+  ASSERT_TRUE(pravella::plist::writeStringArray(path, strings));
+  EXPECT_EQ(pravella::plist::readStringArray(path),
+            QStringList({"x", "y", QString(QChar(0xFFFD)) + "z", "after"}));
+}
+
+TEST(PropertyList, StringArrayReadsEveryFormAsXmlDoes) {
+  // The written form is read by hand; every other form the XML reader reads, alike.
+  const QString path = pravella::test::home() + "/forms.dat";
+  const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n\t<array>\n";
+  const QByteArray tail = "\t</array>\n</plist>\n";
+  const struct {
+    QByteArray strings;
+    QStringList read;
+  } cases[] = {
+      {"<string>a&#65;&#x42;&apos;&lt;&gt;&amp;&quot;</string><string/>", {"aAB'<>&\"", ""}},
+      {"<string>\xC3\xA9 &#x1F600;</string>", {QString::fromUtf8("\xC3\xA9 \xF0\x9F\x98\x80")}},
+      {"<string><![CDATA[<x>]]></string>", {"<x>"}},
+      {"<string>a\r\nb</string>", {"a\nb"}},
+      {"<!-- a note --><string>c</string>", {"c"}},
+      {"<string>&#x41</string><string>d</string>", {}},  // refused: no ";"
+      {"<string>&nbsp;</string>", {}},                  // refused: not an XML entity
+  };
+  for (const auto& c : cases) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(head + c.strings + tail);
+    file.close();
+    const std::optional<QStringList> read = pravella::plist::readStringArray(path);
+    if (c.read.isEmpty())
+      EXPECT_FALSE(read) << c.strings.toStdString();
+    else
+      EXPECT_EQ(read, c.read) << c.strings.toStdString();
+  }
+}
+
 TEST(PropertyList, ReadsTheCommonFormWithDoctypeAndAllValueKinds) {
   const QByteArray xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

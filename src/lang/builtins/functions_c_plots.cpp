@@ -88,7 +88,7 @@ int changeCanvasColor(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
     error_disp("Bad Color Number");
     return 0;
   }
-  DoChangeCanvasColor(vkTruncToInt(rgb[0]), vkTruncToInt(rgb[1]), vkTruncToInt(rgb[2]));
+  DoChangeCanvasColor(vkClampToInt(rgb[0]), vkClampToInt(rgb[1]), vkClampToInt(rgb[2]));
   return 1;
 }
 

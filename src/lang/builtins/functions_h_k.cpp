@@ -180,7 +180,8 @@ int imageCorrelationAB(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double kValue = 0;
   if (!popNumber(stack, sp, vk_tc, &kValue)) return 0;
   if (!(kValue >= 1)) return invalidArguments();
-  const int k = vkTruncToInt(kValue);
+  // A half-width past the image's side takes the whole image, however far past it lies.
+  const int k = vkClampToInt(kValue);
   VkArg a, b;
   if (!vkPopArg(stack, sp, vk_tb, &b)) return 0;
   if (!b.isReal() || b.rows < 2 || b.cols < 2) return invalidArguments();

@@ -147,7 +147,7 @@ int selectIfEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   int k = 0;
   for (int i = 0; i < m.rows; ++i) {
     // Truncated: a selector strictly between -1 and 1 does not select.
-    if (vkTruncToInt(vk_tb[i]) == 0) continue;
+    if (!vkTruth(vk_tb[i])) continue;
     std::memmove(vk_tc + static_cast<std::size_t>(k) * m.cols, vk_ta + static_cast<std::size_t>(i) * m.cols,
                  sizeof(double) * static_cast<std::size_t>(m.cols));
     ++k;

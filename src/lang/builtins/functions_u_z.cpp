@@ -157,7 +157,7 @@ int zScoreBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 int zHokanModeBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double v = 0;
   if (!vkPopNumber(stack, sp, &v)) return 0;
-  zHokanSwitch = vkTruncToInt(v) != 0 ? 1 : 0;
+  zHokanSwitch = vkTruth(v) ? 1 : 0;
   return 1;
 }
 

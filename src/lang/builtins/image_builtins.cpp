@@ -17,10 +17,11 @@ int vkGazoHoseiBuiltin(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* 
   double factor = 1.0, halfWidth = 2;
   if (argc == 3) {
     if (!vkPopNumber(stack, sp, &halfWidth)) return 0;
-    if (vkTruncToInt(halfWidth) <= 0) return vkInvalidArguments();
+    if (vkClampToInt(halfWidth) <= 0) return vkInvalidArguments();
   }
   if (argc >= 2 && !vkPopNumber(stack, sp, &factor)) return 0;
-  const int k = vkTruncToInt(halfWidth);
+  // A half-width past the image's side covers the whole image, however far past it lies.
+  const int k = vkClampToInt(halfWidth);
   VkArg image;
   if (!vkPopArg(stack, sp, vk_ta, &image)) return 0;
   if (image.isPicture()) {

@@ -20,15 +20,22 @@ namespace {
 
 bool isRow(const VkArg& a, int cols) { return a.isReal() && a.rows == 1 && a.cols == cols; }
 
-// Truncated toward zero into 64 bits; NaN is 0 and the ends saturate.
-long long truncToLong(double v) {
-  if (std::isnan(v)) return 0;
-  return static_cast<long long>(std::clamp(std::trunc(v), -9.0e18, 9.0e18));
+// Truncated toward zero into 64 bits, for a value known to be finite; the ends saturate.
+long long truncToLong(double v) { return static_cast<long long>(std::clamp(std::trunc(v), -9.0e18, 9.0e18)); }
+
+// A 16-bit element number, as the files store it (the arguments reach here finite).
+std::uint16_t truncToWord(double v) {
+  return static_cast<std::uint16_t>(std::isfinite(v) ? pravella::integerLowBits(v) : 0);
 }
 
-// A 16-bit element number, as the files store it.
-std::uint16_t truncToWord(double v) {
-  return static_cast<std::uint16_t>(std::isfinite(v) ? pravella::integerLowBits(v) : truncToLong(v) & 0xFFFF);
+// Slice number k (from 1) as an index from 0, -1 for any k below 1; false after the refusal
+// naming k where it has no 32-bit integer part (a cut made 1e+300 the last slice there could
+// be, and that slice's absence the reason).
+bool sliceIndex(double k, int* index) {
+  long long n = 0;
+  if (!pravella::integerPartIn(k, INT32_MIN, INT32_MAX, "slice number", &n)) return false;
+  *index = static_cast<int>(std::max<long long>(n - 1, -1));
+  return true;
 }
 
 char* textBuffer() { return reinterpret_cast<char*>(vk_ta); }
@@ -117,8 +124,8 @@ int getVolumeData(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
   }
   double k = 0;
   if (!vkPopNumber(stack, sp, &k)) return 0;
-  const long long index = truncToLong(k) - 1;
-  const int at = static_cast<int>(std::clamp<long long>(index, -1, INT32_MAX));
+  int at = 0;
+  if (!sliceIndex(k, &at)) return 0;
   int rows = 0, cols = 0;
   auto* out = reinterpret_cast<std::int32_t*>(vk_tc);
   if (!DoGetVolumeData(at, &rows, &cols, out, section)) return 0;
@@ -145,20 +152,20 @@ int saveVolumeData(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 int setVolumeData(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double k = 0;
   if (!vkPopNumber(stack, sp, &k)) return 0;
+  int at = 0;
+  if (!sliceIndex(k, &at)) return 0;
   VkArg m;
   if (!vkPopArg(stack, sp, vk_tb, &m)) return 0;
   if (m.isInt() && m.elements() <= TNumber) {
     // An integer slice (as getVolumeData gives it) is taken as well.
     const auto* ints = reinterpret_cast<const std::int32_t*>(vk_tb);
     for (long long i = 0; i < m.elements(); ++i) vk_tc[i] = ints[i];
-    return DoSetVolumeData(vk_tc, m.rows, m.cols,
-                           static_cast<int>(std::clamp<long long>(truncToLong(k) - 1, -1, INT32_MAX)));
+    return DoSetVolumeData(vk_tc, m.rows, m.cols, at);
   }
   if (!m.isReal()) return vkInvalidArguments();
   // A voxel is a whole level: a value with no integer part has none to store.
   if (!pravella::allFinite("Invalid setVolumeData data", vk_tb, m.rows, m.cols, pravella::kNoIntegerPart)) return 0;
-  return DoSetVolumeData(vk_tb, m.rows, m.cols,
-                         static_cast<int>(std::clamp<long long>(truncToLong(k) - 1, -1, INT32_MAX)));
+  return DoSetVolumeData(vk_tb, m.rows, m.cols, at);
 }
 
 int showVolumeData(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {

@@ -125,7 +125,9 @@ int popCortex(CalcStackEntry* stack, int* sp, int argc, Last last, CortexArgs& a
   if (!p.isReal() || p.cols != 3 || p.rows < 1) return vkInvalidArguments();
   a.p.threshold = vkTruncToInt(vk_ta[0]);
   a.p.samples = vkTruncToInt(vk_ta[1]);
-  a.p.startRadius = vkTruncToInt(vk_ta[2]);
+  // A start far outside the volume is as good as one at its edge: the rays start where they
+  // enter it.
+  a.p.startRadius = vkClampToInt(vk_ta[2]);
   return 1;
 }
 
@@ -146,7 +148,8 @@ int windowStatistic(CalcStackEntry* stack, int* sp, int (*statistic)(int, int, i
   if (!vkPopNumber(stack, sp, &r)) return 0;
   double slots[3];
   if (!popNumbers(stack, sp, slots, 3)) return 0;
-  const int radius = vkTruncToInt(r);
+  // A radius past the volume takes the whole volume, however far past it lies.
+  const int radius = vkClampToInt(r);
   if (radius < 1) return vkInvalidArguments();
   return statistic(vkTruncToInt(slots[0]), vkTruncToInt(slots[1]), vkTruncToInt(slots[2]), radius);
 }

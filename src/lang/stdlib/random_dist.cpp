@@ -13,7 +13,9 @@
 #include "lang/stdlib/gamma.h"
 #include "lang/stdlib/linear_algebra.h"
 #include "lang/stdlib/low_bits.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/values.h"
+#include "platform/cformat.h"
 
 namespace {
 
@@ -339,10 +341,9 @@ int nGreatestCommonDivisor(const double* values, int rows, int cols, double* out
   // not a number) has no integer to divide, so the matrix is refused before any is used.
   constexpr double kLimit = 9223372036854775808.0;  // 2^63
   for (long long i = 0; i < count; ++i)
-    if (!(std::fabs(values[i]) < kLimit)) {
-      error_disp("Invalid arguments.");
-      return 0;
-    }
+    if (!(std::fabs(values[i]) < kLimit))
+      return pravella::refuseElement("Invalid arguments", i, rows, cols, pravella::cformat("%.15g", values[i]),
+                                     "past the 64-bit integers");
   auto whole = [](double v) { return static_cast<long long>(std::fabs(v)); };
   long long g = whole(values[0]);
   for (long long i = 1; i < count && g != 1; ++i) g = greatestCommonDivisor64(whole(values[i]), g);

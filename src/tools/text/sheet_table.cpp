@@ -41,14 +41,21 @@ bool SheetTable::load(const QString& folder, const QString& name) {
 
 WriteResult SheetTable::save(const QString& folder, const QString& name) const {
   QStringList titles;
-  for (const Column& c : columns_) titles << c.title;
+  QList<int> ids;  // the data columns in display order
+  for (const Column& c : columns_) {
+    titles << c.title;
+    if (c.id != 0) ids << c.id;
+  }
   QDir().mkpath(folder);
   if (WriteResult r = plist::writeStringArray(folder + u'/' + name + QStringLiteral(".col"), titles); !r) return r;
-  QStringList cells;
-  for (int r = 0; r < maxrow_; ++r)
-    for (const Column& c : columns_)
-      if (c.id != 0) cells << cell(r, c.id);
-  return plist::writeStringArray(folder + u'/' + name + QStringLiteral(".dat"), cells);
+  // The cells straight from memory, row by row: no list of them is made for the file.
+  const qsizetype perRow = ids.size();
+  static const QString kNone;
+  return plist::writeStringArray(folder + u'/' + name + QStringLiteral(".dat"), qsizetype(maxrow_) * perRow,
+                                 [this, &ids, perRow](qsizetype k) {
+                                   const qsizetype i = index(int(k / perRow), ids.at(k % perRow));
+                                   return QStringView(i >= 0 && i < data_.size() ? data_.at(i) : kNone);
+                                 });
 }
 
 QString SheetTable::cell(int row, int id) const {

@@ -261,7 +261,7 @@ TEST_F(RandomDist, FactorialsAndDivisors) {
   // Past 64 bits there is no whole number to divide, even where the scan would stop early.
   const double v4[] = {-14, 21.7, 5, 1e30};
   EXPECT_EQ(nGreatestCommonDivisor(v4, 2, 2, &g), 0);
-  EXPECT_EQ(ResultString, "...<Error>...Invalid arguments.\n");
+  EXPECT_EQ(ResultString, "...<Error>...Invalid arguments: element (2, 2) is 1e+30, past the 64-bit integers.\n");
 }
 
 TEST_F(RandomDist, RowMatching) {

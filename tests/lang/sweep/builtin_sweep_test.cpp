@@ -7,8 +7,10 @@
 // break (or never ends) runs into the limit.
 //
 // The second sweep gives values that are not finite (asin(2), 1e+300 * 1e+300, its negative,
-// and a matrix holding asin(2)) in the same shapes, and wants each call either refused with a
-// reason naming the value, or answered with a result that shows it; a refusal that names
+// and a matrix holding asin(2)) in the same shapes, and also alone in each argument position
+// in turn, among 2s or after a first small matrix, string or picture; it wants each call
+// either refused with a reason naming the value, or answered with a result that shows it; a
+// refusal that names
 // nothing stands only where the same call with a finite value in its place (2, the plain
 // matrix) is refused too, so that the refusal is about something else. The built-ins for which
 // such a value is valid without showing in the result are listed below with the reason.
@@ -101,6 +103,9 @@ const std::map<std::string, std::string, std::less<>> kValidWithoutShowing = {
     {"intChiSquare", "the integral to an infinite bound, or with infinite degrees of freedom"},
     {"return", "hands its value on to the calling module as it is"},
     {"copy", "puts the values on the clipboard as text"},
+    {"dLimit", "a value below the lower limit, -inf too, becomes the limit"},
+    {"uLimit", "a value above the upper limit, inf too, becomes the limit"},
+    {"fSum", "one row spans no interval: its integral is 0 whatever the row holds"},
     {"msize", "counts the rows only"},
     {"nsize", "counts the columns only"},
 };
@@ -120,7 +125,12 @@ enum class Shape {
   TwosValue,
   StringTwosValue,
   PictureTwosValue,
-  MatrixValueTwos
+  MatrixValueTwos,
+  // The value at one position only (`at`), 2s around it, after a first argument as named.
+  TwosValueAt,
+  MatrixTwosValueAt,
+  StringTwosValueAt,
+  PictureTwosValueAt
 };
 constexpr Shape kShapes[] = {Shape::Value,          Shape::MatrixFirst,       Shape::StringFirst,
                              Shape::PictureFirst,   Shape::MatricesThenValue, Shape::MatrixTwosValue,
@@ -129,9 +139,20 @@ constexpr Shape kShapes[] = {Shape::Value,          Shape::MatrixFirst,       Sh
 const std::string kString = "\"abcde\"";
 const std::string kPicture = std::string("densityPlot(") + kSmallMatrix + ")";
 
-std::string argumentOf(Shape shape, int i, int argc, const std::string& value) {
+constexpr Shape kPositionShapes[] = {Shape::TwosValueAt, Shape::MatrixTwosValueAt, Shape::StringTwosValueAt,
+                                     Shape::PictureTwosValueAt};
+
+std::string argumentOf(Shape shape, int i, int argc, const std::string& value, int at = -1) {
   const bool last = i + 1 == argc;
   switch (shape) {
+    case Shape::TwosValueAt:
+      return i == at ? value : "2";
+    case Shape::MatrixTwosValueAt:
+      return i == at ? value : i == 0 ? kSmallMatrix : "2";
+    case Shape::StringTwosValueAt:
+      return i == at ? value : i == 0 ? kString : "2";
+    case Shape::PictureTwosValueAt:
+      return i == at ? value : i == 0 ? kPicture : "2";
     case Shape::Value:
       return value;
     case Shape::MatrixFirst:
@@ -183,18 +204,22 @@ std::vector<SweepCall> sweepCalls(Kind kind) {
       for (int argc : counts) {
         if (kind == Kind::NotFinite && argc == 0) continue;
         for (const auto& [value, finite] : values) {
-          for (const Shape shape : kShapes) {
+          const auto add = [&](Shape shape, int at) {
             std::string args, twin;
             for (int i = 0; i < argc; ++i) {
-              args += std::string(i ? ", " : "") + argumentOf(shape, i, argc, value);
-              twin += std::string(i ? ", " : "") + argumentOf(shape, i, argc, finite);
+              args += std::string(i ? ", " : "") + argumentOf(shape, i, argc, value, at);
+              twin += std::string(i ? ", " : "") + argumentOf(shape, i, argc, finite, at);
             }
             const std::string program = name + "(" + args + ");";
             // A shape that leaves no place for the value (one argument after a first string).
-            if (kind == Kind::NotFinite && args == twin) continue;
+            if (kind == Kind::NotFinite && args == twin) return;
             if (seen.insert(program).second)
               calls.push_back({program, program, name, value, name + "(" + twin + ");"});
-          }
+          };
+          for (const Shape shape : kShapes) add(shape, -1);
+          if (kind == Kind::NotFinite)
+            for (const Shape shape : kPositionShapes)
+              for (int at = 0; at < argc; ++at) add(shape, at);
           if (argc == 0) break;
         }
       }

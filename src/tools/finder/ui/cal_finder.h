@@ -136,6 +136,8 @@ class CalFinder : public QObject {
   void commonTail(const QString& path);
   void showText(const QString& text);
   void showDocument(const QString& path);
+  // A document too long to parse here: parsed aside, built into the view in short steps.
+  void showDocumentAside(const QString& path);
   // A file too big to preview whole shows its first part, read aside.
   bool previewedInPart(const QString& path, bool rich) const;
   void showHeadAside(const QString& path, bool rich);

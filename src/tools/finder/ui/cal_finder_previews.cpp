@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -16,6 +17,7 @@
 
 #include "editors/open_documents.h"
 #include "editors/ui/document_save.h"
+#include "editors/ui/tall_document_read.h"
 #include "platform/bounded_read.h"
 #include "platform/console_log.h"
 #include "platform/desktop_open.h"
@@ -24,6 +26,8 @@
 #include "platform/read_aside.h"
 #include "platform/reveal_file.h"
 #include "platform/rich_text_file.h"
+#include "platform/rtf.h"
+#include "platform/unread_documents.h"
 #include "tools/finder/finder_files.h"
 #include "tools/finder/fs_node_info.h"
 #include "tools/finder/preview_head.h"
@@ -41,6 +45,9 @@ QString parentFolder(const QString& path) {
   const QString folder = QFileInfo(path).absolutePath();
   return folder.isEmpty() ? QStringLiteral("/") : folder;
 }
+
+// A document of more bytes than this takes its parse a noticeable while: read aside.
+constexpr qint64 kReadHereBytes = qint64{32} << 10;
 
 // A text larger than this is no preview: the reason is shown instead.
 constexpr qint64 kPreviewTextBytes = qint64{64} << 20;
@@ -203,6 +210,7 @@ void CalFinder::showHeadAside(const QString& path, bool rich) {
 
 void CalFinder::showDocument(const QString& path) {
   if (dispStatus_ != kDispText) setFinderTextScrollView();
+  if (pravella::documentTextBytes(path) > kReadHereBytes) return showDocumentAside(path);
   bool read = false;
   {
     const QSignalBlocker quiet(finderTextView_);
@@ -220,6 +228,49 @@ void CalFinder::showDocument(const QString& path) {
   finderTextView_->setReadOnly(!read);
   finderTextView_->moveCursor(QTextCursor::Start);
   finderTextView_->ensureCursorVisible();
+}
+
+void CalFinder::showDocumentAside(const QString& path) {
+  {
+    const QSignalBlocker quiet(finderTextView_);
+    finderTextView_->setAcceptRichText(true);
+    finderTextView_->setPlainText(QStringLiteral("Reading %1 …").arg(QFileInfo(path).fileName()));
+    finderTextView_->document()->setModified(false);
+  }
+  // Shown, never edited nor written, until all of it is in.
+  textSlot_->clear();
+  finderTextView_->setReadOnly(true);
+  const quint64 number = ++previewReads_;
+  QPointer<CalFinder> self(this);
+  pravella::runAside<std::shared_ptr<pravella::rtf::SteppedRead>>(
+      this, [path] { return pravella::parseRichTextFile(path); },
+      [this, self, number, path](std::shared_ptr<pravella::rtf::SteppedRead> parsed) {
+        if (number != previewReads_) return;
+        if (!parsed || !parsed->result().ok) {
+          const QSignalBlocker quiet(finderTextView_);
+          finderTextView_->setPlainText(QString::fromLatin1(finder::kCouldNotDecode));
+          finderTextView_->document()->setModified(false);
+          return;
+        }
+        const bool whole = parsed->result().complete;
+        pravella::fillAside(
+            finderTextView_, std::move(parsed),
+            [self, number] { return self && number == self->previewReads_; },
+            [this](const std::function<void()>& step) {
+              finderTextView_->setReadOnly(true);
+              const QSignalBlocker quiet(finderTextView_);
+              step();
+            },
+            [this, path, whole] {
+              // As a read at once notes it: a document that did not read whole is kept aside
+              // before it is written.
+              pravella::noteDocumentRead(path, whole);
+              textSlot_->shown(path);
+              finderTextView_->setReadOnly(false);
+              finderTextView_->moveCursor(QTextCursor::Start);
+              finderTextView_->ensureCursorVisible();
+            });
+      });
 }
 
 void CalFinder::showPicture(const QString& path) {

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include "diary/diary_globals.h"
 #include "platform/console_log.h"
 #include "platform/notification_center.h"
+#include "platform/read_aside.h"
 #include "tools/pictures/ui/full_screen_window.h"
 #include "tools/pictures/ui/pict_image_view.h"
 
@@ -228,15 +230,49 @@ void CalPictView::selectRow(int row) {
   list_->blockSignals(false);
 }
 
-pravella::PictureRead CalPictView::loadOrNoImage(int row) const {
+namespace {
+
+// A picture of more pixels than this takes its decoder seconds, scaled or not: decoded aside.
+constexpr qint64 kReadHerePixels = qint64{4} << 20;
+// The same for a file whose header does not say its size.
+constexpr qint64 kReadHereFileBytes = qint64{2} << 20;
+
+bool readsHere(const QString& path) {
+  const QSize size = QImageReader(path).size();  // the header only
+  if (!size.isValid()) return QFileInfo(path).size() <= kReadHereFileBytes;
+  return qint64(size.width()) * size.height() <= kReadHerePixels;
+}
+
+// The picture at `path`, or the one that stands for none with why over it. Any thread.
+pravella::PictureRead pictureOrNone(const QString& path) {
   pravella::PictureRead read;
-  if (row >= 0 && row < pictListArray_.size()) {
-    read = pravella::readPicture(pictListArray_[row]);
-    // Shown, and said why, over the picture that stands for none.
-    if (!read.why.isEmpty()) read.why = QStringLiteral("%1: %2").arg(QFileInfo(pictListArray_[row]).fileName(), read.why);
+  if (!path.isEmpty()) {
+    read = pravella::readPicture(path);
+    if (!read.why.isEmpty()) read.why = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), read.why);
   }
   if (read.image.isNull()) read.image.load(pravella::NoImageFilePath());
   return read;
+}
+
+}  // namespace
+
+bool CalPictView::showRow(int row) {
+  const quint64 number = ++reads_;
+  const QString path = row >= 0 && row < pictListArray_.size() ? pictListArray_[row] : QString();
+  if (path.isEmpty() || readsHere(path)) {
+    const pravella::PictureRead read = pictureOrNone(path);
+    if (read.image.isNull()) return false;
+    display(read);
+    return true;
+  }
+  if (!fullScreenSwitch_->isChecked())
+    pictView_->setImage(QImage(), QStringLiteral("Reading %1 …").arg(QFileInfo(path).fileName()));
+  pravella::runAside<pravella::PictureRead>(
+      this, [path] { return pictureOrNone(path); },
+      [this, number](pravella::PictureRead read) {
+        if (number == reads_ && !read.image.isNull()) display(read);
+      });
+  return true;
 }
 
 void CalPictView::display(const pravella::PictureRead& read) {
@@ -251,9 +287,7 @@ void CalPictView::display(const pravella::PictureRead& read) {
 void CalPictView::selectPictFileAction() {
   const int row = selectedRow();
   stopSlideShow();
-  const pravella::PictureRead read = loadOrNoImage(row);
-  if (read.image.isNull()) return;
-  display(read);
+  if (!showRow(row)) return;
   pictSlider_->setValue(row + 1);
 }
 
@@ -296,9 +330,7 @@ void CalPictView::slideStep(bool forward) {
                           : pravella::previousPictureRow(selectedRow(), count);
   if (row < 0) return;  // nothing listed: nothing to show
   selectRow(row);
-  const pravella::PictureRead read = loadOrNoImage(row);
-  if (read.image.isNull()) return;
-  display(read);
+  if (!showRow(row)) return;
   pictSlider_->setValue(row + 1);
 }
 

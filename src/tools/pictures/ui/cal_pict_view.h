@@ -116,8 +116,10 @@ class CalPictView : public QObject {
   void selectRow(int row);
   void resetSlider();
   void display(const pravella::PictureRead& read);
-  // The picture of a row, or the picture that stands for none, with why.
-  pravella::PictureRead loadOrNoImage(int row) const;
+  // Shows the picture of `row`, or the picture that stands for none with why. A big one is
+  // decoded aside and shown when read, unless another row was asked for meanwhile. False
+  // when not even the picture for none could be read here.
+  bool showRow(int row);
   void startSlideShow(bool forward);
   void slideStep(bool forward);
   void stepTo(int row);
@@ -138,6 +140,7 @@ class CalPictView : public QObject {
   QTimer tmSlideShow_;
   bool forward_ = true;
   QStringList pictListArray_;
+  quint64 reads_ = 0;  // the picture asked for last: a read aside for an earlier one is dropped
   QString nowPictFilePath_;
   pravella::FolderHistory history_;
   std::function<bool()> askDeleteAll_;

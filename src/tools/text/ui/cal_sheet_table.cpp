@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include <sys/stat.h>
 
@@ -40,6 +41,29 @@
 #include "tools/text/ui/unsaved_table.h"
 
 using pravella::sheet::Column;
+
+struct CalSheetTable::Writing {
+  QString folder;
+  QString name;
+  pravella::sheet::SheetTable table;  // shares its cells with the drawer's until it edits them
+  std::mutex mutex;
+  bool written = false;  // under `mutex`
+  pravella::WriteResult result;
+
+  // Whichever thread comes first writes; the other waits for it and takes its outcome.
+  pravella::WriteResult writeOnce() {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (!written) {
+      // Tables whose folder went meanwhile (with their memo) are not made again.
+      result = QFileInfo(folder).isDir()
+                   ? table.save(folder, name)
+                   : pravella::WriteResult(false, QStringLiteral("Cannot save the table \"%1\": \"%2\" is gone.")
+                                                      .arg(name, folder));
+      written = true;
+    }
+    return result;
+  }
+};
 
 CalSheetTable::CalSheetTable(Host host, QObject* parent) : QObject(parent), host_(std::move(host)) {
   drawer_ = new QDockWidget(tr("Table"));
@@ -88,6 +112,9 @@ CalSheetTable::CalSheetTable(Host host, QObject* parent) : QObject(parent), host
       [this] {
         commitOpenEdit();
         const bool open = !sheetName_.isEmpty() && !drawer_->isHidden() && !tableLoading_;
+        // A table still being written aside, once the drawer left it, is held until written.
+        if (writing_ && !(open && folder_ == writing_->folder && sheetName_ == writing_->name))
+          return UnsavedTable::Open{writing_->folder, writing_->name, &writing_->table, true, false};
         const bool recovered = recovered_ != nullptr;
         return UnsavedTable::Open{folder_, sheetName_, &table_,
                                   open && !(table_ == saved_) && !(recovered && table_ == recoveredTable_),
@@ -137,8 +164,9 @@ void CalSheetTable::awakeFromNib() {
   auto& center = pravella::NotificationCenter::defaultCenter();
   center.addObserver(QStringLiteral("sheetTableOpenAction"), this,
                      [this](pravella::Notification& n) { sheetOpenAction(n.text); });
+  // Ctrl+S in the window, and the side views closing: the user's saves, a large table aside.
   center.addObserver(QStringLiteral("sheetTableSaveAction"), this,
-                     [this](pravella::Notification&) { saveTable(); });
+                     [this](pravella::Notification&) { saveTable(true); });
   center.addObserver(QString::fromLatin1(pravella::kDocumentMovedNotification), this,
                      [this](pravella::Notification& n) {
                        if (n.strings.size() >= 2) memoMoved(n.strings.at(0), n.strings.at(1));
@@ -167,6 +195,8 @@ void CalSheetTable::noteHeld() {
   if (!sheetName_.isEmpty() && !(table_ == saved_))
     pravella::noteUnsavedView(this, QStringLiteral("%1 (table \"%2\")").arg(folder_, sheetName_),
                               recovered_ && table_ == recoveredTable_);
+  else if (writing_)
+    pravella::noteUnsavedView(this, QStringLiteral("%1 (table \"%2\")").arg(writing_->folder, writing_->name), false);
   else
     pravella::noteViewHoldsNothing(this);
   if (unsaved_) unsaved_->changed();
@@ -396,7 +426,56 @@ bool CalSheetTable::openRecoveredTable(const QString& folder, const QString& nam
 void CalSheetTable::saveAction() {
   // The button is the user's own Save, as Ctrl+S is.
   const pravella::RecoveredEditInView::UsersSave users;
-  saveTable();
+  saveTable(true);
+}
+
+void CalSheetTable::startWriting() {
+  auto job = std::make_shared<Writing>();
+  job->folder = folder_;
+  job->name = sheetName_;
+  job->table = table_;
+  writing_ = job;
+  pravella::runAside<bool>(
+      this, [job] { return job->writeOnce().ok; }, [this, job](bool) { writingDone(job); });
+  noteHeld();
+}
+
+bool CalSheetTable::finishWriting() {
+  const std::shared_ptr<Writing> job = writing_;
+  if (!job) return true;
+  const bool ok = job->writeOnce().ok;
+  writingDone(job);
+  return ok;
+}
+
+void CalSheetTable::writingDone(const std::shared_ptr<Writing>& job) {
+  if (writing_ != job) return;  // its outcome was taken already
+  writing_.reset();
+  const pravella::WriteResult result = job->writeOnce();
+  const bool shown = !sheetName_.isEmpty() && !drawer_->isHidden() && !recovered_ && folder_ == job->folder &&
+                     sheetName_ == job->name;
+  if (result) {
+    if (shown) {
+      // What was written is saved; what was typed since stays edited.
+      saved_ = job->table;
+      stamps_ = tableStamps(folder_, sheetName_);
+    }
+  } else {
+    showErrMessageToConsole(("Table: " + result.error + u'\n').toStdString());
+    sound("Basso");
+    // Shown, the table stays edited and its copies keep it; left, the copy written is kept.
+    if (!shown) {
+      const pravella::Recovery kept = pravella::writeRecoveryCopy(
+          job->folder, QString(), QStringLiteral("tbld"),
+          [job](const QString& path) { return job->table.save(path, job->name); });
+      showErrMessageToConsole(
+          (kept.ok ? QStringLiteral("Pravella: the table \"%1\" of %2 is kept in %3\n").arg(job->name, job->folder, kept.path)
+                   : QStringLiteral("Pravella: the edits of the table \"%1\" of %2 are not kept: %3\n")
+                         .arg(job->name, job->folder, kept.error))
+              .toStdString());
+    }
+  }
+  noteHeld();
 }
 
 void CalSheetTable::commitOpenEdit() {
@@ -406,12 +485,14 @@ void CalSheetTable::commitOpenEdit() {
     if (editor->isVisible()) emit view_->itemDelegate()->commitData(editor);
 }
 
-bool CalSheetTable::saveTable() {
+bool CalSheetTable::saveTable(bool aside) {
   // A table still being read holds nothing of the user's yet.
   if (tableLoading_) return true;
   commitOpenEdit();
+  // A write aside still going is finished first: nothing older may land after this save.
+  const bool written = finishWriting();
   // A closed drawer holds no open table: saves asked for after it closed write nothing.
-  if (sheetName_.isEmpty() || drawer_->isHidden()) return true;
+  if (sheetName_.isEmpty() || drawer_->isHidden()) return written;
   // A recovered table is written by the user's own Save alone.
   if (recovered_)
     return pravella::RecoveredEditInView::mayWrite() ? saveRecoveredTable() : keepRecoveredTable();
@@ -432,6 +513,10 @@ bool CalSheetTable::saveTable() {
   if (there) {
     saved_ = table_;
     noteHeld();
+    return true;
+  }
+  if (aside && qint64(table_.rows()) * table_.columns().size() > kSaveHereCells) {
+    startWriting();
     return true;
   }
   if (const pravella::WriteResult r = table_.save(folder_, sheetName_); !r) {
@@ -592,6 +677,8 @@ bool CalSheetTable::keepTableOfGoneMemo() {
 }
 
 void CalSheetTable::revertAction() {
+  // The files are read as a write aside still going leaves them.
+  finishWriting();
   const quint64 number = ++loads_;
   tableLoading_ = false;
   view_->setEnabled(true);

@@ -40,6 +40,8 @@ class CalSheetTable : public QObject {
   static constexpr int kToggleNumber = 15;
   // A table whose cells file is larger than this is read aside.
   static constexpr qint64 kLoadHereBytes = qint64{1} << 20;
+  // The user's Save of a table of more cells than this is written aside.
+  static constexpr qint64 kSaveHereCells = qint64{1} << 16;
 
   struct Host {
     std::function<void()> closeAllToggleView;
@@ -86,7 +88,17 @@ class CalSheetTable : public QObject {
   void memoMoved(const QString& from, const QString& to);  // a document or folder got a new path
   void memoTrashed();                                      // something went to the Trash
   bool folderHasMemo() const;
-  bool saveTable();
+  // `aside`: a large table is written on a worker from a copy of it taken now, and the drawer
+  // goes on meanwhile (the user's Save and Ctrl+S); every other save first waits for such a
+  // write and takes its outcome, then writes here.
+  bool saveTable(bool aside = false);
+  // A table being written aside: its copy, and the outcome once it is written.
+  struct Writing;
+  std::shared_ptr<Writing> writing_;
+  void startWriting();
+  // Waits for the write aside, if one is going, and takes its outcome; false when it failed.
+  bool finishWriting();
+  void writingDone(const std::shared_ptr<Writing>& job);
   // Puts the text of a cell still being edited into the table.
   void commitOpenEdit();  // false when the table could not be written (said on the console)
   // The user's Save of a recovered table: into its memo's tables while the memo is there, else

@@ -2,16 +2,42 @@
 
 #include <QFileInfo>
 
+#include <mutex>
+
 #include "editors/edit_journal.h"
 #include "editors/recovered_edits.h"
 #include "platform/console_log.h"
+#include "platform/read_aside.h"
+
+struct UnsavedTable::Copying {
+  QString folder;
+  QString name;
+  QString over;  // the copy it replaces
+  pravella::sheet::SheetTable table;
+  pravella::CopyInProgress progress;
+  std::mutex mutex;
+  bool done = false;  // under `mutex`
+  pravella::Recovery result;
+
+  // Whichever thread comes first writes; the other waits for it.
+  const pravella::Recovery& writeOnce() {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (!done) {
+      result = pravella::writeRecoveryCopy(
+          folder, over, QStringLiteral("tbld"), [this](const QString& path) { return table.save(path, name); },
+          &progress);
+      done = true;
+    }
+    return result;
+  }
+};
 
 UnsavedTable::UnsavedTable(std::function<Open()> open, std::function<bool(pravella::SaveMoment)> save,
                            std::function<bool()> keepRecovered, QObject* parent)
     : QObject(parent), open_(std::move(open)), keepRecovered_(std::move(keepRecovered)) {
   pause_.setSingleShot(true);
   pause_.setInterval(pravella::EditJournal::kPauseMs);
-  connect(&pause_, &QTimer::timeout, this, [this] { keepNow(); });
+  connect(&pause_, &QTimer::timeout, this, [this] { keepNow(true); });
   work_ = std::make_unique<pravella::UnsavedWork>(pravella::UnsavedWork::View{
       QStringLiteral("the table drawer"), [this] { return open_().edited; }, std::move(save),
       [this] { return keepNow(); }});
@@ -30,35 +56,63 @@ void UnsavedTable::changed() {
   pause_.start();
 }
 
-bool UnsavedTable::keepNow() {
+bool UnsavedTable::keepNow(bool aside) {
   pause_.stop();
+  if (const std::shared_ptr<Copying> going = copying_) {
+    if (aside) {
+      again_ = true;  // kept again once that one is there
+      return true;
+    }
+    going->writeOnce();
+    landed(going);
+  }
   const Open open = open_();
   if (!open.edited || !open.table) return true;
   if (open.recovered) return keepRecovered_();
   const bool sameTable = copyFor_ == open.folder && copyName_ == open.name;
   if (sameTable && copied_ == *open.table && QFileInfo::exists(copy_)) return true;
-  const pravella::sheet::SheetTable table = *open.table;
-  const QString name = open.name;
+  auto copying = std::make_shared<Copying>();
+  copying->folder = open.folder;
+  copying->name = open.name;
   // Written over the copy there, as the text views' copies are.
-  const pravella::Recovery kept = pravella::writeRecoveryCopy(
-      open.folder, sameTable ? copy_ : QString(), QStringLiteral("tbld"),
-      [&table, &name](const QString& path) { return table.save(path, name); });
+  copying->over = sameTable ? copy_ : QString();
+  copying->table = *open.table;
+  copying_ = copying;
+  if (aside) {
+    pravella::runAside<bool>(
+        this, [copying] { return copying->writeOnce().ok; }, [this, copying](bool) { landed(copying); });
+    return true;
+  }
+  landed(copying);
+  return copying->writeOnce().ok;
+}
+
+void UnsavedTable::landed(const std::shared_ptr<Copying>& copying) {
+  if (copying_ != copying) return;  // taken when it was waited for, or called off
+  copying_.reset();
+  const pravella::Recovery& kept = copying->writeOnce();
   if (!kept.ok) {
     showErrMessageToConsole(QStringLiteral("Pravella: unsaved edits of the table \"%1\" of %2 could not be kept "
                                            "in the recovery folder: %3\n")
-                                .arg(name, open.folder, kept.error)
+                                .arg(copying->name, copying->folder, kept.error)
                                 .toStdString());
-    return false;
+  } else {
+    if (!copy_.isEmpty() && copy_ != kept.path) pravella::removeRecoveryCopy(copy_);
+    copy_ = kept.path;
+    copyFor_ = copying->folder;
+    copyName_ = copying->name;
+    copied_ = copying->table;
   }
-  if (!copy_.isEmpty() && copy_ != kept.path) pravella::removeRecoveryCopy(copy_);
-  copy_ = kept.path;
-  copyFor_ = open.folder;
-  copyName_ = name;
-  copied_ = table;
-  return true;
+  if (std::exchange(again_, false)) changed();
 }
 
 void UnsavedTable::dropCopy() {
+  again_ = false;
+  if (const std::shared_ptr<Copying> going = std::exchange(copying_, nullptr)) {
+    // Called off: it takes no name from now on, and one it took goes.
+    const QString placed = going->progress.callOff();
+    if (!placed.isEmpty() && placed != copy_) pravella::removeRecoveryCopy(placed);
+  }
   if (copy_.isEmpty()) return;
   pravella::removeRecoveryCopy(copy_);
   copy_.clear();

@@ -31,10 +31,14 @@ class UnsavedTable : public QObject {
 
   // After every change of the table or of what the drawer holds.
   void changed();
-  // The table as it stands into the recovery folder, unless the copy there holds it already.
-  bool keepNow();
+  // The table as it stands into the recovery folder, unless the copy there holds it already;
+  // `aside`: written on a thread of its own, false only when it could not be started. A copy
+  // still being written aside is waited for first.
+  bool keepNow(bool aside = false);
 
  private:
+  struct Copying;
+  void landed(const std::shared_ptr<Copying>& copying);
   void dropCopy();
 
   std::function<Open()> open_;
@@ -44,5 +48,7 @@ class UnsavedTable : public QObject {
   QString copyFor_;  // the tables it belongs to
   QString copyName_;
   pravella::sheet::SheetTable copied_;
+  std::shared_ptr<Copying> copying_;  // the copy being written aside
+  bool again_ = false;                // changed while it was written
   std::unique_ptr<pravella::UnsavedWork> work_;
 };

@@ -114,6 +114,29 @@ TEST_F(FinderBigPreviews, ABigTextOrDocumentShowsItsFirstPartReadAsideAndIsNever
   EXPECT_TRUE(before.changedOnly({})) << before.changesSince().join(", ").toStdString();
 }
 
+// A document shown whole but too long to parse at once: parsed aside and built in steps, read
+// only until all is in; then it is the document, edited and written back as any.
+TEST_F(FinderBigPreviews, AMidSizedDocumentIsBuiltAsideThenEditedAndWrittenBack) {
+  const QString dir = home() + "/mid";
+  QDir().mkpath(dir);
+  QTextDocument doc;
+  doc.setPlainText(QString::fromLatin1(numberedLines(200 << 10)));
+  ASSERT_TRUE(pravella::writeRtfFile(dir + "/mid.rtf", doc).ok);
+  writeFile(dir + "/other.txt", "other");
+  const auto before = pravella::test::FolderSnapshot::of(dir);
+
+  clickOn(dir, "mid.rtf");
+  EXPECT_EQ(shownText(), QStringLiteral("Reading mid.rtf …"));
+  EXPECT_TRUE(sheet->finderTextView()->isReadOnly());
+  ASSERT_TRUE(becomesTrue([&] { return !sheet->finderTextView()->isReadOnly(); }, 30000));
+  EXPECT_EQ(shownText(), doc.toPlainText());
+  QTest::keyClicks(sheet->finderTextView(), "typed ");
+  clickOn(dir, "other.txt");
+  EXPECT_EQ(shownText(), "other");
+  EXPECT_TRUE(before.changedOnly({"mid.rtf"})) << before.changesSince().join(", ").toStdString();
+  EXPECT_TRUE(pravella::plainTextOfRichTextFile(dir + "/mid.rtf").startsWith("typed line 1\n"));
+}
+
 TEST_F(FinderBigPreviews, APictureThatCannotBeShownSaysWhy) {
   const QString dir = home() + "/pictures";
   QDir().mkpath(dir);

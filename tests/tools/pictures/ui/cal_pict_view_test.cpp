@@ -24,6 +24,7 @@
 #include "diary/diary_globals.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
+#include "platform/read_aside.h"
 #include "support/dialog_watchdog.h"
 #include "support/folder_snapshot.h"
 #include "support/recording_opener.h"
@@ -37,6 +38,7 @@ namespace {
 
 using pravella::NotificationCenter;
 using pravella::test::becomesEqual;
+using pravella::test::becomesTrue;
 
 class PictDrawer : public testing::Test {
  protected:
@@ -177,6 +179,39 @@ TEST_F(PictDrawer, APictureThatCannotBeShownSaysWhy) {
       EXPECT_EQ(drawer->pictView()->image().size(), none);
     QTest::keyClick(drawer->listField(), Qt::Key_Down);
   }
+}
+
+// A picture of many megapixels is decoded aside: the drawer says it is being read, the window
+// takes the next key meanwhile, and a read that another picture overtook is never shown.
+TEST_F(PictDrawer, AManyMegapixelPictureIsReadAsideAndAnOvertakenReadIsDropped) {
+  const QString dir = folder("huge", {"a-small.png"});
+  QImage image(2400, 2000, QImage::Format_RGB32);  // 19 MB decoded, a small file
+  image.fill(Qt::darkCyan);
+  ASSERT_TRUE(image.save(dir + "/b-huge.png", "PNG"));
+  drawer->openPictImageFolder(dir);
+  ASSERT_EQ(drawer->pictListArray().size(), 2);
+  ASSERT_EQ(shownWidth(), 4);
+
+  QTest::keyClick(drawer->listField(), Qt::Key_Down);
+  EXPECT_EQ(drawer->selectedRow(), 1);
+  EXPECT_EQ(drawer->pictView()->note(), "Reading b-huge.png …");
+  EXPECT_TRUE(drawer->pictView()->image().isNull());
+  ASSERT_TRUE(becomesTrue([&] { return shownWidth() == 2400; }, 30000));
+  EXPECT_EQ(drawer->pictView()->note(), "");
+  EXPECT_EQ(drawer->pictSlider()->value(), 2);
+
+  // Back to the small one while the big one is read again: the small one stays.
+  QTest::keyClick(drawer->listField(), Qt::Key_Up);
+  ASSERT_EQ(shownWidth(), 4);
+  QTest::keyClick(drawer->listField(), Qt::Key_Down);
+  EXPECT_EQ(drawer->pictView()->note(), "Reading b-huge.png …");
+  QTest::keyClick(drawer->listField(), Qt::Key_Up);
+  EXPECT_EQ(drawer->selectedRow(), 0);
+  EXPECT_EQ(shownWidth(), 4);
+  ASSERT_TRUE(becomesTrue([] { return pravella::asideWorkGoing() == 0; }, 30000));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shownWidth(), 4);
+  EXPECT_EQ(drawer->pictView()->note(), "");
 }
 
 TEST_F(PictDrawer, SlideShowRunsByKeysAndANewIntervalRestartsItForward) {

@@ -13,12 +13,19 @@
 #include <QTableView>
 #include <QTest>
 
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "editors/recovered_edits.h"
 #include "platform/notification_center.h"
+#include "platform/property_list.h"
+#include "platform/save_steps.h"
 #include "support/folder_snapshot.h"
 #include "support/test_home.h"
 #include "support/wait_for.h"
@@ -137,6 +144,73 @@ TEST_F(TableDrawerBesideMemo, ACellStillBeingTypedIntoIsSaved) {
     ASSERT_TRUE(onDisk.load(pravella::sheet::tableFolderFor(memo), "budget"));
     EXPECT_EQ(onDisk.cell(1, onDisk.columns().at(2).id), word);
   }
+}
+
+// Keys into a cell of the view: F2, the text, Return.
+void typeIntoCell(QTableView* view, int row, int column, const QString& text) {
+  // The editor of the cell before goes first.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  view->setCurrentIndex(view->model()->index(row, column));
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_F2);
+  ASSERT_TRUE(pravella::test::becomesTrue([view] {
+    return QApplication::focusWidget() && QApplication::focusWidget()->parentWidget() == view->viewport() &&
+           QApplication::focusWidget()->isVisible();
+  }));
+  QWidget* editor = QApplication::focusWidget();
+  QTest::keyClicks(editor, text);
+  QTest::keyClick(editor, Qt::Key_Return);
+  // The delegate takes the text in once the key's event is done.
+  EXPECT_TRUE(pravella::test::becomesTrue([&] { return view->model()->index(row, column).data().toString() == text; }));
+}
+
+// Holds a save's steps on any thread but the GUI thread until let go.
+std::atomic<bool> holdWorkerSaves{false};
+void holdOffGuiThread() {
+  if (QThread::currentThread() == QCoreApplication::instance()->thread()) return;
+  while (holdWorkerSaves.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST_F(TableDrawerBesideMemo, TheSaveButtonWritesALargeTableAsideWhileTheDrawerTakesEdits) {
+  // More cells than are written here: the Save button hands a copy of the table to a worker
+  // and the drawer goes on, taking edits, which stay unsaved until the next Save.
+  constexpr int kRows = int(CalSheetTable::kSaveHereCells / 2) + 1000;
+  const QString tables = pravella::sheet::tableFolderFor(memo);
+  ASSERT_TRUE(pravella::plist::writeStringArray(tables + "/big.col", {"No.", "item", "price"}));
+  QStringList cells;
+  for (int r = 1; r <= kRows; ++r) cells << QStringLiteral("item %1").arg(r) << QString::number(r);
+  ASSERT_TRUE(pravella::plist::writeStringArray(tables + "/big.dat", cells));
+  CalSheetTable& drawer = *drawerOwned;
+  QTableView* view = drawer.sheetTableView();
+  pravella::NotificationCenter::defaultCenter().post("sheetTableOpenAction", "big");
+  ASSERT_TRUE(pravella::test::becomesTrue([view] { return view->isEnabled() && view->model()->rowCount() == kRows; }));
+  QAbstractButton* save = nullptr;
+  for (QAbstractButton* b : drawer.sheetTableDrawer()->findChildren<QAbstractButton*>())
+    if (b->text() == "Save") save = b;
+  ASSERT_NE(save, nullptr);
+  const auto before = pravella::test::FolderSnapshot::of(pravella::test::home() + "/day");
+  const auto cellOnDisk = [&tables](int row) {
+    pravella::sheet::SheetTable onDisk;
+    return onDisk.load(tables, "big") ? onDisk.cell(row, onDisk.columns().at(1).id) : QString();
+  };
+
+  typeIntoCell(view, kRows - 1, 1, "first");
+  holdWorkerSaves = true;
+  pravella::save_steps::setHook(holdOffGuiThread);
+  QTest::mouseClick(save, Qt::LeftButton);
+  // The write is held on its worker: the drawer takes the next edit meanwhile.
+  typeIntoCell(view, 0, 1, "second");
+  EXPECT_EQ(cellOnDisk(kRows - 1), QString("item %1").arg(kRows));
+  holdWorkerSaves = false;
+  EXPECT_TRUE(pravella::test::becomesTrue([&] { return cellOnDisk(kRows - 1) == "first"; }));
+  pravella::save_steps::setHook(nullptr);
+  // The copy written is the table as it was at the click.
+  EXPECT_EQ(cellOnDisk(0), "item 1");
+
+  QTest::mouseClick(save, Qt::LeftButton);
+  EXPECT_TRUE(pravella::test::becomesTrue([&] { return cellOnDisk(0) == "second"; }));
+  EXPECT_EQ(cellOnDisk(kRows - 1), "first");
+  EXPECT_TRUE(before.changedOnly({"memo.tbld/big.dat", "memo.tbld/big.col"}));
 }
 
 // The drawer's tables are those of every document of its memo's name: it stays open while one
