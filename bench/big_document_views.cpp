@@ -5,9 +5,12 @@
 // without serving a 5 ms timer (its longest single step) from the click until the document is
 // shown, the time to that, and the process's peak memory; then, in the same run, a plain Qt
 // program showing the same text in a QPlainTextEdit (setPlainText, one step) for comparison.
+// The start ("start") with such a document as the day's only one, shown in the memo at once: the
+// time to the window, then the longest step until the document is shown, keys typed meanwhile.
 // Aim: no step above about 100 ms.
 //
-// Usage: build/bench/bench_big_document_views [rounds [lines [view]]]   (default 1, both, all)
+// Usage: build/bench/bench_big_document_views [rounds [lines [view]]]   (default 1, both, all;
+//        views: memo, sheet, row, start; 419000 lines is the longest output a program may print)
 // Without a display, Qt's offscreen platform is used.
 
 #include <sys/wait.h>
@@ -163,6 +166,55 @@ void click(QTableWidget* table, int row, int column) {
   std::_Exit(0);
 }
 
+// The start with the big document as the day's only one: the memo shows it at once. The start
+// itself (until the window is shown) is one step of the window's thread; from then on, until
+// the document is shown, a key is typed into the memo every 50 ms and each must be answered
+// (the status line says the memo takes typing once it is read, or the key goes in).
+[[noreturn]] void startCase(const std::string& home, int lines) {
+  startChildApplication(home, "bench_big_document_views");
+  const QDate today = QDate::currentDate();
+  const QString day = pravella::paths::dayFolder(today.year(), today.month(), today.day());
+  if (!writeFile(day + "/Big.rtfd/TXT.rtf", bigRtf(lines))) std::_Exit(3);
+  QElapsedTimer clock;
+  clock.start();
+  pravella::Application application;
+  application.showAndFinishLaunching();
+  StepWatch steps;
+  if (!QTest::qWaitForWindowExposed(&application.window())) std::_Exit(4);
+  const qint64 exposed = clock.elapsed();
+  mainTextView* memo = application.window().documentView();
+  int keys = 0;
+  QTimer typing;
+  QObject::connect(&typing, &QTimer::timeout, memo, [memo, &keys] {
+    QTest::keyClick(memo, Qt::Key_Space);
+    ++keys;
+  });
+  typing.start(50);
+  if (!QTest::qWaitFor([&] { return shownIn(memo, lines); }, 600000)) {
+    std::fprintf(stderr, "  start: not shown: %d blocks, %s\n", memo->document()->blockCount(),
+                 memo->isReadOnly() ? "read-only" : "editable");
+    std::_Exit(8);
+  }
+  const qint64 shown = clock.elapsed();
+  const qint64 longest = steps.longest();
+  // Then keys into what shows it, at its start where Qt's layout is still going on.
+  typing.stop();
+  const bool tall = memo->isReadOnly();
+  QWidget* into = tall ? static_cast<QWidget*>(application.calendar().tallDocumentView()->textView()) : memo;
+  steps.restart();
+  for (int i = 0; i < 10; ++i) {
+    QTest::keyClick(into, tall ? Qt::Key_Down : Qt::Key_Space);
+    QTest::qWait(50);
+  }
+  std::fprintf(stderr,
+               "  start  %s: window shown after %5lld ms, document after %5lld ms, longest step %4lld ms "
+               "(%d keys typed meanwhile), then ten keys: longest step %4lld ms; peak %ld MB\n",
+               tall ? "(plain text view)" : "(itself)         ", static_cast<long long>(exposed),
+               static_cast<long long>(shown), static_cast<long long>(longest), keys,
+               static_cast<long long>(steps.longest()), peakKb() / 1024);
+  std::_Exit(0);
+}
+
 [[noreturn]] void plainCase(const std::string& home, int lines) {
   useChildHome(home);
   int argc = 1;
@@ -214,8 +266,11 @@ int main(int argc, char** argv) {
     for (const int lines : argc > 2 ? std::vector<int>{std::atoi(argv[2])} : std::vector<int>{300000, 1000000}) {
       std::fprintf(stderr, "round %d: a document of %d short lines\n", round, lines);
       for (const std::string& view :
-           argc > 3 ? std::vector<std::string>{argv[3]} : std::vector<std::string>{"memo", "sheet", "row"})
-        inChild([lines, view](const std::string& home) { applicationCase(home, lines, view); });
+           argc > 3 ? std::vector<std::string>{argv[3]} : std::vector<std::string>{"memo", "sheet", "row", "start"})
+        inChild([lines, view](const std::string& home) {
+          if (view == "start") startCase(home, lines);
+          applicationCase(home, lines, view);
+        });
       inChild([lines](const std::string& home) { plainCase(home, lines); });
     }
   }

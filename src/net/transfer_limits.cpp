@@ -30,8 +30,11 @@ QStringList wgetBounds(const TransferLimits& limits) {
 
 QStringList curlBounds(const TransferLimits& limits) {
   const QString seconds = QString::number(limits.silentSeconds);
-  // A transfer slower than a byte a second for that long counts as silent.
-  return {QStringLiteral("--connect-timeout"), seconds, QStringLiteral("--speed-limit"), QStringLiteral("1"),
+  // A server's refusal (404 and the like) fails the fetch with its reason, rather than saving
+  // or printing the error page as if it were what was asked for. A transfer slower than a byte
+  // a second for that long counts as silent.
+  return {QStringLiteral("--fail"), QStringLiteral("--show-error"), QStringLiteral("--connect-timeout"), seconds,
+          QStringLiteral("--speed-limit"), QStringLiteral("1"),
           QStringLiteral("--speed-time"),      seconds, QStringLiteral("--retry"),
           QString::number(limits.tries - 1),   QStringLiteral("--max-filesize"), QString::number(limits.bytes)};
 }

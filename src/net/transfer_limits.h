@@ -21,7 +21,8 @@ TransferLimits transferLimits();
 
 // wget's options for them: the time a server may stay silent and the number of tries.
 QStringList wgetBounds(const TransferLimits& limits);
-// curl's: the same, and the size past which it does not fetch a file that says its size.
+// curl's: the same, the size past which it does not fetch a file that says its size, and a
+// failure for a server's error answer.
 QStringList curlBounds(const TransferLimits& limits);
 
 // "950 bytes", "12.5 KB", "3.0 MB", "1.0 GB".

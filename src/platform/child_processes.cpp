@@ -85,8 +85,29 @@ bool begin(QProcess& child, const ChildRequest& request, QString* error) {
   return true;
 }
 
-void finish(QProcess& child, qint64 pid, ChildResult& result) {
-  result.output += child.readAllStandardOutput();
+// Adds what the child printed, keeping only the last `kept` bytes when `kept` > 0.
+void takeOutput(ChildResult& result, const QByteArray& more, qint64 kept) {
+  result.outputBytes += more.size();
+  result.output += more;
+  if (kept > 0 && result.output.size() > kept) result.output.remove(0, result.output.size() - kept);
+}
+
+// How much the process has read and written so far, by any means; -1 when that cannot be read.
+qint64 inputOutputCount(qint64 pid) {
+  QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+  if (!io.open(QIODevice::ReadOnly)) return -1;
+  qint64 count = 0;
+  int found = 0;
+  for (const QByteArray& line : io.readAll().split('\n'))
+    if (line.startsWith("rchar: ") || line.startsWith("wchar: ")) {
+      count += line.mid(7).trimmed().toLongLong();
+      ++found;
+    }
+  return found == 2 ? count : -1;
+}
+
+void finish(QProcess& child, qint64 pid, ChildResult& result, qint64 kept = 0) {
+  takeOutput(result, child.readAllStandardOutput(), kept);
   result.errorOutput += child.readAllStandardError();
   if (leave(pid)) result.stopped = true;
   result.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
@@ -127,18 +148,30 @@ ChildResult runChild(const ChildRequest& request, int timeoutMs, const std::func
   if (!begin(child, request, &result.error)) return result;
   result.started = true;
   const qint64 pid = child.processId();
-  QElapsedTimer clock;
+  QElapsedTimer clock, quiet;
   clock.start();
+  quiet.start();
+  qint64 moved = inputOutputCount(pid);
   while (!child.waitForFinished(100)) {
     if (child.state() == QProcess::NotRunning) break;
     // Read as it goes, so that a child with much to say never blocks on a full pipe.
-    result.output += child.readAllStandardOutput();
+    takeOutput(result, child.readAllStandardOutput(), 0);
     result.errorOutput += child.readAllStandardError();
-    const bool late = timeoutMs > 0 && clock.elapsed() > timeoutMs;
+    bool silent = false;
+    if (request.silentMs > 0) {
+      // A count that cannot be read never makes a child silent.
+      if (const qint64 now = inputOutputCount(pid); now != moved || now < 0) {
+        moved = now;
+        quiet.restart();
+      }
+      silent = quiet.elapsed() > request.silentMs;
+    }
+    const bool late = silent || (timeoutMs > 0 && clock.elapsed() > timeoutMs);
     if (late || (shouldStop && shouldStop())) {
       child.kill();
       child.waitForFinished(-1);
       (late ? result.timedOut : result.stopped) = true;
+      result.silent = silent;
       break;
     }
   }
@@ -162,13 +195,17 @@ bool startChild(const ChildRequest& request, QObject* context, std::function<voi
   auto result = std::make_shared<ChildResult>();
   result->started = true;
   auto* guard = new ChildGuard(child, pid);
+  const qint64 kept = request.outputKept;
   guard->links[0] = QObject::connect(child, &QProcess::readyReadStandardOutput, child,
-                                     [child, result] { result->output += child->readAllStandardOutput(); });
+                                     [child, result, kept, printed = request.printed] {
+                                       takeOutput(*result, child->readAllStandardOutput(), kept);
+                                       if (printed) printed(result->outputBytes);
+                                     });
   guard->links[1] = QObject::connect(child, &QProcess::readyReadStandardError, child,
                                      [child, result] { result->errorOutput += child->readAllStandardError(); });
   guard->links[2] =
-      QObject::connect(child, &QProcess::finished, child, [child, pid, result, finished = std::move(finished)] {
-        finish(*child, pid, *result);
+      QObject::connect(child, &QProcess::finished, child, [child, pid, result, kept, finished = std::move(finished)] {
+        finish(*child, pid, *result, kept);
         if (finished) finished(*result);
         child->deleteLater();
       });

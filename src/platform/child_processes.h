@@ -23,14 +23,24 @@ struct ChildRequest {
   QString workingFolder;    // ours when empty
   QByteArray input;         // written to standard input, which is then closed
   QStringList environment;  // "NAME=value" entries added to ours
+  // runChild: the child is ended once it has read and written nothing (its pipes, files and
+  // sockets alike) for this long (ChildResult::silent); 0 never. A program that waits for a
+  // server that says nothing is so told from one that is busy.
+  int silentMs = 0;
+  // startChild: only the last this many bytes of the standard output are kept (0: all), and
+  // `printed` hears, on the context's thread, how many it printed so far.
+  qint64 outputKept = 0;
+  std::function<void(qint64 printed)> printed;
 };
 
 struct ChildResult {
   bool started = false;
   bool timedOut = false;  // killed after the time allowed
   bool stopped = false;   // ended by shouldStop or terminateChildren
+  bool silent = false;    // ended after ChildRequest::silentMs without reading or writing (timedOut too)
   int exitCode = -1;      // -1 when it did not end normally
-  QByteArray output;
+  QByteArray output;       // the end of it only, where ChildRequest::outputKept says so
+  qint64 outputBytes = 0;  // all it printed on the standard output
   QByteArray errorOutput;
   QString error;  // why it did not start
 };

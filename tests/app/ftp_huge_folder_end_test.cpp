@@ -1,6 +1,6 @@
-// A folder of 200,000 entries listed in the FTP sheet of the whole application: the sheet
-// shows the first of them and says how many there are, and SIGTERM then ends the process with
-// status 0. The application runs in a death test's child; the server is the parent's.
+// A folder of 1,000,000 entries listed in the FTP sheet of the whole application: the sheet
+// shows the first of them and says how many there are, the monitor keeps only the end of what
+// was printed, the window takes typed keys, and SIGTERM then ends the process with status 0. The application runs in a death test's child; the server is the parent's.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -41,9 +42,14 @@ constexpr int kWait = 120000;  // a deadline for a loaded machine, never a measu
   auto application = app_test::startEndingOnSignals();
   CalFTP& ftp = app_test::connectFtpDrawer(*application, "/big", kWait);
   const QString listed =
-      QStringLiteral("Listed /big: 200000 entries; the first %1 are shown").arg(pravella::ftp::kEntriesShown);
+      QStringLiteral("Listed /big: 1000000 entries; the first %1 are shown").arg(pravella::ftp::kEntriesShown);
   if (!QTest::qWaitFor([&] { return ftp.statusField()->text() == listed; }, kWait)) std::_Exit(7);
   if (ftp.filesTableView()->rowCount() != pravella::ftp::kEntriesShown) std::_Exit(8);
+  if (ftp.monitorField()->toPlainText().size() > 2 * pravella::ftp::kMonitorTail) std::_Exit(9);
+  QLineEdit* user = ftp.idField();
+  user->setFocus();
+  QTest::keyClicks(user, "x");
+  if (user->text() != "annx") std::_Exit(10);
   std::fputs("listed\n", stderr);
   app_test::endBy(std::move(application), SIGTERM);
 }
@@ -55,7 +61,7 @@ TEST(FtpHugeFolderEnd, ListsTheFirstEntriesAndEndsOnSigtermWithStatusZero) {
   if (qEnvironmentVariableIsEmpty(kFtpPort)) {
     const QString root = pravella::test::home() + "/server";
     QDir().mkpath(root + "/big");
-    server = std::make_unique<pravella::test::LoopbackFtp>(root, "ann", "s3cret", 0, "biglist=200000");
+    server = std::make_unique<pravella::test::LoopbackFtp>(root, "ann", "s3cret", 0, "biglist=1000000");
     ASSERT_FALSE(server->port().isEmpty()) << server->error().toStdString();
     qputenv(kFtpPort, server->port().toUtf8());
   }

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <utility>
 
 #include "editors/ui/memo_height.h"
 #include "platform/ui/status_line.h"
@@ -70,10 +71,22 @@ QStatusBar* statusBarOf(QWidget* widget) {
 
 std::unique_ptr<QEvent> copyOf(const QEvent* event) { return std::unique_ptr<QEvent>(event->clone()); }
 
+const QTextDocument* swapping = nullptr;
+
+// `layout` in place of the document's own (null: Qt's, made at once).
+void swapLayout(QTextDocument& doc, QAbstractTextDocumentLayout* layout) {
+  const QTextDocument* was = std::exchange(swapping, &doc);
+  doc.setDocumentLayout(layout);
+  (void)doc.documentLayout();
+  swapping = was;
+}
+
 }  // namespace
 
+bool layoutBeingSwapped(const QTextDocument& doc) { return swapping == &doc; }
+
 void parkLayout(QTextDocument& doc) {
-  if (!layoutParked(doc)) doc.setDocumentLayout(new ParkedLayout(&doc));
+  if (!layoutParked(doc)) swapLayout(doc, new ParkedLayout(&doc));
 }
 
 void unparkLayout(QTextDocument& doc) {
@@ -86,7 +99,7 @@ void unparkLayout(QTextDocument& doc) {
     return;
   }
   // Without a layout of its own the document makes Qt's (the editor asks for it at once).
-  doc.setDocumentLayout(nullptr);
+  swapLayout(doc, nullptr);
 }
 
 bool layoutParked(const QTextDocument& doc) {
@@ -102,7 +115,7 @@ QObject* parkLayoutForSteps(QTextDocument& doc) {
   auto* parked = dynamic_cast<ParkedLayout*>(doc.documentLayout());
   if (!parked || parked->forHeight) {
     parked = new ParkedLayout(&doc);
-    doc.setDocumentLayout(parked);
+    swapLayout(doc, parked);
   }
   parked->bySteps = true;
   return parked;

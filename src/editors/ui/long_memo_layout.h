@@ -49,6 +49,9 @@ void parkLayout(QTextDocument& doc);
 void unparkLayout(QTextDocument& doc);
 bool layoutParked(const QTextDocument& doc);
 bool parkedForHeight(const QTextDocument& doc);
+// Whether the layout of `doc` is being parked or let go just now: Qt tells that as a change of
+// the whole document, though no text changed, and a look at all of it would hold the window.
+bool layoutBeingSwapped(const QTextDocument& doc);
 
 // The layout of `doc` parked while a document goes into it over several turns of the event
 // loop (the parked layout is returned); a ParkedWhileLoading made meanwhile (another document

@@ -42,7 +42,7 @@ class LongWordWrap : public QObject {
   QTextOption::WrapMode mode() const { return switchPending_ ? wanted_ : edit_->wordWrapMode(); }
 
   void changed(int position, int removed, int added) {
-    if (!doc_) return;
+    if (!doc_ || layoutBeingSwapped(*doc_)) return;
     const bool anywhere = mode() == QTextOption::WrapAnywhere;
     if (!anywhere) {
       // A new long word must cross the change (text put in, or a space taken out between two

@@ -13,7 +13,7 @@ QStringList listingLines(const QString& output) {
   return kept;
 }
 
-static std::optional<QString> nameAfterEighthWord(const QString& line) {
+static std::optional<QStringView> nameAfterEighthWord(QStringView line) {
   qsizetype i = 0;
   const qsizetype n = line.size();
   for (int word = 0; word < 8; ++word) {
@@ -24,7 +24,7 @@ static std::optional<QString> nameAfterEighthWord(const QString& line) {
   // The name stands one blank after the time field; further blanks belong to it (" lead.txt"
   // and "lead.txt" are two files).
   if (i == n || line[i] != QLatin1Char(' ')) return std::nullopt;
-  QString name = line.mid(i + 1);
+  QStringView name = line.mid(i + 1);
   if (line.startsWith(QLatin1Char('l'))) {
     const qsizetype arrow = name.indexOf(QLatin1String(" -> "));
     if (arrow >= 0) name.truncate(arrow);
@@ -35,14 +35,46 @@ static std::optional<QString> nameAfterEighthWord(const QString& line) {
 }
 
 QVector<Entry> parseListing(const QString& text) {
-  QStringList pieces = text.split(QLatin1Char('\n'));
-  pieces.removeLast();  // what follows the last line feed is no whole line
   QVector<Entry> entries;
-  for (QString l : pieces) {
+  const qsizetype end = text.lastIndexOf(QLatin1Char('\n'));  // what follows the last line feed is no whole line
+  if (end < 0) return entries;
+  for (QStringView l : QStringView(text).left(end).tokenize(QLatin1Char('\n'))) {
     if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
-    if (auto name = nameAfterEighthWord(l)) entries.append({l, *name});
+    if (auto name = nameAfterEighthWord(l)) entries.append({l.toString(), name->toString()});
   }
   return entries;
+}
+
+static bool isHidden(QStringView name) {
+  return name.startsWith(QLatin1Char('.')) && name != QLatin1String("..");
+}
+
+static bool isListingLine(QStringView line) {
+  static const QString kinds = QStringLiteral("bcdlsw-");
+  return !line.isEmpty() && kinds.contains(line.front());
+}
+
+ListedEntries listedEntries(const QString& output, int shown) {
+  // One pass over the text, no line kept but those returned: a folder of a million entries
+  // takes no more memory than its text.
+  ListedEntries listed;
+  int kept = 0;
+  for (QStringView l : QStringView(output).tokenize(QLatin1Char('\n'))) {
+    if (!isListingLine(l)) continue;
+    if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
+    const std::optional<QStringView> name = nameAfterEighthWord(l);
+    if (!name) continue;
+    const bool hidden = isHidden(*name);
+    if (!hidden) ++listed.total;
+    // Past the last one shown, entries are only counted.
+    if (listed.more || (!hidden && kept == shown)) {
+      listed.more = true;
+      continue;
+    }
+    listed.entries.append({l.toString(), name->toString()});
+    if (!hidden) ++kept;
+  }
+  return listed;
 }
 
 qint64 listedSize(const QString& line) {
@@ -73,13 +105,13 @@ QString tailOf(const QString& output, qsizetype chars) {
 QVector<Entry> withoutHidden(const QVector<Entry>& entries) {
   QVector<Entry> kept;
   for (const Entry& e : entries) {
-    if (e.name.startsWith(QLatin1Char('.')) && e.name != QLatin1String("..")) continue;
+    if (isHidden(e.name)) continue;
     kept.append(e);
   }
   return kept;
 }
 
-static std::optional<QString> quotedPath(const QString& reply) {
+static std::optional<QString> quotedPath(QStringView reply) {
   const qsizetype open = reply.indexOf(QLatin1Char('"'));
   if (open < 0) return std::nullopt;
   QString path;
@@ -100,10 +132,10 @@ static std::optional<QString> quotedPath(const QString& reply) {
 std::optional<QString> currentDirectory(const QString& output) {
   std::optional<QString> remote;
   std::optional<QString> reply;
-  for (QString l : output.split(QLatin1Char('\n'))) {
+  for (QStringView l : QStringView(output).tokenize(QLatin1Char('\n'))) {
     if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
     if (l.startsWith(QLatin1String("Remote directory: "))) {
-      remote = l.mid(18);
+      remote = l.mid(18).toString();
     } else if (l.startsWith(QLatin1String("257 ")) || l.startsWith(QLatin1String("257-"))) {
       if (auto p = quotedPath(l)) reply = p;
     }
@@ -111,7 +143,7 @@ std::optional<QString> currentDirectory(const QString& output) {
   return remote ? remote : reply;
 }
 
-static bool isErrorReply(const QString& l) {
+static bool isErrorReply(QStringView l) {
   return l.size() >= 4 && (l[0] == QLatin1Char('4') || l[0] == QLatin1Char('5')) && l[1].isDigit() &&
          l[2].isDigit() && (l[3] == QLatin1Char(' ') || l[3] == QLatin1Char('-'));
 }
@@ -119,10 +151,10 @@ static bool isErrorReply(const QString& l) {
 QString failureLine(const QString& output) {
   QString reply, own;
   bool notConnected = false;
-  for (QString l : output.split(QLatin1Char('\n'))) {
+  for (QStringView l : QStringView(output).tokenize(QLatin1Char('\n'))) {
     if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
-    if (reply.isEmpty() && isErrorReply(l)) reply = l;
-    if (own.isEmpty() && l.startsWith(QLatin1String("ftp: "))) own = l;
+    if (reply.isEmpty() && isErrorReply(l)) reply = l.toString();
+    if (own.isEmpty() && l.startsWith(QLatin1String("ftp: "))) own = l.toString();
     if (l.startsWith(QLatin1String("Not connected."))) notConnected = true;
   }
   // The server's first refusal says most; tnftp's own errors come after it on standard error
@@ -135,7 +167,7 @@ QString failureLine(const QString& output) {
 bool outputReportsFailure(const QString& output) { return !failureLine(output).isEmpty(); }
 
 bool sessionFailed(const QString& output) {
-  for (const QString& l : output.split(QLatin1Char('\n'))) {
+  for (QStringView l : QStringView(output).tokenize(QLatin1Char('\n'))) {
     if (l.startsWith(QLatin1String("ftp: ")) || l.startsWith(QLatin1String("Not connected.")) ||
         l.startsWith(QLatin1String("Login failed.")) || l.startsWith(QLatin1String("530")))
       return true;

@@ -40,6 +40,16 @@ inline constexpr int kEntriesShown = 10000;
 inline constexpr qsizetype kMonitorTail = 64 * 1024;
 QString tailOf(const QString& output, qsizetype chars = kMonitorTail);
 
+// The entries of a run's output, as parseListing gives them of its listingLines, up to the
+// `shown`-th that withoutHidden keeps (hidden ones before it included); `total` counts all
+// that withoutHidden keeps, `more` says whether any was left out.
+struct ListedEntries {
+  QVector<Entry> entries;
+  int total = 0;
+  bool more = false;
+};
+ListedEntries listedEntries(const QString& output, int shown);
+
 // Drops "." and the hidden entries; ".." stays as the way up.
 QVector<Entry> withoutHidden(const QVector<Entry>& entries);
 

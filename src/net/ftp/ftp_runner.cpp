@@ -82,6 +82,7 @@ Run runScript(const WorkFolder& folder, const QString& script, const StopAsk& sh
   request.arguments = {QStringLiteral("-n"), QStringLiteral("-v")};
   request.workingFolder = folder.path();
   request.input = bytes;
+  request.silentMs = transferLimits().silentSeconds * 1000;
   const ChildResult result = runChild(request, -1, shouldStop);
   const QByteArray printed = result.output + result.errorOutput;
   folder.writePrivate(QStringLiteral("ftpResult.txt"), printed);
@@ -89,6 +90,7 @@ Run runScript(const WorkFolder& folder, const QString& script, const StopAsk& sh
   run.started = result.started;
   run.exitCode = result.exitCode;
   run.stopped = result.stopped;
+  run.silent = result.silent;
   // A program that would not start says why in the monitor like one that failed.
   if (!result.started) run.output = QStringLiteral("ftp: ") + result.error + QLatin1Char('\n');
   run.ok = result.started && !result.stopped && result.exitCode == 0 && !outputReportsFailure(run.output);
@@ -97,6 +99,13 @@ Run runScript(const WorkFolder& folder, const QString& script, const StopAsk& sh
 
 Report refusal(const QString& message) {
   return {false, message, QStringLiteral("Basso"), message.trimmed()};
+}
+
+// A name refused for its characters: the line names it as the refusal shows it.
+static Report nameRefused(const QString& why, const QString& name) {
+  Report r = refusal(why);
+  if (hasControlCharacter(name)) r.name = QChar(0x201c) + visibleName(name) + QChar(0x201d);
+  return r;
 }
 
 Report fieldsRefused(const QString& check) {
@@ -108,7 +117,9 @@ Report fieldsRefused(const QString& check) {
 // A failed run: what tnftp printed, then one line of ours that says which operation failed
 // and why; the same line goes to the status.
 static Report failed(const QString& what, const Run& run, const QString& shown = {}) {
-  QString reason = run.stopped ? QStringLiteral("stopped") : failureLine(run.output);
+  QString reason = run.stopped ? QStringLiteral("stopped")
+                   : run.silent ? QStringLiteral("the server sent nothing for %1 s").arg(transferLimits().silentSeconds)
+                                : failureLine(run.output);
   if (reason.isEmpty()) reason = QStringLiteral("the ftp program did not finish it");
   const QString status = what + QStringLiteral(" failed: ") + reason;
   QString monitor = shown + run.output;
@@ -116,11 +127,10 @@ static Report failed(const QString& what, const Run& run, const QString& shown =
   return {false, monitor + status + QLatin1Char('\n'), QStringLiteral("Basso"), status};
 }
 
-static QVector<Entry> entriesOf(const Run& run) {
+// The listing's entries, up to the last the table shows.
+static ListedEntries entriesOf(const Run& run) {
   if (!run.ok) return {};
-  const QStringList lines = listingLines(run.output);
-  if (lines.isEmpty()) return {};
-  return parseListing(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+  return listedEntries(run.output, kEntriesShown);
 }
 
 Listing listDirectory(const Connection& c, const QString& root, const StopAsk& shouldStop) {
@@ -135,13 +145,13 @@ Listing listDirectory(const Connection& c, const QString& root, const StopAsk& s
     return listing;
   }
   Run list = runScript(folder, listScript(c), shouldStop);
-  QVector<Entry> entries = entriesOf(list);
-  if (entries.isEmpty() && !list.stopped && list.started && !sessionFailed(list.output)) {
+  ListedEntries found = entriesOf(list);
+  if (found.entries.isEmpty() && !list.stopped && !list.silent && list.started && !sessionFailed(list.output)) {
     list = runScript(folder, listScript(c, ListCommand::Ls), shouldStop);
-    entries = entriesOf(list);
+    found = entriesOf(list);
     listing.listedWithLs = true;
   }
-  if (entries.isEmpty()) {
+  if (found.entries.isEmpty()) {
     listing.report = failed(QStringLiteral("Listing"), list);
     if (list.ok) {  // the server answered, but with no entry
       const QString status = QStringLiteral("Listing failed: no entries in ") + c.directory;
@@ -152,17 +162,9 @@ Listing listDirectory(const Connection& c, const QString& root, const StopAsk& s
     return listing;
   }
   // Kept up to the last of the first kEntriesShown entries the table shows.
-  listing.total = int(withoutHidden(entries).size());
-  if (listing.total > kEntriesShown) {
-    const QVector<Entry> shown = withoutHidden(entries);
-    const QString& last = shown.at(kEntriesShown - 1).line;
-    for (qsizetype i = 0; i < entries.size(); ++i)
-      if (entries.at(i).line == last) {
-        entries.resize(i + 1);
-        break;
-      }
-  }
-  listing.entries = std::move(entries);
+  listing.total = found.total;
+  listing.entries = std::move(found.entries);
+  list.output.clear();  // a folder's text may be large: it goes before the names are asked
   listing.parsed = true;
   const Run names = runScript(folder, namesScript(c, !listing.listedWithLs), shouldStop);
   if (!names.ok) {
@@ -259,7 +261,7 @@ static qint64 wholeSize(const WorkFolder& folder, const Connection& c, const QSt
 static Report fetchFile(const Connection& c, const QString& name, const QString& root,
                         const StopAsk& shouldStop, qint64 listedSize) {
   if (const QString check = checkFields(c); !check.isEmpty()) return fieldsRefused(check);
-  if (const QString why = nameRefusal(name); !why.isEmpty()) return refusal(why);
+  if (const QString why = nameRefusal(name); !why.isEmpty()) return nameRefused(why, name);
   WorkFolder folder(root);
   if (!folder.ok()) return refusal(kTempError);
   const QString localFolder = localFolderPath(c.localFolder);
@@ -418,7 +420,7 @@ static Report sendFile(const Connection& c, const QString& localPath, const QStr
     return refusal(QStringLiteral("It is a directory (Can not upload)!\n"));
   }
   const QString name = QFileInfo(localPath).fileName();
-  if (const QString why = nameRefusal(name); !why.isEmpty()) return refusal(why);
+  if (const QString why = nameRefusal(name); !why.isEmpty()) return nameRefused(why, name);
   if (hasControlCharacter(QFileInfo(localPath).absolutePath()))
     return refusal(
         QStringLiteral("The ftp program can not take a folder with a line break or control character !\n"));
@@ -496,7 +498,7 @@ Report putFile(const Connection& c, const QString& localPath, const QString& roo
 
 Report deleteFile(const Connection& c, const QString& name, const QString& root, const StopAsk& shouldStop) {
   if (!checkFields(c).isEmpty()) return {false, {}, {}, {}};
-  if (const QString why = nameRefusal(name); !why.isEmpty()) return refusal(why);
+  if (const QString why = nameRefusal(name); !why.isEmpty()) return nameRefused(why, name);
   WorkFolder folder(root);
   if (!folder.ok()) return {false, {}, {}, {}};
   const QString script = deleteScript(c, name);
@@ -543,7 +545,7 @@ FolderDownload fetchDirectory(const Connection& c, const QString& name, const QS
     return d;
   }
   if (const QString why = nameRefusal(name); !why.isEmpty()) {
-    d.report = refusal(why);
+    d.report = nameRefused(why, name);
     return d;
   }
   WorkFolder folder(root);
@@ -588,7 +590,11 @@ FolderDownload fetchDirectory(const Connection& c, const QString& name, const QS
   }
   if (result.stopped) return failure(QStringLiteral("stopped"));
   if (!result.started) return failure(QStringLiteral("wget did not start: ") + result.error);
-  if (result.exitCode != 0) return failure(QStringLiteral("wget ended with status %1").arg(result.exitCode));
+  if (result.exitCode != 0) {
+    if ((result.output + result.errorOutput).contains("timed out"))
+      return failure(QStringLiteral("the server sent nothing for %1 s, %2 tries").arg(limits.silentSeconds).arg(limits.tries));
+    return failure(QStringLiteral("wget ended with status %1").arg(result.exitCode));
+  }
   d.plan = planMerge(d.staged->path(), d.localFolder);
   d.report = {true, {}, QStringLiteral("Purr"), QStringLiteral("Downloaded ") + name};
   return d;

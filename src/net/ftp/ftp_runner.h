@@ -56,11 +56,13 @@ struct Run {
   bool ok = false;
   bool started = false;
   bool stopped = false;
+  bool silent = false;  // ended when the server kept silent past the transfers' limit
   int exitCode = -1;
   QString output;  // what the program printed (both outputs)
 };
 
-// Runs "ftp -n -v" with the script on standard input, inside `folder`.
+// Runs "ftp -n -v" with the script on standard input, inside `folder`. A run that reads and
+// writes nothing for the transfers' silence limit (a server that does not answer) is ended.
 Run runScript(const WorkFolder& folder, const QString& script, const StopAsk& shouldStop = {});
 
 // What an operation reports: the monitor's text, the sound to play ("" for none) and one line

@@ -140,11 +140,43 @@ bool isTransferableName(const QString& name) {
          !name.contains(QLatin1Char('/')) && !hasControlCharacter(name);
 }
 
+QString visibleName(const QString& name) {
+  QString shown;
+  shown.reserve(name.size());
+  for (QChar ch : name) {
+    const char16_t u = ch.unicode();
+    if (u == '\t')
+      shown += QLatin1String("\\t");
+    else if (u == '\n')
+      shown += QLatin1String("\\n");
+    else if (u == '\r')
+      shown += QLatin1String("\\r");
+    else if (u < 0x20 || u == 0x7f)
+      shown += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+    else
+      shown += ch;
+  }
+  return shown;
+}
+
 QString nameRefusal(const QString& name) {
   if (isTransferableName(name)) return {};
-  if (hasControlCharacter(name))
-    return QStringLiteral("The ftp program can not take a name with a line break or control character !\n");
-  return QStringLiteral("It is not a Normal File !\n");
+  if (!hasControlCharacter(name)) return QStringLiteral("It is not a Normal File !\n");
+  // The first character that stops it, by its name where it has a common one.
+  QString what = QStringLiteral("a control character");
+  for (QChar ch : name) {
+    if (ch == QLatin1Char('\t')) {
+      what = QStringLiteral("a tab");
+      break;
+    }
+    if (ch == QLatin1Char('\n') || ch == QLatin1Char('\r')) {
+      what = QStringLiteral("a line break");
+      break;
+    }
+    if (ch.unicode() < 0x20 || ch.unicode() == 0x7f) break;
+  }
+  return QStringLiteral("The ftp program can not take the name \u201c%1\u201d: it holds %2\n")
+      .arg(visibleName(name), what);
 }
 
 }  // namespace pravella::ftp

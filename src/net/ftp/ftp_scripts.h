@@ -71,8 +71,11 @@ QString maskedScript(const QString& script, const Connection& c);
 bool isTransferableName(const QString& name);
 // Why a file name cannot go to get, put or delete, its line feed included; empty when it can.
 // The script is one command a line, so a name with a control character could not reach tnftp
-// whole.
+// whole: the refusal names it, as visibleName shows it, and the character that stops it.
 QString nameRefusal(const QString& name);
+// The name with its control characters written out ("\t", "\n", "\r", "\x01"), so that a
+// message shows what a blank or nothing would hide.
+QString visibleName(const QString& name);
 // True when the text holds CR, LF, TAB, NUL or another control character.
 bool hasControlCharacter(const QString& text);
 

@@ -130,3 +130,27 @@ TEST(FtpListing, JoinRemote) {
 }
 
 }  // namespace
+
+// A folder of a million entries: the entries up to the last one shown are kept, hidden ones
+// among them, and all are counted; neither hidden ones nor the way up count against the table.
+TEST(FtpListing, AHugeListingKeepsTheEntriesShownAndCountsTheRest) {
+  QString out = QStringLiteral("Connected to h.\n230 ok\n-rw 1 u g 0 Jan 1 2020 .profile\r\n");
+  out.reserve(64 * 1000000);
+  for (int i = 0; i < 1000000; ++i)
+    out += QStringLiteral("-rw-r--r-- 1 owner group 12 Jan 01 00:00 f%1\r\n").arg(i, 7, 10, QLatin1Char('0'));
+  out += QStringLiteral("226 done\n");
+  const ListedEntries listed = listedEntries(out, 3);
+  EXPECT_EQ(listed.total, 1000000);
+  EXPECT_TRUE(listed.more);
+  ASSERT_EQ(listed.entries.size(), 4);
+  EXPECT_EQ(listed.entries[0].name, ".profile");
+  EXPECT_EQ(listed.entries[3].name, "f0000002");
+  EXPECT_EQ(listed.entries[3].line, "-rw-r--r-- 1 owner group 12 Jan 01 00:00 f0000002");
+
+  // As many as are shown, or fewer: all of them, nothing more.
+  const ListedEntries small = listedEntries(
+      "drwx 1 u g 0 Jan 1 2020 ..\n-rw 1 u g 0 Jan 1 2020 a\n-rw 1 u g 0 Jan 1 2020 .b\n", 2);
+  EXPECT_EQ(small.total, 2);
+  EXPECT_FALSE(small.more);
+  EXPECT_EQ(small.entries.size(), 3);
+}

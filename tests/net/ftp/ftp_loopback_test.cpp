@@ -168,7 +168,8 @@ TEST_F(FtpLoopback, HostileNamesNeverLeaveTheLocalFolder) {
 // A name the one-command-a-line script cannot carry whole is refused with the reason, before
 // any line of it reaches tnftp, never cut or sent as another name.
 TEST_F(FtpLoopback, NamesTheScriptCannotCarryAreRefusedWithTheReason) {
-  const QString control = "The ftp program can not take a name with a line break or control character !\n";
+  const QString control = "The ftp program can not take the name \u201cx\\n!touch made-by-shell\u201d: it holds a "
+                          "line break\n";
   const QString injected = "x\n!touch made-by-shell";
   EXPECT_EQ(getFile(conn(), injected).monitor, control);
   EXPECT_EQ(deleteFile(conn(), injected).monitor, control);

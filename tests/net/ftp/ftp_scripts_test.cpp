@@ -142,16 +142,19 @@ TEST(FtpScripts, TransferableNames) {
 
 // A name is refused with the reason it cannot go, never cut or changed on its way.
 TEST(FtpScripts, RefusedNamesSayWhy) {
-  const QString control = "The ftp program can not take a name with a line break or control character !\n";
+  const QString control = "The ftp program can not take the name \u201c%1\u201d: it holds %2\n";
   const struct {
     QString name;
     QString why;
   } cases[] = {
       {" lead.txt", ""},
       {"tail ", ""},
-      {"a\nquit", control},
-      {"x\n!touch pwned", control},
-      {"a\tb", control},
+      {"a\nquit", control.arg("a\\nquit", "a line break")},
+      {"x\n!touch pwned", control.arg("x\\n!touch pwned", "a line break")},
+      {"a\tb", control.arg("a\\tb", "a tab")},
+      {"a\rb\tc", control.arg("a\\rb\\tc", "a line break")},
+      {QString("a") + QChar(1) + "\tb", control.arg("a\\x01\\tb", "a control character")},
+      {"bell\x7f", control.arg("bell\\x7f", "a control character")},
       {"..", "It is not a Normal File !\n"},
       {"a/b", "It is not a Normal File !\n"},
   };

@@ -15,10 +15,14 @@
 # "longonce=PATH" sends half as much again after the end of PATH on its first download (its
 # listing and SIZE give the true size) and serves it right after; "biglist=N" lists the folder
 # "big" as N made-up plain files (f0000000, ...), as a server with a huge folder;
-# "listsize=PATH=N" lists PATH at N bytes, whatever its size. Otherwise
+# "listsize=PATH=N" lists PATH at N bytes, whatever its size; "stall=PATH" sends the first
+# 1000 bytes of PATH and then nothing more on any connection, as a server that hangs; "mute"
+# takes connections and never says a word. Otherwise
 # "NLST -al" is answered like LIST, as servers that pass options to ls do.
 import os
+import socket
 import sys
+import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
@@ -90,6 +94,17 @@ class LongFile(DyingFile):
         return self.f.seek(offset, whence)
 
 
+class StallingFile(DyingFile):
+    """A file whose first 1000 bytes go out, after which the whole server hangs."""
+    limit = 1000
+
+    def read(self, n=-1):
+        if self.sent >= self.limit:
+            while True:
+                time.sleep(60)
+        return super().read(n)
+
+
 class CappedFile:
     """An upload that keeps only its first `cap` bytes, as a server whose disk is full."""
     cap = 0
@@ -115,6 +130,7 @@ class CappedFile:
 
 class Files(AbstractedFS):
     dying = None
+    stalling = None
     short = []
     short_once = None
     long_once = None
@@ -146,6 +162,8 @@ class Files(AbstractedFS):
         f = super().open(filename, mode)
         if 'r' in mode and self.dying and self.relative(filename) == self.dying:
             return DyingFile(f)
+        if 'r' in mode and self.stalling and self.relative(filename) == self.stalling:
+            return StallingFile(f)
         if 'r' in mode and self.relative(filename) in self.short:
             return ShortFile(f)
         if 'r' in mode and Files.short_once and self.relative(filename) == Files.short_once:
@@ -199,6 +217,16 @@ class Handler(FTPHandler):
         return super().pre_process_command(line, cmd, arg)
 
 
+def mute():
+    listener = socket.socket()
+    listener.bind(('127.0.0.1', 0))
+    listener.listen(16)
+    print(listener.getsockname()[1], flush=True)
+    held = []
+    while True:
+        held.append(listener.accept()[0])
+
+
 def main():
     root, user, password = sys.argv[1:4]
     for option in sys.argv[4:]:
@@ -210,6 +238,10 @@ def main():
             Handler.refused = option[len('refuse='):]
         elif option.startswith('die='):
             Files.dying = option[len('die='):]
+        elif option.startswith('stall='):
+            Files.stalling = option[len('stall='):]
+        elif option == 'mute':
+            return mute()
         elif option.startswith('short='):
             Files.short.append(option[len('short='):])
         elif option.startswith('shortonce='):

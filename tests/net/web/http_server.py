@@ -4,12 +4,14 @@
 # Paths beginning "/slow/" are answered with a body that never ends, a byte every 20 ms; those
 # beginning "/endless/" with one that never ends at full speed; those beginning "/silent/" with
 # nothing at all, the connection held open; those beginning "/picture/" with the bytes "a
-# picture", whatever name follows. Each of these says "gone /path" once its client has
-# gone.
+# picture", whatever name follows; those beginning "/inflating/" with a gzip body told at 2 MB
+# that unpacks 1000 times over, a MB of zeros every 20 ms. Each of these says "gone /path"
+# once its client has gone.
 import functools
 import http.server
 import sys
 import time
+import zlib
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -36,6 +38,22 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         except OSError:
             print('gone ' + self.path, flush=True)
 
+    def inflating(self):
+        self.send_response(200)
+        self.send_header('Content-Type', 'text/html')
+        self.send_header('Content-Encoding', 'gzip')
+        self.send_header('Content-Length', str(2 * 1000 * 1000))
+        self.end_headers()
+        packer = zlib.compressobj(9, zlib.DEFLATED, 31)
+        megabyte = bytes(1 << 20)
+        try:
+            while True:
+                self.wfile.write(packer.compress(megabyte) + packer.flush(zlib.Z_SYNC_FLUSH))
+                self.wfile.flush()
+                time.sleep(0.02)
+        except OSError:
+            print('gone ' + self.path, flush=True)
+
     def silent(self):
         # Waits for the client to go: a read that ends is its end.
         try:
@@ -51,6 +69,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             return self.endless(b'x', 0.02)
         if self.path.startswith('/endless/'):
             return self.endless(b'x' * 65536, 0)
+        if self.path.startswith('/inflating/'):
+            return self.inflating()
         if self.path.startswith('/silent/'):
             return self.silent()
         if self.path.startswith('/picture/'):

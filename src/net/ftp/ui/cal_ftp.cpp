@@ -389,9 +389,11 @@ void CalFTP::ftpChangeDirectory() {
   if (!entryAt(table_->selectedRow(), &line, &name)) return invalidRow();
   if (line.startsWith(QLatin1Char('-'))) {
     ftp::Report r = ftp::refusal(QStringLiteral("It is a Normal File !\n"));
-    r.status = tr("It is a Normal File ! (%1)").arg(name);
+    r.status = tr("It is a Normal File ! (%1)").arg(ftp::visibleName(name));
     return report(r);
   }
+  // Entered, it would stand in the directory field, which refuses it without naming it.
+  if (ftp::hasControlCharacter(name)) return report(ftp::refusal(ftp::nameRefusal(name)));
   directoryField_->setText(ftp::joinRemote(directoryField_->text(), name));
   listFTP();
 }

@@ -23,11 +23,17 @@ QString shownName(const QString& name) {
   return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
-// A failure as the line after several files gives it: naming the file, since a refusal for the
-// name alone (one the ftp program cannot take) says only why.
+// A failure as the line after several files gives it: naming the file where the failure does
+// not name it itself.
 ftp::Report namingTheGet(ftp::Report r, const QString& name) {
   static const QString kGetOf = QStringLiteral("Get of ");
   if (r.status.startsWith(kGetOf)) return r;
+  // A name the ftp program cannot take is named by its refusal, its control characters shown.
+  if (const QString named = QChar(0x201c) + ftp::visibleName(name) + QChar(0x201d); r.status.contains(named)) {
+    r.path.clear();
+    r.name = named;
+    return r;
+  }
   QString why = r.status;
   if (why.endsWith(QLatin1String(" !"))) why.chop(2);
   r.status = kGetOf + name + QStringLiteral(" failed: ") + why;

@@ -71,6 +71,8 @@ void startBrowserApplication(const QString& name) {
 constexpr int kTableRowsShown = 5;
 constexpr int kCurlLinesShown = 4;
 constexpr int kTransferRowsShown = 3;
+// What the console is given of a program's standard output at most: its end.
+constexpr qint64 kConsoleTail = 256 * 1024;
 
 }  // namespace
 
@@ -399,14 +401,34 @@ qint64 bytesUnder(const QString& folder) {
   return n;
 }
 
+// The size wget was told the body of a fetch of one file has ("Length: N"); -1 when it was
+// told none, or fetched more files than one.
+qint64 announcedLength(const pravella::ChildResult& result) {
+  static const QByteArray kLength = "Length: ";
+  qint64 length = -1;
+  int told = 0;
+  for (const QByteArray& line : result.errorOutput.split('\n'))
+    if (line.startsWith(kLength)) {
+      bool ok = false;
+      const qint64 n = line.mid(kLength.size()).split(' ').value(0).toLongLong(&ok);
+      if (ok) length = n;
+      ++told;
+    }
+  return told == 1 ? length : -1;
+}
+
 }  // namespace
 
 bool CalNetwork::run(int kind, const QString& program, const QStringList& arguments, const QString& folder,
-                     const QString& address, const QString& watched, Done done) {
+                     const QString& address, const QString& watched, Done done, QString* refusal) {
   // A second click while the first fetch of an address runs starts no second one beside it.
   for (const auto& [id, t] : transfers_)
     if (t.kind == kind && t.program == program && t.address == address) {
-      showStatus(tr("%1 is being fetched already: it is among the transfers below").arg(address), address);
+      const QString why = tr("%1 is being fetched already: it is among the transfers below").arg(address);
+      if (refusal)
+        *refusal = why;
+      else
+        showStatus(why, address);
       return false;
     }
   pravella::ChildRequest request;
@@ -417,6 +439,15 @@ bool CalNetwork::run(int kind, const QString& program, const QStringList& argume
   // Its messages are read for the reasons they give.
   request.environment = {QStringLiteral("LC_ALL=C")};
   const int id = ++nextTransfer_;
+  // What it prints counts among what it fetched (curl without an option that saves), and only
+  // its end is kept for the console.
+  request.outputKept = kConsoleTail;
+  request.printed = [this, id](qint64 printed) {
+    const auto it = transfers_.find(id);
+    if (it == transfers_.end()) return;
+    it->second.printed = printed;
+    boundTransfer(id);
+  };
   QString error;
   qint64 pid = 0;
   const bool started = pravella::startChild(
@@ -424,11 +455,24 @@ bool CalNetwork::run(int kind, const QString& program, const QStringList& argume
       [this, id, program, done](const pravella::ChildResult& result) {
         QString stopped;
         if (const auto it = transfers_.find(id); it != transfers_.end()) {
+          Transfer& t = it->second;
+          // One that ended between two looks may have gone past the limit all the same.
+          const qint64 limit = pravella::transferLimits().bytes;
+          if (t.stopped.isEmpty() && (t.saved = std::max<qint64>(0, bytesUnder(t.watched) - t.baseline)) + t.printed > limit) {
+            t.overLimit = true;
+            t.stopped = tr("%1 came, past the limit of %2 for one transfer")
+                            .arg(pravella::byteCount(t.fetched()), pravella::byteCount(limit));
+          }
           stopped = it->second.stopped;
+          // A body told smaller than what came past the limit was sent compressed and unpacked.
+          if (const qint64 told = announcedLength(result); it->second.overLimit && told >= 0 && told < it->second.fetched())
+            stopped += tr("; the server gave its size as %1, compressed: it unpacks to more").arg(pravella::byteCount(told));
           transfers_.erase(it);
         }
         showTransfers();
         web::appendToConsole(QString::fromUtf8(result.errorOutput));
+        if (const qint64 before = result.outputBytes - result.output.size(); before > 0)
+          web::appendToConsole(tr("[%1 printed before these not shown]").arg(pravella::byteCount(before)));
         web::appendToConsole(QString::fromUtf8(result.output));
         const bool ok = result.exitCode == 0 && stopped.isEmpty();
         if (done) done(result, stopped);
@@ -437,6 +481,11 @@ bool CalNetwork::run(int kind, const QString& program, const QStringList& argume
       &error, &pid);
   if (!started) {
     web::appendToConsole(program + QLatin1String(": ") + error);
+    const QString why = tr("%1 of %2 did not start: %3").arg(QFileInfo(program).fileName(), address, error);
+    if (refusal)
+      *refusal = why;
+    else
+      showStatus(why, address);
     return false;
   }
   Transfer t;
@@ -454,24 +503,32 @@ bool CalNetwork::run(int kind, const QString& program, const QStringList& argume
 
 void CalNetwork::watchTransfers() {
   if (transfers_.empty()) return watch_->stop();
-  const qint64 limit = pravella::transferLimits().bytes;
-  std::vector<int> over;
+  std::vector<int> ids;
   for (auto& [id, t] : transfers_) {
     if (!t.stopped.isEmpty()) continue;
-    t.fetched = std::max<qint64>(0, bytesUnder(t.watched) - t.baseline);
-    if (t.fetched > limit) over.push_back(id);
+    t.saved = std::max<qint64>(0, bytesUnder(t.watched) - t.baseline);
+    ids.push_back(id);
   }
-  for (const int id : over)
-    stopTransfer(id, tr("stopped at %1, past the limit of %2 for one transfer")
-                         .arg(pravella::byteCount(transfers_.at(id).fetched), pravella::byteCount(limit)));
+  for (const int id : ids) boundTransfer(id);
   showTransfers();
+}
+
+void CalNetwork::boundTransfer(int id) {
+  const auto it = transfers_.find(id);
+  if (it == transfers_.end() || !it->second.stopped.isEmpty()) return;
+  const qint64 limit = pravella::transferLimits().bytes;
+  if (const qint64 fetched = it->second.fetched(); fetched > limit) {
+    it->second.overLimit = true;
+    stopTransfer(id, tr("stopped at %1, past the limit of %2 for one transfer")
+                         .arg(pravella::byteCount(fetched), pravella::byteCount(limit)));
+  }
 }
 
 void CalNetwork::showTransfers() {
   transfersView_->setRowCount(static_cast<int>(transfers_.size()));
   int row = 0;
   for (const auto& [id, t] : transfers_) {
-    const QString fetched = t.stopped.isEmpty() ? pravella::byteCount(t.fetched) : tr("stopping");
+    const QString fetched = t.stopped.isEmpty() ? pravella::byteCount(t.fetched()) : tr("stopping");
     for (const auto& [column, text] : {std::pair{0, t.address}, std::pair{1, fetched}}) {
       QTableWidgetItem* item = transfersView_->item(row, column);
       if (!item) transfersView_->setItem(row, column, item = new QTableWidgetItem);
@@ -506,7 +563,35 @@ static QString failureReason(const pravella::ChildResult& result) {
     const pravella::TransferLimits limits = pravella::transferLimits();
     return CalNetwork::tr("the server sent nothing for %1 s, %2 tries").arg(limits.silentSeconds).arg(limits.tries);
   }
+  // "2026-01-01 00:00:00 ERROR 404: File not found."
+  static const QByteArray kError = " ERROR ";
+  for (const QByteArray& line : said.split('\n'))
+    if (const qsizetype at = line.indexOf(kError); at >= 0) {
+      QByteArray answer = line.mid(at + kError.size()).trimmed();
+      if (answer.endsWith('.')) answer.chop(1);
+      return CalNetwork::tr("the server answered %1").arg(QString::fromUtf8(answer.replace(':', "")));
+    }
   return QString();
+}
+
+// Why curl failed, by its status and its last message.
+static QString curlFailure(const pravella::ChildResult& result) {
+  const pravella::TransferLimits limits = pravella::transferLimits();
+  // Status 28: nothing came for the time allowed, after every try.
+  if (result.exitCode == 28)
+    return CalNetwork::tr("the server sent nothing for %1 s, %2 tries").arg(limits.silentSeconds).arg(limits.tries);
+  if (result.exitCode == 63)
+    return CalNetwork::tr("the server gives its size past the limit of %1 for one transfer")
+        .arg(pravella::byteCount(limits.bytes));
+  // "curl: (22) The requested URL returned error: 404"
+  static const QByteArray kSaid = "curl: (";
+  QString said;
+  for (const QByteArray& line : result.errorOutput.split('\n'))
+    if (const qsizetype close = line.indexOf(") "); line.startsWith(kSaid) && close > 0)
+      said = QString::fromUtf8(line.mid(close + 2)).trimmed();
+  if (!said.isEmpty()) return said;
+  return result.exitCode >= 0 ? CalNetwork::tr("curl ended with status %1").arg(result.exitCode)
+                              : CalNetwork::tr("curl did not end by itself");
 }
 
 // The pictures wget fetched and then deleted itself because shortening a name too long for the
@@ -559,9 +644,13 @@ void CalNetwork::wgetAction() {
            web::addressArguments(pravella::wgetBounds(pravella::transferLimits()) + web::optionWords(wgetOption_->text()),
                                  url),
            folder, url, folder,
-           [this, made](const pravella::ChildResult& result, const QString& stopped) {
-             if (result.exitCode != 0 || !stopped.isEmpty()) unmakeFolders(made);
-             if (!stopped.isEmpty()) showStatus(tr("wget of %1 was %2").arg(wgetURL_->text(), stopped));
+           [this, made, url](const pravella::ChildResult& result, const QString& stopped) {
+             if (result.exitCode == 0 && stopped.isEmpty()) return;
+             unmakeFolders(made);
+             QString why = !stopped.isEmpty() ? stopped : failureReason(result);
+             if (why.isEmpty()) why = tr("wget ended with status %1").arg(result.exitCode);
+             showStatus(tr("wget of %1 failed (%2)").arg(url, why), url);
+             sound("Basso");
            })) {
     unmakeFolders(made);
     return sound("Basso");
@@ -645,14 +734,18 @@ void CalNetwork::cURLAction() {
       sound("Basso");
       continue;
     }
-    // A fetch that fails leaves the folders it made only with what it wrote there.
+    // A fetch that fails leaves the folders it made only with what it wrote there, and says why.
     if (run(int(ChildKind::Curl), QString::fromLatin1(web::kCurlProgram),
             web::addressArguments(pravella::curlBounds(pravella::transferLimits()) + web::optionWords(curlOption_->text()),
                                   url),
             folder, url, folder,
-            [this, made, url](const pravella::ChildResult& result, const QString& stopped) {
-              if (result.exitCode != 0 || !stopped.isEmpty()) unmakeFolders(made);
-              if (!stopped.isEmpty()) showStatus(tr("curl of %1 was %2").arg(url, stopped), url);
+            [this, made, url, name](const pravella::ChildResult& result, const QString& stopped) {
+              if (result.exitCode == 0 && stopped.isEmpty()) return;
+              const QString why = !stopped.isEmpty() ? stopped : curlFailure(result);
+              QString line = tr("curl of %1 failed (%2)").arg(url, why);
+              if (unmakeFolders(made) > 0) line += tr("; the empty %1 made for it was removed").arg(name);
+              showStatus(line, url);
+              sound("Basso");
             })) {
       sound("Ping");
     } else {
@@ -669,50 +762,58 @@ void CalNetwork::showStatus(const QString& line, const QString& path) {
 }
 
 void CalNetwork::downloadInto(const QString& url, const QString& folder,
-                              const std::shared_ptr<pravella::MadeFolders>& made) {
-  if (refusedAddress(url)) return sound("Basso");
+                              const std::shared_ptr<pravella::MadeFolders>& made, Said said) {
+  if (!said) said = [this](bool, const QString& line, const QString& path) { showStatus(line, path); };
+  if (refusedAddress(url)) {
+    said(false, tr("%1 is no download address (http, https, ftp or ftps)").arg(url), url);
+    return sound("Basso");
+  }
   // wget writes into a staging folder; what it fetched is put in place only once whole, and
   // never over a file the user changed since it was downloaded.
   auto staged = std::make_shared<web::TableDownload>(folder, url);
   if (!staged->ok()) {
     staged.reset();
     unmakeFolders(made);
-    showStatus(tr("The download of %1 failed: no staging folder could be made in %2").arg(url, folder), url);
+    said(false, tr("The download of %1 failed: no staging folder could be made in %2").arg(url, folder), url);
     return sound("Basso");
   }
-  const bool started =
-      run(int(ChildKind::Wget), web::wgetProgram(), web::tableDownloadArguments(url), staged->staging(), url,
-          staged->staging(),
-          [this, url, staged, made](const pravella::ChildResult& result, const QString& stopped) mutable {
-            const bool ok = result.exitCode == 0 && stopped.isEmpty();
-            // The staging folder goes before anyone hears of the end.
-            std::shared_ptr<web::TableDownload> download = std::exchange(staged, nullptr);
-            if (!ok) {
-              download.reset();
-              unmakeFolders(made);  // the folder made for it, unless another download holds it
-              const QString why = !stopped.isEmpty() ? stopped : failureReason(result);
-              showStatus(why.isEmpty() ? tr("The download of %1 failed; nothing was changed").arg(url)
-                                       : tr("The download of %1 failed (%2); nothing was changed").arg(url, why),
-                         url);
-              return sound("Basso");
-            }
-            web::TableDownload::Outcome placed = download->place();
-            showStatus(placed.status);
-            if (!placed.ok) return sound("Basso");
-            const QString file = placed.path;
-            download.reset();
-            showErrMessageToConsole((file + '\n').toStdString());
-            sound("Tink");
-            QImageReader reader(file);
-            const QByteArray format = reader.format();
-            if (file.isEmpty() || format.isEmpty()) return;
-            QFile data(file);
-            if (data.open(QIODevice::ReadOnly))
-              pravella::picturewindows::openSubWindowWithImage(data.readAll(), QFileInfo(file).fileName());
-          });
+  QString refusal;
+  const bool started = run(
+      int(ChildKind::Wget), web::wgetProgram(), web::tableDownloadArguments(url), staged->staging(), url,
+      staged->staging(),
+      [this, url, staged, made, said](const pravella::ChildResult& result, const QString& stopped) mutable {
+        const bool ok = result.exitCode == 0 && stopped.isEmpty();
+        // The staging folder goes before anyone hears of the end.
+        std::shared_ptr<web::TableDownload> download = std::exchange(staged, nullptr);
+        if (!ok) {
+          download.reset();
+          unmakeFolders(made);  // the folder made for it, unless another download holds it
+          const QString why = !stopped.isEmpty() ? stopped : failureReason(result);
+          said(false,
+               why.isEmpty() ? tr("The download of %1 failed; nothing was changed").arg(url)
+                             : tr("The download of %1 failed (%2); nothing was changed").arg(url, why),
+               url);
+          return sound("Basso");
+        }
+        web::TableDownload::Outcome placed = download->place();
+        said(placed.ok, placed.status, QString());
+        if (!placed.ok) return sound("Basso");
+        const QString file = placed.path;
+        download.reset();
+        showErrMessageToConsole((file + '\n').toStdString());
+        sound("Tink");
+        QImageReader reader(file);
+        const QByteArray format = reader.format();
+        if (file.isEmpty() || format.isEmpty()) return;
+        QFile data(file);
+        if (data.open(QIODevice::ReadOnly))
+          pravella::picturewindows::openSubWindowWithImage(data.readAll(), QFileInfo(file).fileName());
+      },
+      &refusal);
   if (!started) {
     staged.reset();
     unmakeFolders(made);
+    said(false, refusal, url);
     sound("Basso");
   }
 }
@@ -733,8 +834,36 @@ void CalNetwork::downloadAllAction() {
   const std::shared_ptr<pravella::MadeFolders> made = makeFolder(folder);
   if (!made) return sound("Basso");
   sound("Ping");
-  for (const QString& url : data_.urls)
-    if (!url.isEmpty()) downloadInto(url, folder, made);
+  // What the rows ended with, in the table's order: a failure stays on the status line, not
+  // hidden by the quiet end of a download after it.
+  struct Ends {
+    int rows = 0, ended = 0, failed = 0;
+    std::map<int, std::pair<QString, QString>> failures;  // row: line and the address it names
+    QString last;                                          // the last other line said
+  };
+  auto ends = std::make_shared<Ends>();
+  QList<int> rows;
+  for (int r = 0; r < data_.urls.size(); ++r)
+    if (!data_.urls.at(r).isEmpty()) rows << r;
+  ends->rows = int(rows.size());
+  for (const int row : rows)
+    downloadInto(data_.urls.at(row), folder, made, [this, ends, row](bool ok, const QString& line, const QString& path) {
+      ++ends->ended;
+      if (!ok) {
+        ++ends->failed;
+        ends->failures.emplace(row, std::pair{line, path});
+      } else if (!line.isEmpty()) {
+        ends->last = line;
+      }
+      if (ends->ended < ends->rows) {
+        if (!ok) showStatus(line, path);
+        return;
+      }
+      if (ends->failed == 0) return showStatus(ends->last);
+      const auto& [first, address] = ends->failures.begin()->second;
+      if (ends->rows == 1) return showStatus(first, address);
+      showStatus(tr("%1 of %2 downloads failed; %3").arg(ends->failed).arg(ends->rows).arg(first), address);
+    });
 }
 
 void CalNetwork::setRowFieldAction() {

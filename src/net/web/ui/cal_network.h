@@ -115,23 +115,33 @@ class CalNetwork : public QObject {
   // sheet stopped it, why ("" otherwise). False, having said why, when it did not start: one
   // fetch of the same address by the same program is running already.
   using Done = std::function<void(const pravella::ChildResult&, const QString& stopped)>;
+  // `refusal`, when given, takes why it did not start in place of the status line.
   bool run(int kind, const QString& program, const QStringList& arguments, const QString& folder,
-           const QString& address, const QString& watched, Done done = {});
+           const QString& address, const QString& watched, Done done = {}, QString* refusal = nullptr);
   // A transfer running now, as the sheet shows and bounds it.
   struct Transfer {
     qint64 pid = 0;
     int kind = 0;
     QString program, address, watched;
     qint64 baseline = 0;  // what `watched` held at the start
-    qint64 fetched = 0;
-    QString stopped;  // why the sheet stopped it
+    qint64 saved = 0;     // what came into `watched` since
+    qint64 printed = 0;   // what it printed on its standard output
+    QString stopped;      // why the sheet stopped it
+    bool overLimit = false;  // stopped for what it fetched
+    qint64 fetched() const { return saved + printed; }
   };
   void watchTransfers();
+  // Stops the transfer once it has fetched more than one transfer may.
+  void boundTransfer(int id);
   void showTransfers();
   void stopTransfer(int id, const QString& why);
+  // What a table download ended with: whether it went well and the line to say ("" when
+  // there is nothing to say), with an address in it that may be shortened to fit.
+  using Said = std::function<void(bool ok, const QString& line, const QString& path)>;
   // Fetches `url` into `folder`; a failure takes away what `made` made for it while empty.
-  void downloadInto(const QString& url, const QString& folder,
-                    const std::shared_ptr<pravella::MadeFolders>& made);
+  // Its end is said on the status line, or to `said` when given.
+  void downloadInto(const QString& url, const QString& folder, const std::shared_ptr<pravella::MadeFolders>& made,
+                    Said said = {});
   // Opens the text in the browser; false, having said why in the status line, when it is not
   // a text to open.
   bool launchBrowserText(const QString& text);

@@ -1352,8 +1352,8 @@ TEST_F(TabNameFtpSheet, AGetOfSeveralFilesNamesTheFileRefusedForItsName) {
   pressAndWait("Get");
   EXPECT_TRUE(status().startsWith("1 of 2 files failed; ")) << status().toStdString();
   EXPECT_TRUE(status().contains("name.txt")) << status().toStdString();
-  EXPECT_EQ(status(), "1 of 2 files failed; Get of tab\tname.txt failed: The ftp program can not take a name "
-                      "with a line break or control character");
+  EXPECT_EQ(status().toStdString(), std::string("1 of 2 files failed; The ftp program can not take the name \u201ctab\\tname.txt\u201d: it "
+                      "holds a tab"));
   EXPECT_EQ(readFile(local_ + "/a.txt"), "hello\n");
   EXPECT_TRUE(before.changedOnly({"a.txt"}));
 }
@@ -1489,4 +1489,94 @@ TEST_F(HugeFileFtpSheet, AGetOfAFileListedPastTheLimitIsRefusedWithItsReason) {
                       "transfer; nothing was put in the local folder");
   EXPECT_EQ(sounds_.value(0), "Basso");
   EXPECT_TRUE(before.unchanged());
+}
+
+namespace {
+
+class TabFolderFtpSheet : public TabNameFtpSheet {
+ protected:
+  void SetUp() override {
+    writeFile(pravella::test::home() + "/server/pub/tab\tdir/x.txt", "x\n");
+    TabNameFtpSheet::SetUp();
+  }
+};
+
+}  // namespace
+
+// A Get of a name with a tab alone, and a folder with a tab entered: the refusal names it, the
+// tab written out, and nothing reaches the local folder.
+TEST_F(TabFolderFtpSheet, ANameWithATabIsRefusedByName) {
+  connectAtTheDefaultWidth();
+  ASSERT_GE(row("tab\tname.txt"), 0);
+  const auto before = pravella::test::FolderSnapshot::of(local_);
+  const QString refusal = "The ftp program can not take the name \u201ctab\\tname.txt\u201d: it holds a tab";
+  clickRow("tab\tname.txt");
+  sounds_.clear();
+  pressAndWait("Get");
+  EXPECT_EQ(status().toStdString(), refusal.toStdString());
+  EXPECT_TRUE(monitor().endsWith(refusal + "\n")) << monitor().right(200).toStdString();
+  EXPECT_EQ(sounds_.value(0), "Basso");
+  doubleClick("tab\tdir");
+  EXPECT_EQ(status().toStdString(), std::string("The ftp program can not take the name \u201ctab\\tdir\u201d: it holds a tab"));
+  EXPECT_EQ(sheet_->directoryField()->text(), "/pub");
+  EXPECT_TRUE(before.unchanged());
+}
+
+namespace {
+
+// Environment settings for the length of a test: a short silence limit, so that no test waits
+// the real one.
+class ShortSilence {
+ public:
+  explicit ShortSilence(const char* seconds) { qputenv("PRAVELLA_TRANSFER_TIMEOUT", seconds); }
+  ~ShortSilence() { qunsetenv("PRAVELLA_TRANSFER_TIMEOUT"); }
+};
+
+class MuteFtpSheet : public FtpSheet {
+  QString mode() const override { return "mute"; }
+};
+
+class StallingFtpSheet : public FtpSheet {
+ protected:
+  void SetUp() override {
+    writeFile(pravella::test::home() + "/server/pub/stall.bin", QByteArray(100000, 's'));
+    FtpSheet::SetUp();
+  }
+  QString mode() const override { return "stall=pub/stall.bin"; }
+};
+
+}  // namespace
+
+// A server that takes the connection and says nothing: the listing is given up after the
+// silence limit, with that reason, and no ftp program is left waiting.
+TEST_F(MuteFtpSheet, ASilentServerIsGivenUpWithItsReason) {
+  const ShortSilence quick("1");
+  showDrawer();
+  fill();
+  const auto before = pravella::test::FolderSnapshot::of(local_);
+  pressAndWait("Connect");
+  EXPECT_EQ(status(), "Listing failed: the server sent nothing for 1 s");
+  EXPECT_EQ(sheet_->filesTableView()->rowCount(), 0);
+  EXPECT_EQ(pravella::runningChildren(pravella::ChildKind::Ftp), 0);
+  EXPECT_TRUE(before.unchanged());
+}
+
+// A Get that the server stops sending halfway and never ends: given up after the silence
+// limit, with the bytes that came, and nothing put in the local folder.
+TEST_F(StallingFtpSheet, AGetTheServerLeavesHangingIsGivenUpWithItsReason) {
+  showDrawer();
+  fill();
+  pressAndWait("Connect");
+  const auto before = pravella::test::FolderSnapshot::of(local_);
+  clickRow("stall.bin");
+  // Long enough that a loaded machine's pauses before the stall do not count as one.
+  const ShortSilence quick("3");
+  pressAndWait("Get");
+  EXPECT_TRUE(status().startsWith("Get of stall.bin failed: the server sent nothing for 3 s; 1000 bytes came; "
+                                  "nothing was put in the local folder"))
+      << status().toStdString();
+  EXPECT_EQ(pravella::runningChildren(pravella::ChildKind::Ftp), 0);
+  EXPECT_FALSE(QFileInfo::exists(local_ + "/stall.bin"));
+  // What came is kept aside, hidden, for the next Get to resume.
+  EXPECT_TRUE(before.changedOnly({".ftp-get-*"}));
 }

@@ -40,6 +40,7 @@
 #include "support/processes_naming.h"
 #include "support/programs_on_path.h"
 #include "support/recording_opener.h"
+#include "support/test_files.h"
 #include "support/test_home.h"
 #include "support/wait_for.h"
 
@@ -236,7 +237,8 @@ TEST_F(InternetSheet, TableDownloadKeepsAFileTheUserChanged) {
   sounds_.clear();
   ASSERT_TRUE(fetchRow(1));
   EXPECT_TRUE(before.unchanged());
-  EXPECT_EQ(line->text(), "The download of " + timeless.url("gone.txt") + " failed; nothing was changed");
+  EXPECT_EQ(line->text(), "The download of " + timeless.url("gone.txt") +
+                             " failed (the server answered 404 File not found); nothing was changed");
   EXPECT_EQ(sounds_, (QStringList{"Tink", "Ping", "Basso"}));
   EXPECT_EQ(timeless.requests("note.txt"), 3);
 }
@@ -972,4 +974,126 @@ TEST_F(InternetSheet, APictureLostToAShortenedNameIsNamed) {
             "1 new picture in long.pictd; 1 picture was lost: its name was too long for the disk, and wget's "
             "shortened name lost the picture's extension");
   EXPECT_EQ(QDir(web::todayFolder() + "/long.pictd").entryList(QDir::Files), QStringList{"short.jpg"});
+}
+
+namespace {
+
+// The day's folder and a folder outside the diary, each to be left as it was.
+struct Untouched {
+  pravella::test::FolderSnapshot day, outside;
+  static Untouched now() {
+    const QString outside = pravella::test::home() + "/outside";
+    if (!QFileInfo::exists(outside + "/kept.txt")) pravella::test::writeFile(outside + "/kept.txt", "kept\n");
+    QDir().mkpath(web::todayFolder());
+    return {pravella::test::FolderSnapshot::of(web::todayFolder()), pravella::test::FolderSnapshot::of(outside)};
+  }
+  bool holds() const { return day.unchanged() && outside.unchanged(); }
+};
+
+}  // namespace
+
+// The curl form, with no options or with its own: a server's refusal, a body without end
+// (printed or saved) and a server that says nothing each end with their reason, and leave no
+// folder made for them.
+TEST_F(InternetSheet, TheCurlFormSaysWhyAFetchFailedAndLeavesNoFolder) {
+  pravella::test::LoopbackHttp bad(served_, "misbehave");
+  ASSERT_GT(bad.port(), 0);
+  const Settings bounds{{"PRAVELLA_TRANSFER_BYTES", "300000"}, {"PRAVELLA_TRANSFER_TRIES", "2"}};
+  const struct {
+    const char* path;
+    const char* options;
+    const char* silence;  // the seconds a server may say nothing: short only for the silent one
+    const char* reason;
+    bool savedSome;  // what curl saved itself before it was stopped stays
+  } cases[] = {
+      {"missing.html", "", "60", "The requested URL returned error: 404", false},
+      {"missing.html", "-s -O", "60", "The requested URL returned error: 404", false},
+      {"endless/big.bin", "", "60", "past the limit of 293.0 KB for one transfer", false},
+      {"endless/big.bin", "-s -O", "60", "past the limit of 293.0 KB for one transfer", true},
+      {"silent/quiet.bin", "", "1", "the server sent nothing for 1 s, 2 tries", false},
+  };
+  QDockWidget* view = sheet().urlSheetView();
+  view->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " with \"" + c.options + "\"");
+    const Settings silence{{"PRAVELLA_TRANSFER_TIMEOUT", c.silence}};
+    const Untouched before = Untouched::now();
+    const int ended = finished_;
+    sheet().cURLField()->setFocus();
+    sheet().cURLField()->selectAll();
+    QTest::keyClicks(sheet().cURLField(), bad.url(c.path));
+    QLineEdit* options = sheet().cURLOptionField();
+    options->setFocus();
+    options->selectAll();
+    QTest::keyClick(options, Qt::Key_Delete);
+    QTest::keyClicks(options, c.options);
+    typeInto(sheet().cURLFolderField(), "news");
+    QTest::mouseClick(buttonIn(view, "Run curl"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished_ > ended; }, 60000));
+    const QString line = sheet().statusField()->text();
+    EXPECT_TRUE(line.startsWith("curl of " + bad.url(c.path) + " failed (")) << line.toStdString();
+    EXPECT_TRUE(line.contains(c.reason)) << line.toStdString();
+    EXPECT_EQ(line.endsWith("; the empty news.pictd made for it was removed"), !c.savedSome) << line.toStdString();
+    EXPECT_EQ(sounds_.value(sounds_.size() - 1), "Basso");
+    if (c.savedSome) {
+      EXPECT_TRUE(before.day.changedOnly({"news.pictd"}));
+      EXPECT_TRUE(QFileInfo(web::todayFolder() + "/news.pictd/big.bin").size() > 300000);
+      QDir(web::todayFolder() + "/news.pictd").removeRecursively();
+    }
+    EXPECT_TRUE(before.holds());
+    EXPECT_EQ(sheet().transfersField()->rowCount(), 0);
+    EXPECT_EQ(pravella::test::processesNaming(bad.url(c.path)), QStringList());
+  }
+}
+
+// Download All with a row that fails among rows that come: the status line names how many
+// failed and the first of them, whichever ends last.
+TEST_F(InternetSheet, DownloadAllNamesHowManyFailedAndTheFirst) {
+  pravella::test::LoopbackHttp bad(served_, "misbehave");
+  ASSERT_GT(bad.port(), 0);
+  serve("a.txt", "alpha\n");
+  serve("c.txt", "gamma\n");
+  // The second row ends at once, the last ones after it.
+  writeTable({"A", "Gone", "Also gone", "C"}, {"", "", "", ""},
+             {bad.url("picture/a.jpg"), bad.url("missing.txt"), "example.org/no-scheme", http_->url("c.txt")});
+  QDockWidget* view = sheet().urlSheetView();
+  view->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  QDir().mkpath(web::todayFolder());
+  const Untouched before = Untouched::now();
+  QTest::mouseClick(buttonIn(view, "Download All"), Qt::LeftButton);
+  ASSERT_TRUE(becomesEqual([this] { return finished_; }, 3, 60000));
+  EXPECT_EQ(sheet().statusField()->text(),
+            "2 of 4 downloads failed; The download of " + bad.url("missing.txt") +
+                " failed (the server answered 404 File not found); nothing was changed");
+  EXPECT_TRUE(before.day.changedOnly({"download.pictd"}));
+  EXPECT_EQ(QDir(web::downloadFolder()).entryList(QDir::Files), (QStringList{"a.jpg", "c.txt"}));
+  EXPECT_TRUE(before.outside.unchanged());
+}
+
+// A body that unpacks a thousand times over is stopped at the limit, and the status line says
+// that it came compressed.
+TEST_F(InternetSheet, APageThatInflatesIsStoppedAndSaysWhy) {
+  pravella::test::LoopbackHttp bad(served_, "misbehave");
+  ASSERT_GT(bad.port(), 0);
+  const Settings bounds{{"PRAVELLA_TRANSFER_BYTES", "300000"}};
+  QDockWidget* view = sheet().urlSheetView();
+  view->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  const Untouched before = Untouched::now();
+  const QString url = bad.url("inflating/page.html");
+  typeInto(sheet().wgetURLField(), url);
+  typeInto(sheet().wgetOptionField(), "--compression=auto");
+  QTest::mouseClick(buttonIn(view, "Run wget"), Qt::LeftButton);
+  ASSERT_TRUE(becomesEqual([this] { return finished_; }, 1, 60000));
+  const QString line = sheet().statusField()->text();
+  EXPECT_TRUE(line.startsWith("wget of " + url + " failed (stopped at ")) << line.toStdString();
+  EXPECT_TRUE(line.endsWith(", past the limit of 293.0 KB for one transfer; the server gave its size as 1.9 MB, "
+                            "compressed: it unpacks to more)"))
+      << line.toStdString();
+  EXPECT_TRUE(becomesEqual([&] { return bad.gone("inflating/page.html"); }, 1, 60000));
+  EXPECT_TRUE(before.outside.unchanged());
+  // wget itself writes into the day folder: what it wrote stays there, all of it past the limit.
+  EXPECT_TRUE(before.day.changedOnly({"page.html"}));
 }
