@@ -39,9 +39,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -51,6 +53,7 @@
 #include "lang/builtins/startup.h"
 #include "lang/executor.h"
 #include "lang/run_state.h"
+#include "lang/values.h"
 
 namespace {
 
@@ -107,6 +110,12 @@ const OutOfRangeValue kOutOfRange[] = {
     {"4294967308", "4294967308", "2"},
     {"-4294967308", "-4294967308", "-2"},
     {"1e+300", "1e+300", "2"},
+};
+
+// Built-ins whose answer for such a number is the same as for the end of the integers by
+// their own rule, and why.
+const std::map<std::string, std::string, std::less<>> kTakenAsTheEnd = {
+    {"bit_rev", "reverses the low bits of the magnitude, which 4294967308 and 2147483648 share"},
 };
 
 // Built-ins that may refuse such a number without naming it, and why.
@@ -310,8 +319,43 @@ bool showsNumber(const std::string& text, const std::string& shown) {
 
 // The fault of a call with a whole number past the 32-bit integers, or empty where its answer
 // is sound: an answer, or a refusal that names the number or is about something else.
+// A run showing every digit, so that answers that differ only past the fourth decimal differ.
+pravella::VkRunResult runAgain(const std::string& program) {
+  if (vkStartUp() != 1) return {};
+  DispFormat = "%.17g";
+  pravella::VkRunResult r = pravella::runVkProgram(program);
+  vkSetButtonDown(false);
+  return r;
+}
+
 std::string outOfRangeFault(const SweepCall& call, const pravella::VkRunResult& r) {
-  if (r.ok) return "";
+  if (r.ok) {
+    // An answer the same as for the nearest end of the integers, where the next number in
+    // answers otherwise (so that the answer still tells numbers there apart, unlike a limit
+    // such as atan's), took the number as that end: a date in 2106 for every later time.
+    const bool negative = call.value[0] == '-';
+    const pravella::VkRunResult given = runAgain(call.program);
+    if (!given.ok) return "";
+    const auto with = [&](const char* number) {
+      std::string program = call.program;
+      for (std::size_t at = program.find(call.value); at != std::string::npos;
+           at = program.find(call.value, at + std::strlen(number)))
+        program.replace(at, call.value.size(), number);
+      return runAgain(program);
+    };
+    const std::pair<const char*, const char*> ends[] = {{"2147483647", "2147483646"}, {"4294967295", "4294967294"}};
+    const std::pair<const char*, const char*> negativeEnd[] = {{"-2147483648", "-2147483647"}};
+    for (const auto& [end, next] : negative ? std::span<const std::pair<const char*, const char*>>(negativeEnd)
+                                            : std::span<const std::pair<const char*, const char*>>(ends)) {
+      const pravella::VkRunResult atEnd = with(end);
+      if (!atEnd.ok || atEnd.text != given.text) continue;
+      const pravella::VkRunResult atNext = with(next);
+      if (atNext.ok && atNext.text != atEnd.text && !kTakenAsTheEnd.count(call.name))
+        return std::string("answered as for ") + end + ": " +
+               given.text.substr(0, std::min<std::size_t>(given.text.find('\n'), 120));
+    }
+    return "";
+  }
   std::string shown;
   for (const OutOfRangeValue& v : kOutOfRange)
     if (v.text == call.value) shown = v.shown;
