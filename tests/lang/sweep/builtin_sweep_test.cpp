@@ -18,7 +18,10 @@
 // The third sweep gives whole numbers past the 32-bit integers (4294967308, -4294967308,
 // 1e+300) alone in each argument position in the same way; a refusal must name the value
 // given, unless the same call with a small number of the same sign in its place (2, -2) is
-// refused too: then the refusal is about the sign (a negative count of degrees of freedom). A built-in for which such a
+// refused too: then the refusal is about the sign (a negative count of degrees of freedom).
+// An answer must not be the one for the nearest end of the integers (2147483647, 4294967295,
+// -2147483648) where the number next to that end answers otherwise: the number was taken as
+// the end. The answers are compared with every digit shown. A built-in for which such a
 // number is valid answers it (sin of 1e+300); one that needs a whole number refuses it naming
 // it instead of saying only "Invalid arguments.". Those valid only up to a bound they name in
 // other words stand in a table below with the reason.
