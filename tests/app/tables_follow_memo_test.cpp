@@ -441,8 +441,18 @@ TEST_P(RecoveredTableOverAChangedTable, LosesNeither) {
   EXPECT_EQ(cellOf("prices"), c.there);
   EXPECT_EQ(cellOf("prices (2)"), c.beside);
   const QStringList trashed = QDir(pravella::paths::trash() + "/files").entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
-  EXPECT_EQ(trashed.contains("prices.dat") && trashed.contains("prices.col"), c.oldInTrash) << s(trashed.join(", "));
-  EXPECT_EQ(trashed.filter(".tbld").size() == 1, c.copyInTrash) << s(trashed.join(", "));
+  // The disk's table went as one item named after it and its memo, never as loose files.
+  EXPECT_FALSE(trashed.contains("prices.dat") || trashed.contains("prices.col")) << s(trashed.join(", "));
+  EXPECT_EQ(trashed.contains("prices of Tables.tbld"), c.oldInTrash) << s(trashed.join(", "));
+  if (c.oldInTrash) {
+    pravella::sheet::SheetTable old;
+    ASSERT_TRUE(old.load(pravella::paths::trash() + "/files/prices of Tables.tbld", "prices"));
+    EXPECT_EQ(old.cell(0, old.columns().at(1).id), "99");
+    EXPECT_EQ(QDir(pravella::paths::trash() + "/files/prices of Tables.tbld")
+                  .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+              QStringList({"prices.col", "prices.dat"}));
+  }
+  EXPECT_EQ(trashed.filter(".tbld").size() == 1 && !c.oldInTrash, c.copyInTrash) << s(trashed.join(", "));
   EXPECT_TRUE(c.copyInTrash ? diary.unchanged() : diary.changedOnly({"Tables.tbld"}));
   // Its text stands in the memo's tables, or the user gave it up: no longer offered.
   EXPECT_TRUE(pravella::recoveredEditsToOffer().isEmpty());

@@ -13,6 +13,8 @@
 #include <csignal>
 #include <cstdlib>
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -32,8 +34,11 @@
 #include "editors/ui/memo_height.h"
 #include "editors/ui/tall_document_read.h"
 #include "editors/ui/tall_document_view.h"
+#include "editors/recovered_edits.h"
 #include "platform/rich_text_file.h"
 #include "support/folder_snapshot.h"
+#include "tools/finder/finder_file_operations.h"
+#include "tools/finder/finder_history.h"
 #include "unsaved_edits.h"
 
 namespace {
@@ -201,6 +206,58 @@ TEST_F(TallDocumentShown, AReadLeftBehindShowsNothing) {
   EXPECT_FALSE(tallShowing());
   EXPECT_EQ(memo()->toPlainText(), kLine);
   EXPECT_EQ(calendar().nowDisplayedDocument(), today() + "/Aa.txt");
+}
+
+// The finder's Move Marked takes the day folder of a document shown too tall for the memo: the
+// view and the memo name it where it is now, the memo's Folder button opens its new folder, and
+// neither that button, Ctrl+S nor Quit makes anything at the old place.
+TEST_F(TallDocumentShown, FollowsItsDayFolderMovedByTheFinder) {
+  const int limitLines = 1000;
+  const QString text = tallText(3 * limitLines);
+  writeRich(today() + "/Small.rtfd", text);
+  writeText(today() + "/Aa.txt", kLine);
+  const QString away = pravella::test::home() + "/Away";
+  ASSERT_TRUE(QDir().mkpath(away));
+  start();
+  QStringList opened;
+  calendar().setOpener([&opened](const QString& program, const QStringList& args, const QString&) {
+    opened << program + " " + args.join(" ");
+    return true;
+  });
+  const HeightLimit limit(limitLines * pravella::measureOf(*memo()->document()).lineHeight);
+  open(QStringLiteral("Aa.txt"));
+  open(QStringLiteral("Small.rtfd"));
+  readsDone();
+  ASSERT_TRUE(tallShowing());
+
+  pravella::FinderMarks marks;
+  marks.add(today());
+  const pravella::MarkedItemsOutcome outcome = pravella::moveMarkedItems(marks, away, {});
+  ASSERT_EQ(outcome.done, 1) << s(outcome.errors.join(", "));
+  const QString folder = away + "/" + QFileInfo(today()).fileName();
+  const QString now = folder + "/Small.rtfd";
+  const QString month = QFileInfo(today()).absolutePath();
+  const auto diary = pravella::test::FolderSnapshot::of(month);
+  const auto moved = pravella::test::FolderSnapshot::of(away);
+  pravella::TallDocumentView* tall = calendar().tallDocumentView();
+  EXPECT_EQ(s(tall->path()), s(now));
+  EXPECT_EQ(s(tall->pathLabel()->text()), s(now));
+  EXPECT_EQ(s(calendar().nowDisplayedDocument()), s(now));
+
+  QAbstractButton* folderButton = window().memoMenuButtons()->button(8);
+  ASSERT_NE(folderButton, nullptr);
+  ASSERT_EQ(folderButton->text(), "Folder");
+  QTest::mouseClick(folderButton, Qt::LeftButton);
+  EXPECT_EQ(s(opened.join(", ")), s("xdg-open " + folder));
+  tall->textView()->setFocus();
+  QTest::keyClick(tall->textView(), Qt::Key_S, Qt::ControlModifier);
+  window().quitAction()->trigger();
+  EXPECT_EQ(terminations, 1);
+  EXPECT_FALSE(QFileInfo::exists(today()));
+  EXPECT_TRUE(diary.unchanged()) << s(diary.changesSince().join(", "));
+  EXPECT_TRUE(moved.unchanged()) << s(moved.changesSince().join(", "));
+  EXPECT_TRUE(pravella::plainTextOfRichTextFile(now) == text);
+  EXPECT_TRUE(pravella::recoveredEditsToOffer().isEmpty());
 }
 
 enum class End { Term, Hangup, Quit };

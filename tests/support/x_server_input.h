@@ -79,6 +79,21 @@ class XServerInput {
     for (QChar c : letters) tap(c.unicode());
   }
 
+  // The close button in `window`'s title bar clicked: what a window manager then sends it, the
+  // WM_DELETE_WINDOW message of the ICCCM's WM_PROTOCOLS.
+  void closeButton(std::uint32_t window) {
+    if (!connection_) return;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    flush();
+  }
+
   // Whether every symbol has a key on the server's keyboard.
   bool hasKeys(const std::vector<std::uint32_t>& symbols) const {
     for (std::uint32_t symbol : symbols)
@@ -133,6 +148,14 @@ class XServerInput {
     const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping);
     symbols_.assign(symbols, symbols + xcb_get_keyboard_mapping_keysyms_length(mapping));
     std::free(mapping);
+  }
+
+  xcb_atom_t atom(const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return found;
   }
 
   // The key whose unshifted symbol is `symbol`; 0 when there is none.

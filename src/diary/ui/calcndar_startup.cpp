@@ -47,6 +47,8 @@
 #include "editors/ui/main_text_view.h"
 #include "editors/ui/refused_input.h"
 #include "graphics/color_table.h"
+#include "graphics/editors/hand_editor_panels.h"
+#include "graphics/ui/editors/hand_editor_run.h"
 #include "lang/builtins/command_bridge.h"
 #include "lang/values.h"
 #include "platform/console_log.h"
@@ -509,7 +511,13 @@ void Calcndar::terminateUnattended() {
     runsStopped_ = memo->stopRuns(0);
   }
   // A panel waiting for an answer is cancelled first (nothing is decided in it); the end
-  // follows once it has gone, so that no save runs inside the one the panel belongs to.
+  // follows once it has gone, so that no save runs inside the one the panel belongs to. A hand
+  // editor's panel, which a program waits for, goes as aborted.
+  if (QDialog* panel = pravella::handEditorPanelShown(); panel && panel->isVisible()) {
+    panel->done(pravella::kPanelAborted);
+    QTimer::singleShot(20, this, [this] { terminateUnattended(); });
+    return;
+  }
   if (QWidget* modal = QApplication::activeModalWidget()) {
     if (auto* dialog = qobject_cast<QDialog*>(modal))
       dialog->reject();

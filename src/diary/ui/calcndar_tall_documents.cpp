@@ -141,7 +141,11 @@ void Calcndar::showTallDocument(const QString& path, const QString& text) {
   memo->setReadOnly(true);
   window_->editingDiaryFileName()->setReadOnly(true);
   window_->setWindowModified(false);
-  if (!tallView_) tallView_ = new pravella::TallDocumentView(memo);
+  if (!tallView_) {
+    tallView_ = new pravella::TallDocumentView(memo);
+    // The memo holds none of it and so shows no file: the view follows a move for it.
+    tallView_->whenMoved([this](const QString& moved) { followMovedDocument(moved); });
+  }
   tallView_->showDocument(path, text);
 }
 

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <QVBoxLayout>
 
+#include "editors/open_documents.h"
 #include "editors/ui/long_memo_layout.h"
 #include "platform/rich_text_file.h"
 
@@ -49,8 +50,18 @@ TallDocumentView::TallDocumentView(QWidget* memo) : QWidget(memo), memo_(memo) {
   column->addWidget(text_, 1);
   find_->installEventFilter(this);
   memo_->installEventFilter(this);
+  DocumentSlot::Hooks hooks;
+  hooks.moved = [this](const QString& path) {
+    path_ = path;
+    pathLabel_->setText(path);
+    pathLabel_->setToolTip(path);
+    if (followed_) followed_(path);
+  };
+  slot_ = std::make_unique<DocumentSlot>(std::move(hooks));
   hide();
 }
+
+TallDocumentView::~TallDocumentView() = default;
 
 QString TallDocumentView::shownMessage(const QString& path, int lines) {
   return tr("Too tall for a memo: %L1 lines of %2, shown read-only as plain text.").arg(lines).arg(path);
@@ -67,6 +78,7 @@ void TallDocumentView::showDocument(const QString& path, const QString& text) {
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   }
   path_ = path;
+  slot_->shown(path);
   pathLabel_->setText(path);
   pathLabel_->setToolTip(path);
   text_->clear();
@@ -112,6 +124,7 @@ void TallDocumentView::leave() {
   if (!showing()) return;
   const bool hadFocus = isAncestorOf(QApplication::focusWidget());
   path_.clear();
+  slot_->clear();
   ++fill_;
   pending_.clear();
   filled_ = 0;

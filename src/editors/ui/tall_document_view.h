@@ -5,6 +5,8 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
+#include <memory>
 #include <utility>
 
 class QLabel;
@@ -14,10 +16,13 @@ class QTextEdit;
 
 namespace pravella {
 
+class DocumentSlot;
+
 class TallDocumentView : public QWidget {
  public:
   // Lies over `memo`, as large as it, while it shows a document.
   explicit TallDocumentView(QWidget* memo);
+  ~TallDocumentView() override;
 
   // Shows `text`, the plain text of the document at `path`, and takes the focus. A text of
   // millions of lines goes into the view in steps between which the event loop runs, so that
@@ -29,6 +34,10 @@ class TallDocumentView : public QWidget {
   void leave();
   bool showing() const { return !path_.isEmpty(); }
   const QString& path() const { return path_; }
+  // The shown document (or a folder it lies in) was moved in another view, the finder say:
+  // the view names it where it is now, then `followed` is told, so that its owner's saves and
+  // lists go there too and never make the old place again.
+  void whenMoved(std::function<void(const QString& path)> followed) { followed_ = std::move(followed); }
 
   QPlainTextEdit* textView() const { return text_; }
   QLineEdit* findField() const { return find_; }
@@ -55,6 +64,9 @@ class TallDocumentView : public QWidget {
 
   QWidget* memo_;
   QString path_;
+  // Known to the registry of open documents while it shows one, so that a move reaches it.
+  std::unique_ptr<DocumentSlot> slot_;
+  std::function<void(const QString&)> followed_;
   QString said_;  // the status line's last text from here
   QString pending_;   // the text being put into the view
   qsizetype filled_ = 0;  // how much of it is in

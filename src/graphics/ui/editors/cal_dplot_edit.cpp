@@ -12,6 +12,7 @@
 
 #include "graphics/editors/density_plot_edit.h"
 #include "graphics/editors/hand_editor_panels.h"
+#include "graphics/ui/editors/hand_editor_run.h"
 #include "graphics/ui/editors/view_snapshot.h"
 #include "platform/console_log.h"
 #include "platform/notification_center.h"
@@ -108,8 +109,8 @@ void CalDPlotEdit::resizeEvent(QResizeEvent* event) {
 
 int CalDPlotEdit::showDensityPloyEditPanel() {
   placeView();
-  const int code = exec();
-  hide();
+  const int code =
+      runHandEditorPanelWhileProgramWaits(*this, QStringLiteral("the density plot editor (densityPlotEdit)"));
   if (code == kPanelCanceled) showErrMessageToConsole("dPlotEditPanelDialog is canceled\n");
   if (code == kPanelAccepted) showErrMessageToConsole("dPlotEditPanelDialog is accepted\n");
   return code;

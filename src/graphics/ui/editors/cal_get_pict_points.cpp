@@ -18,6 +18,7 @@
 #include "graphics/editors/point_digitiser.h"
 #include "graphics/picture.h"
 #include "graphics/picture_clipboard.h"
+#include "graphics/ui/editors/hand_editor_run.h"
 #include "graphics/ui/editors/view_snapshot.h"
 #include "platform/notification_center.h"
 #include "platform/ui/elided_label.h"
@@ -317,8 +318,7 @@ int CalGetPictPoints::showGetPictPointsPanel() {
   syncControls();
   chooseMagnification();
   setWindowTitle(d.windowTitle);
-  const int code = exec();
-  hide();
+  const int code = runHandEditorPanelWhileProgramWaits(*this, QStringLiteral("the point digitiser (getPictPoints)"));
   if (code != kPanelAccepted) return code;
   takeControls();
   d.accept();

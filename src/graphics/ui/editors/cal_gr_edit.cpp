@@ -10,6 +10,7 @@
 
 #include "graphics/editors/gr_edit.h"
 #include "graphics/editors/hand_editor_panels.h"
+#include "graphics/ui/editors/hand_editor_run.h"
 #include "graphics/ui/editors/view_snapshot.h"
 #include "platform/console_log.h"
 #include "platform/notification_center.h"
@@ -101,10 +102,10 @@ CalGrEdit::~CalGrEdit() { NotificationCenter::defaultCenter().removeObservers(th
 
 int CalGrEdit::showGrEditPanel() {
   imageView_->update();
-  const int code = exec();
-  hide();
+  const int code = runHandEditorPanelWhileProgramWaits(*this, QStringLiteral("the graph editor (grEdit)"));
   if (code == kPanelCanceled) showErrMessageToConsole("Dialog is canceled\n");
   if (code == kPanelAccepted) showErrMessageToConsole("Dialog is accepted\n");
+  if (code == kPanelAborted) showErrMessageToConsole("Dialog is aborted\n");
   return code;
 }
 

@@ -1,9 +1,14 @@
 #include "tools/text/ui/cal_sheet_table.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -25,6 +30,7 @@
 #include "editors/ui/gone_document.h"
 #include "editors/ui/trashed_document.h"
 #include "platform/console_log.h"
+#include "platform/entry_move.h"
 #include "platform/end_saves.h"
 #include "platform/notification_center.h"
 #include "platform/read_aside.h"
@@ -313,14 +319,49 @@ QString keepBothTableName(const QString& folder, const QString& name) {
   }
 }
 
-// The table's files go to the Trash, to be taken back beside its memo's others.
+// The table's files go to the Trash as one item named after the table and its memo
+// ("prices of Tables.tbld", a tables folder holding it alone): found there by those names, and
+// taken back whole. It is gathered beside the memo's tables, on their disk; whatever fails on
+// the way, the files go back where they were.
 bool trashTable(const QString& folder, const QString& name) {
-  for (const QString& file : tableFiles(folder, name)) {
-    if (!QFileInfo::exists(file)) continue;
-    if (const pravella::TrashResult trashed = pravella::moveToTrash(file); !trashed.ok) {
-      showErrMessageToConsole(("Table: " + trashed.error + u'\n').toStdString());
+  QStringList files;
+  for (const QString& file : tableFiles(folder, name))
+    if (const QFileInfo info(file); info.exists() || info.isSymLink()) files << file;
+  if (files.isEmpty()) return true;
+  const QString memo = pravella::withoutExtension(QFileInfo(folder).fileName());
+  const QString stem = QFileInfo(folder).absolutePath() + u'/' + QStringLiteral("%1 of %2").arg(name, memo);
+  QString bundle;
+  for (int n = 1; n <= 999 && bundle.isEmpty(); ++n) {
+    const QString candidate = stem + (n == 1 ? QString() : QStringLiteral(" %1").arg(n)) + QStringLiteral(".tbld");
+    if (::mkdir(QFile::encodeName(candidate).constData(), 0777) == 0) {
+      bundle = candidate;
+    } else if (errno != EEXIST) {
+      showErrMessageToConsole(QStringLiteral("Table: %1 cannot be made: %2\n")
+                                  .arg(candidate, QString::fromLocal8Bit(std::strerror(errno)))
+                                  .toStdString());
       return false;
     }
+  }
+  if (bundle.isEmpty()) return false;
+  QStringList moved;
+  const auto putBack = [&] {
+    for (const QString& file : moved) pravella::moveEntry(bundle + u'/' + QFileInfo(file).fileName(), file);
+    QDir().rmdir(bundle);
+  };
+  for (const QString& file : files) {
+    const pravella::EntryMove move = pravella::moveEntry(file, bundle + u'/' + QFileInfo(file).fileName());
+    if (!move.ok) {
+      showErrMessageToConsole(
+          QStringLiteral("Table: %1 cannot be moved to the Trash: %2\n").arg(file, move.reason).toStdString());
+      putBack();
+      return false;
+    }
+    moved << file;
+  }
+  if (const pravella::TrashResult trashed = pravella::moveToTrash(bundle); !trashed.ok) {
+    showErrMessageToConsole(("Table: " + trashed.error + u'\n').toStdString());
+    putBack();
+    return false;
   }
   return true;
 }
