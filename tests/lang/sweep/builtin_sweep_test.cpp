@@ -353,7 +353,11 @@ std::string outOfRangeFault(const SweepCall& call, const pravella::VkRunResult& 
       const pravella::VkRunResult atEnd = with(end);
       if (!atEnd.ok || atEnd.text != given.text) continue;
       const pravella::VkRunResult atNext = with(next);
-      if (atNext.ok && atNext.text != atEnd.text && !kTakenAsTheEnd.count(call.name))
+      if (!atNext.ok || atNext.text == atEnd.text || kTakenAsTheEnd.count(call.name)) continue;
+      // Not an answer that changes by itself (the clock, a random draw) or ignores the number.
+      const pravella::VkRunResult again = runAgain(call.program);
+      const pravella::VkRunResult twin = runAgain(call.twin);
+      if (again.text == given.text && twin.text != given.text)
         return std::string("answered as for ") + end + ": " +
                given.text.substr(0, std::min<std::size_t>(given.text.find('\n'), 120));
     }
