@@ -157,7 +157,7 @@ int vkColorTable_RGB(const std::string& name, double number, int type, double ou
   } else if (n == 3) {
     fillTable(out, [](int k, int c) { return c == 0 ? k : c == 2 ? 255 - k : (k < 128 ? 2 * k : 2 * (255 - k)); });
   } else if (type == 3) {
-    reportError("No defined color number !");
+    reportError("No defined color number ! " + pravella::numberName(number) + " is none of 0 to 3.");
     return 0;
   } else if (!s.empty() && (s[0] == 'B' || s[0] == 'b')) {
     fillTable(out, [](int k, int c) { return c == 2 ? k : 0; });
@@ -176,7 +176,7 @@ int DoPopRGBColor(double n, double out[768]) {
     fillRainbow(out);
     return 1;
   }
-  pravella::graphics::reportError("No defined color number !");
+  pravella::graphics::reportError("No defined color number ! " + pravella::numberName(n) + " is not 0.");
   return 0;
 }
 

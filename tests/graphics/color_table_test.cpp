@@ -54,10 +54,13 @@ TEST(ColorTable, NamedTablesOfPopRGBColor) {
   std::string reported;
   graphics::setErrorReporter([&](const std::string& m) { reported = m; });
   EXPECT_EQ(vkColorTable_RGB("", 4, 3, t), 0);
-  EXPECT_EQ(reported, "No defined color number !");
+  EXPECT_EQ(reported, "No defined color number ! 4 is none of 0 to 3.");
+  EXPECT_EQ(vkColorTable_RGB("", 4294967308.0, 3, t), 0);
+  EXPECT_EQ(reported, "No defined color number ! 4294967308 is none of 0 to 3.");
   EXPECT_EQ(vkColorTable_RGB("", 0, 20, t), 0);
   EXPECT_EQ(reported, "Invalid arguments.");
   EXPECT_EQ(DoPopRGBColor(1, t), 0);
+  EXPECT_EQ(reported, "No defined color number ! 1 is not 0.");
   graphics::setErrorReporter(nullptr);
 }
 

@@ -9,6 +9,7 @@
 #include "lang/builtins/builtin_table.h"
 #include "lang/stdlib/kana_conversion.h"
 #include "lang/stdlib/kanji_code.h"
+#include "lang/stdlib/not_finite.h"
 #include "net/edic/dictionary_table.h"
 #include "net/edic/index_search.h"
 #include "net/edic/reader_lock.h"
@@ -117,7 +118,8 @@ int dicKensakuListEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!vkPopArg(stack, sp, vk_tb, &id)) return 0;
   if (!id.isNumber()) return fail("Invalid type");
   const double truncated = std::trunc(vk_tb[0]);
-  if (!(truncated >= 0 && truncated <= 255)) return vkInvalidArguments();
+  if (!(truncated >= 0 && truncated <= 255))
+    return pravella::refuseNumber("Invalid arguments", "search number", vk_tb[0], "outside 0 to 255");
   VkArg name;
   if (!vkPopArg(stack, sp, vk_ta, &name)) return 0;
   if (!name.isString()) return fail("Invalid URL");

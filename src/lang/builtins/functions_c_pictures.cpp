@@ -14,6 +14,7 @@
 #include "graphics/picture_ops.h"
 #include "lang/builtins/builtin_table.h"
 #include "lang/builtins/functions_c_args.h"
+#include "lang/stdlib/not_finite.h"
 
 namespace pravella::builtins {
 
@@ -53,7 +54,8 @@ int currentPicture(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 int compressPicture(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double quality = 0;
   if (!vkPopNumber(stack, sp, &quality)) return 0;
-  if (!(quality >= 0.0 && quality <= 1024.0)) return invalidArguments();
+  if (!(quality >= 0.0 && quality <= 1024.0))
+    return pravella::refuseNumber("Invalid arguments", "quality", quality, "outside 0 to 1024");
   int length = 0;
   if (!popPicture(stack, sp, vk_ta, &length)) return 0;
   const QImage image = pravella::Picture(bytesOf(vk_ta, length)).toImageOnWhite();
@@ -81,7 +83,14 @@ int changePictSize(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   const double w = cols == 2 ? vk_tb[0] : old.width() * vk_tb[0];
   const double h = cols == 2 ? vk_tb[1] : old.height() * vk_tb[0];
   constexpr double kMaxSide = 32767;
-  if (!(w >= 1 && w < kMaxSide + 1 && h >= 1 && h < kMaxSide + 1)) return invalidArguments();
+  if (!(w >= 1 && w < kMaxSide + 1 && h >= 1 && h < kMaxSide + 1)) {
+    // Named as given: a scale, or the size asked for.
+    const std::string given = cols == 2 ? "a size of " + pravella::numberName(vk_tb[0]) + " x " + pravella::numberName(vk_tb[1])
+                                        : "a scale of " + pravella::numberName(vk_tb[0]);
+    error_disp("Invalid arguments: " + given + " makes a picture of " + pravella::numberName(w) + " x " +
+               pravella::numberName(h) + "; each side is 1 to 32767.");
+    return 0;
+  }
   const int width = static_cast<int>(w), height = static_cast<int>(h);
   // A world of 32,767 x 32,767 takes 4 GB and half a minute to draw, and its picture could
   // never be held: refuse such a size before drawing.

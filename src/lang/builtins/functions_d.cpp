@@ -334,17 +334,18 @@ int dLimitBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   return vkPushReals(stack, sp, vk_tc, data.rows, data.cols);
 }
 
-// The local time of a seconds count given as a number not below 0; false after "Invalid
-// arguments." The count is limited to an unsigned 32-bit value; later times than 2038 are shown
-// as they are, since the platform's time value is 64-bit.
+// The local time of a seconds count given as a number from 0 to the unsigned 32-bit end; false
+// after a reason naming the count. Later times than 2038 are shown as they are, since the
+// platform's time value is 64-bit; a count past the end is refused, not shown as the end's
+// time in 2106.
 bool localTimeOfArgument(CalcStackEntry* stack, int* sp, std::tm* tm) {
   double v = 0;
   if (!vkPopNumber(stack, sp, &v)) return false;
-  if (!(v >= 0.0)) {
-    vkInvalidArguments();
+  if (!(v >= 0.0 && std::trunc(v) <= 4294967295.0)) {
+    pravella::refuseNumber("Invalid arguments", "time", v, "outside 0 to 4294967295 seconds");
     return false;
   }
-  const std::time_t t = static_cast<std::time_t>(std::fmin(std::trunc(v), 4294967295.0));
+  const std::time_t t = static_cast<std::time_t>(std::trunc(v));
   if (!localtime_r(&t, tm)) {
     vkInvalidArguments();
     return false;

@@ -23,6 +23,7 @@
 #include "lang/stdlib/calculus.h"
 #include "lang/stdlib/neural_units.h"
 #include "lang/stdlib/random_dist.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/statistics.h"
 #include "lang/variables.h"
 #include "platform/desktop_open.h"
@@ -154,7 +155,8 @@ int mRandSeed(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   // The generator takes an unsigned 32-bit seed, and each of them gives its own sequence; a
   // fraction is cut toward zero, as a seed has always been. Outside that range (and for
   // not-a-number) no seed would be the one the program named, so it is refused.
-  if (!(seed >= 0.0 && seed < 4294967296.0)) return vkInvalidArguments();
+  if (!(seed >= 0.0 && seed < 4294967296.0))
+    return pravella::refuseNumber("Invalid arguments", "seed", seed, "outside 0 to 4294967295");
   return M_Rand_Seed(static_cast<uint32_t>(seed)) ? 1 : 0;
 }
 

@@ -18,6 +18,7 @@
 #include "lang/report.h"
 #include "lang/stack.h"
 #include "lang/stdlib/random_dist.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/statistics.h"
 #include "tools/backup_settings.h"
 
@@ -93,7 +94,8 @@ int maxRecentMemoRow(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp
   if (!vkPopNumber(stack, sp, &n)) return 0;
   // The count is tested after truncation: a fraction below 1 would leave a list of no entries.
   const double count = std::trunc(n);
-  if (!(count >= 1 && count <= 100)) return vkInvalidArguments();
+  if (!(count >= 1 && count <= 100))
+    return pravella::refuseNumber("Invalid arguments", "count", n, "outside 1 to 100");
   if (withReject) setRenentMemoRejectString(reject);
   setMaxRecentMemo(static_cast<int>(count));
   return 1;

@@ -21,11 +21,13 @@
 #include "lang/builtins/functions_r_rkg.h"
 #include "lang/builtins/volume_process_builtins.h"
 #include "lang/report.h"
+#include "platform/cformat.h"
 #include "lang/stack.h"
 #include "lang/stdlib/calculus.h"
 #include "lang/stdlib/linear_algebra.h"
 #include "lang/stdlib/low_bits.h"
 #include "lang/stdlib/matrix_utils.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/rotator_files.h"
 #include "lang/stdlib/statistics.h"
 
@@ -132,14 +134,15 @@ int rightStringUTF8Builtin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) 
   return pushString(stack, sp, out.c_str(), static_cast<int>(out.size()));
 }
 
-// The last k bytes; the whole string when it is shorter than k, which (compared unsigned)
-// includes every negative k.
+// The last k bytes; the whole string when it is shorter than k, and the empty string for a
+// negative k, as leftString, leftStringUTF8 and rightStringUTF8 give.
 int rightString(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double k = 0;
   if (!vkPopNumber(stack, sp, &k) || !popString(stack, sp, vk_ta)) return 0;
   const char* s = text(vk_ta);
   const std::size_t length = std::strlen(s);
-  const auto n = static_cast<std::uint32_t>(vkTruncToInt(k));
+  const int count = vkTruncToInt(k);
+  const std::size_t n = count < 0 ? 0 : static_cast<std::size_t>(count);
   const std::size_t start = length < n ? 0 : length - n;
   return pushString(stack, sp, s + start, static_cast<int>(length - start));
 }
@@ -182,7 +185,16 @@ int randomMatrix(CalcStackEntry* stack, int* sp, double rowsValue, double colsVa
 int rand1(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   int rows = 0, cols = 0;
   if (!popMatrix(stack, sp, vk_ta, &rows, &cols)) return 0;
-  if (rows != 1 || cols != 2) return invalidArguments();
+  if (rows != 1 || cols != 2) {
+    // Named, so that a count that went wrong (nan, inf) shows where a shape was meant.
+    const double v = vk_ta[0];
+    const std::string given =
+        rows == 1 && cols == 1
+            ? "the number " + (std::isfinite(v) ? pravella::cformat("%.15g", v) : std::string(pravella::notFiniteName(v)))
+            : pravella::cformat("a matrix of %d x %d", rows, cols);
+    error_disp("Invalid arguments: rand of one argument takes |rows, columns|, not " + given + ".");
+    return 0;
+  }
   return randomMatrix(stack, sp, vk_ta[0], vk_ta[1]);
 }
 

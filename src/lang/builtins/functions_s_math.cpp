@@ -2,6 +2,7 @@
 // integrals, row selection, series, zero matrices, smoothing and splines.
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -235,7 +236,13 @@ int seriesEntry(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
   // leave the value where it is: 1e+17 + 1 is 1e+17.
   const double largest = std::max(std::fabs(start), std::fabs(limit));
   if (!(step >= std::nextafter(largest, HUGE_VAL) - largest)) {
-    error_disp("Series step too fine for the numbers");
+    // Every digit: the numbers in question differ only past the fifteenth.
+    const auto shortest = [](double v) {
+      char text[32];
+      return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
+    };
+    error_disp("Series step too fine for the numbers: a step of " + shortest(step) + " does not move the values from " +
+               shortest(start) + " to " + shortest(end) + ".");
     return 0;
   }
   int k = 0;

@@ -106,7 +106,7 @@ int setRememberStringEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) 
 int setGnuplotGraphWidthEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double v = 0;
   if (!vkPopNumber(stack, sp, &v)) return 0;
-  if (!(v > 0)) return fail("Invalid data.");
+  if (!(v > 0)) return pravella::refuseNumber("Invalid data", "graph width", v, "not above 0");
   gnuplotGraphWidth = v;
   return 1;
 }

@@ -13,6 +13,7 @@
 #include "lang/stdlib/kana_conversion.h"
 #include "lang/stdlib/kanji_code.h"
 #include "lang/stdlib/low_bits.h"
+#include "lang/stdlib/not_finite.h"
 
 namespace pravella::builtins {
 
@@ -133,11 +134,14 @@ int popColour(CalcStackEntry* stack, int* sp, RGBColor* colour) {
   return 1;
 }
 
-int popWhole(CalcStackEntry* stack, int* sp, double* buffer, int* value) {
+// A text size or margin: a 16-bit whole number, refused naming it past that.
+int popWhole(CalcStackEntry* stack, int* sp, double* buffer, int* value, const char* which) {
   VkArg arg;
   if (!vkPopArg(stack, sp, buffer, &arg)) return 0;
-  if (!arg.isNumber() || !std::isfinite(buffer[0]) || std::fabs(buffer[0]) > 32767) return invalidArguments();
-  *value = static_cast<int>(buffer[0]);
+  if (!arg.isNumber()) return invalidArguments();
+  long long whole = 0;
+  if (!pravella::integerPartIn(buffer[0], -32767, 32767, which, &whole)) return 0;
+  *value = static_cast<int>(whole);
   return 1;
 }
 
@@ -152,10 +156,10 @@ int text2Pict(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
   int size = 0, margin = 0;
   std::string font, text;
   if (!popColour(stack, sp, &background) || !popColour(stack, sp, &textColour)) return 0;
-  if (!popWhole(stack, sp, vk_tc, &size)) return 0;
+  if (!popWhole(stack, sp, vk_tc, &size, "text size")) return 0;
   if (!popText(stack, sp, vk_tc, font)) return 0;
   if (font.size() > kPascalBytes) return invalidArguments();
-  if (count == 6 && !popWhole(stack, sp, vk_tb, &margin)) return 0;
+  if (count == 6 && !popWhole(stack, sp, vk_tb, &margin, "margin")) return 0;
   if (!popText(stack, sp, vk_ta, text)) return 0;
   if (text.size() > kPascalBytes) return invalidArguments();
   pravella::Picture picture;

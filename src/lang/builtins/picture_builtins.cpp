@@ -323,7 +323,11 @@ int vkPictureBuiltin(const std::string& name, int argc, CalcStackEntry* stack, i
   }
   if (name == "setJpegQuality") {
     if (argc != 1 || !isNumber(first())) return fail(sp, argc, "Invalid arguments.");
-    if (!DoSetJpegQuality(number(first()))) return fail(sp, argc, "Invalid value.");
+    const double quality = number(first());
+    if (!DoSetJpegQuality(quality)) {
+      drop(sp, argc);
+      return pravella::refuseNumber("Invalid value", "JPEG quality", quality, "not in 0 < q <= 1024");
+    }
     drop(sp, argc);
     return 1;
   }

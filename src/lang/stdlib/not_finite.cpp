@@ -26,6 +26,15 @@ int refuseNotFinite(const char* what, const char* name, double v, const char* wh
   return 0;
 }
 
+std::string numberName(double v) {
+  return std::isfinite(v) ? cformat("%.15g", v) : std::string(notFiniteName(v));
+}
+
+int refuseNumber(const char* what, const char* name, double v, const char* why) {
+  error_disp(cformat("%s: the %s is %s, %s.", what, name, numberName(v).c_str(), why));
+  return 0;
+}
+
 int refuseNotFiniteArgument(int position, long long index, int rows, int cols, double v) {
   if (rows == 1 && cols == 1)
     error_disp(cformat("Invalid arguments: argument %d is %s, %s.", position, notFiniteName(v), kNotFinite));

@@ -26,6 +26,14 @@ int refuseElement(const char* what, long long index, int rows, int cols, const s
 // offset") and returns 0.
 int refuseNotFinite(const char* what, const char* name, double v, const char* why);
 
+// A number as a refusal names it: "4294967308", "1e+300" (to 15 digits), "nan", "-inf".
+std::string numberName(double v);
+
+// Reports "<what>: the <name> is <numberName(v)>, <why>." and returns 0: a number a built-in
+// takes only within a range of its own (a JPEG quality, a list's length), named as the program
+// gave it, so that a count that went wrong upstream shows for what it is.
+int refuseNumber(const char* what, const char* name, double v, const char* why);
+
 // The first of the n values (every `stride`-th from `values`) that is not finite, or -1.
 long long firstNotFinite(const double* values, long long n, long long stride = 1);
 

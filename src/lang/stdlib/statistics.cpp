@@ -6,12 +6,14 @@
 #include <functional>
 #include <limits>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "lang/report.h"
 #include "lang/run_state.h"
 #include "lang/stdlib/breakable_sort.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/set_moments.h"
 #include "lang/stdlib/spread.h"
 #include "lang/values.h"
@@ -219,6 +221,23 @@ bool permutationOf(double nv, double rv, bool combination, double* out) {
   return true;
 }
 
+// Says why nPr or nCr of the pair at `index` of a rows x cols result is refused, naming the
+// numbers as given: "Invalid number: r is 3, more than n (2)."
+int refusePair(double nv, double rv, long long index, int rows, int cols) {
+  using pravella::numberName;
+  const double n = std::trunc(nv), r = std::trunc(rv);
+  std::string why;
+  if (!std::isfinite(n)) why = "n is " + numberName(nv) + ", not a count";
+  else if (!std::isfinite(r)) why = "r is " + numberName(rv) + ", not a count";
+  else if (n < 0) why = "n is " + numberName(nv) + ", below 0";
+  else if (r < 0) why = "r is " + numberName(rv) + ", below 0";
+  else why = "r is " + numberName(rv) + ", more than n (" + numberName(nv) + ")";
+  const std::string where =
+      static_cast<long long>(rows) * cols > 1 ? "at element " + pravella::elementName(index, rows, cols) + ", " : "";
+  error_disp("Invalid number: " + where + why + ".");
+  return 0;
+}
+
 int pairwise(const double* n, int nRows, int nCols, const double* r, int rRows, int rCols, double* out,
              int* outRows, int* outCols, bool combination) {
   long long count = 0;
@@ -244,10 +263,7 @@ int pairwise(const double* n, int nRows, int nCols, const double* r, int rRows, 
   for (long long i = 0; i < count; ++i) {
     const double nv = pairing == kScalarN ? n[0] : n[i];
     const double rv = pairing == kScalarR ? r[0] : r[i];
-    if (!permutationOf(nv, rv, combination, &out[i])) {
-      error_disp("Invalid number.");
-      return 0;
-    }
+    if (!permutationOf(nv, rv, combination, &out[i])) return refusePair(nv, rv, i, rows, cols);
   }
   *outRows = rows;
   *outCols = cols;

@@ -45,10 +45,12 @@ TEST_F(LettersABD, DateStringsUseTheLocalTimeZone) {
   EXPECT_EQ(run("s$ = dateTimeString(1000000000); s$;"), "Sun Sep  9 10:46:40 2001\n\n.OK.\n");
   setTimeZone("EST5");
   EXPECT_EQ(run("s$ = dateTimeKString(0); s$;"), "1969/12/31 (19:00:00)\n.OK.\n");
-  // Beyond the signed 32-bit range, and the largest time taken.
+  // Beyond the signed 32-bit range the largest time taken; one past it is refused, not shown
+  // as that last second.
   setTimeZone("UTC");
   EXPECT_EQ(run("s$ = dateTimeKString(4294967295); s$; t$ = dateTimeKString(4294967296 * 1000); t$;"),
-            "2106/02/07 (06:28:15)\n2106/02/07 (06:28:15)\n.OK.\n");
+            "2106/02/07 (06:28:15)\n...<Error>...Invalid arguments: the time is 4294967296000, outside 0 to "
+            "4294967295 seconds.\n.NO.\n");
   EXPECT_EQ(run("dateTimeString(|0, 1|);"), "...<Error>...Invalid arguments.\n.NO.\n");
 }
 

@@ -48,7 +48,7 @@ TEST_F(LettersMA, MaxRecentMemoSetsTheLimitAndRejectCharacters) {
   EXPECT_EQ(maxRecentMemo.load(), 30);
   EXPECT_EQ(recentMemoRejectString(), "_.");
   // A refused count changes neither.
-  EXPECT_EQ(run("maxRecentMemo(0.5, \"#\");"), "...<Error>...Invalid arguments.\n.NO.\n");
+  EXPECT_EQ(run("maxRecentMemo(0.5, \"#\");"), "...<Error>...Invalid arguments: the count is 0.5, outside 1 to 100.\n.NO.\n");
   EXPECT_EQ(maxRecentMemo.load(), 30);
   EXPECT_EQ(recentMemoRejectString(), "_.");
   ASSERT_EQ(run("maxRecentMemo(100);"), ".OK.\n");

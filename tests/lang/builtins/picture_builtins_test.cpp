@@ -167,7 +167,7 @@ TEST_F(PictureBuiltins, GraphTitleForms) {
 TEST_F(PictureBuiltins, SavesLoadAndSettings) {
   pushReals({0}, 1, 1);
   EXPECT_EQ(vkPictureBuiltin("setJpegQuality", 1, stack.data(), &sp), 0);
-  EXPECT_EQ(ResultString, "...<Error>...Invalid value.\n");
+  EXPECT_EQ(ResultString, "...<Error>...Invalid value: the JPEG quality is 0, not in 0 < q <= 1024.\n");
   EXPECT_EQ(quality, 512);
   pushPicture(40, 30, qRgb(200, 10, 10));
   pushText("p.jpg");
@@ -206,7 +206,7 @@ TEST_F(PictureBuiltins, ColourBuiltins) {
   sp = 0;
   pushReals({9}, 1, 1);
   EXPECT_EQ(vkPictureBuiltin("popRGBColor", 1, stack.data(), &sp), 0);
-  EXPECT_EQ(ResultString, "...<Error>...No defined color number !\n");
+  EXPECT_EQ(ResultString, "...<Error>...No defined color number ! 9 is none of 0 to 3.\n");
   pushText("noSuchColour");
   ASSERT_EQ(vkPictureBuiltin("unixColor", 1, stack.data(), &sp), 1);
   EXPECT_EQ(stack[0].data.doubles()[1], 128);

@@ -15,6 +15,17 @@
 // matrix) is refused too, so that the refusal is about something else. The built-ins for which
 // such a value is valid without showing in the result are listed below with the reason.
 //
+// The third sweep gives whole numbers past the 32-bit integers (4294967308, -4294967308,
+// 1e+300) alone in each argument position in the same way; a refusal must name the value
+// given, unless the same call with a small number of the same sign in its place (2, -2) is
+// refused too: then the refusal is about the sign (a negative count of degrees of freedom).
+// An answer must not be the one for the nearest end of the integers (2147483647, 4294967295,
+// -2147483648) where the number next to that end answers otherwise: the number was taken as
+// the end. The answers are compared with every digit shown. A built-in for which such a
+// number is valid answers it (sin of 1e+300); one that needs a whole number refuses it naming
+// it instead of saying only "Invalid arguments.". Those valid only up to a bound they name in
+// other words stand in a table below with the reason.
+//
 // The calls run in child processes (this binary again, one shard each) so that a call that
 // hangs or crashes can be ended and named; the parent restarts the shard after it.
 
@@ -31,9 +42,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -43,6 +56,7 @@
 #include "lang/builtins/startup.h"
 #include "lang/executor.h"
 #include "lang/run_state.h"
+#include "lang/values.h"
 
 namespace {
 
@@ -71,7 +85,7 @@ struct SweepCall {
   std::string twin;   // the same call with a finite value in its place
 };
 
-enum class Kind { Extreme, NotFinite };
+enum class Kind { Extreme, NotFinite, OutOfRange };
 
 // A matrix like kSmallMatrix with one element that is not a number.
 const char* const kMatrixHoldingNan =
@@ -87,6 +101,28 @@ const NotFiniteValue kNotFinite[] = {
     {"1e+300 * 1e+300", "inf", "2"},
     {"-1e+300 * 1e+300", "-inf", "2"},
     {kMatrixHoldingNan, "nan", kSmallMatrix},
+};
+
+// Whole numbers past the 32-bit integers, and what a refusal shows for each.
+struct OutOfRangeValue {
+  std::string text;
+  std::string shown;
+  std::string small;  // a number of the same sign that every whole number holds
+};
+const OutOfRangeValue kOutOfRange[] = {
+    {"4294967308", "4294967308", "2"},
+    {"-4294967308", "-4294967308", "-2"},
+    {"1e+300", "1e+300", "2"},
+};
+
+// Built-ins whose answer for such a number is the same as for the end of the integers by
+// their own rule, and why.
+const std::map<std::string, std::string, std::less<>> kTakenAsTheEnd = {
+    {"bit_rev", "reverses the low bits of the magnitude, which 4294967308 and 2147483648 share"},
+};
+
+// Built-ins that may refuse such a number without naming it, and why.
+const std::map<std::string, std::string, std::less<>> kOutOfRangeRefusedWithoutNaming = {
 };
 
 // Built-ins that take a value that is not finite as valid and may answer .OK. without showing
@@ -183,6 +219,8 @@ std::vector<SweepCall> sweepCalls(Kind kind) {
   std::vector<std::pair<std::string, std::string>> values;  // swept value and its finite twin
   if (kind == Kind::NotFinite) {
     for (const NotFiniteValue& v : kNotFinite) values.emplace_back(v.text, v.finite);
+  } else if (kind == Kind::OutOfRange) {
+    for (const OutOfRangeValue& v : kOutOfRange) values.emplace_back(v.text, v.small);
   } else {
     for (const char* v : {"2147483646", "1e+300", "-3", "1073741824", "715827883", "536870912", "-1073741825"})
       values.emplace_back(v, v);
@@ -202,7 +240,7 @@ std::vector<SweepCall> sweepCalls(Kind kind) {
       const std::vector<int> counts =
           b.argc == kAnyArgc ? std::vector<int>{0, 1, 2, 3} : std::vector<int>{b.argc};
       for (int argc : counts) {
-        if (kind == Kind::NotFinite && argc == 0) continue;
+        if (kind != Kind::Extreme && argc == 0) continue;
         for (const auto& [value, finite] : values) {
           const auto add = [&](Shape shape, int at) {
             std::string args, twin;
@@ -212,12 +250,13 @@ std::vector<SweepCall> sweepCalls(Kind kind) {
             }
             const std::string program = name + "(" + args + ");";
             // A shape that leaves no place for the value (one argument after a first string).
-            if (kind == Kind::NotFinite && args == twin) return;
+            if (kind != Kind::Extreme && args == twin) return;
             if (seen.insert(program).second)
               calls.push_back({program, program, name, value, name + "(" + twin + ");"});
           };
-          for (const Shape shape : kShapes) add(shape, -1);
-          if (kind == Kind::NotFinite)
+          if (kind != Kind::OutOfRange)
+            for (const Shape shape : kShapes) add(shape, -1);
+          if (kind != Kind::Extreme)
             for (const Shape shape : kPositionShapes)
               for (int at = 0; at < argc; ++at) add(shape, at);
           if (argc == 0) break;
@@ -229,7 +268,9 @@ std::vector<SweepCall> sweepCalls(Kind kind) {
 
 Kind kindOfRun() {
   const char* k = std::getenv(kKindVariable);
-  return k && std::string(k) == "notfinite" ? Kind::NotFinite : Kind::Extreme;
+  if (k && std::string(k) == "notfinite") return Kind::NotFinite;
+  if (k && std::string(k) == "outofrange") return Kind::OutOfRange;
+  return Kind::Extreme;
 }
 
 // Whether `text` shows `name` ("nan", "inf", "-inf") as a word of its own, not as part of one
@@ -265,6 +306,74 @@ std::string notFiniteFault(const SweepCall& call, const pravella::VkRunResult& r
     return "refused without naming " + shown + ": " + first;
   }
   return "answered .OK. without showing " + shown + ": " + first.substr(0, 120);
+}
+
+// Whether `text` shows the number `shown` whole: not as part of a longer number (4294967308 in
+// 14294967308 or -4294967308).
+bool showsNumber(const std::string& text, const std::string& shown) {
+  const auto partOfNumber = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+'; };
+  for (std::size_t at = text.find(shown); at != std::string::npos; at = text.find(shown, at + 1)) {
+    const std::size_t end = at + shown.size();
+    if ((at == 0 || !partOfNumber(text[at - 1])) && (end == text.size() || !std::isdigit(static_cast<unsigned char>(text[end]))))
+      return true;
+  }
+  return false;
+}
+
+// The fault of a call with a whole number past the 32-bit integers, or empty where its answer
+// is sound: an answer, or a refusal that names the number or is about something else.
+// A run showing every digit, so that answers that differ only past the fourth decimal differ.
+pravella::VkRunResult runAgain(const std::string& program) {
+  if (vkStartUp() != 1) return {};
+  DispFormat = "%.17g";
+  pravella::VkRunResult r = pravella::runVkProgram(program);
+  vkSetButtonDown(false);
+  return r;
+}
+
+std::string outOfRangeFault(const SweepCall& call, const pravella::VkRunResult& r) {
+  if (r.ok) {
+    // An answer the same as for the nearest end of the integers, where the next number in
+    // answers otherwise (so that the answer still tells numbers there apart, unlike a limit
+    // such as atan's), took the number as that end: a date in 2106 for every later time.
+    const bool negative = call.value[0] == '-';
+    const pravella::VkRunResult given = runAgain(call.program);
+    if (!given.ok) return "";
+    const auto with = [&](const char* number) {
+      std::string program = call.program;
+      for (std::size_t at = program.find(call.value); at != std::string::npos;
+           at = program.find(call.value, at + std::strlen(number)))
+        program.replace(at, call.value.size(), number);
+      return runAgain(program);
+    };
+    const std::pair<const char*, const char*> ends[] = {{"2147483647", "2147483646"}, {"4294967295", "4294967294"}};
+    const std::pair<const char*, const char*> negativeEnd[] = {{"-2147483648", "-2147483647"}};
+    for (const auto& [end, next] : negative ? std::span<const std::pair<const char*, const char*>>(negativeEnd)
+                                            : std::span<const std::pair<const char*, const char*>>(ends)) {
+      const pravella::VkRunResult atEnd = with(end);
+      if (!atEnd.ok || atEnd.text != given.text) continue;
+      const pravella::VkRunResult atNext = with(next);
+      if (!atNext.ok || atNext.text == atEnd.text || kTakenAsTheEnd.count(call.name)) continue;
+      // Not an answer that changes by itself (the clock, a random draw) or ignores the number.
+      const pravella::VkRunResult again = runAgain(call.program);
+      const pravella::VkRunResult twin = runAgain(call.twin);
+      if (again.text == given.text && twin.text != given.text)
+        return std::string("answered as for ") + end + ": " +
+               given.text.substr(0, std::min<std::size_t>(given.text.find('\n'), 120));
+    }
+    return "";
+  }
+  std::string shown;
+  for (const OutOfRangeValue& v : kOutOfRange)
+    if (v.text == call.value) shown = v.shown;
+  if (showsNumber(r.text, shown) || kOutOfRangeRefusedWithoutNaming.count(call.name)) return "";
+  // Ended by the sweep's own hold of the button on a busy machine: the first sweep's matter.
+  if (r.text.find("**** BREAK") != std::string::npos) return "";
+  if (vkStartUp() != 1) return "start-up failed";
+  const pravella::VkRunResult twin = pravella::runVkProgram(call.twin);
+  vkSetButtonDown(false);
+  if (!twin.ok) return "";
+  return "refused without naming " + shown + ": " + r.text.substr(0, r.text.find('\n'));
 }
 
 std::string line(const char* what, std::size_t index) {
@@ -303,9 +412,10 @@ TEST(BuiltinSweep, DISABLED_Shard) {
     callStart.store(vkSteadyMillis());
     const pravella::VkRunResult r = pravella::runVkProgram(calls[i].program);
     vkSetButtonDown(false);
-    if (kind == Kind::NotFinite) {
+    if (kind != Kind::Extreme) {
       callStart.store(vkSteadyMillis());  // the twin's own second before the hold
-      const std::string fault = notFiniteFault(calls[i], r);
+      const std::string fault =
+          kind == Kind::NotFinite ? notFiniteFault(calls[i], r) : outOfRangeFault(calls[i], r);
       if (!fault.empty()) say(std::string(kLinePrefix) + "FAULT " + std::to_string(i) + " " + fault + "\n");
     }
     callStart.store(0);
@@ -329,7 +439,9 @@ void startShard(Shard& s, std::size_t from, Kind kind) {
   s.process = std::make_unique<QProcess>();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(kShardVariable, QStringLiteral("%1/%2/%3").arg(s.index).arg(kShards).arg(from));
-  env.insert(kKindVariable, kind == Kind::NotFinite ? QStringLiteral("notfinite") : QStringLiteral("extreme"));
+  env.insert(kKindVariable, kind == Kind::NotFinite    ? QStringLiteral("notfinite")
+                            : kind == Kind::OutOfRange ? QStringLiteral("outofrange")
+                                                       : QStringLiteral("extreme"));
   s.process->setProcessEnvironment(env);
   s.process->setProcessChannelMode(QProcess::SeparateChannels);
   s.process->setStandardErrorFile(QProcess::nullDevice());
@@ -410,6 +522,11 @@ TEST(BuiltinSweep, EveryBuiltinAnswersExtremeArguments) {
 
 TEST(BuiltinSweep, EveryBuiltinNamesAValueThatIsNotFinite) {
   const std::vector<std::string> faults = runSweep(Kind::NotFinite);
+  EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << joined(faults);
+}
+
+TEST(BuiltinSweep, EveryBuiltinNamesAWholeNumberPastTheIntegers) {
+  const std::vector<std::string> faults = runSweep(Kind::OutOfRange);
   EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << joined(faults);
 }
 

@@ -61,8 +61,8 @@ TEST_F(DictionaryPrograms, ArgumentsAndFailures) {
     std::string program, output;
   } cases[] = {
       {"checkDictionary(\"x\");", "...<Error>...need data\n.NO.\n"},
-      {"dicKensakuList(\"平文\", 256);", "...<Error>...Invalid arguments.\n.NO.\n"},
-      {"dicKensakuList(\"平文\", -1);", "...<Error>...Invalid arguments.\n.NO.\n"},
+      {"dicKensakuList(\"平文\", 256);", "...<Error>...Invalid arguments: the search number is 256, outside 0 to 255.\n.NO.\n"},
+      {"dicKensakuList(\"平文\", -1);", "...<Error>...Invalid arguments: the search number is -1, outside 0 to 255.\n.NO.\n"},
       {"dicKensakuList(\"平文\", \"x\");", "...<Error>...Invalid type\n.NO.\n"},
       {"dicKensakuList(1, 145);", "...<Error>...Invalid URL\n.NO.\n"},
       {"dicKensakuList(\"無い\", 145);", "   -1.0000    -1.0000\n.OK.\n"},
