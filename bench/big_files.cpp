@@ -32,12 +32,13 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "diary/diary_globals.h"
-#include "platform/paths.h"
 #include "editors/unsaved_work.h"
-#include "platform/read_aside.h"
+#include "platform/paths.h"
 #include "platform/property_list.h"
+#include "platform/read_aside.h"
 #include "platform/rich_text_file.h"
 #include "tools/dictionaries/manual_library.h"
 #include "tools/dictionaries/ui/cal_manual.h"
@@ -79,8 +80,9 @@ void writeHugePng(const QString& path) {
   if (!out.open(QIODevice::WriteOnly)) std::abort();
   out.write("\x89PNG\r\n\x1a\n", 8);
   QByteArray ihdr(13, 0);
-  for (int i : {0, 4}) ihdr[i] = char(kSide >> 24), ihdr[i + 1] = char(kSide >> 16), ihdr[i + 2] = char(kSide >> 8),
-                      ihdr[i + 3] = char(kSide);
+  for (int i : {0, 4})
+    ihdr[i] = char(kSide >> 24), ihdr[i + 1] = char(kSide >> 16), ihdr[i + 2] = char(kSide >> 8),
+    ihdr[i + 3] = char(kSide);
   ihdr[8] = 8, ihdr[9] = 2;  // 8 bits, RGB
   chunk(out, "IHDR", ihdr);
   z_stream z{};
@@ -107,7 +109,8 @@ void writeHugePng(const QString& path) {
 void makeInputs(const QString& dir) {
   QByteArray text;
   text.reserve(50 << 20);
-  for (int i = 1; text.size() < (50 << 20); ++i) text += "a line of some plain text, number " + QByteArray::number(i) + '\n';
+  for (int i = 1; text.size() < (50 << 20); ++i)
+    text += "a line of some plain text, number " + QByteArray::number(i) + '\n';
   writeBytes(dir + "/text50.txt", text);
   writeBytes(dir + "/text_whole.txt",
              text.left(text.lastIndexOf('\n', pravella::finder::kWholePreviewBytes - 1) + 1));
@@ -160,9 +163,7 @@ void measure(const char* name, const std::function<void()>& act, const std::func
   QElapsedTimer sinceTick;
   QTimer ticks;
   ticks.setInterval(5);
-  QObject::connect(&ticks, &QTimer::timeout, [&] {
-    longest = std::max(longest, sinceTick.restart());
-  });
+  QObject::connect(&ticks, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
   QElapsedTimer total;
   total.start();
   sinceTick.start();
@@ -174,6 +175,22 @@ void measure(const char* name, const std::function<void()>& act, const std::func
   std::printf("%-18s longest step %6lld ms  shown after %7lld ms  peak %6lld MB%s\n", name, longest,
               total.elapsed(), peakKb() / 1024, shown() ? "" : "  (never shown)");
   std::fflush(stdout);
+}
+
+// The manual drawer over the bench's pages, its function category chosen.
+std::unique_ptr<CalManual> openManual(const QString& dir) {
+  qputenv("HOME", dir.toUtf8());
+  QDir().mkpath(dir + "/Documents/diary");
+  QFile::link(dir + "/Manual", dir + "/Documents/diary/Manual");
+  CalManual::Host host;
+  host.closeAllToggleView = [] {};
+  auto manual = std::make_unique<CalManual>(host);
+  manual->awakeFromNib();
+  manual->manualDrawer()->resize(500, 700);
+  manual->manualDrawer()->show();
+  manual->selectCategory(pravella::manual::kFunctionCategory);
+  manual->selectCategoryAction();
+  return manual;
 }
 
 int runCase(const QString& name, const QString& dir) {
@@ -205,45 +222,34 @@ int runCase(const QString& name, const QString& dir) {
     QPlainTextEdit view;
     view.resize(700, 600);
     view.show();
-    measure("plain_text", [&] {
-      QFile file(dir + "/text50.txt");
-      file.open(QIODevice::ReadOnly);
-      view.setPlainText(QString::fromUtf8(file.readAll()));
-    }, [] { return true; });
+    measure(
+        "plain_text",
+        [&] {
+          QFile file(dir + "/text50.txt");
+          file.open(QIODevice::ReadOnly);
+          view.setPlainText(QString::fromUtf8(file.readAll()));
+        },
+        [] { return true; });
   } else if (name == QLatin1String("manual_filter")) {
-    qputenv("HOME", dir.toUtf8());
-    QDir().mkpath(dir + "/Documents/diary");
-    QFile::link(dir + "/Manual", dir + "/Documents/diary/Manual");
-    CalManual::Host mh;
-    mh.closeAllToggleView = [] {};
-    CalManual manual(mh);
-    manual.awakeFromNib();
-    manual.manualDrawer()->resize(500, 700);
-    manual.manualDrawer()->show();
-    manual.selectCategory(pravella::manual::kFunctionCategory);
-    manual.selectCategoryAction();
+    const std::unique_ptr<CalManual> shown = openManual(dir);
+    CalManual& manual = *shown;
     (void)QTest::qWaitFor([&] { return !manual.reading(); }, 600000);
     QLineEdit* filter = manual.findStringField();
     QTest::keyClicks(filter, QStringLiteral("line 99999"));
     measure(
         "manual_filter", [&] { QTest::keyClick(filter, Qt::Key_Return); }, [&] { return !manual.reading(); });
   } else if (name.startsWith(QLatin1String("manual"))) {
-    qputenv("HOME", dir.toUtf8());
-    QDir().mkpath(dir + "/Documents/diary");
-    QFile::link(dir + "/Manual", dir + "/Documents/diary/Manual");
-    CalManual::Host mh;
-    mh.closeAllToggleView = [] {};
-    CalManual manual(mh);
-    manual.awakeFromNib();
-    manual.manualDrawer()->resize(500, 700);
-    manual.manualDrawer()->show();
-    manual.selectCategory(pravella::manual::kFunctionCategory);
-    manual.selectCategoryAction();
-    const int row = manual.manualList().indexOf(name == QLatin1String("manual_3mb") ? "page3.rtf" : "page50.rtf");
-    measure(qPrintable(name), [&] {
-      manual.manualFileListField()->setCurrentCell(row, 0);
-      manual.selectManualAction();
-    }, [&] { return !manual.reading(); });
+    const std::unique_ptr<CalManual> shown = openManual(dir);
+    CalManual& manual = *shown;
+    const int row =
+        manual.manualList().indexOf(name == QLatin1String("manual_3mb") ? "page3.rtf" : "page50.rtf");
+    measure(
+        qPrintable(name),
+        [&] {
+          manual.manualFileListField()->setCurrentCell(row, 0);
+          manual.selectManualAction();
+        },
+        [&] { return !manual.reading(); });
   } else if (name.startsWith(QLatin1String("table_"))) {
     // Its copies go into the inputs' folder, never the user's.
     for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
@@ -259,7 +265,8 @@ int runCase(const QString& name, const QString& dir) {
     QTableView* view = table.sheetTableView();
     const auto loaded = [view] { return view->isEnabled() && view->model()->rowCount() == kTableRows; };
     if (name == QLatin1String("table_1m")) {
-      measure("table_1m", [&] { table.sheetOpenAction(QStringLiteral("t")); }, loaded);
+      measure(
+          "table_1m", [&] { table.sheetOpenAction(QStringLiteral("t")); }, loaded);
     } else {
       table.sheetOpenAction(QStringLiteral("t"));
       (void)QTest::qWaitFor(loaded, 600000);
@@ -267,27 +274,36 @@ int runCase(const QString& name, const QString& dir) {
       view->model()->setData(view->model()->index(kTableRows - 1, 1), QStringLiteral("edited"));
       if (name == QLatin1String("table_save")) {
         // Shown: written, its worker done.
-        measure("table_save", [&] { table.saveAction(); }, [] { return pravella::asideWorkGoing() == 0; });
+        measure(
+            "table_save", [&] { table.saveAction(); }, [] { return pravella::asideWorkGoing() == 0; });
       } else if (name == QLatin1String("table_copy")) {
         // The copy against a kill, about two seconds after the edit.
-        measure("table_copy", [] {}, [] {
-          // A running instance's copies are not offered: the folder itself is looked at.
-          return pravella::asideWorkGoing() == 0 &&
-                 !QDir(pravella::paths::recovered()).entryList({QStringLiteral("*.tbld")}, QDir::Dirs).isEmpty();
-        });
+        measure(
+            "table_copy", [] {},
+            [] {
+              // A running instance's copies are not offered: the folder itself is looked at.
+              return pravella::asideWorkGoing() == 0 &&
+                     !QDir(pravella::paths::recovered())
+                          .entryList({QStringLiteral("*.tbld")}, QDir::Dirs)
+                          .isEmpty();
+            });
       } else {
         // What a signal's end does with the table: it is put aside, then saved.
-        measure("table_end", [] {
-          pravella::UnsavedWork::putAllAside();
-          pravella::UnsavedWork::saveAll(pravella::SaveMoment::End);
-        }, [] { return true; });
+        measure(
+            "table_end",
+            [] {
+              pravella::UnsavedWork::putAllAside();
+              pravella::UnsavedWork::saveAll(pravella::SaveMoment::End);
+            },
+            [] { return true; });
       }
     }
   } else if (name == QLatin1String("movie_png")) {
     pravella::tools::MediaMovieView view;
     view.resize(640, 480);
     view.show();
-    measure("movie_png", [&] { view.setFile(dir + "/huge.png"); }, [&] { return view.isLoaded(); });
+    measure(
+        "movie_png", [&] { view.setFile(dir + "/huge.png"); }, [&] { return view.isLoaded(); });
   } else if (name == QLatin1String("movie_jpeg")) {
     pravella::tools::MediaMovieView view;
     view.resize(640, 480);
@@ -307,9 +323,13 @@ int runCase(const QString& name, const QString& dir) {
     QLabel label;
     label.resize(640, 480);
     label.show();
-    measure("plain_png", [&] {
-      label.setPixmap(QPixmap::fromImage(QImage(dir + "/huge.png").scaled(640, 480, Qt::KeepAspectRatio)));
-    }, [] { return true; });
+    measure(
+        "plain_png",
+        [&] {
+          label.setPixmap(
+              QPixmap::fromImage(QImage(dir + "/huge.png").scaled(640, 480, Qt::KeepAspectRatio)));
+        },
+        [] { return true; });
   } else {
     std::fprintf(stderr, "no case %s\n", qPrintable(name));
     return 2;
@@ -333,11 +353,10 @@ int main(int argc, char** argv) {
   std::printf("making the inputs in %s ...\n", qPrintable(dir.path()));
   std::fflush(stdout);
   makeInputs(dir.path());
-  const char* cases[] = {"finder_text",     "finder_text_whole", "plain_text", "finder_memo",
-                         "finder_memo100k", "finder_whole",      "manual_3mb", "manual_50mb",
-                         "manual_filter",   "table_1m",          "table_save", "table_copy",
-                         "table_end",       "movie_png",         "movie_jpeg", "pict_png",
-                         "plain_png"};
+  const char* cases[] = {
+      "finder_text", "finder_text_whole", "plain_text",    "finder_memo", "finder_memo100k", "finder_whole",
+      "manual_3mb",  "manual_50mb",       "manual_filter", "table_1m",    "table_save",      "table_copy",
+      "table_end",   "movie_png",         "movie_jpeg",    "pict_png",    "plain_png"};
   for (int round = 1; round <= rounds; ++round) {
     std::printf("round %d\n", round);
     std::fflush(stdout);
