@@ -2,7 +2,8 @@
 // read aside, and the end asked for meanwhile ends at once with status 0, writing nothing;
 // a cell typed into it once read is saved by the end (also with the cell's editor still open,
 // and right after the drawer's Save, while that writes aside); killed once the edit's copy is
-// in the recovery folder, the next start offers it.
+// in the recovery folder, the next start offers it. A small table killed with a cell's editor
+// still open, its text typed and not yet taken by the table, is offered as well.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@ namespace {
 using namespace app_test;
 
 constexpr int kRows = 60000;
+constexpr int kSmallRows = 3;
 
 void writeRtfd(const QString& package, const QByteArray& body) {
   ASSERT_TRUE(QDir().mkpath(package));
@@ -46,14 +48,14 @@ void writeRtfd(const QString& package, const QByteArray& body) {
   file.write("{\\rtf1\\ansi\\deff0{\\fonttbl\\f0\\fmodern Courier;}\\f0\\fs24\n" + body + "}");
 }
 
-// Today's memo naming the table, and the table: kRows rows of an item and its price.
-void writeMemoAndTable() {
+// Today's memo naming the table, and the table: `rows` rows of an item and its price.
+void writeMemoAndTable(int rows = kRows) {
   writeRtfd(today() + "/Prices.rtfd", "see <prices>\\par\n");
   const QString folder = today() + "/Prices.tbld";
   ASSERT_TRUE(QDir().mkpath(folder));
   ASSERT_TRUE(pravella::plist::writeStringArray(folder + "/prices.col", {"No.", "item", "price"}).ok);
   QStringList cells;
-  for (int r = 1; r <= kRows; ++r) cells << QStringLiteral("item %1").arg(r) << QString::number(r);
+  for (int r = 1; r <= rows; ++r) cells << QStringLiteral("item %1").arg(r) << QString::number(r);
   ASSERT_TRUE(pravella::plist::writeStringArray(folder + "/prices.dat", cells).ok);
 }
 
@@ -64,21 +66,23 @@ enum class Then {
   EndInTheEditor,     // a cell's text typed, its editor still open, then SIGTERM
   SaveThenEnd,        // a cell typed into, the drawer's Save, then SIGTERM at once
   KillOnceCopied,     // a cell typed into, then SIGKILL once its copy is in the recovery folder
+  KillInTheEditor,    // a cell double-clicked and typed into, its editor still open, then SIGKILL
+                      // once its copy is in the recovery folder
 };
 
 // The table "prices" a copy in the recovery folder holds, with `word` in its last row.
-bool copiedWith(const QString& word) {
+bool copiedWith(const QString& word, int rows = kRows) {
   for (const pravella::RecoveredEdit& edit : pravella::recoveredEdits()) {
     pravella::sheet::SheetTable copy;
-    if (copy.load(edit.path, "prices") && copy.rows() == kRows &&
-        copy.cell(kRows - 1, copy.columns().at(1).id) == word)
+    if (copy.load(edit.path, "prices") && copy.rows() == rows &&
+        copy.cell(rows - 1, copy.columns().at(1).id) == word)
       return true;
   }
   return false;
 }
 
 // The child: the table opened by its shortcut with the caret in its name; then `then`.
-[[noreturn]] void openTableThen(Then then) {
+[[noreturn]] void openTableThen(Then then, int rows = kRows) {
   takeParentsHome();
   const std::unique_ptr<pravella::Application> application = startShowing("Prices.rtfd");
   mainTextView* memo = application->window().documentView();
@@ -97,11 +101,25 @@ bool copiedWith(const QString& word) {
     ::raise(SIGTERM);
     std::_Exit(application->exec());
   }
-  if (!pravella::test::becomesTrue([sheet] { return sheet->isEnabled() && sheet->model()->rowCount() == kRows; },
-                                   60000))
+  if (!pravella::test::becomesTrue(
+          [sheet, rows] { return sheet->isEnabled() && sheet->model()->rowCount() == rows; }, 60000))
     std::_Exit(8);
-  const QModelIndex cell = sheet->model()->index(kRows - 1, 1);
+  const QModelIndex cell = sheet->model()->index(rows - 1, 1);
   sheet->scrollTo(cell);
+  if (then == Then::KillInTheEditor) {
+    // Typed and left in the editor: the table holds nothing of it until the editor commits.
+    const QPoint at = sheet->visualRect(cell).center();
+    QTest::mouseClick(sheet->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(sheet->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!editor) std::_Exit(9);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "EDITE");
+    if (!pravella::test::becomesTrue([rows] { return copiedWith("EDITE", rows); }, 120000)) std::_Exit(11);
+    if (QApplication::focusWidget() != editor) std::_Exit(13);  // still open when killed
+    ::raise(SIGKILL);
+    std::_Exit(12);
+  }
   QTest::mouseClick(sheet->viewport(), Qt::LeftButton, Qt::NoModifier, sheet->visualRect(cell).center());
   QTest::keyClick(sheet, Qt::Key_F2);
   auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
@@ -177,6 +195,20 @@ TEST(BigTableKill, ACellTypedIsOfferedAtTheNextStart) {
   // The table's files as they were; the edit is in the copy the next start offers.
   EXPECT_TRUE(before.unchanged()) << before.changesSince().join(", ").toStdString();
   EXPECT_TRUE(copiedWith("typed"));
+  const QStringList offers = offersOfTheNextStart(1);
+  ASSERT_EQ(offers.size(), 1);
+  EXPECT_TRUE(offers.first().contains("Prices")) << offers.first().toStdString();
+}
+
+TEST(SmallTableKill, TextLeftInACellsEditorIsOfferedAtTheNextStart) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  writeMemoAndTable(kSmallRows);
+  const auto before = pravella::test::FolderSnapshot::of(today());
+  passHomeToChild();
+  EXPECT_EXIT(openTableThen(Then::KillInTheEditor, kSmallRows), testing::KilledBySignal(SIGKILL), "");
+  forgetChildHome();
+  EXPECT_TRUE(before.unchanged()) << before.changesSince().join(", ").toStdString();
+  EXPECT_TRUE(copiedWith("EDITE", kSmallRows));
   const QStringList offers = offersOfTheNextStart(1);
   ASSERT_EQ(offers.size(), 1);
   EXPECT_TRUE(offers.first().contains("Prices")) << offers.first().toStdString();

@@ -524,4 +524,38 @@ TEST_F(TablesFollowTheirMemo, ARecoveredTableWhoseCopyWentAwayIsKeptInANewWholeC
   EXPECT_EQ(pravella::recoveredEditsToOffer().size(), 1);
 }
 
+// The table shortcut opens the table named around the caret, wherever in the name the caret is:
+// also right before the ">" or after it at the memo's end, and with the name starting the memo.
+struct CaretCase {
+  const char* text;
+  int caret;  // characters from the memo's start
+  const char* table;
+};
+
+void PrintTo(const CaretCase& c, std::ostream* out) { *out << '"' << c.text << "\" caret " << c.caret; }
+
+class TableAtTheCaret : public TablesFollowTheirMemo, public ::testing::WithParamInterface<CaretCase> {};
+
+TEST_P(TableAtTheCaret, OpensTheNamedTable) {
+  const CaretCase c = GetParam();
+  QTest::keyClicks(memo(), c.text);
+  typeName("Tables");
+  ASSERT_TRUE(calendar().nowDisplayedDocument().endsWith("/Tables.rtfd"));
+  memo()->setFocus();
+  QTest::keyClick(memo(), Qt::Key_Home, Qt::ControlModifier);
+  for (int i = 0; i < c.caret; ++i) QTest::keyClick(memo(), Qt::Key_Right);
+  ASSERT_EQ(memo()->textCursor().position(), c.caret);
+  QTest::keyClick(memo(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(shown(drawer())) << s(window().statusBar()->currentMessage());
+  EXPECT_EQ(s(drawer()->findChild<QLabel*>("tableName")->text()), c.table);
+}
+
+INSTANTIATE_TEST_SUITE_P(Carets, TableAtTheCaret,
+                         testing::Values(CaretCase{"see <t>", 7, "t"},            // at the memo's end
+                                         CaretCase{"see <t>", 6, "t"},            // before the ">"
+                                         CaretCase{"see <t>", 5, "t"},            // after the "<"
+                                         CaretCase{"see <prices>", 8, "prices"},  // inside the name
+                                         CaretCase{"<t>", 1, "t"},                // the name starts the memo
+                                         CaretCase{"<prices> and more", 0, "prices"}));
+
 }  // namespace

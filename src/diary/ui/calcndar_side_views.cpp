@@ -2,6 +2,8 @@
 // memos), the memo menu buttons with their functions and scripts, and the memo commands the
 // language sends to the memo sheet.
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -371,12 +373,12 @@ void Calcndar::dispDocumentView() {
 bool Calcndar::checkSheetTable() {
   mainTextView* memo = window_->documentView();
   const QString text = memo->toPlainText();
-  // The start of the selection: a double click has selected the name's word, and a name that
-  // ends the text is still found.
-  const int cursor = memo->textCursor().selectionStart();
+  // The start of the selection: a double click has selected the name's word. A caret after the
+  // text's last character looks at that character, so a name that ends the text is still found.
   const int length = static_cast<int>(text.size());
+  const int cursor = std::min(memo->textCursor().selectionStart(), length - 1);
   int open = -1;
-  for (int i = cursor; i >= 0 && i <= length - 3; --i) {
+  for (int i = cursor; i >= 0; --i) {
     const QChar c = text[i];
     if (c == QLatin1Char('<')) {
       open = i;
@@ -385,7 +387,7 @@ bool Calcndar::checkSheetTable() {
     if (c == QLatin1Char('\n') || c == QLatin1Char(' ') || c == QLatin1Char('\t')) break;
   }
   int close = -1;
-  for (int i = cursor; i < length; ++i) {
+  for (int i = std::max(cursor, 0); i < length; ++i) {
     const QChar c = text[i];
     if (c == QLatin1Char('>')) {
       close = i;

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <QChildEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -75,6 +76,7 @@ CalSheetTable::CalSheetTable(Host host, QObject* parent) : QObject(parent), host
   view_->setObjectName(QStringLiteral("sheetTableView"));
   model_ = new pravella::sheet::SheetTableModel(table_, [this] { noteHeld(); }, this);
   view_->setModel(model_);
+  view_->viewport()->installEventFilter(this);
   view_->verticalHeader()->hide();
   view_->horizontalHeader()->setSectionsMovable(true);
   view_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
@@ -476,6 +478,19 @@ void CalSheetTable::writingDone(const std::shared_ptr<Writing>& job) {
     }
   }
   noteHeld();
+}
+
+bool CalSheetTable::eventFilter(QObject* watched, QEvent* event) {
+  // An editor is polished once made; its typing changes nothing in the table until it is
+  // committed, so it would keep no copy for a kill on its own.
+  if (watched == view_->viewport() && event->type() == QEvent::ChildPolished)
+    if (auto* editor = qobject_cast<QLineEdit*>(static_cast<QChildEvent*>(event)->child()))
+      connect(editor, &QLineEdit::textEdited, this, &CalSheetTable::cellTyped, Qt::UniqueConnection);
+  return QObject::eventFilter(watched, event);
+}
+
+void CalSheetTable::cellTyped() {
+  if (unsaved_) unsaved_->typed();
 }
 
 void CalSheetTable::commitOpenEdit() {

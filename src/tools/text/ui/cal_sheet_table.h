@@ -58,6 +58,8 @@ class CalSheetTable : public QObject {
   };
 
   explicit CalSheetTable(Host host, QObject* parent = nullptr);
+  // Watches the cells' editors as they are made: typing in one arms the copy against a kill.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   ~CalSheetTable() override;
 
   void awakeFromNib();
@@ -99,6 +101,8 @@ class CalSheetTable : public QObject {
   // Waits for the write aside, if one is going, and takes its outcome; false when it failed.
   bool finishWriting();
   void writingDone(const std::shared_ptr<Writing>& job);
+  // Typing in a cell's open editor: its text is not in the table yet.
+  void cellTyped();
   // Puts the text of a cell still being edited into the table.
   void commitOpenEdit();  // false when the table could not be written (said on the console)
   // The user's Save of a recovered table: into its memo's tables while the memo is there, else

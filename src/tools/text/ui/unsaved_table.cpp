@@ -56,6 +56,8 @@ void UnsavedTable::changed() {
   pause_.start();
 }
 
+void UnsavedTable::typed() { pause_.start(); }
+
 bool UnsavedTable::keepNow(bool aside) {
   pause_.stop();
   if (const std::shared_ptr<Copying> going = copying_) {

@@ -31,6 +31,9 @@ class UnsavedTable : public QObject {
 
   // After every change of the table or of what the drawer holds.
   void changed();
+  // After typing in a cell's open editor, which the table takes only when asked (`open`): the
+  // copy is made once the typing pauses, as after a change.
+  void typed();
   // The table as it stands into the recovery folder, unless the copy there holds it already;
   // `aside`: written on a thread of its own, false only when it could not be started. A copy
   // still being written aside is waited for first.
