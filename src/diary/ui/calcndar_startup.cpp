@@ -557,12 +557,10 @@ bool Calcndar::windowShouldClose() {
   const int answer = alert(QStringLiteral("Close to Quit"),
                            QStringLiteral("Do you want to save changes to this document before closing?"),
                            {QStringLiteral("Close"), QStringLiteral("Cancel"), QStringLiteral("Save")});
-  if (answer == 0) {
-    if (!saveAction()) return false;
-    return requestTerminate(true);
-  }
-  if (answer == 2) saveAction();
-  return false;
+  // Close and Save both save and then end; only Cancel (and Escape) keeps the window as it is.
+  if (answer != 0 && answer != 2) return false;
+  if (!saveAction()) return false;
+  return requestTerminate(true);
 }
 
 bool Calcndar::eventFilter(QObject* watched, QEvent* event) {

@@ -37,6 +37,15 @@ SideViewPlace placeSideView(const SideViewSpace& space) {
     place.frame.moveRight(space.available.right());
     if (place.frame.left() < space.available.left()) place.frame.moveLeft(space.available.left());
   }
+  // A view taller than the window makes it taller: a bottom that goes past the available
+  // area moves the window up (the status line stays in sight), never past the area's top.
+  if (space.frameMinimumHeight > place.frame.height()) {
+    place.frame.setHeight(space.frameMinimumHeight);
+    if (place.frame.bottom() > space.available.bottom()) {
+      place.frame.moveBottom(space.available.bottom());
+      if (place.frame.top() < space.available.top()) place.frame.moveTop(space.available.top());
+    }
+  }
   return place;
 }
 
@@ -80,12 +89,15 @@ QRect SideViewRoom::geometryWithoutSideViews() const {
 
 QRect SideViewRoom::withoutViews(QRect g) const {
   g.setWidth(g.width() - grown_);
-  g.translate(shifted_, 0);
+  g.setHeight(g.height() - heightened_);
+  g.translate(shifted_, raised_);
   // Moved back where it was, but not off the screen the window now stands on.
-  if (shifted_ > 0) {
+  if (shifted_ > 0 || raised_ > 0) {
     const QRect available = window_->screen()->availableGeometry();
-    if (g.right() > available.right())
+    if (shifted_ > 0 && g.right() > available.right())
       g.moveRight(std::max(available.right(), available.left() + g.width() - 1));
+    if (raised_ > 0 && g.bottom() > available.bottom())
+      g.moveBottom(std::max(available.bottom(), available.top() + g.height() - 1));
   }
   return g;
 }
@@ -196,7 +208,7 @@ void SideViewRoom::settleOnce() {
     window_->layout()->invalidate();
     window_->layout()->activate();
     if (!systemHoldsFrame && window_->geometry() != base) window_->setGeometry(base);
-    grown_ = shifted_ = 0;
+    grown_ = shifted_ = heightened_ = raised_ = 0;
     return;
   }
 
@@ -232,6 +244,8 @@ void SideViewRoom::settleOnce() {
     space.viewMinimum = std::max(space.viewMinimum, minimum);
     space.viewWidth = std::max(space.viewWidth, width(view->objectName()));
   }
+  space.frameMinimumHeight = std::max(window_->minimumHeight(), window_->minimumSizeHint().height()) +
+                             decorations.top() + decorations.bottom();
   const SideViewPlace place = placeSideView(space);
 
   // The separator's drag leaves the memo what the opening left it, at most its minimum.
@@ -243,6 +257,8 @@ void SideViewRoom::settleOnce() {
   window_->layout()->activate();
   grown_ = window_->geometry().width() - base.width();
   shifted_ = base.x() - window_->geometry().x();
+  heightened_ = window_->geometry().height() - base.height();
+  raised_ = base.y() - window_->geometry().y();
 }
 
 void SideViewRoom::fitToScreen(const std::vector<QDockWidget*>& open, const QSize& inner, int separator) {

@@ -30,13 +30,14 @@ inline constexpr int kMemoMinimumCharacters = 60;
 
 // One opening, in pixels. Frames include the window's decorations.
 struct SideViewSpace {
-  QRect available;      // the screen's available area
-  QRect frame;          // the window's frame with no side view open
-  int memoWidth = 0;    // the memo's width with no side view open
-  int memoMinimum = 0;  // the narrowest memo the view may leave
-  int viewWidth = 0;    // the width the view asks for
-  int viewMinimum = 0;  // the narrowest the view can be
-  int separator = 0;    // between the memo's column and the view
+  QRect available;             // the screen's available area
+  QRect frame;                 // the window's frame with no side view open
+  int memoWidth = 0;           // the memo's width with no side view open
+  int memoMinimum = 0;         // the narrowest memo the view may leave
+  int viewWidth = 0;           // the width the view asks for
+  int viewMinimum = 0;         // the narrowest the view can be
+  int separator = 0;           // between the memo's column and the view
+  int frameMinimumHeight = 0;  // the lowest frame the window takes with the views open
 };
 
 struct SideViewPlace {
@@ -92,6 +93,8 @@ class SideViewRoom : public QObject {
   int besideMemo_ = -1;                         // the window's width but the memo's, at rest
   int grown_ = 0;                               // what the window was widened by
   int shifted_ = 0;                             // how far it was moved left
+  int heightened_ = 0;                          // what a tall view made the window higher by
+  int raised_ = 0;                              // how far that moved it up
   int memoMinimumBefore_ = 0;
   bool settling_ = false;
   bool pending_ = false;

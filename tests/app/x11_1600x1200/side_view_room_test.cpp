@@ -2,7 +2,8 @@
 // (the folder's name: tests/CMakeLists.txt starts it, whatever display the test command
 // gives): opening one from its menu widens the main window by the view's width as far as the
 // screen allows, moving it left at the right edge, and leaves the memo its width (at least a
-// readable one where the screen has no room); closing it gives the width back. The separator
+// readable one where the screen has no room); a view taller than the window makes it higher,
+// moving it up at the bottom edge; closing it gives the frame back. The separator
 // between memo and view changes the view's width, which the window frame files keep for the
 // next start. The calendar column's fields never share pixels, whatever the window's width,
 // even where the window system gives the window less width than it asks for: there each text
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTableWidget>
 
@@ -253,6 +255,26 @@ TEST_F(Drawers, NearTheRightEdgeTheWindowMovesLeftAndBackAgain) {
   EXPECT_EQ(g.width(), 1000 + sheet->width() + separator());
   EXPECT_TRUE(available().contains(g));
   EXPECT_EQ(memo()->width(), memoBefore);
+
+  closeByItsButton(sheet);
+  EXPECT_EQ(window().geometry(), start);
+}
+
+TEST_F(Drawers, AViewTallerThanTheWindowNearTheBottomMovesItUpAndBackAgain) {
+  // A low window at the screen's bottom right: the internet sheet, opened by a program, is
+  // taller than it and makes it higher, which must not take its bottom (the status line and
+  // the sheet's Console) off the screen.
+  const QRect start(available().right() - 1100 + 1, available().bottom() - 500 + 1, 1100, 500);
+  place(start);
+  run("cal_openInternetSheet(1);");
+  QDockWidget* sheet = dock("internetSheet");
+  waitShown(sheet);
+  const QRect g = window().frameGeometry();
+  EXPECT_TRUE(available().contains(g))
+      << s(QString("%1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()));
+  EXPECT_GE(window().height(), window().minimumHeight());
+  QStatusBar* status = window().statusBar();
+  EXPECT_TRUE(available().contains(QRect(status->mapToGlobal(QPoint(0, 0)), status->size())));
 
   closeByItsButton(sheet);
   EXPECT_EQ(window().geometry(), start);

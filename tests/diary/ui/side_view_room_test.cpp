@@ -19,6 +19,7 @@ struct Case {
   int memoWidth, memoMinimum, viewWidth, viewMinimum;
   QRect wantFrame;
   int wantView, wantMemo;
+  int frameMinimumHeight = 0;  // none: the views fit the window's height
 };
 
 TEST(PlaceSideView, ScreenRoomFirstThenTheMemosThenTheViewsOwn) {
@@ -42,6 +43,12 @@ TEST(PlaceSideView, ScreenRoomFirstThenTheMemosThenTheViewsOwn) {
        QRect(-50, 0, 1700, 800), 400, 794},
       {"a panel on the left: moved left only as far as the area's edge", QRect(64, 0, 1536, 1200),
        QRect(600, 0, 1400, 800), 900, 480, 400, 200, QRect(64, 0, 1536, 800), 400, 630},
+      {"a taller view with room below: the window grows down", screen, QRect(100, 50, 1000, 800), 600, 480,
+       400, 200, QRect(100, 50, 1406, 975), 400, 600, 975},
+      {"a taller view near the bottom: the window moves up as it moves left", QRect(0, 0, 1600, 1000),
+       QRect(500, 120, 1100, 800), 600, 480, 500, 200, QRect(0, 25, 1600, 975), 500, 594, 975},
+      {"a view taller than the area: the window's top at the area's top", QRect(0, 30, 1600, 900),
+       QRect(0, 100, 1000, 800), 600, 480, 400, 200, QRect(0, 30, 1406, 950), 400, 600, 950},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -53,6 +60,7 @@ TEST(PlaceSideView, ScreenRoomFirstThenTheMemosThenTheViewsOwn) {
     space.viewWidth = c.viewWidth;
     space.viewMinimum = c.viewMinimum;
     space.separator = 6;
+    space.frameMinimumHeight = c.frameMinimumHeight;
     const SideViewPlace place = placeSideView(space);
     EXPECT_EQ(place.frame, c.wantFrame);
     EXPECT_EQ(place.viewWidth, c.wantView);
