@@ -93,8 +93,11 @@ class TicksWhileWalking {
     std::_Exit(4);
   application->window().activateWindow();
   if (!QTest::qWaitForWindowActive(&application->window())) std::_Exit(6);
-  // A long memo keeps the line width it opened with.
-  if (jump != Jump::CtrlEndInAShorterMemo && memo->lineWrapMode() != QTextEdit::FixedPixelWidth)
+  // A long memo keeps the line width it opened with; it is given once the last step is in,
+  // which on a loaded machine can come a while after the text.
+  if (jump != Jump::CtrlEndInAShorterMemo &&
+      !pravella::test::becomesTrue([memo] { return memo->lineWrapMode() == QTextEdit::FixedPixelWidth; },
+                                   120000))
     std::_Exit(12);
   const TicksWhileWalking ticks(status);
   bool walked = false;
