@@ -53,17 +53,22 @@ void tell(QWidget* view, const QString& message) {
   playFeedbackSound(QStringLiteral("Basso"));
 }
 
-// False when `mime` may go into `view`; true (and said, when too long) when it must not.
-bool refused(QWidget* view, const QMimeData* mime, bool drop) {
-  if (holdsNothing(mime)) return true;
-  if (!laysOutPastes(view)) return false;
-  const qsizetype length = pastedLength(view, *mime);
+// Too much for a view at once is refused with its size; a while's worth has the edits secured
+// first, as the layout of it can take long enough for a kill to come.
+bool refusedBySize(QWidget* view, qsizetype length, bool drop) {
   if (length > kLargestPaste) {
     tell(view, tooLongToPasteMessage(length, drop));
     return true;
   }
   if (length > kSecureBeforePasteFrom) EditJournal::secureAll();
   return false;
+}
+
+// False when `mime` may go into `view`; true (and said, when too long) when it must not.
+bool refused(QWidget* view, const QMimeData* mime, bool drop) {
+  if (holdsNothing(mime)) return true;
+  if (!laysOutPastes(view)) return false;
+  return refusedBySize(view, pastedLength(view, *mime), drop);
 }
 
 bool isPasteKey(const QKeyEvent* key) {
@@ -155,14 +160,7 @@ QString tooLongToPasteMessage(qsizetype length, bool drop) {
       .arg(kLargestPaste);
 }
 
-bool refusedProgramInsert(QWidget* view, qsizetype length) {
-  if (length > kLargestPaste) {
-    tell(view, tooLongToPasteMessage(length));
-    return true;
-  }
-  if (length > kSecureBeforePasteFrom) EditJournal::secureAll();
-  return false;
-}
+bool refusedProgramInsert(QWidget* view, qsizetype length) { return refusedBySize(view, length, false); }
 
 void pasteIntoView(QTextEdit* view) {
   if (!view || refused(view, QGuiApplication::clipboard()->mimeData(), false)) return;
