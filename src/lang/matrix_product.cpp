@@ -6,7 +6,8 @@
 // that the processor's cores take in turns: each band is a product of its own, whose elements
 // get their terms in the same order, so the bits do not depend on the number of threads. (Bands
 // that shared the packed slices of the other operand, parted by barriers, were slower here.)
-// The held button stops the product between bands.
+// The held button stops the product between bands (and, on one thread, between the kernel's
+// blocks).
 
 #include <algorithm>
 #include <atomic>
@@ -47,6 +48,13 @@ bool vkMatrixProduct(const double* a, const double* b, double* c, int r, int k, 
   const bool byRows = r >= n;
   const int extent = byRows ? r : n;
   int threads = std::min(threadCount(static_cast<double>(r) * k * n), extent);
+  if (threads == 1) {
+    // On one thread the product is one band: each band packs the whole of b again, which cut
+    // a product of order 1000 into bands of 192 rows cost about an eighth more time. The blocks test
+    // the break between them.
+    std::fill(c, c + static_cast<std::size_t>(r) * n, 0.0);
+    return blockProductAdd(a, k, b, n, c, n, r, k, n);
+  }
   const int most = byRows ? kBandRows : kBandColumns;
   const int bandSize = std::max(1, std::min(most, (extent + threads - 1) / threads));
   const int bands = (extent + bandSize - 1) / bandSize;
