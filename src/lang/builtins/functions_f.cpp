@@ -276,17 +276,21 @@ int fabsBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 }
 
 // A degrees-of-freedom argument: a real row or column; its first element counts.
-int popDegrees(CalcStackEntry* stack, int* sp, double* value) {
+// The degrees of freedom of argument `position`: its first element, at least one.
+int popDegrees(CalcStackEntry* stack, int* sp, int position, double* value) {
   VkArg m;
   if (!popReal(stack, sp, vk_ta, &m)) return 0;
   if ((m.rows != 1 && m.cols != 1) || m.elements() < 1) return vkInvalidArguments();
   *value = vk_ta[0];
+  if (!(*value >= 1) || !std::isfinite(*value))
+    return pravella::refuseArgument(pravella::kInvalidArguments, position, 0, m.rows, m.cols, *value,
+                                    std::isfinite(*value) ? pravella::kBelowOneDegree : pravella::kNotFinite);
   return 1;
 }
 
 int fDistBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double second = 0, first = 0;
-  if (!popDegrees(stack, sp, &second) || !popDegrees(stack, sp, &first)) return 0;
+  if (!popDegrees(stack, sp, 3, &second) || !popDegrees(stack, sp, 2, &first)) return 0;
   VkArg x;
   if (!popReal(stack, sp, vk_ta, &x)) return 0;
   for (long long i = 0; i < x.elements(); ++i)

@@ -17,6 +17,7 @@
 #include "lang/stack.h"
 #include "lang/stdlib/calculus.h"
 #include "lang/stdlib/matrix_utils.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/spline.h"
 #include "lang/stdlib/square_roots.h"
 #include "lang/stdlib/statistics.h"
@@ -174,6 +175,15 @@ int sinhEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   return elementwise(stack, sp, hyperbolicSineOf);
 }
 
+// A value below 0 (or nan) has no real root: the refusal names the first such element.
+constexpr const char* kNoRoot = "Invalid number.(sqrt)";
+constexpr const char* kNoRootWhy = "a number with no real square root";
+bool hasRoot(double v) { return v >= 0; }
+int refuseNoRoot(const double* values, int rows, int cols) {
+  pravella::argumentHolds(kNoRoot, 1, values, rows, cols, hasRoot, kNoRootWhy);
+  return 0;
+}
+
 int sqrtEntry(int count, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
   // A real matrix on the stack: every value is tested first, so that a refusal leaves the stack
   // and the variables as they were; then the roots are written in one pass into the argument's
@@ -185,10 +195,7 @@ int sqrtEntry(int count, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp)
     const std::size_t n = static_cast<std::size_t>(e.msize) * static_cast<std::size_t>(e.nsize);
     if (e.type == kValueReal && e.msize >= 0 && e.nsize >= 0 && n <= static_cast<std::size_t>(TNumber) &&
         e.data.size() == n * 8) {
-      if (!numerics::allHaveRoots(e.data.cdoubles(), n)) {
-        error_disp("Invalid number.(sqrt)");
-        return 0;
-      }
+      if (!numerics::allHaveRoots(e.data.cdoubles(), n)) return refuseNoRoot(e.data.cdoubles(), e.msize, e.nsize);
       if (!e.data.shared()) {
         numerics::rootsOf(e.data.cdoubles(), e.data.doubles(), n);
         return 1;
@@ -212,6 +219,7 @@ int sqrtEntry(int count, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp)
   }
   int rows = 0, cols = 0, outRows = 0, outCols = 0;
   if (!popMatrix(stack, sp, vk_ta, &rows, &cols)) return 0;
+  if (!pravella::argumentHolds(kNoRoot, 1, vk_ta, rows, cols, hasRoot, kNoRootWhy)) return 0;
   if (!DoSqrt(vk_ta, nullptr, vk_tb, rows, cols, &outRows, &outCols)) return 0;
   return pushMatrix(stack, sp, vk_tb, outRows, outCols);
 }
