@@ -321,6 +321,11 @@ int frequency(CalcStackEntry* stack, int* sp, bool all) {
   VkArg bins, data;
   if (!popReal(stack, sp, vk_ta, &bins)) return 0;
   if (bins.rows != 1 || (bins.cols != 1 && bins.cols != 3)) return vkInvalidArguments();
+  // The count of bins: the edges run from the lower bound to the upper one, so at least two.
+  const int countAt = bins.cols == 1 ? 0 : 2;
+  if (!(vk_ta[countAt] >= 2))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, countAt, 1, bins.cols, vk_ta[countAt],
+                                    "fewer than two bins");
   if (!popReal(stack, sp, vk_tb, &data)) return 0;
   if (data.rows < 2) return vkInvalidArguments();
   int outRows = 0, outCols = 0;

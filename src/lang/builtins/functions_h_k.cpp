@@ -163,12 +163,16 @@ constexpr std::array kH{
 
 using WindowStat = int (*)(const double*, int, int, int, double*);
 
+// A window's half-width, below 1.
+constexpr const char* kNoWindow = "a window of no width";
+
 template <WindowStat Routine>
 int imageWindowStat(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double kValue = 0;
   if (!popNumber(stack, sp, vk_tc, &kValue)) return 0;
+  if (!(kValue >= 1))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, kValue, kNoWindow);
   const int k = vkTruncToInt(kValue);
-  if (k < 1) return invalidArguments();
   int rows = 0, cols = 0;
   if (!popMatrix(stack, sp, vk_ta, &rows, &cols)) return 0;
   if (rows < 2 || cols < 2 || k >= rows || k >= cols) return invalidArguments();
@@ -180,7 +184,8 @@ int imageWindowStat(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 int imageCorrelationAB(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double kValue = 0;
   if (!popNumber(stack, sp, vk_tc, &kValue)) return 0;
-  if (!(kValue >= 1)) return invalidArguments();
+  if (!(kValue >= 1))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 3, 0, 1, 1, kValue, kNoWindow);
   // A half-width past the image's side takes the whole image, however far past it lies.
   const int k = vkClampToInt(kValue);
   VkArg a, b;

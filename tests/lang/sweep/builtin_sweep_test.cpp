@@ -127,6 +127,12 @@ const char* const kOutOfDomain[] = {"-1", "-0.5", "0"};
 
 // Built-ins that may refuse such a value without naming it, and why.
 const std::map<std::string, std::string, std::less<>> kOutOfDomainRefusedWithoutNaming = {
+    {"det", "a matrix of 0 is singular: the pivot is the reason, whatever the elements"},
+    {"inv", "a matrix of 0 is singular: the pivot is the reason, whatever the elements"},
+    {"Renritsu", "a matrix of 0 is singular: the pivot is the reason, whatever the elements"},
+    {"fftDeconvolution", "the reason is the division by the 0 given"},
+    {"fftImpulse", "the reason is the division by the 0 given"},
+    {"calendar", "names the month as the whole number it takes it for (-0.5 is month 0)"},
 };
 
 // Built-ins whose answer for such a number is the same as for the end of the integers by
