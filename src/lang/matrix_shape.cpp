@@ -31,8 +31,7 @@ std::string shapeProblem(double rowsAsked, double colsAsked, int least, long lon
   // would be made, and writing it would fill the disk with empty lines.
   const double most = static_cast<double>(limit);
   if (r > most || c > most) return asked + cformat("; rows and columns are at most %lld", limit);
-  if (r * c > most)
-    return asked + cformat(" has %.15g elements; %s holds at most %lld", r * c, value, limit);
+  if (r * c > most) return asked + cformat(" has %.15g elements; %s holds at most %lld", r * c, value, limit);
   return {};
 }
 

@@ -272,7 +272,8 @@ int bitRev2Builtin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!vkPopNumber(stack, sp, &n)) return 0;
   const int bits = vkTruncToInt(n);
   if (!(n >= 1 && n < 33))
-    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, n, "not a count of 1 to 32 bits");
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, n,
+                                    "not a count of 1 to 32 bits");
   VkArg a;
   if (!vkPopArg(stack, sp, vk_ta, &a)) return 0;
   if (!a.isReal()) return vkInvalidArguments();
@@ -357,8 +358,10 @@ int betaBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   // Like gamma, the beta function is taken of arguments above 0 (its gammas give no meaningful
   // value at or below 0, and B(inf, -1) no number at all); infinity is the limit there.
   const auto above0 = [](double v) { return v > 0; };
-  if (!pravella::argumentHolds(pravella::kInvalidArguments, 1, vk_ta, p.rows, p.cols, above0, pravella::kNotAboveZero) ||
-      !pravella::argumentHolds(pravella::kInvalidArguments, 2, vk_tb, q.rows, q.cols, above0, pravella::kNotAboveZero))
+  if (!pravella::argumentHolds(pravella::kInvalidArguments, 1, vk_ta, p.rows, p.cols, above0,
+                               pravella::kNotAboveZero) ||
+      !pravella::argumentHolds(pravella::kInvalidArguments, 2, vk_tb, q.rows, q.cols, above0,
+                               pravella::kNotAboveZero))
     return 0;
   for (int i = 0; i < n; ++i) DoBeta(vk_ta[pScalar ? 0 : i], vk_tb[qScalar ? 0 : i], &vk_tc[i]);
   return vkPushReals(stack, sp, vk_tc, n, 1);

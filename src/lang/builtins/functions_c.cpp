@@ -360,7 +360,8 @@ int chiSquareDistribution(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!vkPopNumber(stack, sp, &kValue)) return 0;
   // Its integer part is the number of degrees of freedom, at least one.
   if (!(kValue >= 1))
-    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, kValue, pravella::kBelowOneDegree);
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, kValue,
+                                    pravella::kBelowOneDegree);
   const int n = vkTruncToInt(kValue);
   int rows = 0, cols = 0;
   if (!popMatrix(stack, sp, vk_ta, &rows, &cols)) return 0;

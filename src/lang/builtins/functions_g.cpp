@@ -275,8 +275,9 @@ int gammaBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   const long long n = static_cast<long long>(rows) * cols;
   // Gamma has poles at 0 and the negative integers, and is taken above 0 only; NaN and infinity
   // are refused as well.
-  if (!pravella::argumentHolds(pravella::kInvalidArguments, 1, vk_ta, rows, cols,
-                               [](double v) { return v > 0.0 && std::isfinite(v); }, pravella::kNotAboveZero))
+  if (!pravella::argumentHolds(
+          pravella::kInvalidArguments, 1, vk_ta, rows, cols,
+          [](double v) { return v > 0.0 && std::isfinite(v); }, pravella::kNotAboveZero))
     return 0;
   for (long long i = 0; i < n; ++i) {
     // SubGamma steps its argument down by 1 at a time, which would never end for a huge one;

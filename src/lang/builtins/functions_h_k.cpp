@@ -24,9 +24,9 @@
 #include "lang/stdlib/random_dist.h"
 #include "lang/stdlib/spline.h"
 #include "lang/stdlib/statistics.h"
-#include "platform/cformat.h"
 #include "lang/text_services.h"
 #include "lang/variables.h"
+#include "platform/cformat.h"
 
 namespace {
 
@@ -286,7 +286,8 @@ int intChiSquare(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
       return 0;
     }
     if (!(vk_ta[i] > 0))
-      return pravella::refuseArgument(pravella::kInvalidArguments, 1, i, rows, cols, vk_ta[i], pravella::kNotAboveZero);
+      return pravella::refuseArgument(pravella::kInvalidArguments, 1, i, rows, cols, vk_ta[i],
+                                      pravella::kNotAboveZero);
     // With many degrees of freedom an element takes a long series.
     if (vkBreakHeld()) {
       error_disp(kVkBreakMessage);

@@ -198,7 +198,8 @@ int sqrtEntry(int count, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp)
     const std::size_t n = static_cast<std::size_t>(e.msize) * static_cast<std::size_t>(e.nsize);
     if (e.type == kValueReal && e.msize >= 0 && e.nsize >= 0 && n <= static_cast<std::size_t>(TNumber) &&
         e.data.size() == n * 8) {
-      if (!numerics::allHaveRoots(e.data.cdoubles(), n)) return refuseNoRoot(e.data.cdoubles(), e.msize, e.nsize);
+      if (!numerics::allHaveRoots(e.data.cdoubles(), n))
+        return refuseNoRoot(e.data.cdoubles(), e.msize, e.nsize);
       if (!e.data.shared()) {
         numerics::rootsOf(e.data.cdoubles(), e.data.doubles(), n);
         return 1;

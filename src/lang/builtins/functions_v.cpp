@@ -55,13 +55,15 @@ int vectorCombinationBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp
   if (!kArg.isNumber()) return vkInvalidArguments();
   const double kAsked = vk_tb[0];
   // A choice of no rows makes no combination.
-  if (!(kAsked >= 1)) return pravella::refuseArgument("combination overflow", 2, 0, 1, 1, kAsked, "a choice of no rows");
+  if (!(kAsked >= 1))
+    return pravella::refuseArgument("combination overflow", 2, 0, 1, 1, kAsked, "a choice of no rows");
   const int k = vkTruncToInt(kAsked);
   if (!vkPopArg(stack, sp, vk_ta, &v)) return 0;
   if (!v.isReal() || v.cols < 1) return vkInvalidArguments();
   if (k > v.rows)
-    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, kAsked,
-                                    pravella::cformat("more rows than the %d to choose from", v.rows).c_str());
+    return pravella::refuseArgument(
+        pravella::kInvalidArguments, 2, 0, 1, 1, kAsked,
+        pravella::cformat("more rows than the %d to choose from", v.rows).c_str());
   const int blocks = vectorCombination(vk_ta, v.rows, v.cols, k, vk_tc);
   if (blocks == 0) {
     error_disp("combination overflow");

@@ -52,8 +52,9 @@ int tetraMesh(CalcStackEntry* stack, int* sp, TetraRoutine routine) {
   if (!grid.isReal() || grid.rows <= 1 || grid.cols <= 1) return vkInvalidArguments();
   // More slices than rows leaves slices of no rows, and a walk over billions of them.
   if (d > grid.rows)
-    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, dValue,
-                                    pravella::cformat("more slices than the grid's %d rows", grid.rows).c_str());
+    return pravella::refuseArgument(
+        pravella::kInvalidArguments, 2, 0, 1, 1, dValue,
+        pravella::cformat("more slices than the grid's %d rows", grid.rows).c_str());
   int rows = 0, cols = 0;
   if (!routine(vk_ta, grid.rows / d, grid.cols, d, t, vk_tc, &rows, &cols)) return 0;
   return vkPushReals(stack, sp, vk_tc, rows, cols);

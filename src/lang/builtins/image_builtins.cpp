@@ -28,7 +28,8 @@ int vkGazoHoseiBuiltin(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* 
   if (argc == 3) {
     if (!vkPopNumber(stack, sp, &halfWidth)) return 0;
     if (!(halfWidth >= 1))
-      return pravella::refuseArgument(pravella::kInvalidArguments, 3, 0, 1, 1, halfWidth, "a window of no width");
+      return pravella::refuseArgument(pravella::kInvalidArguments, 3, 0, 1, 1, halfWidth,
+                                      "a window of no width");
   }
   if (argc >= 2 && !vkPopNumber(stack, sp, &factor)) return 0;
   // A half-width past the image's side covers the whole image, however far past it lies.

@@ -135,7 +135,8 @@ int movieCommandBuiltin(int, vk_Code* code, int* pc, CalcStackEntry* stack, int*
     value = static_cast<float>(value);
   } else if (name == QLatin1String("resizeWithMagnification")) {
     if (!windowFactorAccepted(value))
-      return pravella::refuseArgument(pravella::kInvalidArguments, 1, 0, 1, 1, value, pravella::kNotAboveZero);
+      return pravella::refuseArgument(pravella::kInvalidArguments, 1, 0, 1, 1, value,
+                                      pravella::kNotAboveZero);
     // In single precision, but never rounded up to infinity or down to no size at all: the
     // window side fits any factor to the screen and to a pixel.
     const float factor = static_cast<float>(value);

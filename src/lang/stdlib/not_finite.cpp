@@ -40,8 +40,8 @@ int refuseArgument(const char* what, int position, long long index, int rows, in
   if (rows == 1 && cols == 1)
     error_disp(cformat("%s: argument %d is %s, %s.", what, position, numberName(v).c_str(), why));
   else
-    error_disp(cformat("%s: element %s of argument %d is %s, %s.", what, elementName(index, rows, cols).c_str(),
-                       position, numberName(v).c_str(), why));
+    error_disp(cformat("%s: element %s of argument %d is %s, %s.", what,
+                       elementName(index, rows, cols).c_str(), position, numberName(v).c_str(), why));
   return 0;
 }
 

@@ -95,8 +95,8 @@ TEST_F(SquareRoots, ARefusalLeavesTheAssignedVariableAndTheArgumentAsTheyWere) {
       const std::vector<double> b = values("b"), before = values("c");
       ASSERT_EQ(b.size(), 300u);
       const std::string refusal =
-          std::string("...<Error>...") + (c.finite ? "Invalid number.(sqrt)" : "Invalid arguments") + ": element " +
-          std::to_string(at) + " of argument 1 is " + c.shown + ", " +
+          std::string("...<Error>...") + (c.finite ? "Invalid number.(sqrt)" : "Invalid arguments") +
+          ": element " + std::to_string(at) + " of argument 1 is " + c.shown + ", " +
           (c.finite ? "a number with no real square root" : "not a finite number") + ".\n.NO.\n";
       EXPECT_EQ(run("c = sqrt(b);"), refusal);
       EXPECT_EQ(run("c = sqrt(b x 1);"), refusal);

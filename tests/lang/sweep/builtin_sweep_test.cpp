@@ -407,7 +407,9 @@ bool namesValue(const std::string& text, const std::string& shown) {
     for (std::size_t at = rest.find(std::string(bound) + shown); at != std::string::npos;
          at = rest.find(std::string(bound) + shown, at + 1))
       rest.replace(at + std::strlen(bound), shown.size(), std::string(shown.size(), '#'));
-  const auto digit = [&](std::size_t i) { return i < rest.size() && std::isdigit(static_cast<unsigned char>(rest[i])); };
+  const auto digit = [&](std::size_t i) {
+    return i < rest.size() && std::isdigit(static_cast<unsigned char>(rest[i]));
+  };
   for (std::size_t at = rest.find(shown); at != std::string::npos; at = rest.find(shown, at + 1)) {
     const std::size_t end = at + shown.size();
     const bool before = at == 0 || !(digit(at - 1) || rest[at - 1] == '.' || rest[at - 1] == '-');
