@@ -64,8 +64,8 @@ BENCHMARK(BM_MatrixProductOneThread)->Arg(1000)->Unit(benchmark::kMillisecond);
 // whose cores other work shares, two processes timed one after the other can meet different
 // contention. The library comes from OPENBLAS_SERIAL (a folder holding libopenblas.so.0, as
 // the script names it); without it the benchmark is skipped.
-using CblasDgemm = void (*)(int, int, int, int, int, int, double, const double*, int, const double*, int, double,
-                            double*, int);
+using CblasDgemm = void (*)(int, int, int, int, int, int, double, const double*, int, const double*, int,
+                            double, double*, int);
 CblasDgemm serialOpenBlas() {
   static const CblasDgemm dgemm = []() -> CblasDgemm {
     const char* folder = std::getenv("OPENBLAS_SERIAL");
@@ -86,7 +86,9 @@ void BM_MatrixProductOpenBlasOneThread(benchmark::State& state) {
   const auto b = patternMatrix(n, 1.0);
   std::vector<double> c(a.size());
   constexpr int kRowMajor = 101, kNoTrans = 111;
-  auto run = [&] { dgemm(kRowMajor, kNoTrans, kNoTrans, n, n, n, 1.0, a.data(), n, b.data(), n, 0.0, c.data(), n); };
+  auto run = [&] {
+    dgemm(kRowMajor, kNoTrans, kNoTrans, n, n, n, 1.0, a.data(), n, b.data(), n, 0.0, c.data(), n);
+  };
   run();  // untimed, as ours
   for (auto _ : state) {
     run();

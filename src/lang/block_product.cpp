@@ -92,8 +92,8 @@ void packSliver(const double* a, int lda, int r, int i0, int k0, int depth, doub
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-__attribute__((target("avx512f"))) void packSliver8(const double* a, int lda, int r, int i0, int k0, int depth,
-                                                    double* dst) {
+__attribute__((target("avx512f"))) void packSliver8(const double* a, int lda, int r, int i0, int k0,
+                                                    int depth, double* dst) {
   if (r - i0 < 8) {
     packSliver<8>(a, lda, r, i0, k0, depth, dst);
     return;
@@ -188,7 +188,8 @@ bool blocked(Kernel kernel, const double* a, int lda, const double* b, int ldb, 
       const double* slice = packedB;
       if (wholeB) {
         const std::size_t allPanels = static_cast<std::size_t>(n + Nr - 1) / Nr;
-        slice = wholeB + static_cast<std::size_t>(k0) * allPanels * Nr + static_cast<std::size_t>(jb / Nr) * panelSize;
+        slice = wholeB + static_cast<std::size_t>(k0) * allPanels * Nr +
+                static_cast<std::size_t>(jb / Nr) * panelSize;
       } else {
         packPanels<Nr>(b, ldb, n, k0, depth, jb, panels, packedB, panelSize);
       }
@@ -376,9 +377,11 @@ SimdPath measuredExactPath() {
         std::fill(c.begin(), c.end(), 0.0);
         const double t0 = threadSeconds();
         if (w == 0)
-          blocked<8, 16, kSliceDepth, 192, 1024>(kernelAvx512<false>, a.data(), k, b.data(), n, c.data(), n, r, k, n);
+          blocked<8, 16, kSliceDepth, 192, 1024>(kernelAvx512<false>, a.data(), k, b.data(), n, c.data(), n,
+                                                 r, k, n);
         else
-          blocked<6, 8, kSliceDepth, 96, 1024>(kernelAvx2<false>, a.data(), k, b.data(), n, c.data(), n, r, k, n);
+          blocked<6, 8, kSliceDepth, 96, 1024>(kernelAvx2<false>, a.data(), k, b.data(), n, c.data(), n, r, k,
+                                               n);
         best[w] = std::min(best[w], threadSeconds() - t0);
       }
     return best[1] < best[0] ? SimdPath::Avx2 : SimdPath::Avx512;
@@ -399,24 +402,28 @@ SimdPath exactPath(int r, int k, int n) {
 int panelWidth(SimdPath path) { return path == SimdPath::Avx512 ? 16 : 8; }
 
 template <bool Subtract>
-bool onPath(SimdPath path, const double* a, int lda, const double* b, int ldb, double* c, int ldc, int r, int k,
-            int n, const double* wholeB = nullptr) {
+bool onPath(SimdPath path, const double* a, int lda, const double* b, int ldb, double* c, int ldc, int r,
+            int k, int n, const double* wholeB = nullptr) {
   switch (path) {
     case SimdPath::Avx512:
-      return blocked<8, 16, kSliceDepth, 192, 1024>(kernelAvx512<Subtract>, a, lda, b, ldb, c, ldc, r, k, n, wholeB);
+      return blocked<8, 16, kSliceDepth, 192, 1024>(kernelAvx512<Subtract>, a, lda, b, ldb, c, ldc, r, k, n,
+                                                    wholeB);
     case SimdPath::Avx2:
-      return blocked<6, 8, kSliceDepth, 96, 1024>(kernelAvx2<Subtract>, a, lda, b, ldb, c, ldc, r, k, n, wholeB);
+      return blocked<6, 8, kSliceDepth, 96, 1024>(kernelAvx2<Subtract>, a, lda, b, ldb, c, ldc, r, k, n,
+                                                  wholeB);
     case SimdPath::Portable:
       break;
   }
-  return blocked<6, 8, kSliceDepth, 96, 1024>(kernelPortable<Subtract>, a, lda, b, ldb, c, ldc, r, k, n, wholeB);
+  return blocked<6, 8, kSliceDepth, 96, 1024>(kernelPortable<Subtract>, a, lda, b, ldb, c, ldc, r, k, n,
+                                              wholeB);
 }
 
 template <bool Subtract>
 bool product(const double* a, int lda, const double* b, int ldb, double* c, int ldc, int r, int k, int n) {
   // The subtracting products fuse their operations, so each path rounds its own way: they keep
   // the widest path, so that a factorisation gives the same bits in every run.
-  return onPath<Subtract>(Subtract ? blockProductPath() : exactPath(r, k, n), a, lda, b, ldb, c, ldc, r, k, n);
+  return onPath<Subtract>(Subtract ? blockProductPath() : exactPath(r, k, n), a, lda, b, ldb, c, ldc, r, k,
+                          n);
 }
 
 }  // namespace

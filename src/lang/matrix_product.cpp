@@ -102,7 +102,8 @@ bool vkMatrixProduct(const double* a, const double* b, double* c, int r, int k, 
         double* rows = c + static_cast<std::size_t>(from) * n;
         std::fill(rows, rows + static_cast<std::size_t>(size) * n, 0.0);
         const double* aRows = a + static_cast<std::size_t>(from) * k;
-        if (!(shared ? shared->addRows(aRows, rows, size) : blockProductAdd(aRows, k, b, n, rows, n, size, k, n)))
+        if (!(shared ? shared->addRows(aRows, rows, size)
+                     : blockProductAdd(aRows, k, b, n, rows, n, size, k, n)))
           cut = true;
       } else {
         for (int i = 0; i < r; ++i) {

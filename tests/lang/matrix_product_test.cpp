@@ -62,7 +62,7 @@ TEST_P(BlockProduct, MatchesThePlainLoopExactly) {
 // bands that do not divide the result evenly.
 TEST_P(BlockProduct, ThreadsKeepThePlainLoopsBits) {
   std::mt19937 gen(13);
-  const int shapes[][3] = {{500, 40, 30}, {193, 300, 7},  {3, 70, 700},
+  const int shapes[][3] = {{500, 40, 30},   {193, 300, 7}, {3, 70, 700},
                            {17, 1030, 531}, {250, 9, 250}, {1040, 20, 1030}};
   for (int threads : {1, 2, 3, 8}) {
     setMatrixProductThreadsForTests(threads);
