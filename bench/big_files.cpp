@@ -4,6 +4,7 @@
 // process of its own, so that its peak is its own; the inputs are made once, by the first.
 //
 //   build/bench/bench_big_files [ROUNDS]      every case, ROUNDS times (3)
+//   build/bench/bench_big_files inputs FOLDER  makes the inputs in FOLDER
 //   build/bench/bench_big_files CASE FOLDER    one case on the inputs in FOLDER
 //
 // Aim: the longest step at most about 100 ms in every one of ours.
@@ -38,6 +39,7 @@
 #include "editors/unsaved_work.h"
 #include "platform/paths.h"
 #include "platform/property_list.h"
+#include "editors/ui/tall_document_read.h"
 #include "platform/read_aside.h"
 #include "platform/rich_text_file.h"
 #include "tools/dictionaries/manual_library.h"
@@ -214,9 +216,11 @@ int runCase(const QString& name, const QString& dir) {
     measure(
         qPrintable(name), [&] { finder.browserSingleClick(); },
         [&] {
-          // A document shown whole is in once it takes typing; a first part is shown read only.
+          // A document shown whole is in once it takes typing; a first part is shown read only;
+          // a text shown whole is in once its last step is.
           if (name == QLatin1String("finder_whole")) return !finder.finderTextView()->isReadOnly();
-          return !finder.finderTextView()->toPlainText().startsWith(QLatin1String("Reading"));
+          return pravella::asideFillsGoing() == 0 &&
+                 !finder.finderTextView()->toPlainText().startsWith(QLatin1String("Reading"));
         });
   } else if (name == QLatin1String("plain_text")) {
     QPlainTextEdit view;
@@ -342,6 +346,11 @@ int runCase(const QString& name, const QString& dir) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (argc == 3 && qstrcmp(argv[1], "inputs") == 0) {
+    QCoreApplication app(argc, argv);
+    makeInputs(QString::fromLocal8Bit(argv[2]));
+    return 0;
+  }
   if (argc == 3) {
     QApplication app(argc, argv);
     SheetCanOpen = 1;
