@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 
 #include <QChildEvent>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -67,12 +66,6 @@ struct CalSheetTable::Writing {
       landed = true;
     }
     return result;
-  }
-
-  // The window's thread waits for the write on its worker while the window goes on answering
-  // (no input is taken meanwhile): the worker's answer, queued once it is written, wakes it.
-  void waitAnswering() {
-    while (!landed) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
   }
 };
 
@@ -458,7 +451,7 @@ void CalSheetTable::startWriting() {
 bool CalSheetTable::finishWriting(bool answering) {
   const std::shared_ptr<Writing> job = writing_;
   if (!job) return true;
-  if (answering) job->waitAnswering();
+  if (answering) pravella::waitAnswering([&job] { return job->landed.load(); });
   const bool ok = job->writeOnce().ok;
   writingDone(job);
   return ok;

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -251,14 +252,20 @@ TEST_P(LargeTableLeft, IsWrittenAsideWhileTheWindowAnswers) {
   holdWorkerSaves = true;
   pravella::save_steps::setHook(holdAndNoteWorkerSaves);
   if (GetParam() == Leave::End) {
-    // The write is let go by the window's own event: the end waits for it answering.
-    bool answered = false;
-    QTimer::singleShot(0, &window, [&answered] {
-      answered = true;
-      holdWorkerSaves = false;
-    });
-    EXPECT_TRUE(pravella::UnsavedWork::saveAll(pravella::SaveMoment::End));
-    EXPECT_TRUE(answered);
+    // Its copy put aside, then its save: each write is let go by the window's own event, the
+    // end waiting for it answering.
+    for (const auto& step : std::vector<std::function<bool()>>{
+             [] { return pravella::UnsavedWork::putAllAside(); },
+             [] { return pravella::UnsavedWork::saveAll(pravella::SaveMoment::End); }}) {
+      bool answered = false;
+      holdWorkerSaves = true;
+      QTimer::singleShot(0, &window, [&answered] {
+        answered = true;
+        holdWorkerSaves = false;
+      });
+      EXPECT_TRUE(step());
+      EXPECT_TRUE(answered);
+    }
     // Landed before the end goes on.
     EXPECT_EQ(cellOnDisk(kRows - 1), "typed");
   } else {
