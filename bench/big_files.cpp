@@ -280,6 +280,10 @@ int runCase(const QString& name, const QString& dir) {
         // Shown: written, its worker done.
         measure(
             "table_save", [&] { table.saveAction(); }, [] { return pravella::asideWorkGoing() == 0; });
+      } else if (name == QLatin1String("table_close")) {
+        // The drawer's Close: written as it closes.
+        measure(
+            "table_close", [&] { table.sheetCloseAction(); }, [] { return pravella::asideWorkGoing() == 0; });
       } else if (name == QLatin1String("table_copy")) {
         // The copy against a kill, about two seconds after the edit.
         measure(
@@ -364,8 +368,8 @@ int main(int argc, char** argv) {
   makeInputs(dir.path());
   const char* cases[] = {
       "finder_text", "finder_text_whole", "plain_text",    "finder_memo", "finder_memo100k", "finder_whole",
-      "manual_3mb",  "manual_50mb",       "manual_filter", "table_1m",    "table_save",      "table_copy",
-      "table_end",   "movie_png",         "movie_jpeg",    "pict_png",    "plain_png"};
+      "manual_3mb",  "manual_50mb",       "manual_filter", "table_1m",    "table_save",      "table_close",
+      "table_copy",  "table_end",         "movie_png",     "movie_jpeg",  "pict_png",        "plain_png"};
   for (int round = 1; round <= rounds; ++round) {
     std::printf("round %d\n", round);
     std::fflush(stdout);
