@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextLayout>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -95,6 +97,9 @@ TEST(ManualBigPages, ABigPageIsReadAsideAndAHugeOneIsRefusedWithItsSize) {
   ASSERT_TRUE(becomesTrue([&] { return !d.tool->reading(); }, 20000));
   EXPECT_TRUE(d.shown().startsWith("entry 1\nentry 2\n"));
   EXPECT_EQ(d.tool->nowDisplayedDocPath(), folder + "/big.rtf");
+  // Laid out in short steps, by itself, down to its last line.
+  QTextDocument* page = d.tool->manualDocField()->document();
+  ASSERT_TRUE(becomesTrue([page] { return page->lastBlock().layout()->lineCount() > 0; }, 20000));
 
   // Refused without reading; Edit on and a key typed write nothing.
   d.clickOn("huge");
