@@ -207,6 +207,9 @@ int runCase(const QString& name, const QString& dir) {
     finder.awakeFromNib();
     finder.finderDrawer()->resize(700, 600);
     finder.finderDrawer()->show();
+    // Its first paint is not the preview's: done before the click.
+    (void)QTest::qWaitForWindowExposed(finder.finderDrawer());
+    QCoreApplication::processEvents();
     const QString file = dir + (name == QLatin1String("finder_text")         ? "/text50.txt"
                                 : name == QLatin1String("finder_text_whole") ? "/text_whole.txt"
                                 : name == QLatin1String("finder_memo")       ? "/memo1m.rtf"

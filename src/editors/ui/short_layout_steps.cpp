@@ -76,7 +76,9 @@ class ShortLayoutSteps : public QObject {
 }  // namespace
 
 void takeLayoutSteps(QTextDocument* doc, int ms) {
-  if (!doc || !doc->documentLayout()) return;
+  // Qt's own layout only: its timers are known (the lazy step's of 10 ms, the size report's of 0).
+  if (!doc || !doc->documentLayout() || qstrcmp(doc->documentLayout()->metaObject()->className(), "QTextDocumentLayout") != 0)
+    return;
   // One taker a layout.
   if (doc->documentLayout()->findChild<QObject*>(QString::fromLatin1(kName), Qt::FindDirectChildrenOnly)) return;
   new ShortLayoutSteps(doc, ms);

@@ -11,7 +11,7 @@ class QTextDocument;
 
 namespace pravella {
 
-// Takes over the lazy layout steps of `doc`'s layout (Qt's own layout) for as long as it is
+// Takes over the lazy layout steps of `doc`'s layout, when it is Qt's own, for as long as it is
 // that document's layout; a layout swapped in later is left alone.
 void takeLayoutSteps(QTextDocument* doc, int ms = 20);
 

@@ -18,6 +18,7 @@
 
 #include "editors/open_documents.h"
 #include "editors/ui/document_save.h"
+#include "editors/ui/short_layout_steps.h"
 #include "editors/ui/tall_document_read.h"
 #include "platform/bounded_read.h"
 #include "platform/console_log.h"
@@ -218,6 +219,7 @@ void CalFinder::showTextAside(const QString& path) {
             },
             [this] {
               finderTextView_->setReadOnly(true);
+              pravella::takeLayoutSteps(finderTextView_->document());
               finderTextView_->moveCursor(QTextCursor::Start);
               finderTextView_->ensureCursorVisible();
             });
@@ -304,6 +306,7 @@ void CalFinder::showDocumentAside(const QString& path) {
               pravella::noteDocumentRead(path, whole);
               textSlot_->shown(path);
               finderTextView_->setReadOnly(false);
+              pravella::takeLayoutSteps(finderTextView_->document());
               finderTextView_->moveCursor(QTextCursor::Start);
               finderTextView_->ensureCursorVisible();
             });
