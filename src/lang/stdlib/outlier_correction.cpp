@@ -576,8 +576,6 @@ class ValueOrderSums {
         stride_(dense_ ? limbs + 1 : kKept + 2),
         nodes_(storage.nodes) {
     nodes_.assign(at(rows, 0, cols) * stride_, 0);
-    if (!dense_)
-      for (std::size_t i = 0; i < nodes_.size(); i += stride_) nodes_[i + 1] = kNoLimbs;
   }
 
   static std::size_t nodeBytes(int limbs) { return (limbs <= kKept ? limbs + 1 : kKept + 2) * sizeof(std::int64_t); }
@@ -641,7 +639,6 @@ class ValueOrderSums {
           const std::int64_t* node = &nodes_[at(i - 1, j - 1, cols_) * stride_];
           n += by * static_cast<std::uint64_t>(node[0]);
           const std::int64_t from = node[1];
-          if (from == kNoLimbs) continue;
           assert(from <= cut);
           for (int l = cut; l < from + kKept; ++l)
             head[l - cut] += by * static_cast<std::uint64_t>(node[2 + l - from]);
@@ -656,17 +653,12 @@ class ValueOrderSums {
   }
 
  private:
-  // A node's second entry where it is not dense: the lowest limb it keeps, kNoLimbs before
-  // its first value that is not zero.
-  static constexpr std::int64_t kNoLimbs = std::numeric_limits<std::int64_t>::max();
-
-  // Adds v, whose highest limb keeps the limbs from `from`, to a node that is not dense.
+  // Adds v, whose highest limb keeps the limbs from `from`, to a node that is not dense: its
+  // second entry is the lowest limb it keeps (0 while it is empty, which any value moves up).
   static void add(std::int64_t* node, const ValuePieces& v, int from) {
     std::int64_t& kept = node[1];
     std::int64_t* limbs = node + 2;
-    if (kept == kNoLimbs) {
-      kept = from;
-    } else if (from > kept) {
+    if (from > kept) {
       // A value higher than the node's others: its limbs move down, the lowest dropped.
       const int by = static_cast<int>(from - kept);
       for (int l = 0; l < kKept; ++l) limbs[l] = l + by < kKept ? limbs[l + by] : 0;
