@@ -196,10 +196,12 @@ int carriedDigits(const std::int64_t* limbs, int count, std::uint32_t* digits, b
   return len;
 }
 
-// The digits' value / 2^k rounded down, k = the bits past the top `keep` (keep below 128).
-Wide topBits(const std::uint32_t* digits, int len, int keep, int& k) {
-  const int length = len == 0 ? 0 : 32 * (len - 1) + static_cast<int>(std::bit_width(digits[len - 1]));
-  k = std::max(length - keep, 0);
+int bitLength(const std::uint32_t* digits, int len) {
+  return len == 0 ? 0 : 32 * (len - 1) + static_cast<int>(std::bit_width(digits[len - 1]));
+}
+
+// The digits' value / 2^k rounded down (below 2^128).
+Wide bitsFrom(const std::uint32_t* digits, int len, int k) {
   const int whole = k >> 5, part = k & 31;
   Wide out = 0;
   for (int i = whole; i < len; ++i) {
@@ -208,6 +210,12 @@ Wide topBits(const std::uint32_t* digits, int len, int keep, int& k) {
     out |= at >= 0 ? static_cast<Wide>(digits[i]) << at : static_cast<Wide>(digits[i]) >> -at;
   }
   return out;
+}
+
+// The digits' value / 2^k rounded down, k = the bits past the top `keep` (keep below 128).
+Wide topBits(const std::uint32_t* digits, int len, int keep, int& k) {
+  k = std::max(bitLength(digits, len) - keep, 0);
+  return bitsFrom(digits, len, k);
 }
 
 // x / 2^by rounded down, and rounded up.
@@ -253,6 +261,118 @@ double roundedSigned(__int128 x, long long exponent) {
 
 bool sameBits(double x, double y) { return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y); }
 
+// A 256-bit unsigned integer, enough for the square of a 120-bit sum: 64-bit words, least first.
+struct Wide256 {
+  std::array<std::uint64_t, 4> w{};
+
+  static Wide256 of(Wide x) { return {{static_cast<std::uint64_t>(x), static_cast<std::uint64_t>(x >> 64), 0, 0}}; }
+  static Wide256 product(Wide a, Wide b) {
+    Wide256 out;
+    const std::array<std::uint64_t, 2> x{static_cast<std::uint64_t>(a), static_cast<std::uint64_t>(a >> 64)},
+        y{static_cast<std::uint64_t>(b), static_cast<std::uint64_t>(b >> 64)};
+    for (int i = 0; i < 2; ++i) {
+      Wide carry = 0;
+      for (int j = 0; j < 2; ++j) {
+        const Wide t = static_cast<Wide>(x[i]) * y[j] + out.w[i + j] + carry;
+        out.w[i + j] = static_cast<std::uint64_t>(t);
+        carry = t >> 64;
+      }
+      out.w[i + 2] = static_cast<std::uint64_t>(carry);
+    }
+    return out;
+  }
+  Wide256 times(std::uint32_t n) const {
+    Wide256 out;
+    Wide carry = 0;
+    for (int i = 0; i < 4; ++i) {
+      const Wide t = static_cast<Wide>(w[i]) * n + carry;
+      out.w[i] = static_cast<std::uint64_t>(t);
+      carry = t >> 64;
+    }
+    return out;
+  }
+  // this / n rounded down, or up.
+  Wide256 dividedBy(std::uint32_t n, bool up) const {
+    Wide256 out;
+    Wide remainder = 0;
+    for (int i = 3; i >= 0; --i) {
+      const Wide current = (remainder << 64) | w[i];
+      out.w[i] = static_cast<std::uint64_t>(current / n);
+      remainder = current % n;
+    }
+    return up && remainder != 0 ? out.plus(of(1)) : out;
+  }
+  Wide256 plus(const Wide256& o) const {
+    Wide256 out;
+    Wide carry = 0;
+    for (int i = 0; i < 4; ++i) {
+      const Wide t = static_cast<Wide>(w[i]) + o.w[i] + carry;
+      out.w[i] = static_cast<std::uint64_t>(t);
+      carry = t >> 64;
+    }
+    return out;
+  }
+  Wide256 minus(const Wide256& o) const {  // o <= this
+    Wide256 out;
+    std::uint64_t borrow = 0;
+    for (int i = 0; i < 4; ++i) {
+      const std::uint64_t t = w[i] - o.w[i] - borrow;
+      borrow = (w[i] < o.w[i] || (w[i] == o.w[i] && borrow != 0)) ? 1 : 0;
+      out.w[i] = t;
+    }
+    return out;
+  }
+  bool less(const Wide256& o) const {
+    for (int i = 3; i >= 0; --i)
+      if (w[i] != o.w[i]) return w[i] < o.w[i];
+    return false;
+  }
+  // this / 2^by rounded down, or up.
+  Wide256 shifted(int by, bool up) const {
+    if (by <= 0) return *this;
+    Wide256 out;
+    bool lost = false;
+    const int words = by / 64, bits = by % 64;
+    for (int i = 0; i < 4; ++i) {
+      if (i < words) lost |= w[i] != 0;
+      if (i == words && bits > 0) lost |= (w[i] & ((std::uint64_t{1} << bits) - 1)) != 0;
+    }
+    for (int i = 0; i < 4; ++i) {
+      const int from = i + words;
+      if (from >= 4) break;
+      std::uint64_t v = w[from] >> bits;
+      if (bits > 0 && from + 1 < 4) v |= w[from + 1] << (64 - bits);
+      out.w[i] = v;
+    }
+    return up && lost ? out.plus(of(1)) : out;
+  }
+  double rounded(long long exponent) const {
+    std::array<std::uint32_t, 8> digits{};
+    for (int i = 0; i < 4; ++i) {
+      digits[2 * i] = static_cast<std::uint32_t>(w[i]);
+      digits[2 * i + 1] = static_cast<std::uint32_t>(w[i] >> 32);
+    }
+    return roundedToDouble(digits.data(), 8, false, exponent, false);
+  }
+};
+
+// As topBits, the top `keep` bits (keep up to 224) into 256 bits.
+Wide256 topBits256(const std::uint32_t* digits, int len, int keep, int& k) {
+  const int length = len == 0 ? 0 : 32 * (len - 1) + static_cast<int>(std::bit_width(digits[len - 1]));
+  k = std::max(length - keep, 0);
+  std::array<std::uint32_t, 9> taken{};
+  const int whole = k >> 5, part = k & 31;
+  for (int i = whole, j = 0; i < len && j < 9; ++i, ++j) {
+    taken[static_cast<std::size_t>(j)] = digits[i] >> part;
+    if (part > 0 && i + 1 < len) taken[static_cast<std::size_t>(j)] |= digits[i + 1] << (32 - part);
+  }
+  Wide256 out;
+  for (int i = 0; i < 4; ++i)
+    out.w[static_cast<std::size_t>(i)] = taken[static_cast<std::size_t>(2 * i)] |
+                                         static_cast<std::uint64_t>(taken[static_cast<std::size_t>(2 * i + 1)]) << 32;
+  return out;
+}
+
 // round(x 2^exponent) for every x within `slack` of the integer whose magnitude has the digits
 // given, where all of them round alike.
 bool settledDigits(const std::uint32_t* digits, int len, bool negative, std::uint32_t slack, long long exponent,
@@ -286,23 +406,22 @@ bool judgeFromTopLimbs(const std::int64_t* sum, LimbSpan sumSpan, const std::int
   const int sLen = carriedDigits(sum + cut, kHeadLimbs, s.data(), sNegative);
   const int qLen = carriedDigits(squares + squareCut, squareSpan.high - squareCut, q.data(), qNegative);
   if (qNegative) return false;
-  // |S| / 2^k, S the sum in units of the lowest kept limb.
-  int k = 0;
-  const Wide top = topBits(s.data(), sLen, 120, k), slack = slackOf(n, k);
+  // |S| / 2^k and n first / 2^k, S the sum in units of the lowest kept limb, k such that each
+  // has 120 bits at most.
+  const Dyadic d = dyadicOf(first);
+  const Wide nf = static_cast<Wide>(d.m) * n;
+  const auto nfHigh = static_cast<std::uint64_t>(nf >> 64);
+  const int nfBits = nfHigh != 0 ? 64 + std::bit_width(nfHigh) : std::bit_width(static_cast<std::uint64_t>(nf));
+  const long long firstBits = first == 0 ? 0 : d.q - (point.unit + 32LL * cut) + nfBits;
+  const int k = static_cast<int>(std::max<long long>({bitLength(s.data(), sLen) - 120, firstBits - 120, 0}));
+  const Wide top = bitsFrom(s.data(), sLen, k), slack = slackOf(n, k);
   if (top <= slack) return false;
   const Wide sLow = top - slack, sHigh = top + 1 + slack;
-  // n first / 2^k in the same unit.
   const long long e = point.unit + 32LL * cut + k;
   Wide fLow = 0, fHigh = 0;
   if (first != 0) {
-    const Dyadic d = dyadicOf(first);
-    const Wide nf = static_cast<Wide>(d.m) * n;
     if (d.q >= e) {
-      const long long up = d.q - e;
-      const auto hi = static_cast<std::uint64_t>(nf >> 64);
-      const int bits = hi != 0 ? 64 + std::bit_width(hi) : std::bit_width(static_cast<std::uint64_t>(nf));
-      if (up + bits > 124) return false;
-      fLow = fHigh = nf << up;
+      fLow = fHigh = nf << (d.q - e);
     } else {
       fLow = shiftedDown(nf, static_cast<int>(std::min<long long>(e - d.q, 128)));
       fHigh = fLow + 1;
@@ -314,41 +433,73 @@ bool judgeFromTopLimbs(const std::int64_t* sum, LimbSpan sumSpan, const std::int
   const __int128 dHigh = signedOf(sNegative ? sLow : sHigh, sNegative) - signedOf(first < 0 ? fHigh : fLow, first < 0);
   offsets = roundedSigned(dLow, e + shift);
   if (!sameBits(offsets, roundedSigned(dHigh, e + shift))) return false;
-  // n sum v^2 - (sum v)^2 from the top 62 bits of |S| (its square fits) and the top 92 of the
-  // squares' sum Q (n times it fits), in units of 2^c of the squares' lowest kept limb.
+  // n sum v^2 - (sum v)^2 from the top 120 bits of |S| and the top 220 of the squares' sum Q,
+  // in units of 2^c of the squares' lowest kept limb: enough for values nearly equal too.
   int ks = 0, kq = 0;
-  const Wide st = topBits(s.data(), sLen, 62, ks), sSlack = slackOf(n, ks);
-  const Wide qt = topBits(q.data(), qLen, 92, kq), qSlack = slackOf(n, kq);
-  const Wide squareLow = st > sSlack ? (st - sSlack) * (st - sSlack) : 0,
-             squareHigh = (st + 1 + sSlack) * (st + 1 + sSlack);
-  const Wide weightedLow = (qt > qSlack ? qt - qSlack : 0) * n, weightedHigh = (qt + 1 + qSlack) * n;
+  const Wide st = topBits(s.data(), sLen, 120, ks), sSlack = slackOf(n, ks);
+  const Wide256 qt = topBits256(q.data(), qLen, 220, kq), qSlack = Wide256::of(slackOf(n, kq));
+  const Wide256 squareLow = st > sSlack ? Wide256::product(st - sSlack, st - sSlack) : Wide256(),
+                squareHigh = Wide256::product(st + 1 + sSlack, st + 1 + sSlack);
+  const Wide256 weightedLow = (qSlack.less(qt) ? qt.minus(qSlack) : Wide256()).times(n),
+                weightedHigh = qt.plus(qSlack).plus(Wide256::of(1)).times(n);
   const int c = std::max(2 * ks, kq);
-  const Wide lowWeighted = shiftedDown(weightedLow, c - kq), highSquare = shiftedUp(squareHigh, c - 2 * ks);
-  if (lowWeighted < highSquare) return false;
-  const Wide low = (lowWeighted - highSquare) / n,
-             high = shiftedUp(weightedHigh, c - kq) - shiftedDown(squareLow, c - 2 * ks);
+  const Wide256 lowWeighted = weightedLow.shifted(c - kq, false), highSquare = squareHigh.shifted(c - 2 * ks, true);
+  if (lowWeighted.less(highSquare)) return false;
+  const Wide256 low = lowWeighted.minus(highSquare).dividedBy(n, false),
+                high = weightedHigh.shifted(c - kq, true).minus(squareLow.shifted(c - 2 * ks, false)).dividedBy(n, true);
   const long long exponent = 2LL * (point.unit + shift) + 64LL * cut + c;
-  centred = roundedWide(low, false, exponent);
-  return sameBits(centred, roundedWide(high / n + (high % n != 0 ? 1 : 0), false, exponent));
+  centred = low.rounded(exponent);
+  return sameBits(centred, high.rounded(exponent));
 }
 
 // The mean, deviation and bound of a window from its exact sums. They are taken in the
 // window's own unit, the image's moved up by whole limbs below which the sums and `first` are
 // zero: the same numbers scaled by a power of two, rounded once to the same doubles.
+void judgeExactly(WindowStats& s, const std::int64_t* sum, LimbSpan sumSpan, const std::int64_t* squares,
+                  LimbSpan squareSpan, const FixedPoint& point, double first, double scale, int shift,
+                  std::uint32_t n, double f);
+
+// A window's exact sums read from its values, with the spans of their limbs.
+void readWindowSums(const double* image, const Windows& w, const FixedPoint& point, int a, int b,
+                    std::vector<std::int64_t>& sum, LimbSpan& sumSpan, std::vector<std::int64_t>& squares,
+                    LimbSpan& squareSpan) {
+  sum.assign(static_cast<std::size_t>(point.sumLimbs()), 0);
+  squares.assign(static_cast<std::size_t>(point.squareLimbs()), 0);
+  sumSpan = squareSpan = LimbSpan();
+  for (int r = a; r < a + w.hR; ++r)
+    for (std::size_t i = at(r, b, w.cols), end = i + w.hC; i < end; ++i) {
+      if (image[i] == 0) continue;
+      const ValuePieces pieces = piecesOf(image[i], point);
+      addPieces(sum.data(), pieces);
+      addSquare(squares.data(), image[i], point, 1);
+      const int q = squareLimb(image[i], point);
+      sumSpan.cover(pieces.at, pieces.at + 3);
+      squareSpan.cover(q, q + 5);
+    }
+  sumSpan.shrink(sum.data());
+  squareSpan.shrink(squares.data());
+}
+
+// The window (a, b) judged from its running sums, whose limbs below `floor` (0 or more) were
+// not kept: from their top limbs where those are kept, else from sums read again.
 void judge(WindowStats& s, const std::int64_t* sum, LimbSpan sumSpan, const std::int64_t* squares,
-           LimbSpan squareSpan, const FixedPoint& point, double first, double largest, std::uint32_t n,
-           double f, WindowHead* head) {
+           LimbSpan squareSpan, int floor, const double* image, const Windows& w, int a, int b,
+           const FixedPoint& point, double largest, double f, WindowHead* head) {
+  const double first = image[at(a, b, w.cols)];
+  const std::uint32_t n = w.values();
+  const int cut = sumSpan.high - kHeadLimbs;
   if (head) {
-    head->cut = std::clamp(sumSpan.high - WindowHead::kLimbs, 0, point.sumLimbs() - WindowHead::kLimbs);
-    head->whole = sumSpan.empty() || head->cut <= sumSpan.low;
+    head->cut = std::clamp(cut, 0, point.sumLimbs() - WindowHead::kLimbs);
+    head->whole = floor == 0 && (sumSpan.empty() || head->cut <= sumSpan.low);
     std::copy(sum + head->cut, sum + head->cut + WindowHead::kLimbs, head->limbs.begin());
+    if (head->cut < floor) head->cut = -1;  // limbs it would need were not kept
   }
   const double scale = spreadScale(largest);
   const int shift = scale == 1 ? 0 : std::ilogb(scale);
   const double count = static_cast<double>(n);
   double offsets = 0, centred = 0;
-  if (sumSpan.high - sumSpan.low > kHeadLimbs &&
-      judgeFromTopLimbs(sum, sumSpan, squares, squareSpan, point, first, shift, n, offsets, centred)) {
+  const bool kept = floor > 0 ? cut >= floor : sumSpan.high - sumSpan.low > kHeadLimbs;
+  if (kept && judgeFromTopLimbs(sum, sumSpan, squares, squareSpan, point, first, shift, n, offsets, centred)) {
     const double mean = first * scale + offsets / count;
     s.mean = scale == 1 ? mean : mean / scale;
     const double deviation = std::sqrt(centred / count) / scale;
@@ -356,6 +507,21 @@ void judge(WindowStats& s, const std::int64_t* sum, LimbSpan sumSpan, const std:
     s.moves = deviation > 1e-12;
     return;
   }
+  if (floor > 0) {
+    std::vector<std::int64_t> wholeSum, wholeSquares;
+    LimbSpan wholeSumSpan, wholeSquareSpan;
+    readWindowSums(image, w, point, a, b, wholeSum, wholeSumSpan, wholeSquares, wholeSquareSpan);
+    judgeExactly(s, wholeSum.data(), wholeSumSpan, wholeSquares.data(), wholeSquareSpan, point, first, scale, shift,
+                 n, f);
+    return;
+  }
+  judgeExactly(s, sum, sumSpan, squares, squareSpan, point, first, scale, shift, n, f);
+}
+
+void judgeExactly(WindowStats& s, const std::int64_t* sum, LimbSpan sumSpan, const std::int64_t* squares,
+                  LimbSpan squareSpan, const FixedPoint& point, double first, double scale, int shift,
+                  std::uint32_t n, double f) {
+  const double count = static_cast<double>(n);
   int low = std::numeric_limits<int>::max();
   if (!sumSpan.empty()) low = sumSpan.low;
   if (!squareSpan.empty()) low = std::min(low, squareSpan.low / 2);
@@ -369,7 +535,7 @@ void judge(WindowStats& s, const std::int64_t* sum, LimbSpan sumSpan, const std:
   s.mean = scale == 1 ? mean : mean / scale;
   const WideInteger weighted =
       WideInteger::fromLimbs(squares + 2 * low, std::max(squareSpan.high - 2 * low, 0)).times(n);
-  centred = centredSum(total, weighted, n, 2LL * (local.unit + shift));
+  const double centred = centredSum(total, weighted, n, 2LL * (local.unit + shift));
   const double deviation = std::sqrt(centred / count) / scale;
   s.bound = f * deviation;
   s.moves = deviation > 1e-12;
@@ -379,13 +545,14 @@ void judge(WindowStats& s, const std::int64_t* sum, LimbSpan sumSpan, const std:
 bool judgeWindows(const double* image, const Windows& w, const FixedPoint& point, double f,
                   const std::vector<char>& changed, std::vector<WindowStats>& stats, WindowHead* heads) {
   const int l1 = point.sumLimbs(), l2 = point.squareLimbs();
-  const std::vector<double> largest =
-      needsScales(image, at(w.rows, 0, w.cols)) ? windowLargest(image, w) : std::vector<double>();
+  // Where the image's values need few limbs the spans are all of them, and not kept.
+  const bool spans = l1 > kFewLimbs;
+  const std::vector<double> largest = spans || needsScales(image, at(w.rows, 0, w.cols))
+                                          ? windowLargest(image, w)
+                                          : std::vector<double>();
   // The columns' parts of the windows of one row of windows, moved down a row at a time.
   std::vector<std::int64_t> colSum(static_cast<std::size_t>(w.cols) * l1),
       colSquares(static_cast<std::size_t>(w.cols) * l2);
-  // Where the image's values need few limbs the spans are all of them, and not kept.
-  const bool spans = l1 > kFewLimbs;
   const LimbSpan allSums{0, l1}, allSquares{0, l2};
   std::vector<LimbSpan> colSumSpan(w.cols, spans ? LimbSpan() : allSums),
       colSquareSpan(w.cols, spans ? LimbSpan() : allSquares);
@@ -435,11 +602,23 @@ bool judgeWindows(const double* image, const Windows& w, const FixedPoint& point
       sumSpan = allSums;
       squareSpan = allSquares;
     }
+    // The windows of this row judge from their top limbs: none needs the limbs of its sums
+    // below kHeadLimbs - 1 under its largest value's (unless its sum cancels there), so the
+    // row's running sums keep those from the lowest such limb of the row up (the columns' keep
+    // all of them). Lazy limbs do not carry: the limbs kept are exact.
+    int floor = 0;
+    if (spans) {
+      int lowest = std::numeric_limits<int>::max();
+      for (int b = 0; b < w.across; ++b)
+        if (const double x = largest[w.of(a, b)]; x > 0) lowest = std::min(lowest, (std::ilogb(x) - point.unit) >> 5);
+      if (lowest != std::numeric_limits<int>::max()) floor = std::max(lowest - (kHeadLimbs - 1), 0);
+    }
     int bad = 0;
     auto column = [&](int c, int sign) {
       const std::int64_t* s = &colSum[static_cast<std::size_t>(c) * l1];
       const std::int64_t* q = &colSquares[static_cast<std::size_t>(c) * l2];
-      const LimbSpan cs = colSumSpan[c], qs = colSquareSpan[c];
+      const LimbSpan cs{std::max(colSumSpan[c].low, floor), colSumSpan[c].high},
+          qs{std::max(colSquareSpan[c].low, 2 * floor), colSquareSpan[c].high};
       if (!cs.empty()) {
         for (int i = cs.low; i < cs.high; ++i) sum[i] += sign * s[i];
         sumSpan.cover(cs.low, cs.high);
@@ -463,8 +642,8 @@ bool judgeWindows(const double* image, const Windows& w, const FixedPoint& point
       WindowStats& s = stats[id];
       s = WindowStats();
       if (bad > 0) continue;
-      judge(s, sum.data(), sumSpan, squares.data(), squareSpan, point, image[at(a, b, w.cols)],
-            largest.empty() ? 0.0 : largest[id], w.values(), f, heads ? &heads[id] : nullptr);
+      judge(s, sum.data(), sumSpan, squares.data(), squareSpan, floor, image, w, a, b, point,
+            largest.empty() ? 0.0 : largest[id], f, heads ? &heads[id] : nullptr);
     }
   }
   return true;
@@ -495,6 +674,7 @@ void inliersOfWindow(const double* image, const Windows& w, const FixedPoint& po
 // is then read). The inliers' limbs below the cut add less than one of the lowest kept each.
 bool inliersFromHead(const double* image, const Windows& w, const FixedPoint& point, int a, int b,
                      const WindowHead& head, WindowStats& s) {
+  if (head.cut < 0) return false;
   std::array<std::int64_t, WindowHead::kLimbs> limbs = head.limbs;
   // Outliers below this put nothing at or above the cut: they are only counted.
   const double small = std::ldexp(1.0, point.unit + 32 * head.cut);
