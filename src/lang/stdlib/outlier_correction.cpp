@@ -1122,9 +1122,11 @@ int correct(double* image, int rows, int cols, double* work, double f, int k, In
   if (pixels >= (std::size_t{1} << 31) - 1) return 0;
   // A half-width past the image's longer side reaches no further than that side does.
   const Windows w(rows, cols, std::clamp(k, 0, std::max(rows, cols)));
-  // What a pass keeps of each window and of the pixels it moved, asked for before any of it is.
-  const long long need =
-      static_cast<long long>(w.count() * (sizeof(WindowStats) + 2) + pixels * sizeof(std::uint32_t));
+  // What a pass keeps of each window and of the pixels it moved, asked for before any of it is
+  // (with each window's top limbs where the values need many).
+  const bool wideValues = FixedPoint::of(image, pixels).sumLimbs() > kFewLimbs;
+  const long long need = static_cast<long long>(
+      w.count() * (sizeof(WindowStats) + 2 + (wideValues ? sizeof(WindowHead) : 0)) + pixels * sizeof(std::uint32_t));
   const long long available = availableMemoryBytes();
   if (available >= 0 && need > available) {
     error_disp(cformat(
@@ -1145,8 +1147,8 @@ int correct(double* image, int rows, int cols, double* work, double f, int k, In
   double firstCount = -1;
   for (int pass = 0; pass < kMaxPasses; ++pass) {
     const FixedPoint point = FixedPoint::of(image, pixels);
-    // Where the values need many limbs, the windows' sums are kept as judged (as many as
-    // there are windows: asked for here, a failure reported as any other).
+    // Where the values need many limbs, the windows' sums are kept as judged (where a later
+    // pass first needs them, a failure to get them is reported as any other).
     const bool wide = point.sumLimbs() > kFewLimbs;
     if (wide && heads.empty()) heads.resize(w.count());
     WindowHead* judged = wide ? heads.data() : nullptr;
