@@ -233,13 +233,14 @@ Wide slackOf(std::uint32_t n, int k) { return k >= 32 ? 1 : shiftedUp(n, k); }
 double roundedWide(Wide x, bool negative, long long exponent) {
   if (x == 0) return negative ? -0.0 : 0.0;
   const auto high = static_cast<std::uint64_t>(x >> 64);
-  const int length = high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(static_cast<std::uint64_t>(x));
+  const int length =
+      high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(static_cast<std::uint64_t>(x));
   const long long lead = exponent + length - 1;  // the exponent of the top bit
   if (lead >= -1022 && lead < 1023) {
     // A normal double: its bits made directly from the top 64 and whether any below is set.
     const bool sticky = length > 64 && (x & ((Wide{1} << (length - 64)) - 1)) != 0;
-    const std::uint64_t top =
-        length > 64 ? static_cast<std::uint64_t>(x >> (length - 64)) : static_cast<std::uint64_t>(x) << (64 - length);
+    const std::uint64_t top = length > 64 ? static_cast<std::uint64_t>(x >> (length - 64))
+                                          : static_cast<std::uint64_t>(x) << (64 - length);
     std::uint64_t kept = top >> 11;
     const std::uint64_t rest = top & 0x7ff;
     long long e = lead;
@@ -249,23 +250,30 @@ double roundedWide(Wide x, bool negative, long long exponent) {
       ++e;
     }
     return std::bit_cast<double>((static_cast<std::uint64_t>(negative) << 63) |
-                                 (static_cast<std::uint64_t>(e + 1023) << 52) | (kept & ((std::uint64_t{1} << 52) - 1)));
+                                 (static_cast<std::uint64_t>(e + 1023) << 52) |
+                                 (kept & ((std::uint64_t{1} << 52) - 1)));
   }
-  const std::array<std::uint32_t, 4> digits{static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(x >> 32),
-                                            static_cast<std::uint32_t>(x >> 64), static_cast<std::uint32_t>(x >> 96)};
+  const std::array<std::uint32_t, 4> digits{
+      static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(x >> 32), static_cast<std::uint32_t>(x >> 64),
+      static_cast<std::uint32_t>(x >> 96)};
   return roundedToDouble(digits.data(), 4, negative, exponent, false);
 }
 double roundedSigned(__int128 x, long long exponent) {
-  return x < 0 ? roundedWide(-static_cast<Wide>(x), true, exponent) : roundedWide(static_cast<Wide>(x), false, exponent);
+  return x < 0 ? roundedWide(-static_cast<Wide>(x), true, exponent)
+               : roundedWide(static_cast<Wide>(x), false, exponent);
 }
 
-bool sameBits(double x, double y) { return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y); }
+bool sameBits(double x, double y) {
+  return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
+}
 
 // A 256-bit unsigned integer, enough for the square of a 120-bit sum: 64-bit words, least first.
 struct Wide256 {
   std::array<std::uint64_t, 4> w{};
 
-  static Wide256 of(Wide x) { return {{static_cast<std::uint64_t>(x), static_cast<std::uint64_t>(x >> 64), 0, 0}}; }
+  static Wide256 of(Wide x) {
+    return {{static_cast<std::uint64_t>(x), static_cast<std::uint64_t>(x >> 64), 0, 0}};
+  }
   static Wide256 product(Wide a, Wide b) {
     Wide256 out;
     const std::array<std::uint64_t, 2> x{static_cast<std::uint64_t>(a), static_cast<std::uint64_t>(a >> 64)},
@@ -368,15 +376,16 @@ Wide256 topBits256(const std::uint32_t* digits, int len, int keep, int& k) {
   }
   Wide256 out;
   for (int i = 0; i < 4; ++i)
-    out.w[static_cast<std::size_t>(i)] = taken[static_cast<std::size_t>(2 * i)] |
-                                         static_cast<std::uint64_t>(taken[static_cast<std::size_t>(2 * i + 1)]) << 32;
+    out.w[static_cast<std::size_t>(i)] =
+        taken[static_cast<std::size_t>(2 * i)] |
+        static_cast<std::uint64_t>(taken[static_cast<std::size_t>(2 * i + 1)]) << 32;
   return out;
 }
 
 // round(x 2^exponent) for every x within `slack` of the integer whose magnitude has the digits
 // given, where all of them round alike.
-bool settledDigits(const std::uint32_t* digits, int len, bool negative, std::uint32_t slack, long long exponent,
-                   double& out) {
+bool settledDigits(const std::uint32_t* digits, int len, bool negative, std::uint32_t slack,
+                   long long exponent, double& out) {
   if (slack == 0) {
     out = roundedToDouble(digits, len, negative, exponent, false);
     return true;
@@ -394,9 +403,9 @@ bool settledDigits(const std::uint32_t* digits, int len, bool negative, std::uin
 // bits in 128-bit integers with each end rounded outwards; rounding keeps the order, so where
 // the ends of a result's range round alike, the exact result rounds to the same. False where
 // they do not (values nearly equal, a tie, a sum that nearly cancels): the whole sums decide.
-bool judgeFromTopLimbs(const std::int64_t* sum, LimbSpan sumSpan, const std::int64_t* squares, LimbSpan squareSpan,
-                       const FixedPoint& point, double first, int shift, std::uint32_t n, double& offsets,
-                       double& centred) {
+bool judgeFromTopLimbs(const std::int64_t* sum, LimbSpan sumSpan, const std::int64_t* squares,
+                       LimbSpan squareSpan, const FixedPoint& point, double first, int shift, std::uint32_t n,
+                       double& offsets, double& centred) {
   const int cut = sumSpan.high - kHeadLimbs, squareCut = 2 * cut;
   constexpr int kMostSquareLimbs = 2 * kHeadLimbs + 8;
   if (squareSpan.high - squareCut > kMostSquareLimbs || squareSpan.high <= squareCut) return false;
@@ -411,7 +420,8 @@ bool judgeFromTopLimbs(const std::int64_t* sum, LimbSpan sumSpan, const std::int
   const Dyadic d = dyadicOf(first);
   const Wide nf = static_cast<Wide>(d.m) * n;
   const auto nfHigh = static_cast<std::uint64_t>(nf >> 64);
-  const int nfBits = nfHigh != 0 ? 64 + std::bit_width(nfHigh) : std::bit_width(static_cast<std::uint64_t>(nf));
+  const int nfBits =
+      nfHigh != 0 ? 64 + std::bit_width(nfHigh) : std::bit_width(static_cast<std::uint64_t>(nf));
   const long long firstBits = first == 0 ? 0 : d.q - (point.unit + 32LL * cut) + nfBits;
   const int k = static_cast<int>(std::max<long long>({bitLength(s.data(), sLen) - 120, firstBits - 120, 0}));
   const Wide top = bitsFrom(s.data(), sLen, k), slack = slackOf(n, k);
@@ -427,10 +437,14 @@ bool judgeFromTopLimbs(const std::int64_t* sum, LimbSpan sumSpan, const std::int
       fHigh = fLow + 1;
     }
   }
-  auto signedOf = [](Wide x, bool negative) { return negative ? -static_cast<__int128>(x) : static_cast<__int128>(x); };
+  auto signedOf = [](Wide x, bool negative) {
+    return negative ? -static_cast<__int128>(x) : static_cast<__int128>(x);
+  };
   // S - n first lies from its lowest S less its highest n first to the other way round.
-  const __int128 dLow = signedOf(sNegative ? sHigh : sLow, sNegative) - signedOf(first < 0 ? fLow : fHigh, first < 0);
-  const __int128 dHigh = signedOf(sNegative ? sLow : sHigh, sNegative) - signedOf(first < 0 ? fHigh : fLow, first < 0);
+  const __int128 dLow =
+      signedOf(sNegative ? sHigh : sLow, sNegative) - signedOf(first < 0 ? fLow : fHigh, first < 0);
+  const __int128 dHigh =
+      signedOf(sNegative ? sLow : sHigh, sNegative) - signedOf(first < 0 ? fHigh : fLow, first < 0);
   offsets = roundedSigned(dLow, e + shift);
   if (!sameBits(offsets, roundedSigned(dHigh, e + shift))) return false;
   // n sum v^2 - (sum v)^2 from the top 120 bits of |S| and the top 220 of the squares' sum Q,
@@ -443,10 +457,13 @@ bool judgeFromTopLimbs(const std::int64_t* sum, LimbSpan sumSpan, const std::int
   const Wide256 weightedLow = (qSlack.less(qt) ? qt.minus(qSlack) : Wide256()).times(n),
                 weightedHigh = qt.plus(qSlack).plus(Wide256::of(1)).times(n);
   const int c = std::max(2 * ks, kq);
-  const Wide256 lowWeighted = weightedLow.shifted(c - kq, false), highSquare = squareHigh.shifted(c - 2 * ks, true);
+  const Wide256 lowWeighted = weightedLow.shifted(c - kq, false),
+                highSquare = squareHigh.shifted(c - 2 * ks, true);
   if (lowWeighted.less(highSquare)) return false;
   const Wide256 low = lowWeighted.minus(highSquare).dividedBy(n, false),
-                high = weightedHigh.shifted(c - kq, true).minus(squareLow.shifted(c - 2 * ks, false)).dividedBy(n, true);
+                high = weightedHigh.shifted(c - kq, true)
+                           .minus(squareLow.shifted(c - 2 * ks, false))
+                           .dividedBy(n, true);
   const long long exponent = 2LL * (point.unit + shift) + 64LL * cut + c;
   centred = low.rounded(exponent);
   return sameBits(centred, high.rounded(exponent));
@@ -499,7 +516,8 @@ void judge(WindowStats& s, const std::int64_t* sum, LimbSpan sumSpan, const std:
   const double count = static_cast<double>(n);
   double offsets = 0, centred = 0;
   const bool kept = floor > 0 ? cut >= floor : sumSpan.high - sumSpan.low > kHeadLimbs;
-  if (kept && judgeFromTopLimbs(sum, sumSpan, squares, squareSpan, point, first, shift, n, offsets, centred)) {
+  if (kept &&
+      judgeFromTopLimbs(sum, sumSpan, squares, squareSpan, point, first, shift, n, offsets, centred)) {
     const double mean = first * scale + offsets / count;
     s.mean = scale == 1 ? mean : mean / scale;
     const double deviation = std::sqrt(centred / count) / scale;
@@ -511,8 +529,8 @@ void judge(WindowStats& s, const std::int64_t* sum, LimbSpan sumSpan, const std:
     std::vector<std::int64_t> wholeSum, wholeSquares;
     LimbSpan wholeSumSpan, wholeSquareSpan;
     readWindowSums(image, w, point, a, b, wholeSum, wholeSumSpan, wholeSquares, wholeSquareSpan);
-    judgeExactly(s, wholeSum.data(), wholeSumSpan, wholeSquares.data(), wholeSquareSpan, point, first, scale, shift,
-                 n, f);
+    judgeExactly(s, wholeSum.data(), wholeSumSpan, wholeSquares.data(), wholeSquareSpan, point, first, scale,
+                 shift, n, f);
     return;
   }
   judgeExactly(s, sum, sumSpan, squares, squareSpan, point, first, scale, shift, n, f);
@@ -531,7 +549,8 @@ void judgeExactly(WindowStats& s, const std::int64_t* sum, LimbSpan sumSpan, con
   local.unit += 32 * low;
   const WideInteger total = WideInteger::fromLimbs(sum + low, std::max(sumSpan.high - low, 0));
   const double mean =
-      first * scale + total.minus(WideInteger::ofValue(first, local).times(n)).toDouble(local.unit + shift) / count;
+      first * scale +
+      total.minus(WideInteger::ofValue(first, local).times(n)).toDouble(local.unit + shift) / count;
   s.mean = scale == 1 ? mean : mean / scale;
   const WideInteger weighted =
       WideInteger::fromLimbs(squares + 2 * low, std::max(squareSpan.high - 2 * low, 0)).times(n);
@@ -547,9 +566,8 @@ bool judgeWindows(const double* image, const Windows& w, const FixedPoint& point
   const int l1 = point.sumLimbs(), l2 = point.squareLimbs();
   // Where the image's values need few limbs the spans are all of them, and not kept.
   const bool spans = l1 > kFewLimbs;
-  const std::vector<double> largest = spans || needsScales(image, at(w.rows, 0, w.cols))
-                                          ? windowLargest(image, w)
-                                          : std::vector<double>();
+  const std::vector<double> largest =
+      spans || needsScales(image, at(w.rows, 0, w.cols)) ? windowLargest(image, w) : std::vector<double>();
   // The columns' parts of the windows of one row of windows, moved down a row at a time.
   std::vector<std::int64_t> colSum(static_cast<std::size_t>(w.cols) * l1),
       colSquares(static_cast<std::size_t>(w.cols) * l2);
@@ -610,7 +628,8 @@ bool judgeWindows(const double* image, const Windows& w, const FixedPoint& point
     if (spans) {
       int lowest = std::numeric_limits<int>::max();
       for (int b = 0; b < w.across; ++b)
-        if (const double x = largest[w.of(a, b)]; x > 0) lowest = std::min(lowest, (std::ilogb(x) - point.unit) >> 5);
+        if (const double x = largest[w.of(a, b)]; x > 0)
+          lowest = std::min(lowest, (std::ilogb(x) - point.unit) >> 5);
       if (lowest != std::numeric_limits<int>::max()) floor = std::max(lowest - (kHeadLimbs - 1), 0);
     }
     int bad = 0;
@@ -707,8 +726,7 @@ bool inliersFromHead(const double* image, const Windows& w, const FixedPoint& po
     std::array<std::uint32_t, WindowHead::kLimbs + 2> digits{};
     bool negative = false;
     const int len = carriedDigits(limbs.data(), WindowHead::kLimbs, digits.data(), negative);
-    if (!settledDigits(digits.data(), len, negative, slack, point.unit + 32LL * head.cut, sum))
-      return false;
+    if (!settledDigits(digits.data(), len, negative, slack, point.unit + 32LL * head.cut, sum)) return false;
   }
   s.inliers = inliers;
   s.inlierMean = inliers > 0 ? sum / static_cast<double>(inliers) : 0;
@@ -758,7 +776,9 @@ class ValueOrderSums {
     nodes_.assign(at(rows, 0, cols) * stride_, 0);
   }
 
-  static std::size_t nodeBytes(int limbs) { return (limbs <= kKept ? limbs + 1 : kKept + 2) * sizeof(std::int64_t); }
+  static std::size_t nodeBytes(int limbs) {
+    return (limbs <= kKept ? limbs + 1 : kKept + 2) * sizeof(std::int64_t);
+  }
 
   bool dense() const { return dense_; }
 
@@ -921,7 +941,8 @@ class ValueOrder {
 template <typename Probe>
 bool inliersFromTopLimbs(const double* image, const Windows& w, const FixedPoint& point,
                          const std::vector<std::size_t>& wanted, const std::vector<ValueOrder::Pixel>& pixels,
-                         const std::vector<Probe>& probes, ValueOrderSums& tree, std::vector<WindowStats>& stats) {
+                         const std::vector<Probe>& probes, ValueOrderSums& tree,
+                         std::vector<WindowStats>& stats) {
   constexpr int kKept = ValueOrderSums::kKept;
   const int limbs = point.sumLimbs();
   // Every value a window's probes meet lies between the image's smallest and its last inlier,
@@ -957,8 +978,8 @@ bool inliersFromTopLimbs(const double* image, const Windows& w, const FixedPoint
     const int b = static_cast<int>(id % static_cast<std::size_t>(w.across));
     std::uint64_t* into = &sums[probe.window * stride];
     std::int64_t count = 0;
-    tree.rectangleHead(a, b, a + w.hR, b + w.hC, cuts[probe.window], probe.below ? ~std::uint64_t{0} : 1, &count,
-                       into + 1);
+    tree.rectangleHead(a, b, a + w.hR, b + w.hC, cuts[probe.window], probe.below ? ~std::uint64_t{0} : 1,
+                       &count, into + 1);
     into[0] += static_cast<std::uint64_t>(count);
   }
   std::array<std::int64_t, kKept> head{};
@@ -968,12 +989,14 @@ bool inliersFromTopLimbs(const double* image, const Windows& w, const FixedPoint
     WindowStats& s = stats[wanted[i]];
     const std::uint64_t* into = &sums[i * stride];
     const auto count = static_cast<std::int64_t>(into[0]);
-    for (int l = 0; l < kKept; ++l) head[static_cast<std::size_t>(l)] = static_cast<std::int64_t>(into[1 + l]);
+    for (int l = 0; l < kKept; ++l)
+      head[static_cast<std::size_t>(l)] = static_cast<std::int64_t>(into[1 + l]);
     double sum = 0;
     bool negative = false;
     const int len = count > 0 ? carriedDigits(head.data(), kKept, digits.data(), negative) : 0;
-    if (count > 0 && !settledDigits(digits.data(), len, negative, cuts[i] > 0 ? static_cast<std::uint32_t>(count) : 0,
-                                    point.unit + 32LL * cuts[i], sum)) {
+    if (count > 0 &&
+        !settledDigits(digits.data(), len, negative, cuts[i] > 0 ? static_cast<std::uint32_t>(count) : 0,
+                       point.unit + 32LL * cuts[i], sum)) {
       if (whole.empty()) whole.resize(static_cast<std::size_t>(limbs));
       const int a = static_cast<int>(wanted[i] / static_cast<std::size_t>(w.across));
       const int b = static_cast<int>(wanted[i] % static_cast<std::size_t>(w.across));
@@ -1007,7 +1030,8 @@ bool inliersInValueOrder(const double* image, const Windows& w, const FixedPoint
     probes.push_back({lastInlier(s, 1), false, static_cast<std::uint32_t>(i)});
     // No value lies below the smallest: nothing to take away.
     const double first = lastInlier(s, -1);
-    if (pixels.empty() || first > pixels.front().v) probes.push_back({first, true, static_cast<std::uint32_t>(i)});
+    if (pixels.empty() || first > pixels.front().v)
+      probes.push_back({first, true, static_cast<std::uint32_t>(i)});
   }
   std::sort(probes.begin(), probes.end(),
             [](const Probe& x, const Probe& y) { return x.v < y.v || (x.v == y.v && x.below && !y.below); });
@@ -1044,7 +1068,8 @@ bool inliersInValueOrder(const double* image, const Windows& w, const FixedPoint
     WindowStats& s = stats[wanted[i]];
     const std::uint64_t* into = &sums[i * stride];
     const auto count = static_cast<std::int64_t>(into[0]);
-    for (int l = 0; l < limbs; ++l) window[static_cast<std::size_t>(l)] = static_cast<std::int64_t>(into[1 + l]);
+    for (int l = 0; l < limbs; ++l)
+      window[static_cast<std::size_t>(l)] = static_cast<std::int64_t>(into[1 + l]);
     s.inliers = static_cast<std::uint32_t>(count);
     s.inlierMean = count > 0 ? WideInteger::fromLimbs(window.data(), limbs).toDouble(point.unit) /
                                    static_cast<double>(count)
@@ -1125,8 +1150,9 @@ int correct(double* image, int rows, int cols, double* work, double f, int k, In
   // What a pass keeps of each window and of the pixels it moved, asked for before any of it is
   // (with each window's top limbs where the values need many).
   const bool wideValues = FixedPoint::of(image, pixels).sumLimbs() > kFewLimbs;
-  const long long need = static_cast<long long>(
-      w.count() * (sizeof(WindowStats) + 2 + (wideValues ? sizeof(WindowHead) : 0)) + pixels * sizeof(std::uint32_t));
+  const long long need =
+      static_cast<long long>(w.count() * (sizeof(WindowStats) + 2 + (wideValues ? sizeof(WindowHead) : 0)) +
+                             pixels * sizeof(std::uint32_t));
   const long long available = availableMemoryBytes();
   if (available >= 0 && need > available) {
     error_disp(cformat(

@@ -122,8 +122,20 @@ std::vector<double> corrected(std::vector<double> image, int rows, int cols, dou
 }
 
 enum class Kind {
-  Grid, Bytes, Full, FarFromZero, Huge, Wide, Spread, SignedSpread, Cancelling, TwoExtremes, Scattered, NotFinite,
-  Spikes, Steps
+  Grid,
+  Bytes,
+  Full,
+  FarFromZero,
+  Huge,
+  Wide,
+  Spread,
+  SignedSpread,
+  Cancelling,
+  TwoExtremes,
+  Scattered,
+  NotFinite,
+  Spikes,
+  Steps
 };
 
 std::vector<double> imageOf(Kind kind, int rows, int cols, unsigned seed) {
@@ -159,7 +171,9 @@ std::vector<double> imageOf(Kind kind, int rows, int cols, unsigned seed) {
                std::pow(10.0, static_cast<double>(i * 7 % 601) - 300);
         break;
       case Kind::Cancelling:  // +-1e+300 side by side over small values: the top limbs of sums cancel
-        v[i] = i % 5 == 1 ? 1e300 : i % 5 == 2 ? -1e300 : std::ldexp(unit() + 0.5, static_cast<int>(random() % 200) - 100);
+        v[i] = i % 5 == 1   ? 1e300
+               : i % 5 == 2 ? -1e300
+                            : std::ldexp(unit() + 0.5, static_cast<int>(random() % 200) - 100);
         break;
       case Kind::TwoExtremes:  // as Grid, with one pixel at 1e+300 and one subnormal
         v[i] = static_cast<double>(random() >> 32) / 4294967296.0 * 10;
