@@ -83,5 +83,5 @@ def case(name, literals, k):
 if __name__ == "__main__":
     case("a", [["%de%+d" % (1 + (7 * i + 3 * j) % 9, (37 * (5 * i + j)) % 601 - 300) for j in range(5)]
                for i in range(5)], 1)
-    case("b", [["%s%de%+d" % ("-" if (5 * i + j) % 3 == 1 else "", 1 + (5 * i + 2 * j) % 9, (53 * (5 * i + j)) % 601 - 300)
-                for j in range(5)] for i in range(6)], 1)
+    case("b", [["%s%de%+d" % ("-" if (5 * i + j) % 3 == 1 else "", 1 + (5 * i + 2 * j) % 9,
+                               (53 * (5 * i + j)) % 601 - 300) for j in range(5)] for i in range(6)], 1)
