@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <iterator>
 #include <limits>
 #include <new>
@@ -99,14 +98,16 @@ bool needsScales(const double* image, std::size_t n) {
 }
 
 // The maxima of in(i) .. in(i + width - 1) for i = 0 .. n - width, given to out(i, maximum).
+// `best` is room for the positions, kept from call to call.
 template <typename In, typename Out>
-void slidingMax(In in, int n, int width, Out out) {
-  std::deque<int> best;  // positions of decreasing values
+void slidingMax(In in, int n, int width, std::vector<int>& best, Out out) {
+  best.resize(static_cast<std::size_t>(n));
+  int front = 0, back = 0;  // best[front .. back): positions of decreasing values
   for (int i = 0; i < n; ++i) {
-    while (!best.empty() && in(best.back()) <= in(i)) best.pop_back();
-    best.push_back(i);
-    if (best.front() <= i - width) best.pop_front();
-    if (i >= width - 1) out(i - width + 1, in(best.front()));
+    while (back > front && in(best[static_cast<std::size_t>(back - 1)]) <= in(i)) --back;
+    best[static_cast<std::size_t>(back++)] = i;
+    if (best[static_cast<std::size_t>(front)] <= i - width) ++front;
+    if (i >= width - 1) out(i - width + 1, in(best[static_cast<std::size_t>(front)]));
   }
 }
 
@@ -115,11 +116,12 @@ void slidingMax(In in, int n, int width, Out out) {
 std::vector<double> windowLargest(const double* image, const Windows& w) {
   std::vector<double> columns(static_cast<std::size_t>(w.down) * w.cols), largest(w.count());
   auto magnitude = [image](std::size_t i) { return std::isfinite(image[i]) ? std::fabs(image[i]) : 0.0; };
+  std::vector<int> best;
   for (int c = 0; c < w.cols; ++c)
-    slidingMax([&](int r) { return magnitude(at(r, c, w.cols)); }, w.rows, w.hR,
+    slidingMax([&](int r) { return magnitude(at(r, c, w.cols)); }, w.rows, w.hR, best,
                [&](int a, double v) { columns[at(a, c, w.cols)] = v; });
   for (int a = 0; a < w.down; ++a)
-    slidingMax([&](int c) { return columns[at(a, c, w.cols)]; }, w.cols, w.hC,
+    slidingMax([&](int c) { return columns[at(a, c, w.cols)]; }, w.cols, w.hC, best,
                [&](int b, double v) { largest[w.of(a, b)] = v; });
   return largest;
 }
