@@ -301,17 +301,12 @@ struct Wide256 {
     }
     return out;
   }
-  // this / n rounded down, or up.
-  Wide256 dividedBy(std::uint32_t n, bool up) const {
-    Wide256 out;
-    Wide remainder = 0;
-    for (int i = 3; i >= 0; --i) {
-      const Wide current = (remainder << 64) | w[i];
-      out.w[i] = static_cast<std::uint64_t>(current / n);
-      remainder = current % n;
-    }
-    return up && remainder != 0 ? out.plus(of(1)) : out;
+  int bitLength() const {
+    for (int i = 3; i >= 0; --i)
+      if (w[i] != 0) return 64 * i + static_cast<int>(std::bit_width(w[i]));
+    return 0;
   }
+  Wide low128() const { return static_cast<Wide>(w[1]) << 64 | w[0]; }
   Wide256 plus(const Wide256& o) const {
     Wide256 out;
     Wide carry = 0;
@@ -355,14 +350,6 @@ struct Wide256 {
       out.w[i] = v;
     }
     return up && lost ? out.plus(of(1)) : out;
-  }
-  double rounded(long long exponent) const {
-    std::array<std::uint32_t, 8> digits{};
-    for (int i = 0; i < 4; ++i) {
-      digits[2 * i] = static_cast<std::uint32_t>(w[i]);
-      digits[2 * i + 1] = static_cast<std::uint32_t>(w[i] >> 32);
-    }
-    return roundedToDouble(digits.data(), 8, false, exponent, false);
   }
 };
 
@@ -462,13 +449,15 @@ bool judgeFromTopLimbs(const std::int64_t* sum, LimbSpan sumSpan, const std::int
   const Wide256 lowWeighted = weightedLow.shifted(c - kq, false),
                 highSquare = squareHigh.shifted(c - 2 * ks, true);
   if (lowWeighted.less(highSquare)) return false;
-  const Wide256 low = lowWeighted.minus(highSquare).dividedBy(n, false),
-                high = weightedHigh.shifted(c - kq, true)
-                           .minus(squareLow.shifted(c - 2 * ks, false))
-                           .dividedBy(n, true);
-  const long long exponent = 2LL * (point.unit + shift) + 64LL * cut + c;
-  centred = low.rounded(exponent);
-  return sameBits(centred, high.rounded(exponent));
+  const Wide256 lowX = lowWeighted.minus(highSquare),
+                highX = weightedHigh.shifted(c - kq, true).minus(squareLow.shifted(c - 2 * ks, false));
+  // Divided by n from their top 126 bits, the lower cut down and the higher up: two 128-bit
+  // divisions, and the quotients still hold some 95 bits.
+  const int by = std::max(highX.bitLength() - 126, 0);
+  const Wide lowTop = lowX.shifted(by, false).low128(), highTop = highX.shifted(by, true).low128();
+  const long long exponent = 2LL * (point.unit + shift) + 64LL * cut + c + by;
+  centred = roundedWide(lowTop / n, false, exponent);
+  return sameBits(centred, roundedWide(highTop / n + (highTop % n != 0 ? 1 : 0), false, exponent));
 }
 
 // The mean, deviation and bound of a window from its exact sums. They are taken in the
