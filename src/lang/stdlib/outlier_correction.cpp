@@ -1083,9 +1083,7 @@ bool findInliers(const double* image, const Windows& w, const FixedPoint& point,
                          std::bit_width(static_cast<unsigned>(w.cols));
     const double byWindow = static_cast<double>(wanted.size()) * w.values();
     const double inOrder = pixels * (nodes + std::log2(pixels + 1)) + 8.0 * nodes * wanted.size();
-    // Where the values need many limbs a value read (tested, and its pieces taken where it is
-    // out) costs several times a tree node's step, which keeps six limbs.
-    how = byWindow * (heads ? 8 : 1) <= inOrder ? InlierSums::WindowByWindow : InlierSums::InValueOrder;
+    how = byWindow <= inOrder ? InlierSums::WindowByWindow : InlierSums::InValueOrder;
   }
   // The tree and the pixels in order take memory of their own for every pixel; where the
   // system has not that much, the windows are read instead.
