@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -57,8 +58,13 @@ class OutlineDrag : public ::testing::Test {
     const QPoint start = middleOfRow(from);
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
     bool dropped = false;
+    // The window system hands the drag its pointer positions in turn: on a busy machine the
+    // release can come before the last of them, and the drop lands where an earlier one was.
+    DragSeen seen;
+    viewport->installEventFilter(&seen);
     QTimer::singleShot(100, viewport, [&] {
       for (int step = 1; step <= 4; ++step) QTest::mouseMove(viewport, start + (to - start) * step / 4);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return seen.last == to; }, 10000)) << "the drag never came to " << to.x() << "," << to.y();
       QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
       dropped = true;
     });
@@ -68,6 +74,16 @@ class OutlineDrag : public ::testing::Test {
     // Qt hands the release back to the view once the drag is over, as a posted event.
     QCoreApplication::sendPostedEvents();
   }
+
+  // The last place a drag over the table's rows was seen at.
+  struct DragSeen : QObject {
+    QPoint last;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::DragMove || e->type() == QEvent::DragEnter)
+        last = static_cast<QDropEvent*>(e)->position().toPoint();
+      return false;
+    }
+  };
 
   QTextEdit memo;
   std::unique_ptr<CalIndex> index;
