@@ -22,6 +22,7 @@
 #include <iterator>
 #include <utility>
 
+#include "editors/text_direction.h"
 #include "editors/ui/memo_height.h"
 #include "platform/ui/status_line.h"
 
@@ -98,6 +99,8 @@ void unparkLayout(QTextDocument& doc) {
     parked->bySteps = false;
     return;
   }
+  // While it is parked, a change of its default direction costs nothing.
+  settleTextDirection(doc);
   // Without a layout of its own the document makes Qt's (the editor asks for it at once).
   swapLayout(doc, nullptr);
 }
