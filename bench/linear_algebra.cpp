@@ -6,7 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <dlfcn.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "lang/operators.h"
@@ -54,6 +58,44 @@ void BM_MatrixProduct(benchmark::State& state) { timeProduct(state, 0); }
 BENCHMARK(BM_MatrixProduct)->Arg(1000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 void BM_MatrixProductOneThread(benchmark::State& state) { timeProduct(state, 1); }
 BENCHMARK(BM_MatrixProductOneThread)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The serial OpenBLAS's product of the same matrices in this process, for the script to set
+// beside BM_MatrixProductOneThread with the repetitions of the two interleaved: on a machine
+// whose cores other work shares, two processes timed one after the other can meet different
+// contention. The library comes from OPENBLAS_SERIAL (a folder holding libopenblas.so.0, as
+// the script names it); without it the benchmark is skipped.
+using CblasDgemm = void (*)(int, int, int, int, int, int, double, const double*, int, const double*, int,
+                            double, double*, int);
+CblasDgemm serialOpenBlas() {
+  static const CblasDgemm dgemm = []() -> CblasDgemm {
+    const char* folder = std::getenv("OPENBLAS_SERIAL");
+    if (!folder || !*folder) return nullptr;
+    void* library = dlopen((std::string(folder) + "/libopenblas.so.0").c_str(), RTLD_NOW | RTLD_LOCAL);
+    return library ? reinterpret_cast<CblasDgemm>(dlsym(library, "cblas_dgemm")) : nullptr;
+  }();
+  return dgemm;
+}
+void BM_MatrixProductOpenBlasOneThread(benchmark::State& state) {
+  const CblasDgemm dgemm = serialOpenBlas();
+  if (!dgemm) {
+    state.SkipWithError("OPENBLAS_SERIAL names no serial OpenBLAS");
+    return;
+  }
+  const int n = static_cast<int>(state.range(0));
+  const auto a = patternMatrix(n, 0.0);
+  const auto b = patternMatrix(n, 1.0);
+  std::vector<double> c(a.size());
+  constexpr int kRowMajor = 101, kNoTrans = 111;
+  auto run = [&] {
+    dgemm(kRowMajor, kNoTrans, kNoTrans, n, n, n, 1.0, a.data(), n, b.data(), n, 0.0, c.data(), n);
+  };
+  run();  // untimed, as ours
+  for (auto _ : state) {
+    run();
+    benchmark::DoNotOptimize(c.data());
+  }
+}
+BENCHMARK(BM_MatrixProductOpenBlasOneThread)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_Inverse(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));

@@ -39,8 +39,15 @@ filter=${FILTER:-.}
 
 # One round of ours: "name milliseconds clock-milliseconds", the medians of the repetitions
 # (a benchmark on several threads reports the processor time of all of them).
+# Ours also times the serial OpenBLAS's product in its own process (BM_MatrixProductOpenBlas-
+# OneThread, when the serial library's folder is there), the repetitions of all benchmarks
+# interleaved at random: the line "in one process" below sets the two side by side, apart from
+# the differences in contention that two processes timed in turns can meet.
+ourenv="env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_SERIAL=$serial"
+[ -n "${KEEP_CORETYPE:-}" ] && ourenv="env OPENBLAS_SERIAL=$serial"
 ours_round() {
-  "$bench" --benchmark_format=csv --benchmark_filter="$filter" --benchmark_min_time=0.05 \
+  $ourenv "$bench" --benchmark_format=csv --benchmark_filter="$filter" --benchmark_min_time=0.05 \
+    --benchmark_enable_random_interleaving=true \
     --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true 2>/dev/null | awk -F, '
     /^"BM_.*_median"/ { gsub(/"/, "", $1); sub(/_median$/, "", $1); sub(/\/process_time$/, "", $1); print $1, $4, $3 }'
 }
@@ -126,4 +133,8 @@ echo "$all" | awk -v ref="$refname" '
       c = median("ours", order[i], 1); d = median("ref", order[i], 1)
       printf "%-32s %9.2f %12.2f %7.2f   %.2f %.2f %.2f\n", order[i], a, b, a / b, c, d, (d > 0 ? c / d : 0)
     }
+    a = median("ours", "BM_MatrixProductOneThread/1000", 0)
+    b = median("ours", "BM_MatrixProductOpenBlasOneThread/1000", 0)
+    if (a > 0 && b > 0)
+      printf "in one process: the product on one thread %.2f ms, serial OpenBLAS %.2f ms, ratio %.2f\n", a, b, a / b
   }'

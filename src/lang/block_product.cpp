@@ -19,7 +19,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include <time.h>
@@ -52,6 +54,21 @@ void packPanel(const double* b, int ldb, int n, int k0, int depth, int j0, doubl
   }
 }
 
+// Packs the panels of count * Nr columns from j0, each panelSize doubles from the one before:
+// full panels row by row of b, so that b is read along its rows (a panel at a time strides
+// down b and read a tenth slower), the one b ends in as packPanel does.
+template <int Nr>
+void packPanels(const double* b, int ldb, int n, int k0, int depth, int j0, int count, double* dst,
+                std::size_t panelSize) {
+  const int full = std::max(0, std::min(count, (n - j0) / Nr));
+  for (int m = 0; m < depth; ++m) {
+    const double* src = b + at(k0 + m, j0, ldb);
+    double* row = dst + static_cast<std::size_t>(m) * Nr;
+    for (int p = 0; p < full; ++p) std::memcpy(row + p * panelSize, src + p * Nr, sizeof(double) * Nr);
+  }
+  for (int p = full; p < count; ++p) packPanel<Nr>(b, ldb, n, k0, depth, j0 + p * Nr, dst + p * panelSize);
+}
+
 // Packs rows [i0..i0+Mr) of a, columns [k0..k0+depth), column by column (Mr doubles each),
 // zero-padding rows past r.
 template <int Mr>
@@ -66,6 +83,53 @@ void packSliver(const double* a, int lda, int r, int i0, int k0, int depth, doub
     }
   }
 }
+
+// packSliver for the AVX-512 kernel's slivers of 8 rows: blocks of eight by eight elements
+// turned in registers, so that the packed columns are written whole (a third of the time of
+// writing them element by element).
+// (GCC 12 takes the undefined start of the shuffles' results for a use of an unset variable.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+__attribute__((target("avx512f"))) void packSliver8(const double* a, int lda, int r, int i0, int k0,
+                                                    int depth, double* dst) {
+  if (r - i0 < 8) {
+    packSliver<8>(a, lda, r, i0, k0, depth, dst);
+    return;
+  }
+  const double* src = a + at(i0, k0, lda);
+  int m = 0;
+  for (; m + 8 <= depth; m += 8) {
+    const __m512d r0 = _mm512_loadu_pd(src + at(0, m, lda)), r1 = _mm512_loadu_pd(src + at(1, m, lda));
+    const __m512d r2 = _mm512_loadu_pd(src + at(2, m, lda)), r3 = _mm512_loadu_pd(src + at(3, m, lda));
+    const __m512d r4 = _mm512_loadu_pd(src + at(4, m, lda)), r5 = _mm512_loadu_pd(src + at(5, m, lda));
+    const __m512d r6 = _mm512_loadu_pd(src + at(6, m, lda)), r7 = _mm512_loadu_pd(src + at(7, m, lda));
+    // Pairs of rows interleaved, then pairs of pairs by 128-bit lanes, then the halves.
+    const __m512d t0 = _mm512_unpacklo_pd(r0, r1), t1 = _mm512_unpackhi_pd(r0, r1);
+    const __m512d t2 = _mm512_unpacklo_pd(r2, r3), t3 = _mm512_unpackhi_pd(r2, r3);
+    const __m512d t4 = _mm512_unpacklo_pd(r4, r5), t5 = _mm512_unpackhi_pd(r4, r5);
+    const __m512d t6 = _mm512_unpacklo_pd(r6, r7), t7 = _mm512_unpackhi_pd(r6, r7);
+    const __m512d u0 = _mm512_shuffle_f64x2(t0, t2, 0x88), u1 = _mm512_shuffle_f64x2(t0, t2, 0xDD);
+    const __m512d u2 = _mm512_shuffle_f64x2(t1, t3, 0x88), u3 = _mm512_shuffle_f64x2(t1, t3, 0xDD);
+    const __m512d u4 = _mm512_shuffle_f64x2(t4, t6, 0x88), u5 = _mm512_shuffle_f64x2(t4, t6, 0xDD);
+    const __m512d u6 = _mm512_shuffle_f64x2(t5, t7, 0x88), u7 = _mm512_shuffle_f64x2(t5, t7, 0xDD);
+    double* out = dst + static_cast<std::size_t>(m) * 8;
+    _mm512_storeu_pd(out + 0 * 8, _mm512_shuffle_f64x2(u0, u4, 0x88));
+    _mm512_storeu_pd(out + 1 * 8, _mm512_shuffle_f64x2(u2, u6, 0x88));
+    _mm512_storeu_pd(out + 2 * 8, _mm512_shuffle_f64x2(u1, u5, 0x88));
+    _mm512_storeu_pd(out + 3 * 8, _mm512_shuffle_f64x2(u3, u7, 0x88));
+    _mm512_storeu_pd(out + 4 * 8, _mm512_shuffle_f64x2(u0, u4, 0xDD));
+    _mm512_storeu_pd(out + 5 * 8, _mm512_shuffle_f64x2(u2, u6, 0xDD));
+    _mm512_storeu_pd(out + 6 * 8, _mm512_shuffle_f64x2(u1, u5, 0xDD));
+    _mm512_storeu_pd(out + 7 * 8, _mm512_shuffle_f64x2(u3, u7, 0xDD));
+  }
+  for (; m < depth; ++m)
+    for (int rr = 0; rr < 8; ++rr) dst[m * 8 + rr] = src[at(rr, m, lda)];
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // Packing space kept by each thread and reused: fresh memory costs a page fault per 4 KiB on
 // its first touch, which for a product of order 200 can take longer than the arithmetic. The
@@ -90,12 +154,19 @@ class PackSpace {
 
 thread_local PackSpace packSpaceA, packSpaceB;
 
+// The depth of the slices of b on every path.
+constexpr int kSliceDepth = 256;
+
 // The driver, for kernels of Mr x Nr tiles with slices Kc deep, blocks of Mc rows and of Nc
 // columns. Within a block of columns the slices run in order of k, so each element still gets
 // its terms in that order.
+//
+// wholeB, when given, is b packed beforehand (SharedRightOperand, with slices kSliceDepth deep;
+// b is then not read): bands of rows that threads take share it instead of each packing all of
+// b again.
 template <int Mr, int Nr, int Kc, int Mc, int Nc>
 bool blocked(Kernel kernel, const double* a, int lda, const double* b, int ldb, double* c, int ldc, int r,
-             int k, int n) {
+             int k, int n, const double* wholeB = nullptr) {
   static_assert(Mc % Mr == 0 && Nc % Nr == 0, "blocks hold whole slivers and panels");
   if (r <= 0 || n <= 0 || k <= 0) return true;
   // Sized for what this product needs (left uninitialised: every element is packed before
@@ -103,7 +174,8 @@ bool blocked(Kernel kernel, const double* a, int lda, const double* b, int ldb, 
   const int maxDepth = std::min(Kc, k);
   const int maxRows = std::min(Mc, (r + Mr - 1) / Mr * Mr);
   const int maxPanels = (std::min(Nc, n) + Nr - 1) / Nr;
-  double* const packedB = packSpaceB.get(static_cast<std::size_t>(maxPanels) * maxDepth * Nr);
+  double* const packedB =
+      wholeB ? nullptr : packSpaceB.get(static_cast<std::size_t>(maxPanels) * maxDepth * Nr);
   double* const packedA = packSpaceA.get(static_cast<std::size_t>(maxRows) * maxDepth);
   alignas(64) double edge[Mr * Nr];
   for (int jb = 0; jb < n; jb += Nc) {
@@ -111,8 +183,16 @@ bool blocked(Kernel kernel, const double* a, int lda, const double* b, int ldb, 
     for (int k0 = 0; k0 < k; k0 += Kc) {
       const int depth = std::min(Kc, k - k0);
       const std::size_t panelSize = static_cast<std::size_t>(depth) * Nr;
-      for (int p = 0; p < panels; ++p)
-        packPanel<Nr>(b, ldb, n, k0, depth, jb + p * Nr, packedB + p * panelSize);
+      // The slice's panels, packed here one after the other, or found in the whole of b packed
+      // beforehand: there every slice of k holds all its panels so, one slice after the other.
+      const double* slice = packedB;
+      if (wholeB) {
+        const std::size_t allPanels = static_cast<std::size_t>(n + Nr - 1) / Nr;
+        slice = wholeB + static_cast<std::size_t>(k0) * allPanels * Nr +
+                static_cast<std::size_t>(jb / Nr) * panelSize;
+      } else {
+        packPanels<Nr>(b, ldb, n, k0, depth, jb, panels, packedB, panelSize);
+      }
       for (int i0 = 0; i0 < r; i0 += Mc) {
         // A block is a few milliseconds of work, the product of large matrices minutes.
         if (vkBreakHeld()) return false;
@@ -120,9 +200,12 @@ bool blocked(Kernel kernel, const double* a, int lda, const double* b, int ldb, 
         const int slivers = (blockRows + Mr - 1) / Mr;
         const std::size_t sliverSize = static_cast<std::size_t>(depth) * Mr;
         for (int s = 0; s < slivers; ++s)
-          packSliver<Mr>(a, lda, r, i0 + s * Mr, k0, depth, packedA + s * sliverSize);
+          if constexpr (Mr == 8)  // only the AVX-512 kernels take slivers of 8 rows
+            packSliver8(a, lda, r, i0 + s * Mr, k0, depth, packedA + s * sliverSize);
+          else
+            packSliver<Mr>(a, lda, r, i0 + s * Mr, k0, depth, packedA + s * sliverSize);
         for (int p = 0; p < panels; ++p) {
-          const double* panel = packedB + p * panelSize;
+          const double* panel = slice + p * panelSize;
           const int j0 = jb + p * Nr;
           const int width = std::min(Nr, n - j0);
           for (int s = 0; s < slivers; ++s) {
@@ -294,9 +377,11 @@ SimdPath measuredExactPath() {
         std::fill(c.begin(), c.end(), 0.0);
         const double t0 = threadSeconds();
         if (w == 0)
-          blocked<8, 16, 256, 192, 1024>(kernelAvx512<false>, a.data(), k, b.data(), n, c.data(), n, r, k, n);
+          blocked<8, 16, kSliceDepth, 192, 1024>(kernelAvx512<false>, a.data(), k, b.data(), n, c.data(), n,
+                                                 r, k, n);
         else
-          blocked<6, 8, 256, 96, 1024>(kernelAvx2<false>, a.data(), k, b.data(), n, c.data(), n, r, k, n);
+          blocked<6, 8, kSliceDepth, 96, 1024>(kernelAvx2<false>, a.data(), k, b.data(), n, c.data(), n, r, k,
+                                               n);
         best[w] = std::min(best[w], threadSeconds() - t0);
       }
     return best[1] < best[0] ? SimdPath::Avx2 : SimdPath::Avx512;
@@ -313,19 +398,32 @@ SimdPath exactPath(int r, int k, int n) {
   return measuredExactPath();
 }
 
+// The panel width of each path's kernel, which b packed whole is laid out by.
+int panelWidth(SimdPath path) { return path == SimdPath::Avx512 ? 16 : 8; }
+
+template <bool Subtract>
+bool onPath(SimdPath path, const double* a, int lda, const double* b, int ldb, double* c, int ldc, int r,
+            int k, int n, const double* wholeB = nullptr) {
+  switch (path) {
+    case SimdPath::Avx512:
+      return blocked<8, 16, kSliceDepth, 192, 1024>(kernelAvx512<Subtract>, a, lda, b, ldb, c, ldc, r, k, n,
+                                                    wholeB);
+    case SimdPath::Avx2:
+      return blocked<6, 8, kSliceDepth, 96, 1024>(kernelAvx2<Subtract>, a, lda, b, ldb, c, ldc, r, k, n,
+                                                  wholeB);
+    case SimdPath::Portable:
+      break;
+  }
+  return blocked<6, 8, kSliceDepth, 96, 1024>(kernelPortable<Subtract>, a, lda, b, ldb, c, ldc, r, k, n,
+                                              wholeB);
+}
+
 template <bool Subtract>
 bool product(const double* a, int lda, const double* b, int ldb, double* c, int ldc, int r, int k, int n) {
   // The subtracting products fuse their operations, so each path rounds its own way: they keep
   // the widest path, so that a factorisation gives the same bits in every run.
-  switch (Subtract ? blockProductPath() : exactPath(r, k, n)) {
-    case SimdPath::Avx512:
-      return blocked<8, 16, 256, 192, 1024>(kernelAvx512<Subtract>, a, lda, b, ldb, c, ldc, r, k, n);
-    case SimdPath::Avx2:
-      return blocked<6, 8, 256, 96, 1024>(kernelAvx2<Subtract>, a, lda, b, ldb, c, ldc, r, k, n);
-    case SimdPath::Portable:
-      break;
-  }
-  return blocked<6, 8, 256, 96, 1024>(kernelPortable<Subtract>, a, lda, b, ldb, c, ldc, r, k, n);
+  return onPath<Subtract>(Subtract ? blockProductPath() : exactPath(r, k, n), a, lda, b, ldb, c, ldc, r, k,
+                          n);
 }
 
 }  // namespace
@@ -341,6 +439,76 @@ void setBlockProductCap(SimdPath path) {
 }
 
 SimdPath blockProductExactPath(int r, int k, int n) { return exactPath(r, k, n); }
+
+namespace {
+// The panels one part of the shared b packs: a part is a small share of the work, so threads
+// that start late still take some.
+constexpr int kPanelsPerPart = 4;
+// The widest panel of any path (AVX-512's), which bounds the packed b.
+constexpr int kWidestPanel = 16;
+
+// The memory of the last shared b, kept for the next: fresh memory costs a page fault per
+// 4 KiB on its first touch, which took longer than the product of order 1000 itself on the
+// development machine. Only copies up to kKeptShared doubles (16 MiB) are kept.
+constexpr std::size_t kKeptShared = std::size_t{1} << 21;
+std::mutex keptSharedLock;
+double* keptShared = nullptr;
+std::size_t keptSharedCount = 0;
+
+double* takeSharedSpace(std::size_t count) {
+  {
+    const std::lock_guard<std::mutex> hold(keptSharedLock);
+    if (keptShared && keptSharedCount >= count) return std::exchange(keptShared, nullptr);
+  }
+  return static_cast<double*>(::operator new[](sizeof(double) * count, std::align_val_t{64}));
+}
+
+void returnSharedSpace(double* space, std::size_t count) {
+  if (count <= kKeptShared) {
+    const std::lock_guard<std::mutex> hold(keptSharedLock);
+    if (!keptShared || keptSharedCount < count) {
+      std::swap(space, keptShared);
+      keptSharedCount = count;
+    }
+  }
+  if (space) ::operator delete[](space, std::align_val_t{64});
+}
+}  // namespace
+
+SharedRightOperand::SharedRightOperand(const double* b, int r, int k, int n)
+    : b_(b), k_(k), n_(n), path_(static_cast<int>(exactPath(r, k, n))) {
+  nr_ = panelWidth(static_cast<SimdPath>(path_));
+  const int panels = (n + nr_ - 1) / nr_;
+  parts_ = (panels + kPanelsPerPart - 1) / kPanelsPerPart;
+  count_ = static_cast<std::size_t>(panels) * nr_ * std::max(k, 1);
+  packed_ = takeSharedSpace(count_);
+}
+
+SharedRightOperand::~SharedRightOperand() { returnSharedSpace(packed_, count_); }
+
+double SharedRightOperand::packedSize(int k, int n) {
+  return static_cast<double>(k) * ((n + kWidestPanel - 1) / kWidestPanel * kWidestPanel);
+}
+
+void SharedRightOperand::pack(int part) {
+  const int panels = (n_ + nr_ - 1) / nr_;
+  const int last = std::min(panels, (part + 1) * kPanelsPerPart);
+  for (int k0 = 0; k0 < k_; k0 += kSliceDepth) {
+    const int depth = std::min(kSliceDepth, k_ - k0);
+    double* const slice = packed_ + static_cast<std::size_t>(k0) * panels * nr_;
+    const int first = part * kPanelsPerPart;
+    const std::size_t panelSize = static_cast<std::size_t>(depth) * nr_;
+    double* const panel = slice + first * panelSize;
+    if (nr_ == 16)
+      packPanels<16>(b_, n_, n_, k0, depth, first * 16, last - first, panel, panelSize);
+    else
+      packPanels<8>(b_, n_, n_, k0, depth, first * 8, last - first, panel, panelSize);
+  }
+}
+
+bool SharedRightOperand::addRows(const double* a, double* c, int rows) const {
+  return onPath<false>(static_cast<SimdPath>(path_), a, k_, b_, n_, c, n_, rows, k_, n_, packed_);
+}
 
 bool blockProductAdd(const double* a, int lda, const double* b, int ldb, double* c, int ldc, int r, int k,
                      int n) {

@@ -5,6 +5,8 @@
 // the processor has (AVX-512, AVX2 with FMA) are picked at run time, with a portable form for
 // the rest.
 
+#include <cstddef>
+
 // Both products look at the break test between blocks of rows and return false, with c partly
 // done, when the button has been held; the caller then reports the break.
 
@@ -13,6 +15,33 @@
 // c zero at the start the result is the plain triple loop's to the last bit on every path.
 [[nodiscard]] bool blockProductAdd(const double* a, int lda, const double* b, int ldb, double* c, int ldc,
                                    int r, int k, int n);
+
+// The exact product of bands of rows of a (r x k, rows k doubles apart) by one b (k x n, rows
+// n doubles apart) that threads share: b is packed once, in parts that threads may take in
+// any order (pack), and every band then reads the packed b instead of packing all of it again
+// (addRows). The bits are blockProductAdd's.
+class SharedRightOperand {
+ public:
+  // Takes the path blockProductAdd takes for the whole r x k by k x n product; b must outlive
+  // the packing.
+  SharedRightOperand(const double* b, int r, int k, int n);
+  ~SharedRightOperand();
+  SharedRightOperand(const SharedRightOperand&) = delete;
+  SharedRightOperand& operator=(const SharedRightOperand&) = delete;
+
+  // How many doubles the packed b takes at most: the caller weighs that against memory.
+  static double packedSize(int k, int n);
+  int parts() const { return parts_; }
+  void pack(int part);
+  // c (rows x n, rows n doubles apart) += those rows of a times b, once every part is packed.
+  [[nodiscard]] bool addRows(const double* a, double* c, int rows) const;
+
+ private:
+  const double* b_;
+  int k_, n_, path_, nr_, parts_;
+  std::size_t count_;
+  double* packed_;
+};
 
 // c (r x n) -= a (r x k) b (k x n), with fused multiply-adds where the processor has them: the
 // rounding differs between paths, as any order of the sum may.

@@ -11,8 +11,9 @@ namespace pravella {
 
 namespace {
 
-// "a matrix of R x C" with the counts as read: not-a-number is "nan" whatever its sign bit, and
-// a count cut toward zero from below (-0.5) is "0", not "-0".
+// "a matrix of R x C" with the counts as the program gave them (-0.5 is -0.5, though it is cut
+// to 0, so that the refusal shows the value that went wrong): not-a-number is "nan" whatever
+// its sign bit, and -0 is "0".
 std::string matrixOf(double r, double c) {
   const auto count = [](double v) -> std::string {
     if (std::isnan(v)) return "nan";
@@ -23,14 +24,14 @@ std::string matrixOf(double r, double c) {
 
 std::string shapeProblem(double rowsAsked, double colsAsked, int least, long long limit, const char* value) {
   const double r = std::trunc(rowsAsked), c = std::trunc(colsAsked);
-  if (r != r || c != c) return matrixOf(r, c) + "; rows and columns are counts";
-  if (r < least || c < least) return matrixOf(r, c) + cformat("; rows and columns start at %d", least);
+  const std::string asked = matrixOf(rowsAsked, colsAsked);
+  if (r != r || c != c) return asked + "; rows and columns are counts";
+  if (r < least || c < least) return asked + cformat("; rows and columns start at %d", least);
   // Either count alone past the limit is refused, even beside an empty other one: such a value
   // would be made, and writing it would fill the disk with empty lines.
   const double most = static_cast<double>(limit);
-  if (r > most || c > most) return matrixOf(r, c) + cformat("; rows and columns are at most %lld", limit);
-  if (r * c > most)
-    return matrixOf(r, c) + cformat(" has %.15g elements; %s holds at most %lld", r * c, value, limit);
+  if (r > most || c > most) return asked + cformat("; rows and columns are at most %lld", limit);
+  if (r * c > most) return asked + cformat(" has %.15g elements; %s holds at most %lld", r * c, value, limit);
   return {};
 }
 

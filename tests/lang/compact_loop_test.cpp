@@ -80,8 +80,9 @@ TEST_F(CompactLoop, BuiltinsOfOneNumberGiveWhatTheirRecordsGive) {
 }
 
 TEST_F(CompactLoop, ABuiltinThatFailsReportsItselfWithTheLoopsVariablesSet) {
-  EXPECT_EQ(run("s = 0; for (i = 2; i >= -2; i--) s = s + sqrt(i);"),
-            "...<Error>...Invalid number.(sqrt)\n.NO.\n");
+  EXPECT_EQ(
+      run("s = 0; for (i = 2; i >= -2; i--) s = s + sqrt(i);"),
+      "...<Error>...Invalid number.(sqrt): argument 1 is -1, a number with no real square root.\n.NO.\n");
   EXPECT_EQ(run("s == sqrt(2) + 1; i;"), "    1.0000\n   -1.0000\n.OK.\n");
 }
 

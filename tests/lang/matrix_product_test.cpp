@@ -57,11 +57,13 @@ TEST_P(BlockProduct, MatchesThePlainLoopExactly) {
 }
 
 // Cut into bands over threads, the product keeps the plain loop's bits whatever the number of
-// threads: bands of rows (tall results, more rows than one band holds) and of columns (short
-// wide ones), with bands that do not divide the result evenly.
+// threads: bands of rows (tall results, more rows than one band holds; they share b packed
+// once, over several slices of k and blocks of columns) and of columns (short wide ones), with
+// bands that do not divide the result evenly.
 TEST_P(BlockProduct, ThreadsKeepThePlainLoopsBits) {
   std::mt19937 gen(13);
-  const int shapes[][3] = {{500, 40, 30}, {193, 300, 7}, {3, 70, 700}, {17, 1030, 531}, {250, 9, 250}};
+  const int shapes[][3] = {{500, 40, 30},   {193, 300, 7}, {3, 70, 700},
+                           {17, 1030, 531}, {250, 9, 250}, {1040, 20, 1030}};
   for (int threads : {1, 2, 3, 8}) {
     setMatrixProductThreadsForTests(threads);
     for (const auto& s : shapes) expectThePlainLoop(s[0], s[1], s[2], gen);

@@ -271,7 +271,9 @@ int bitRev2Builtin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double n = 0;
   if (!vkPopNumber(stack, sp, &n)) return 0;
   const int bits = vkTruncToInt(n);
-  if (bits <= 0 || bits > 32) return vkInvalidArguments();
+  if (!(n >= 1 && n < 33))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, n,
+                                    "not a count of 1 to 32 bits");
   VkArg a;
   if (!vkPopArg(stack, sp, vk_ta, &a)) return 0;
   if (!a.isReal()) return vkInvalidArguments();
@@ -355,8 +357,12 @@ int betaBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   }
   // Like gamma, the beta function is taken of arguments above 0 (its gammas give no meaningful
   // value at or below 0, and B(inf, -1) no number at all); infinity is the limit there.
-  for (int i = 0; i < n; ++i)
-    if (!(vk_ta[pScalar ? 0 : i] > 0) || !(vk_tb[qScalar ? 0 : i] > 0)) return vkInvalidArguments();
+  const auto above0 = [](double v) { return v > 0; };
+  if (!pravella::argumentHolds(pravella::kInvalidArguments, 1, vk_ta, p.rows, p.cols, above0,
+                               pravella::kNotAboveZero) ||
+      !pravella::argumentHolds(pravella::kInvalidArguments, 2, vk_tb, q.rows, q.cols, above0,
+                               pravella::kNotAboveZero))
+    return 0;
   for (int i = 0; i < n; ++i) DoBeta(vk_ta[pScalar ? 0 : i], vk_tb[qScalar ? 0 : i], &vk_tc[i]);
   return vkPushReals(stack, sp, vk_tc, n, 1);
 }
@@ -368,8 +374,10 @@ int bibun2Builtin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!vkPopArg(stack, sp, vk_ta, &m)) return 0;
   if (!m.isReal()) return vkInvalidArguments();
   // A window of no width divides by zero, and one wider than the data leaves no rows.
+  if (!(kv >= 1))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, kv, "a window of no width");
   const int k = vkTruncToInt(kv);
-  if (k < 1 || static_cast<long long>(m.rows) - 2LL * k < 1) return vkInvalidArguments();
+  if (static_cast<long long>(m.rows) - 2LL * k < 1) return vkInvalidArguments();
   int rows = 0, cols = 0;
   DoBibunN(vk_ta, vk_tc, m.rows, m.cols, k, &rows, &cols);
   return vkPushReals(stack, sp, vk_tc, rows, cols);

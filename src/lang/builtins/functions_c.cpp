@@ -39,6 +39,7 @@
 #include "lang/stdlib/gamma.h"
 #include "lang/stdlib/linear_algebra.h"
 #include "lang/stdlib/matrix_utils.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/statistics.h"
 #include "lang/variables.h"
 
@@ -357,9 +358,11 @@ int convXYAbout(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 int chiSquareDistribution(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double kValue = 0;
   if (!vkPopNumber(stack, sp, &kValue)) return 0;
+  // Its integer part is the number of degrees of freedom, at least one.
+  if (!(kValue >= 1))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, kValue,
+                                    pravella::kBelowOneDegree);
   const int n = vkTruncToInt(kValue);
-  const double a = n / 2.0;
-  if (!(a > 0.0)) return invalidArguments();
   int rows = 0, cols = 0;
   if (!popMatrix(stack, sp, vk_ta, &rows, &cols)) return 0;
   chiSquareDensity(vk_ta, static_cast<long long>(rows) * cols, n, vk_ta);

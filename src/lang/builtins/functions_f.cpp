@@ -276,17 +276,21 @@ int fabsBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 }
 
 // A degrees-of-freedom argument: a real row or column; its first element counts.
-int popDegrees(CalcStackEntry* stack, int* sp, double* value) {
+// The degrees of freedom of argument `position`: its first element, at least one.
+int popDegrees(CalcStackEntry* stack, int* sp, int position, double* value) {
   VkArg m;
   if (!popReal(stack, sp, vk_ta, &m)) return 0;
   if ((m.rows != 1 && m.cols != 1) || m.elements() < 1) return vkInvalidArguments();
   *value = vk_ta[0];
+  if (!(*value >= 1) || !std::isfinite(*value))
+    return pravella::refuseArgument(pravella::kInvalidArguments, position, 0, m.rows, m.cols, *value,
+                                    std::isfinite(*value) ? pravella::kBelowOneDegree : pravella::kNotFinite);
   return 1;
 }
 
 int fDistBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double second = 0, first = 0;
-  if (!popDegrees(stack, sp, &second) || !popDegrees(stack, sp, &first)) return 0;
+  if (!popDegrees(stack, sp, 3, &second) || !popDegrees(stack, sp, 2, &first)) return 0;
   VkArg x;
   if (!popReal(stack, sp, vk_ta, &x)) return 0;
   for (long long i = 0; i < x.elements(); ++i)
@@ -317,6 +321,11 @@ int frequency(CalcStackEntry* stack, int* sp, bool all) {
   VkArg bins, data;
   if (!popReal(stack, sp, vk_ta, &bins)) return 0;
   if (bins.rows != 1 || (bins.cols != 1 && bins.cols != 3)) return vkInvalidArguments();
+  // The count of bins: the edges run from the lower bound to the upper one, so at least two.
+  const int countAt = bins.cols == 1 ? 0 : 2;
+  if (!(vk_ta[countAt] >= 2))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, countAt, 1, bins.cols, vk_ta[countAt],
+                                    "fewer than two bins");
   if (!popReal(stack, sp, vk_tb, &data)) return 0;
   if (data.rows < 2) return vkInvalidArguments();
   int outRows = 0, outCols = 0;

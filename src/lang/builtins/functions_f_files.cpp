@@ -11,7 +11,9 @@
 #include "lang/builtins/builtin_table.h"
 #include "lang/stdlib/byte_offset.h"
 #include "lang/stdlib/file_slots.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/variables.h"
+#include "platform/cformat.h"
 
 namespace {
 
@@ -25,8 +27,23 @@ int popInt(CalcStackEntry* stack, int* sp, int* value) {
   return 1;
 }
 
-// Ids outside 0 .. 9 reach the slot routines, which refuse them with their own message.
 unsigned slotId(int id) { return static_cast<unsigned>(id); }
+
+// A file's id, the first argument: one of the slots 0 .. 9, else refused naming the value given
+// (cut to an integer, -1 would reach the slots as some other number).
+bool fileIdHolds(double v) { return v > -1 && v < kFileSlots; }
+int refuseFileId(double v) {
+  return pravella::refuseArgument("bad file id", 1, 0, 1, 1, v,
+                                  pravella::cformat("not one of 0 to %d", kFileSlots - 1).c_str());
+}
+
+int popFileId(CalcStackEntry* stack, int* sp, int* value) {
+  double v = 0;
+  if (!vkPopNumber(stack, sp, &v)) return 0;
+  if (!fileIdHolds(v)) return refuseFileId(v);
+  *value = vkTruncToInt(v);
+  return 1;
+}
 
 int popStringInto(CalcStackEntry* stack, int* sp, double* buffer) {
   return vkPopString(stack, sp, text(buffer));
@@ -46,7 +63,7 @@ int fileExistsAtPathBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp)
 int fileOpenBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!popStringInto(stack, sp, vk_tc) || !popStringInto(stack, sp, vk_tb)) return 0;
   int id = 0;
-  if (!popInt(stack, sp, &id)) return 0;
+  if (!popFileId(stack, sp, &id)) return 0;
   return fileOpen(slotId(id), text(vk_tb), text(vk_tc));
 }
 
@@ -57,7 +74,7 @@ int fileCheckBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 
 int fileCloseBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   int id = 0;
-  if (!popInt(stack, sp, &id)) return 0;
+  if (!popFileId(stack, sp, &id)) return 0;
   return fileClose(slotId(id));
 }
 
@@ -70,7 +87,7 @@ int fileAllCloseBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 int fileSeekBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double number = 0;
   int id = 0;
-  if (!vkPopNumber(stack, sp, &number) || !popInt(stack, sp, &id)) return 0;
+  if (!vkPopNumber(stack, sp, &number) || !popFileId(stack, sp, &id)) return 0;
   int64_t position = 0;
   if (!pravella::byteOffsetOf(number, "Invalid arguments", &position)) return 0;
   return fileSeek(slotId(id), position);
@@ -87,13 +104,13 @@ constexpr int kLineBytes = 30000;
 
 int fileGetString1Builtin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   int id = 0;
-  if (!popInt(stack, sp, &id)) return 0;
+  if (!popFileId(stack, sp, &id)) return 0;
   return pushLine(stack, sp, id, TNumber < kLineBytes ? TNumber - 1 : kLineBytes);
 }
 
 int fileGetString2Builtin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   int n = 0, id = 0;
-  if (!popInt(stack, sp, &n) || !popInt(stack, sp, &id)) return 0;
+  if (!popInt(stack, sp, &n) || !popFileId(stack, sp, &id)) return 0;
   if (n >= TNumber - 1) return vkInvalidArguments();
   // A size of 0 or less reads nothing but the slot's state.
   return pushLine(stack, sp, id, n > kLineBytes ? kLineBytes : n + 1);
@@ -107,7 +124,7 @@ int fileWrite2Builtin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
     return 0;
   }
   int id = 0;
-  if (!popInt(stack, sp, &id)) return 0;
+  if (!popFileId(stack, sp, &id)) return 0;
   if (data.isString()) return fileWriteString(slotId(id), text(vk_tb));
   return fileWriteNvalueWithText(slotId(id), vk_tb, data.rows, data.cols);
 }
@@ -120,6 +137,7 @@ int fileWrite3Builtin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg id;
   if (!vkPopArg(stack, sp, vk_tc, &id)) return 0;
   if (!id.isNumber()) return vkInvalidArguments();
+  if (!fileIdHolds(vk_tc[0])) return refuseFileId(vk_tc[0]);
   return fileWriteBinary(slotId(vkTruncToInt(vk_tc[0])), vk_ta, data.rows, data.cols, text(vk_tb));
 }
 
@@ -129,7 +147,7 @@ int fileReadBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!vkPopArg(stack, sp, vk_tb, &shape)) return 0;
   if (!shape.isReal()) return vkInvalidArguments();
   int id = 0;
-  if (!popInt(stack, sp, &id)) return 0;
+  if (!popFileId(stack, sp, &id)) return 0;
   const std::string typeName = text(vk_tc);
   if (typeName == "TextNumValue" && shape.rows == 1 && shape.cols == 1) {
     int rows = 0, cols = 0;
@@ -156,7 +174,7 @@ int fileLengthBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 
 int filePositionBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   int id = 0;
-  if (!popInt(stack, sp, &id)) return 0;
+  if (!popFileId(stack, sp, &id)) return 0;
   double position = 0;
   if (!GetFilePosition(slotId(id), &position)) return 0;
   return vkPushScalar(stack, sp, position);

@@ -273,9 +273,13 @@ int gammaBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   int rows = 0, cols = 0;
   if (!popMatrix(stack, sp, vk_ta, &rows, &cols)) return 0;
   const long long n = static_cast<long long>(rows) * cols;
+  // Gamma has poles at 0 and the negative integers, and is taken above 0 only; NaN and infinity
+  // are refused as well.
+  if (!pravella::argumentHolds(
+          pravella::kInvalidArguments, 1, vk_ta, rows, cols,
+          [](double v) { return v > 0.0 && std::isfinite(v); }, pravella::kNotAboveZero))
+    return 0;
   for (long long i = 0; i < n; ++i) {
-    // Gamma has poles at 0 and the negative integers; NaN and infinity are refused as well.
-    if (!(vk_ta[i] > 0.0) || !std::isfinite(vk_ta[i])) return invalidArguments();
     // SubGamma steps its argument down by 1 at a time, which would never end for a huge one;
     // gamma overflows the doubles from about 171.7 on anyway.
     if (vk_ta[i] > kGammaOverflow)

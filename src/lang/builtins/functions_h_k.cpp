@@ -20,12 +20,13 @@
 #include "lang/stdlib/kanji_code.h"
 #include "lang/stdlib/linear_algebra.h"
 #include "lang/stdlib/matrix_utils.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/random_dist.h"
 #include "lang/stdlib/spline.h"
 #include "lang/stdlib/statistics.h"
-#include "platform/cformat.h"
 #include "lang/text_services.h"
 #include "lang/variables.h"
+#include "platform/cformat.h"
 
 namespace {
 
@@ -162,12 +163,16 @@ constexpr std::array kH{
 
 using WindowStat = int (*)(const double*, int, int, int, double*);
 
+// A window's half-width, below 1.
+constexpr const char* kNoWindow = "a window of no width";
+
 template <WindowStat Routine>
 int imageWindowStat(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double kValue = 0;
   if (!popNumber(stack, sp, vk_tc, &kValue)) return 0;
+  if (!(kValue >= 1))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, kValue, kNoWindow);
   const int k = vkTruncToInt(kValue);
-  if (k < 1) return invalidArguments();
   int rows = 0, cols = 0;
   if (!popMatrix(stack, sp, vk_ta, &rows, &cols)) return 0;
   if (rows < 2 || cols < 2 || k >= rows || k >= cols) return invalidArguments();
@@ -179,7 +184,8 @@ int imageWindowStat(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 int imageCorrelationAB(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double kValue = 0;
   if (!popNumber(stack, sp, vk_tc, &kValue)) return 0;
-  if (!(kValue >= 1)) return invalidArguments();
+  if (!(kValue >= 1))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 3, 0, 1, 1, kValue, kNoWindow);
   // A half-width past the image's side takes the whole image, however far past it lies.
   const int k = vkClampToInt(kValue);
   VkArg a, b;
@@ -226,6 +232,8 @@ template <int (*Routine)(const double*, int, int, double, double*)>
 int tDistribution(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double n = 0;
   if (!popNumber(stack, sp, vk_tb, &n)) return 0;
+  if (!(n >= 1))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, n, pravella::kBelowOneDegree);
   int rows = 0, cols = 0;
   if (!popMatrix(stack, sp, vk_ta, &rows, &cols)) return 0;
   if (!Routine(vk_ta, rows, cols, n, vk_tc)) return 0;
@@ -267,8 +275,9 @@ int intChiSquare(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   int rows = 0, cols = 0;
   if (!popMatrix(stack, sp, vk_ta, &rows, &cols)) return 0;
   // The degrees of freedom stay a double: a count past the int range is still a count.
+  if (!(n >= 1))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, n, pravella::kBelowOneDegree);
   n = std::trunc(n);
-  if (!(n >= 1)) return invalidArguments();
   const long long count = static_cast<long long>(rows) * cols;
   for (long long i = 0; i < count; ++i) {
     // Infinite degrees of freedom to an infinite bound has no limit to give.
@@ -276,7 +285,9 @@ int intChiSquare(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
       error_disp("Invalid arguments: a bound of inf with inf degrees of freedom has no limit.");
       return 0;
     }
-    if (!(vk_ta[i] > 0)) return invalidArguments();
+    if (!(vk_ta[i] > 0))
+      return pravella::refuseArgument(pravella::kInvalidArguments, 1, i, rows, cols, vk_ta[i],
+                                      pravella::kNotAboveZero);
     // With many degrees of freedom an element takes a long series.
     if (vkBreakHeld()) {
       error_disp(kVkBreakMessage);

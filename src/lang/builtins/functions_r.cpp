@@ -272,6 +272,8 @@ int rotater(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
       !popMatrix(stack, sp, vk_ta, &xr, &xc))
     return 0;
   if (xr < 1 || xc < 1 || yr != xr || zr != xr || yc != xc || zc != xc) return invalidArguments();
+  if (!(mode > -1 && mode < 4))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 5, 0, 1, 1, mode, "not a mode of 0 to 3");
   const int m = vkTruncToInt(mode);
   if (cr == 1 && cc == 1) {
     const long long index = std::llabs(static_cast<long long>(vkTruncToInt(colors[0])));

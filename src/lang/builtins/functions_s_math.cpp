@@ -17,6 +17,7 @@
 #include "lang/stack.h"
 #include "lang/stdlib/calculus.h"
 #include "lang/stdlib/matrix_utils.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/spline.h"
 #include "lang/stdlib/square_roots.h"
 #include "lang/stdlib/statistics.h"
@@ -122,8 +123,11 @@ int sort2Entry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
     if (const int done = sortColumnOnStack(stack, sp); done >= 0) return done;
   VkArg a;
   if (!vkPopArg(stack, sp, vk_ta, &a)) return 0;
+  if (!a.isReal()) return invalidArguments();
+  if (!(key >= 1 && key < a.cols + 1.0))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, key,
+                                    pravella::cformat("not one of the %d columns", a.cols).c_str());
   const int k = vkTruncToInt(key);
-  if (!a.isReal() || k <= 0 || k > a.cols) return invalidArguments();
   if (a.rows == 0) return pushMatrix(stack, sp, vk_ta, a.rows, a.cols);
   if (!DoMergeSort(vk_ta, vk_tb, a.rows, a.cols, k)) return 0;
   return pushMatrix(stack, sp, vk_tb, a.rows, a.cols);
@@ -174,6 +178,15 @@ int sinhEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   return elementwise(stack, sp, hyperbolicSineOf);
 }
 
+// A value below 0 (or nan) has no real root: the refusal names the first such element.
+constexpr const char* kNoRoot = "Invalid number.(sqrt)";
+constexpr const char* kNoRootWhy = "a number with no real square root";
+bool hasRoot(double v) { return v >= 0; }
+int refuseNoRoot(const double* values, int rows, int cols) {
+  pravella::argumentHolds(kNoRoot, 1, values, rows, cols, hasRoot, kNoRootWhy);
+  return 0;
+}
+
 int sqrtEntry(int count, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
   // A real matrix on the stack: every value is tested first, so that a refusal leaves the stack
   // and the variables as they were; then the roots are written in one pass into the argument's
@@ -185,10 +198,8 @@ int sqrtEntry(int count, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp)
     const std::size_t n = static_cast<std::size_t>(e.msize) * static_cast<std::size_t>(e.nsize);
     if (e.type == kValueReal && e.msize >= 0 && e.nsize >= 0 && n <= static_cast<std::size_t>(TNumber) &&
         e.data.size() == n * 8) {
-      if (!numerics::allHaveRoots(e.data.cdoubles(), n)) {
-        error_disp("Invalid number.(sqrt)");
-        return 0;
-      }
+      if (!numerics::allHaveRoots(e.data.cdoubles(), n))
+        return refuseNoRoot(e.data.cdoubles(), e.msize, e.nsize);
       if (!e.data.shared()) {
         numerics::rootsOf(e.data.cdoubles(), e.data.doubles(), n);
         return 1;
@@ -212,6 +223,7 @@ int sqrtEntry(int count, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp)
   }
   int rows = 0, cols = 0, outRows = 0, outCols = 0;
   if (!popMatrix(stack, sp, vk_ta, &rows, &cols)) return 0;
+  if (!pravella::argumentHolds(kNoRoot, 1, vk_ta, rows, cols, hasRoot, kNoRootWhy)) return 0;
   if (!DoSqrt(vk_ta, nullptr, vk_tb, rows, cols, &outRows, &outCols)) return 0;
   return pushMatrix(stack, sp, vk_tb, outRows, outCols);
 }
@@ -227,10 +239,20 @@ int seriesTooLong(double start, double end, double step, const std::string& has)
   return 0;
 }
 
+// A series runs up from its start past it to its end by a step above 0; otherwise the refusal
+// names the number that stops it.
+bool seriesRuns(double start, double end, double step) {
+  if (!(step > 0)) return pravella::refuseNumber("Invalid arguments", "step", step, pravella::kNotAboveZero);
+  if (!(end > start))
+    return pravella::refuseNumber("Invalid arguments", "end", end,
+                                  pravella::cformat("not past the start %.15g", start).c_str());
+  return true;
+}
+
 int seriesEntry(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
   double start = 0, end = 0, step = 0;
   if (!popSeriesArgs(code, pc, stack, sp, &start, &end, &step)) return 0;
-  if (!(end > start && step > 0)) return invalidArguments();
+  if (!seriesRuns(start, end, step)) return 0;
   const double limit = end + 1e-15;
   // Repeated addition of a step below the spacing of the doubles at the series' end would
   // leave the value where it is: 1e+17 + 1 is 1e+17.
@@ -258,7 +280,7 @@ int seriesEntry(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
 int seriesXEntry(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
   double start = 0, end = 0, step = 0;
   if (!popSeriesArgs(code, pc, stack, sp, &start, &end, &step)) return 0;
-  if (!(end > start && step > 0)) return invalidArguments();
+  if (!seriesRuns(start, end, step)) return 0;
   const double count = std::trunc((end - start) / step);
   if (!(count < TNumber))
     return seriesTooLong(start, end, step,
@@ -294,10 +316,14 @@ int smoothEntry(int count, vk_Code* code, int* pc, CalcStackEntry* stack, int* s
   VkArg w;
   if (!vkPopArg(stack, sp, vk_tb, &w)) return 0;
   if (!w.isNumber()) return invalidArguments();  // a 1 x 3 goes with a picture only
-  const int window = vkTruncToInt(vk_tb[0]);
+  const double windowAsked = vk_tb[0];
+  const int window = vkTruncToInt(windowAsked);
   if (!vkPopArg(stack, sp, vk_ta, &a)) return 0;
+  if (!a.isReal()) return invalidArguments();
   // A window below one row would average nothing.
-  if (!a.isReal() || window < 1 || window > a.rows) return invalidArguments();
+  if (!(windowAsked >= 1 && windowAsked < a.rows + 1.0))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, windowAsked,
+                                    pravella::cformat("not a window of 1 to %d rows", a.rows).c_str());
   int outRows = 0, outCols = 0;
   if (!DoSmoothN(vk_ta, vk_tb, a.rows, a.cols, window, &outRows, &outCols)) return 0;
   return pushMatrix(stack, sp, vk_tb, outRows, outCols);

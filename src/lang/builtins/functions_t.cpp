@@ -22,6 +22,7 @@
 #include "lang/stdlib/file_slots.h"
 #include "lang/stdlib/gamma.h"
 #include "lang/stdlib/matrix_utils.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/table_lookup.h"
 #include "lang/stdlib/thinning.h"
 
@@ -118,7 +119,8 @@ int tDistribution(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!popValue(stack, sp, vk_ta, &nu)) return 0;
   // Degrees of freedom are above 0 (at or below it, or not a number, the density is none); at
   // infinity the distribution is the normal one, its limit.
-  if (!(nu > 0)) return invalidArguments();
+  if (!(nu > 0))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, nu, pravella::kNotAboveZero);
   int rows = 0, cols = 0;
   if (!popMatrix(stack, sp, vk_tb, &rows, &cols)) return 0;
   tDensity(vk_tb, static_cast<long long>(rows) * cols, nu, vk_tc);

@@ -12,6 +12,7 @@
 #include "lang/builtins/volume_process_builtins.h"
 #include "lang/builtins/volume_render_builtins.h"
 #include "lang/stdlib/matrix_utils.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/point_geometry.h"
 #include "lang/stdlib/spread.h"
 #include "lang/stdlib/string_utils.h"
@@ -52,9 +53,17 @@ int vectorCombinationBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp
   VkArg kArg, v;
   if (!vkPopArg(stack, sp, vk_tb, &kArg)) return 0;
   if (!kArg.isNumber()) return vkInvalidArguments();
-  const int k = vkTruncToInt(vk_tb[0]);
+  const double kAsked = vk_tb[0];
+  // A choice of no rows makes no combination.
+  if (!(kAsked >= 1))
+    return pravella::refuseArgument("combination overflow", 2, 0, 1, 1, kAsked, "a choice of no rows");
+  const int k = vkTruncToInt(kAsked);
   if (!vkPopArg(stack, sp, vk_ta, &v)) return 0;
-  if (!v.isReal() || v.cols < 1 || k > v.rows) return vkInvalidArguments();
+  if (!v.isReal() || v.cols < 1) return vkInvalidArguments();
+  if (k > v.rows)
+    return pravella::refuseArgument(
+        pravella::kInvalidArguments, 2, 0, 1, 1, kAsked,
+        pravella::cformat("more rows than the %d to choose from", v.rows).c_str());
   const int blocks = vectorCombination(vk_ta, v.rows, v.cols, k, vk_tc);
   if (blocks == 0) {
     error_disp("combination overflow");

@@ -8,6 +8,8 @@
 #include "imaging/mesh/tetra_boundary.h"
 #include "lang/builtins/builtin_args.h"
 #include "lang/builtins/builtin_table.h"
+#include "lang/stdlib/not_finite.h"
+#include "platform/cformat.h"
 
 namespace pravella::builtins {
 
@@ -42,13 +44,17 @@ int tetraMesh(CalcStackEntry* stack, int* sp, TetraRoutine routine) {
   double t = 0, dValue = 0;
   if (!vkPopNumber(stack, sp, &t)) return 0;
   if (!vkPopNumber(stack, sp, &dValue)) return 0;
+  if (!(dValue >= 2))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, dValue, "fewer than two slices");
   const int d = vkTruncToInt(dValue);
-  if (d <= 1) return vkInvalidArguments();
   VkArg grid;
   if (!vkPopArg(stack, sp, vk_ta, &grid)) return 0;
   if (!grid.isReal() || grid.rows <= 1 || grid.cols <= 1) return vkInvalidArguments();
   // More slices than rows leaves slices of no rows, and a walk over billions of them.
-  if (d > grid.rows) return vkInvalidArguments();
+  if (d > grid.rows)
+    return pravella::refuseArgument(
+        pravella::kInvalidArguments, 2, 0, 1, 1, dValue,
+        pravella::cformat("more slices than the grid's %d rows", grid.rows).c_str());
   int rows = 0, cols = 0;
   if (!routine(vk_ta, grid.rows / d, grid.cols, d, t, vk_tc, &rows, &cols)) return 0;
   return vkPushReals(stack, sp, vk_tc, rows, cols);

@@ -7,6 +7,16 @@
 #include "lang/builtins/builtin_args.h"
 #include "lang/builtins/builtin_table.h"
 #include "lang/stdlib/image_stats.h"
+#include "lang/stdlib/not_finite.h"
+
+namespace {
+
+// A factor below 1 would correct every pixel toward its neighbours' spread.
+int refuseFactor(double factor) {
+  return pravella::refuseArgument("gazoHosei", 2, 0, 1, 1, factor, "a factor below 1");
+}
+
+}  // namespace
 
 int vkGazoHoseiBuiltin(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
   const int argc = code[*pc].argc;
@@ -17,7 +27,9 @@ int vkGazoHoseiBuiltin(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* 
   double factor = 1.0, halfWidth = 2;
   if (argc == 3) {
     if (!vkPopNumber(stack, sp, &halfWidth)) return 0;
-    if (vkClampToInt(halfWidth) <= 0) return vkInvalidArguments();
+    if (!(halfWidth >= 1))
+      return pravella::refuseArgument(pravella::kInvalidArguments, 3, 0, 1, 1, halfWidth,
+                                      "a window of no width");
   }
   if (argc >= 2 && !vkPopNumber(stack, sp, &factor)) return 0;
   // A half-width past the image's side covers the whole image, however far past it lies.
@@ -28,19 +40,17 @@ int vkGazoHoseiBuiltin(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* 
     const QByteArray picture(reinterpret_cast<const char*>(vk_ta), image.rows);
     const pravella::Picture source(picture);
     // The correction needs three rows and columns of pixels and a factor of at least 1.
-    if (source.width() <= 2 || source.height() <= 2 || !(factor >= 1)) {
+    if (source.width() <= 2 || source.height() <= 2) {
       error_disp("gazoHosei");
       return 0;
     }
+    if (!(factor >= 1)) return refuseFactor(factor);
     QByteArray out;
     if (!vkGazoHoseiPicture(picture, factor, k, out)) return 0;
     return PushToStack(stack, sp, out.constData(), kValuePicture, static_cast<int>(out.size()), 0);
   }
   if (!image.isReal() || image.rows <= 2 || image.cols <= 2) return vkInvalidArguments();
-  if (!(factor >= 1)) {
-    error_disp("gazoHosei");
-    return 0;
-  }
+  if (!(factor >= 1)) return refuseFactor(factor);
   // With the arguments tested, only the break or a lack of memory ends the routine, and each
   // has said so.
   if (!gazoHosei(vk_ta, image.rows, image.cols, vk_tc, factor, k)) return 0;

@@ -15,6 +15,7 @@
 #include "lang/builtins/window_arguments.h"
 #include "lang/report.h"
 #include "lang/stack.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/variables.h"
 #include "platform/cformat.h"
 
@@ -133,7 +134,9 @@ int movieCommandBuiltin(int, vk_Code* code, int* pc, CalcStackEntry* stack, int*
   if (name == QLatin1String("setRate")) {
     value = static_cast<float>(value);
   } else if (name == QLatin1String("resizeWithMagnification")) {
-    if (!windowFactorAccepted(value)) return vkInvalidArguments();
+    if (!windowFactorAccepted(value))
+      return pravella::refuseArgument(pravella::kInvalidArguments, 1, 0, 1, 1, value,
+                                      pravella::kNotAboveZero);
     // In single precision, but never rounded up to infinity or down to no size at all: the
     // window side fits any factor to the screen and to a pixel.
     const float factor = static_cast<float>(value);

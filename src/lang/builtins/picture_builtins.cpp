@@ -302,7 +302,12 @@ int vkPictureBuiltin(const std::string& name, int argc, CalcStackEntry* stack, i
   }
   if (name == "graphOpeMode") {
     if (argc != 1 || !isNumber(first())) return fail(sp, argc, "Invalid arguments.");
-    const int ok = DoChangeOpeMode(vkTruncToInt(number(first())));
+    const double mode = number(first());
+    if (!(mode >= 1 && mode < 11)) {
+      drop(sp, argc);
+      return pravella::refuseArgument("Invalid data", 1, 0, 1, 1, mode, "not a mode of 1 to 10");
+    }
+    const int ok = DoChangeOpeMode(vkTruncToInt(mode));
     drop(sp, argc);
     return ok;
   }

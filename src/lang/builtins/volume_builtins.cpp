@@ -62,6 +62,9 @@ int acrNemaList(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 int changeCurrentVolumeData(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double n = 0;
   if (!vkPopNumber(stack, sp, &n)) return 0;
+  // Cut to an integer, -0.5 would be volume 0: the refusal names the number given.
+  if (!(n >= 1 && n < 4))
+    return pravella::refuseArgument("Number of Volume Data must be 1 to 3", 1, 0, 1, 1, n, "not one of them");
   return DoChangeCurrentVolumeData(vkTruncToInt(n));
 }
 

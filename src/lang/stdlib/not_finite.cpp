@@ -35,13 +35,29 @@ int refuseNumber(const char* what, const char* name, double v, const char* why) 
   return 0;
 }
 
-int refuseNotFiniteArgument(int position, long long index, int rows, int cols, double v) {
+int refuseArgument(const char* what, int position, long long index, int rows, int cols, double v,
+                   const char* why) {
   if (rows == 1 && cols == 1)
-    error_disp(cformat("Invalid arguments: argument %d is %s, %s.", position, notFiniteName(v), kNotFinite));
+    error_disp(cformat("%s: argument %d is %s, %s.", what, position, numberName(v).c_str(), why));
   else
-    error_disp(cformat("Invalid arguments: element %s of argument %d is %s, %s.",
-                       elementName(index, rows, cols).c_str(), position, notFiniteName(v), kNotFinite));
+    error_disp(cformat("%s: element %s of argument %d is %s, %s.", what,
+                       elementName(index, rows, cols).c_str(), position, numberName(v).c_str(), why));
   return 0;
+}
+
+bool argumentHolds(const char* what, int position, const double* values, int rows, int cols,
+                   bool (*holds)(double), const char* why) {
+  const long long n = static_cast<long long>(rows) * cols;
+  for (long long i = 0; i < n; ++i)
+    if (!holds(values[i])) {
+      refuseArgument(what, position, i, rows, cols, values[i], why);
+      return false;
+    }
+  return true;
+}
+
+int refuseNotFiniteArgument(int position, long long index, int rows, int cols, double v) {
+  return refuseArgument(kInvalidArguments, position, index, rows, cols, v, kNotFinite);
 }
 
 bool integerPartIn(double v, long long lo, long long hi, const char* name, long long* out) {

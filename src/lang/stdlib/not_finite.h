@@ -41,6 +41,19 @@ long long firstNotFinite(const double* values, long long n, long long stride = 1
 // notFiniteName) and returns false; true where all are finite.
 bool allFinite(const char* what, const double* values, int rows, int cols, const char* why);
 
+// Reports "<what>: argument 2 is -1, <why>." for a 1 x 1 value, else "<what>: element (1, 2)
+// of argument 2 is -0.5, <why>." (an element named as above, the value by numberName) and
+// returns 0: a value of a call's argument that lies outside what the built-in takes (a
+// negative number of degrees of freedom, the root of -2), named so that the program's author
+// sees which value it was.
+int refuseArgument(const char* what, int position, long long index, int rows, int cols, double v,
+                   const char* why);
+
+// Where one of the rows x cols values of argument `position` fails `holds`, refuses the first
+// such as refuseArgument does and returns false; true where all hold.
+bool argumentHolds(const char* what, int position, const double* values, int rows, int cols,
+                   bool (*holds)(double), const char* why);
+
 // Reports "Invalid arguments: argument 2 is nan, not a finite number." for a 1 x 1 value, else
 // "Invalid arguments: element (1, 2) of argument 2 is inf, not a finite number." (an element
 // named as above) and returns 0: a call's argument whose value is not finite, refused before
@@ -58,5 +71,8 @@ bool integerPartIn(double v, long long lo, long long hi, const char* name, long 
 inline constexpr const char* kNoIntegerPart = "a number with no integer part";
 inline constexpr const char* kNoPlace = "a number with no place in the picture";
 inline constexpr const char* kNotFinite = "not a finite number";
+inline constexpr const char* kNotAboveZero = "not above 0";
+inline constexpr const char* kBelowOneDegree = "less than one degree of freedom";
+inline constexpr const char* kInvalidArguments = "Invalid arguments";
 
 }  // namespace pravella

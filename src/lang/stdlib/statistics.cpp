@@ -17,6 +17,7 @@
 #include "lang/stdlib/set_moments.h"
 #include "lang/stdlib/spread.h"
 #include "lang/values.h"
+#include "platform/cformat.h"
 
 std::vector<SortRecord> msData;
 std::vector<SortRecord> wsData;
@@ -423,7 +424,10 @@ int DoHendouKeisu(const double* in, double* out, int rows, int cols, int* outRow
     double scale = 1;
     const pravella::numerics::SetMoments sums = scaledMomentsOf(g, &scale);
     if (sums.sumIsZero() && sums.mean() == 0) {
-      error_disp("Invalid number.");
+      error_disp(
+          pravella::cformat("Invalid number: the mean of column %d is 0, which a coefficient of variation "
+                            "divides by.",
+                            c + 1));
       return 0;
     }
     out[c] = 100.0 * (sums.deviation() / sums.mean());

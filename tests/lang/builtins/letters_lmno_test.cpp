@@ -204,8 +204,9 @@ TEST_F(LettersLMNO, GazoHoseiOfMatricesAndPictures) {
             "5.0000\n.OK.\n");
   EXPECT_EQ(run("gazoHosei(|1, 2, 3, 4, 5| |1, 2, 3, 4, 5|);"), "...<Error>...Invalid arguments.\n.NO.\n");
   EXPECT_EQ(run("gazoHosei(|1, 2, 3| |4, 5, 6| |7, 8, 9|, 1, 0);"),
-            "...<Error>...Invalid arguments.\n.NO.\n");
-  EXPECT_EQ(run("gazoHosei(|1, 2, 3| |4, 5, 6| |7, 8, 9|, 0.5);"), "...<Error>...gazoHosei\n.NO.\n");
+            "...<Error>...Invalid arguments: argument 3 is 0, a window of no width.\n.NO.\n");
+  EXPECT_EQ(run("gazoHosei(|1, 2, 3| |4, 5, 6| |7, 8, 9|, 0.5);"),
+            "...<Error>...gazoHosei: argument 2 is 0.5, a factor below 1.\n.NO.\n");
   EXPECT_EQ(run("gazoHosei(1, 2, 3, 4);"), "...<Error>...Unknown function.\n.NO.\n");
 
   QImage image(5, 5, QImage::Format_RGB32);

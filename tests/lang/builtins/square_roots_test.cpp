@@ -77,12 +77,13 @@ TEST_F(SquareRoots, ARefusalLeavesTheAssignedVariableAndTheArgumentAsTheyWere) {
   struct Case {
     const char* name;
     const char* bad;    // one element of b
-    const char* shown;  // how the refusal names it; null: the root's own refusal
+    const char* shown;  // how the refusal names it
+    bool finite;        // refused by the root itself, not as a value that is not finite
   };
   const Case cases[] = {
-      {"negative", "-1e-300", nullptr},
-      {"not a number", "(1e+300 * 1e+300) - (1e+300 * 1e+300)", "nan"},
-      {"minus infinity", "-(1e+300 * 1e+300)", "-inf"},
+      {"negative", "-1e-300", "-1e-300", true},
+      {"not a number", "(1e+300 * 1e+300) - (1e+300 * 1e+300)", "nan", false},
+      {"minus infinity", "-(1e+300 * 1e+300)", "-inf", false},
   };
   for (const int at : {1, 150, 300}) {
     for (const Case& c : cases) {
@@ -94,9 +95,9 @@ TEST_F(SquareRoots, ARefusalLeavesTheAssignedVariableAndTheArgumentAsTheyWere) {
       const std::vector<double> b = values("b"), before = values("c");
       ASSERT_EQ(b.size(), 300u);
       const std::string refusal =
-          c.shown ? "...<Error>...Invalid arguments: element " + std::to_string(at) + " of argument 1 is " +
-                        c.shown + ", not a finite number.\n.NO.\n"
-                  : std::string("...<Error>...Invalid number.(sqrt)\n.NO.\n");
+          std::string("...<Error>...") + (c.finite ? "Invalid number.(sqrt)" : "Invalid arguments") +
+          ": element " + std::to_string(at) + " of argument 1 is " + c.shown + ", " +
+          (c.finite ? "a number with no real square root" : "not a finite number") + ".\n.NO.\n";
       EXPECT_EQ(run("c = sqrt(b);"), refusal);
       EXPECT_EQ(run("c = sqrt(b x 1);"), refusal);
       EXPECT_TRUE(sameBits(values("c"), before));

@@ -183,7 +183,10 @@ TEST_F(Statistics, SmoothPermutationsAndVariation) {
   EXPECT_EQ(out[0], 50);
   const Vec zeroSum{1, -1};
   EXPECT_EQ(DoHendouKeisu(zeroSum.data(), out.data(), 2, 1, &r, &c), 0);
-  EXPECT_NE(ResultString.find("...<Error>...Invalid number.\n"), std::string::npos);
+  EXPECT_NE(
+      ResultString.find("...<Error>...Invalid number: the mean of column 1 is 0, which a coefficient of "
+                        "variation divides by.\n"),
+      std::string::npos);
 }
 
 }  // namespace

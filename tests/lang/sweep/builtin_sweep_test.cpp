@@ -26,6 +26,13 @@
 // it instead of saying only "Invalid arguments.". Those valid only up to a bound they name in
 // other words stand in a table below with the reason.
 //
+// The fourth gives finite values that many built-ins take no part of (-1, -0.5, 0: a negative
+// count or size, degrees of freedom below one, the root of a negative number) alone in each
+// argument position in the same way. An answer is the built-in's own matter; a refusal must
+// name the value given, unless the same call with 2 in its place is refused too (then the
+// refusal is about something else). Those that may refuse such a value with a bare reason
+// stand in a table below with the reason.
+//
 // The calls run in child processes (this binary again, one shard each) so that a call that
 // hangs or crashes can be ended and named; the parent restarts the shard after it.
 
@@ -85,7 +92,7 @@ struct SweepCall {
   std::string twin;   // the same call with a finite value in its place
 };
 
-enum class Kind { Extreme, NotFinite, OutOfRange };
+enum class Kind { Extreme, NotFinite, OutOfRange, OutOfDomain };
 
 // A matrix like kSmallMatrix with one element that is not a number.
 const char* const kMatrixHoldingNan =
@@ -113,6 +120,19 @@ const OutOfRangeValue kOutOfRange[] = {
     {"4294967308", "4294967308", "2"},
     {"-4294967308", "-4294967308", "-2"},
     {"1e+300", "1e+300", "2"},
+};
+
+// Finite values outside what many built-ins take; the refusal shows each as written.
+const char* const kOutOfDomain[] = {"-1", "-0.5", "0"};
+
+// Built-ins that may refuse such a value without naming it, and why.
+const std::map<std::string, std::string, std::less<>> kOutOfDomainRefusedWithoutNaming = {
+    {"det", "a matrix of 0 is singular: the pivot is the reason, whatever the elements"},
+    {"inv", "a matrix of 0 is singular: the pivot is the reason, whatever the elements"},
+    {"Renritsu", "a matrix of 0 is singular: the pivot is the reason, whatever the elements"},
+    {"fftDeconvolution", "the reason is the division by the 0 given"},
+    {"fftImpulse", "the reason is the division by the 0 given"},
+    {"calendar", "names the month as the whole number it takes it for (-0.5 is month 0)"},
 };
 
 // Built-ins whose answer for such a number is the same as for the end of the integers by
@@ -221,6 +241,8 @@ std::vector<SweepCall> sweepCalls(Kind kind) {
     for (const NotFiniteValue& v : kNotFinite) values.emplace_back(v.text, v.finite);
   } else if (kind == Kind::OutOfRange) {
     for (const OutOfRangeValue& v : kOutOfRange) values.emplace_back(v.text, v.small);
+  } else if (kind == Kind::OutOfDomain) {
+    for (const char* v : kOutOfDomain) values.emplace_back(v, "2");
   } else {
     for (const char* v : {"2147483646", "1e+300", "-3", "1073741824", "715827883", "536870912", "-1073741825"})
       values.emplace_back(v, v);
@@ -254,7 +276,7 @@ std::vector<SweepCall> sweepCalls(Kind kind) {
             if (seen.insert(program).second)
               calls.push_back({program, program, name, value, name + "(" + twin + ");"});
           };
-          if (kind != Kind::OutOfRange)
+          if (kind == Kind::Extreme || kind == Kind::NotFinite)
             for (const Shape shape : kShapes) add(shape, -1);
           if (kind != Kind::Extreme)
             for (const Shape shape : kPositionShapes)
@@ -270,6 +292,7 @@ Kind kindOfRun() {
   const char* k = std::getenv(kKindVariable);
   if (k && std::string(k) == "notfinite") return Kind::NotFinite;
   if (k && std::string(k) == "outofrange") return Kind::OutOfRange;
+  if (k && std::string(k) == "outofdomain") return Kind::OutOfDomain;
   return Kind::Extreme;
 }
 
@@ -376,6 +399,39 @@ std::string outOfRangeFault(const SweepCall& call, const pravella::VkRunResult& 
   return "refused without naming " + shown + ": " + r.text.substr(0, r.text.find('\n'));
 }
 
+// Whether a refusal names `shown` ("-1", "0"): shown whole, and not as the bound of a reason
+// ("not above 0", "less than 0").
+bool namesValue(const std::string& text, const std::string& shown) {
+  std::string rest = text;
+  for (const char* bound : {"above ", "below ", "than ", "outside "})
+    for (std::size_t at = rest.find(std::string(bound) + shown); at != std::string::npos;
+         at = rest.find(std::string(bound) + shown, at + 1))
+      rest.replace(at + std::strlen(bound), shown.size(), std::string(shown.size(), '#'));
+  const auto digit = [&](std::size_t i) {
+    return i < rest.size() && std::isdigit(static_cast<unsigned char>(rest[i]));
+  };
+  for (std::size_t at = rest.find(shown); at != std::string::npos; at = rest.find(shown, at + 1)) {
+    const std::size_t end = at + shown.size();
+    const bool before = at == 0 || !(digit(at - 1) || rest[at - 1] == '.' || rest[at - 1] == '-');
+    // Not the start of a longer number: 0 in 0.5 or 10.
+    const bool after = !digit(end) && !(end < rest.size() && rest[end] == '.' && digit(end + 1));
+    if (before && after) return true;
+  }
+  return false;
+}
+
+// The fault of a call with a finite value outside what the built-in takes, or empty where its
+// answer is sound: an answer, or a refusal that names the value or is about something else.
+std::string outOfDomainFault(const SweepCall& call, const pravella::VkRunResult& r) {
+  if (r.ok || namesValue(r.text, call.value) || kOutOfDomainRefusedWithoutNaming.count(call.name)) return "";
+  if (r.text.find("**** BREAK") != std::string::npos) return "";
+  if (vkStartUp() != 1) return "start-up failed";
+  const pravella::VkRunResult twin = pravella::runVkProgram(call.twin);
+  vkSetButtonDown(false);
+  if (!twin.ok) return "";
+  return "refused without naming " + call.value + ": " + r.text.substr(0, r.text.find('\n'));
+}
+
 std::string line(const char* what, std::size_t index) {
   return std::string(kLinePrefix) + what + " " + std::to_string(index) + "\n";
 }
@@ -414,8 +470,9 @@ TEST(BuiltinSweep, DISABLED_Shard) {
     vkSetButtonDown(false);
     if (kind != Kind::Extreme) {
       callStart.store(vkSteadyMillis());  // the twin's own second before the hold
-      const std::string fault =
-          kind == Kind::NotFinite ? notFiniteFault(calls[i], r) : outOfRangeFault(calls[i], r);
+      const std::string fault = kind == Kind::NotFinite    ? notFiniteFault(calls[i], r)
+                                : kind == Kind::OutOfRange ? outOfRangeFault(calls[i], r)
+                                                           : outOfDomainFault(calls[i], r);
       if (!fault.empty()) say(std::string(kLinePrefix) + "FAULT " + std::to_string(i) + " " + fault + "\n");
     }
     callStart.store(0);
@@ -439,9 +496,10 @@ void startShard(Shard& s, std::size_t from, Kind kind) {
   s.process = std::make_unique<QProcess>();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(kShardVariable, QStringLiteral("%1/%2/%3").arg(s.index).arg(kShards).arg(from));
-  env.insert(kKindVariable, kind == Kind::NotFinite    ? QStringLiteral("notfinite")
-                            : kind == Kind::OutOfRange ? QStringLiteral("outofrange")
-                                                       : QStringLiteral("extreme"));
+  env.insert(kKindVariable, kind == Kind::NotFinite     ? QStringLiteral("notfinite")
+                            : kind == Kind::OutOfRange  ? QStringLiteral("outofrange")
+                            : kind == Kind::OutOfDomain ? QStringLiteral("outofdomain")
+                                                        : QStringLiteral("extreme"));
   s.process->setProcessEnvironment(env);
   s.process->setProcessChannelMode(QProcess::SeparateChannels);
   s.process->setStandardErrorFile(QProcess::nullDevice());
@@ -527,6 +585,11 @@ TEST(BuiltinSweep, EveryBuiltinNamesAValueThatIsNotFinite) {
 
 TEST(BuiltinSweep, EveryBuiltinNamesAWholeNumberPastTheIntegers) {
   const std::vector<std::string> faults = runSweep(Kind::OutOfRange);
+  EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << joined(faults);
+}
+
+TEST(BuiltinSweep, EveryBuiltinNamesAValueOutsideWhatItTakes) {
+  const std::vector<std::string> faults = runSweep(Kind::OutOfDomain);
   EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << joined(faults);
 }
 
