@@ -38,7 +38,6 @@
 #include "imaging/ui/imaging_window_manager.h"
 #include "platform/child_processes.h"
 #include "platform/held_paths.h"
-#include "platform/large_blocks.h"
 #include "platform/made_folders.h"
 #include "platform/end_saves.h"
 #include "platform/end_signals.h"
@@ -48,8 +47,6 @@
 namespace pravella {
 
 Application::Application(bool endOnSignals) {
-  // A memo's storage grows without being copied (large_blocks.h).
-  keepLargeBlocksMapped();
   // Nothing is typed before the window is made: a signal during its making ends the start
   // cleanly, and the end's last limit does not wait for a GUI thread busy reading a document.
   if (endOnSignals)

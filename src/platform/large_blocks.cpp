@@ -6,18 +6,28 @@
 
 namespace pravella {
 
-void keepLargeBlocksMapped() {
+namespace {
+int holders = 0;
+}  // namespace
+
+void holdLargeBlocksMapped() {
+  if (holders++ > 0) return;
 #ifdef M_MMAP_THRESHOLD
-  // Setting it also stops the library from raising it later. 1 MB: smaller blocks stay on the
-  // heap (no system call each), larger ones are few and grow without a copy.
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  // A large free top would serve a growing block from the heap all the same.
+  malloc_trim(0);
 #endif
 }
 
-namespace {
-// As the program is loaded, before anything is allocated that could later serve a large block
-// from the heap (a large free block there would be taken, and copied at each growth).
-const bool mappedFromTheStart = (keepLargeBlocksMapped(), true);
-}  // namespace
+void releaseLargeBlocksMapped() {
+  if (holders == 0 || --holders > 0) return;
+#ifdef M_MMAP_THRESHOLD
+  // Where the library's own rule ends up once the application has freed large blocks.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+}
+
+bool largeBlocksMapped() { return holders > 0; }
 
 }  // namespace pravella

@@ -1,5 +1,5 @@
 #pragma once
-// Large blocks of memory kept as mappings of their own.
+// Large blocks of memory made mappings of their own while a long document goes in.
 //
 // A text document grows its storage (its text, its table of pieces, its table of paragraphs)
 // by doubling. The C library serves a block below its mapping threshold from the heap, and a
@@ -7,14 +7,21 @@
 // 32 MB as the application frees large blocks. A memo of a few hundred thousand lines then
 // copies tens of megabytes at a time as text goes in, holding the window for a tenth of a
 // second or more at each doubling. A block that is a mapping of its own grows by remapping its
-// pages, without a copy.
+// pages, without a copy, and stays a mapping.
+//
+// Not for good: with every block of a megabyte a mapping, the work on long lines (whose layout
+// takes and gives back blocks of megabytes all the time) would fault its memory in anew each
+// time, several times slower.
 
 namespace pravella {
 
-// Fixes the threshold so that blocks of a megabyte or more are mappings of their own. It is done
-// as the program is loaded, before anything is allocated (a large block freed to the heap
-// would be taken for a growing one, and copied at each growth); calling it again is harmless,
-// and the call links this in.
-void keepLargeBlocksMapped();
+// While held (by any number of holders), blocks of a megabyte or more are made mappings of their
+// own, the heap's free top given back first so that it serves none of them. The last release
+// leaves the library as it sets itself at most (blocks from 32 MB mapped, the heap's top kept
+// up to 64 MB). GUI thread.
+void holdLargeBlocksMapped();
+void releaseLargeBlocksMapped();
+// Whether they are held now.
+bool largeBlocksMapped();
 
 }  // namespace pravella

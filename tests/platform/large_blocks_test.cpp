@@ -1,5 +1,6 @@
-// A long document's storage grows as mappings of their own, whatever large blocks the process
-// freed before: grown on the heap, each doubling would be copied whole on the window's thread.
+// While a long document goes in, its storage grows as mappings of their own, whatever large
+// blocks the process freed before: grown on the heap, each doubling would be copied whole on the
+// window's thread.
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,7 @@
 
 namespace {
 
-TEST(LargeBlocks, ALongDocumentGrowsInMappingsAfterALargeBlockWasFreed) {
-  pravella::keepLargeBlocksMapped();
+TEST(LargeBlocks, ALongDocumentGrowsInMappingsWhileHeldAfterALargeBlockWasFreed) {
   // A large block used and given back, as a read of a big file does: by itself the library
   // would then serve blocks up to that size from the heap.
   constexpr size_t kFreed = size_t{24} << 20;
@@ -24,6 +24,8 @@ TEST(LargeBlocks, ALongDocumentGrowsInMappingsAfterALargeBlockWasFreed) {
   std::memset(freed, 1, kFreed);
   std::free(freed);
 
+  pravella::holdLargeBlocksMapped();
+  pravella::holdLargeBlocksMapped();
   const size_t mappedBefore = mallinfo2().hblkhd;
   QTextDocument doc;
   doc.setUndoRedoEnabled(false);
@@ -35,6 +37,10 @@ TEST(LargeBlocks, ALongDocumentGrowsInMappingsAfterALargeBlockWasFreed) {
   ASSERT_EQ(doc.blockCount(), 100001);
   // Its tables of pieces and of paragraphs are megabytes each by now.
   EXPECT_GE(mallinfo2().hblkhd, mappedBefore + (size_t{4} << 20));
+  pravella::releaseLargeBlocksMapped();
+  EXPECT_TRUE(pravella::largeBlocksMapped());
+  pravella::releaseLargeBlocksMapped();
+  EXPECT_FALSE(pravella::largeBlocksMapped());
 }
 
 }  // namespace
