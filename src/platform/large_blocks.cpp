@@ -14,8 +14,6 @@ void holdLargeBlocksMapped() {
   if (holders++ > 0) return;
 #ifdef M_MMAP_THRESHOLD
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
-  // A large free top would serve a growing block from the heap all the same.
-  malloc_trim(0);
 #endif
 }
 

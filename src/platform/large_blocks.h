@@ -16,7 +16,7 @@
 namespace pravella {
 
 // While held (by any number of holders), blocks of a megabyte or more are made mappings of their
-// own, the heap's free top given back first so that it serves none of them. The last release
+// own. The last release
 // leaves the library as it sets itself at most (blocks from 32 MB mapped, the heap's top kept
 // up to 64 MB). GUI thread.
 void holdLargeBlocksMapped();

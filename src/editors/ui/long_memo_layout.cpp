@@ -22,7 +22,6 @@
 #include <iterator>
 #include <utility>
 
-#include "editors/text_direction.h"
 #include "editors/ui/memo_height.h"
 #include "platform/ui/status_line.h"
 
@@ -99,8 +98,6 @@ void unparkLayout(QTextDocument& doc) {
     parked->bySteps = false;
     return;
   }
-  // While it is parked, a change of its default direction costs nothing.
-  settleTextDirection(doc);
   // Without a layout of its own the document makes Qt's (the editor asks for it at once).
   swapLayout(doc, nullptr);
 }
