@@ -4,6 +4,7 @@
 // process of its own, so that its peak is its own; the inputs are made once, by the first.
 //
 //   build/bench/bench_big_files [ROUNDS]      every case, ROUNDS times (3)
+//   build/bench/bench_big_files inputs FOLDER  makes the inputs in FOLDER
 //   build/bench/bench_big_files CASE FOLDER    one case on the inputs in FOLDER
 //
 // Aim: the longest step at most about 100 ms in every one of ours.
@@ -38,6 +39,7 @@
 #include "editors/unsaved_work.h"
 #include "platform/paths.h"
 #include "platform/property_list.h"
+#include "editors/ui/tall_document_read.h"
 #include "platform/read_aside.h"
 #include "platform/rich_text_file.h"
 #include "tools/dictionaries/manual_library.h"
@@ -205,6 +207,9 @@ int runCase(const QString& name, const QString& dir) {
     finder.awakeFromNib();
     finder.finderDrawer()->resize(700, 600);
     finder.finderDrawer()->show();
+    // Its first paint is not the preview's: done before the click.
+    (void)QTest::qWaitForWindowExposed(finder.finderDrawer());
+    QCoreApplication::processEvents();
     const QString file = dir + (name == QLatin1String("finder_text")         ? "/text50.txt"
                                 : name == QLatin1String("finder_text_whole") ? "/text_whole.txt"
                                 : name == QLatin1String("finder_memo")       ? "/memo1m.rtf"
@@ -214,9 +219,11 @@ int runCase(const QString& name, const QString& dir) {
     measure(
         qPrintable(name), [&] { finder.browserSingleClick(); },
         [&] {
-          // A document shown whole is in once it takes typing; a first part is shown read only.
+          // A document shown whole is in once it takes typing; a first part is shown read only;
+          // a text shown whole is in once its last step is.
           if (name == QLatin1String("finder_whole")) return !finder.finderTextView()->isReadOnly();
-          return !finder.finderTextView()->toPlainText().startsWith(QLatin1String("Reading"));
+          return pravella::asideFillsGoing() == 0 &&
+                 !finder.finderTextView()->toPlainText().startsWith(QLatin1String("Reading"));
         });
   } else if (name == QLatin1String("plain_text")) {
     QPlainTextEdit view;
@@ -276,6 +283,10 @@ int runCase(const QString& name, const QString& dir) {
         // Shown: written, its worker done.
         measure(
             "table_save", [&] { table.saveAction(); }, [] { return pravella::asideWorkGoing() == 0; });
+      } else if (name == QLatin1String("table_close")) {
+        // The drawer's Close: written as it closes.
+        measure(
+            "table_close", [&] { table.sheetCloseAction(); }, [] { return pravella::asideWorkGoing() == 0; });
       } else if (name == QLatin1String("table_copy")) {
         // The copy against a kill, about two seconds after the edit.
         measure(
@@ -342,6 +353,11 @@ int runCase(const QString& name, const QString& dir) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (argc == 3 && qstrcmp(argv[1], "inputs") == 0) {
+    QCoreApplication app(argc, argv);
+    makeInputs(QString::fromLocal8Bit(argv[2]));
+    return 0;
+  }
   if (argc == 3) {
     QApplication app(argc, argv);
     SheetCanOpen = 1;
@@ -355,8 +371,8 @@ int main(int argc, char** argv) {
   makeInputs(dir.path());
   const char* cases[] = {
       "finder_text", "finder_text_whole", "plain_text",    "finder_memo", "finder_memo100k", "finder_whole",
-      "manual_3mb",  "manual_50mb",       "manual_filter", "table_1m",    "table_save",      "table_copy",
-      "table_end",   "movie_png",         "movie_jpeg",    "pict_png",    "plain_png"};
+      "manual_3mb",  "manual_50mb",       "manual_filter", "table_1m",    "table_save",      "table_close",
+      "table_copy",  "table_end",         "movie_png",     "movie_jpeg",  "pict_png",        "plain_png"};
   for (int round = 1; round <= rounds; ++round) {
     std::printf("round %d\n", round);
     std::fflush(stdout);

@@ -16,8 +16,8 @@ namespace pravella {
 
 namespace {
 
-constexpr int kMinYear = 1;
-constexpr int kMaxYear = 9999;
+constexpr int kMinYear = kMemoDatabaseFirstYear;
+constexpr int kMaxYear = kMemoDatabaseLastYear;
 
 // Every day number 1-31 of every month is tried: a folder may exist for a day the month lacks.
 void appendYear(QByteArray& out, int year, const std::function<void(int month)>& progress) {

@@ -19,6 +19,13 @@ namespace pravella {
 
 inline constexpr const char* kLoadMemoDatabase = "loadMemoDatabase";
 
+// The years a database may cover.
+inline constexpr int kMemoDatabaseFirstYear = 1;
+inline constexpr int kMemoDatabaseLastYear = 9999;
+inline bool isMemoDatabaseYear(double y) {
+  return y >= kMemoDatabaseFirstYear && y < kMemoDatabaseLastYear + 1;
+}
+
 QString memoDatabasePath();  // ~/Documents/diary/memoDatabase.dat
 
 // The records of the given years (both included).

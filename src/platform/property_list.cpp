@@ -8,7 +8,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <string_view>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace pravella::plist {
 namespace {
@@ -221,7 +225,10 @@ bool xmlCharacter(char32_t c) {
 // entity other than the five and character references, a carriage return that XML would turn
 // into a line feed, bytes that are not UTF-8, a character XML cannot hold) gives nothing, and
 // the XML reader takes the text.
-std::optional<QStringList> readWrittenStringArray(QByteArrayView bytes) {
+// `read` is told, now and then, how far the bytes are read: those before it are not looked at
+// again.
+std::optional<QStringList> readWrittenStringArray(QByteArrayView bytes,
+                                                  const std::function<void(const char*)>& read = {}) {
   static constexpr char kHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
   const char* p = bytes.data();
   const char* const end = p + bytes.size();
@@ -311,6 +318,7 @@ std::optional<QStringList> readWrittenStringArray(QByteArrayView bytes) {
     strings.append(text);
     p = close;
     if (!take("</string>")) return std::nullopt;
+    if (read && (strings.size() & 0xFFFF) == 0) read(p);
   }
   if (!take("</array>")) return std::nullopt;
   skipSpace();
@@ -362,9 +370,22 @@ std::optional<QStringList> readStringArray(const QString& path, QString* error) 
   {
     QFile f(path);
     if (f.open(QIODevice::ReadOnly)) {
-      const QByteArray bytes = f.readAll();
-      if (std::optional<QStringList> written = readWrittenStringArray(bytes)) return written;
-      if (std::optional<QStringList> plain = readPlainStringArray(bytes)) return plain;
+      // A table's cells can be tens of megabytes: read through a mapping of the file, whose
+      // pages are let go once read, so that the file is never all in memory beside its strings.
+      const qint64 size = f.size();
+      uchar* mapped = size > 0 ? f.map(0, size) : nullptr;
+      const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size) : f.readAll();
+      const auto letGo = [mapped, from = mapped, page = static_cast<qintptr>(::sysconf(_SC_PAGESIZE))](
+                             const char* upTo) mutable {
+        uchar* to = mapped + ((reinterpret_cast<const uchar*>(upTo) - mapped) / page) * page;
+        if (to > from) ::madvise(from, size_t(to - from), MADV_DONTNEED);
+        from = std::max(from, to);
+      };
+      std::optional<QStringList> written =
+          mapped ? readWrittenStringArray(bytes, letGo) : readWrittenStringArray(bytes);
+      if (!written) written = readPlainStringArray(bytes);
+      if (mapped) f.unmap(mapped);
+      if (written) return written;
     }
   }
   std::optional<QVariant> v = readFile(path, error);

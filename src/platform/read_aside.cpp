@@ -8,3 +8,11 @@ std::atomic<int>& going() {
 }
 
 }  // namespace pravella::aside_detail
+
+namespace pravella {
+
+void waitAnswering(const std::function<bool()>& over) {
+  while (!over()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+}
+
+}  // namespace pravella

@@ -44,4 +44,9 @@ void runAside(QObject* receiver, std::function<Result()> work, std::function<voi
 // How many are going. Any thread.
 inline int asideWorkGoing() { return aside_detail::going().load(); }
 
+// The GUI thread waits until `over` says so, the window answering meanwhile (no input is taken):
+// for work aside that must be over before it goes on (the end's saves). The work's answer
+// queued by runAside, once it is over, wakes it.
+void waitAnswering(const std::function<bool()>& over);
+
 }  // namespace pravella

@@ -1,7 +1,7 @@
 // A table of some megabytes opened in the table drawer by its shortcut from the memo: it is
 // read aside, and the end asked for meanwhile ends at once with status 0, writing nothing;
 // a cell typed into it once read is saved by the end (also with the cell's editor still open,
-// and right after the drawer's Save, while that writes aside); killed once the edit's copy is
+// and right after the drawer's Save or Close, while that writes aside); killed once the edit's copy is
 // in the recovery folder, the next start offers it. A small table killed with a cell's editor
 // still open, its text typed and not yet taken by the table, is offered as well.
 
@@ -65,6 +65,7 @@ enum class Then {
   TypeThenEnd,        // a cell typed into (Return), then SIGTERM
   EndInTheEditor,     // a cell's text typed, its editor still open, then SIGTERM
   SaveThenEnd,        // a cell typed into, the drawer's Save, then SIGTERM at once
+  CloseThenEnd,       // a cell typed into, the drawer's Close, then SIGTERM at once
   KillOnceCopied,     // a cell typed into, then SIGKILL once its copy is in the recovery folder
   KillInTheEditor,    // a cell double-clicked and typed into, its editor still open, then SIGKILL
                       // once its copy is in the recovery folder
@@ -131,9 +132,10 @@ bool copiedWith(const QString& word, int rows = kRows) {
   }
   QTest::keyClick(editor, Qt::Key_Return);
   if (!pravella::test::becomesTrue([cell] { return cell.data().toString() == "typed"; }, 60000)) std::_Exit(10);
-  if (then == Then::SaveThenEnd) {
+  if (then == Then::SaveThenEnd || then == Then::CloseThenEnd) {
+    const QString name = then == Then::SaveThenEnd ? "Save" : "Close";
     for (QPushButton* button : drawer->findChildren<QPushButton*>())
-      if (button->text() == "Save") QTest::mouseClick(button, Qt::LeftButton);
+      if (button->text() == name) QTest::mouseClick(button, Qt::LeftButton);
   }
   if (then == Then::KillOnceCopied) {
     if (!pravella::test::becomesTrue([] { return copiedWith("typed"); }, 120000)) std::_Exit(11);
@@ -175,12 +177,13 @@ TEST_P(BigTableEndSaves, ACellTypedOnceItIsReadIsSavedByTheEnd) {
   EXPECT_TRUE(pravella::recoveredEdits().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, BigTableEndSaves, testing::Values(Then::TypeThenEnd, Then::EndInTheEditor, Then::SaveThenEnd),
+INSTANTIATE_TEST_SUITE_P(Ends, BigTableEndSaves, testing::Values(Then::TypeThenEnd, Then::EndInTheEditor, Then::SaveThenEnd, Then::CloseThenEnd),
                          [](const testing::TestParamInfo<Then>& info) {
                            switch (info.param) {
                              case Then::TypeThenEnd: return "Typed";
                              case Then::EndInTheEditor: return "EditorStillOpen";
                              case Then::SaveThenEnd: return "RightAfterItsSave";
+                             case Then::CloseThenEnd: return "RightAfterItsClose";
                              default: return "Other";
                            }
                          });

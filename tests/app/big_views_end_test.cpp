@@ -1,7 +1,8 @@
 // The end asked for while a view reads a big file aside: a finder preview of a big text clicked
-// in its list, the manual showing a big page as it opens, the picture drawer decoding a picture
-// of many megapixels. The end does not wait for the read,
-// ends with status 0 and writes nothing.
+// in its list (its first part, or a shorter one whole), the manual showing a big page as it
+// opens or filtering its pages by Return in its filter field, the picture drawer decoding a
+// picture of many megapixels. The end does not wait for the read, ends with status 0 and
+// writes nothing.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,16 +17,19 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QListView>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include "app/desk_tools.h"
 #include "child_app.h"
 #include "platform/notification_center.h"
 #include "platform/read_aside.h"
 #include "support/folder_snapshot.h"
 #include "tools/dictionaries/manual_library.h"
+#include "tools/dictionaries/ui/cal_manual.h"
 #include "tools/finder/ui/finder_text_view.h"
 #include "tools/finder/ui/fs_browser.h"
 
@@ -33,7 +37,7 @@ namespace {
 
 using namespace app_test;
 
-enum class View { FinderPreview, ManualPage, PictureDrawer };
+enum class View { FinderPreview, FinderWholeText, ManualPage, ManualFilter, PictureDrawer };
 
 QString bigFolder() { return pravella::test::home() + "/big"; }
 
@@ -42,11 +46,21 @@ QString bigFolder() { return pravella::test::home() + "/big"; }
   ::alarm(600);  // an end that hangs fails the case
   const std::unique_ptr<pravella::Application> application = startEndingOnSignals();
   auto& center = pravella::NotificationCenter::defaultCenter();
-  if (view == View::ManualPage) {
+  if (view == View::ManualPage || view == View::ManualFilter) {
     // Opening shows the first page of the first category: the big one.
     center.post(QStringLiteral("cal_toggleManualSheet"));
     // Read aside: still being read.
     if (pravella::asideWorkGoing() == 0) std::_Exit(7);
+    if (view == View::ManualFilter) {
+      CalManual* manual = application->deskTools().manual();
+      QLineEdit* filter = manual ? manual->findStringField() : nullptr;
+      if (!filter) std::_Exit(9);
+      filter->setFocus();
+      QTest::keyClicks(filter, "line 9");
+      QTest::keyClick(filter, Qt::Key_Return);
+      // Its pages are being searched: no list has come back.
+      if (!manual->reading()) std::_Exit(10);
+    }
   } else if (view == View::PictureDrawer) {
     center.post(QStringLiteral("pictFolderPathFromFinderSheet"), bigFolder() + "/pictures");
     if (pravella::asideWorkGoing() == 0) std::_Exit(8);
@@ -56,13 +70,14 @@ QString bigFolder() { return pravella::test::home() + "/big"; }
     if (!browser) std::_Exit(4);
     const int column = browser->columnCount() - 1;
     QListView* list = browser->columnView(column);
-    const QModelIndex row = list->model()->index(browser->columnModel(column)->rowOf("big.txt"), 0);
+    const QString name = view == View::FinderWholeText ? "mid.txt" : "big.txt";
+    const QModelIndex row = list->model()->index(browser->columnModel(column)->rowOf(name), 0);
     if (!row.isValid()) std::_Exit(5);
     list->scrollTo(row);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(row).center());
     // Read aside: its answer is not shown yet.
     auto* preview = application->window().findChild<FinderTextView*>();
-    if (!preview || preview->toPlainText() != QStringLiteral("Reading big.txt …")) {
+    if (!preview || preview->toPlainText() != QStringLiteral("Reading %1 …").arg(name)) {
       std::fprintf(stderr, "the preview shows: %s\n", qPrintable(preview ? preview->toPlainText().left(80) : QString()));
       std::_Exit(6);
     }
@@ -75,6 +90,10 @@ std::string viewName(View view) {
   switch (view) {
     case View::FinderPreview:
       return "FinderPreview";
+    case View::FinderWholeText:
+      return "FinderWholeText";
+    case View::ManualFilter:
+      return "ManualFilter";
     case View::ManualPage:
       return "ManualPage";
     case View::PictureDrawer:
@@ -94,6 +113,10 @@ TEST_P(BigViewsEnd, TheEndDuringTheReadEndsWellAndWritesNothing) {
   ASSERT_TRUE(text.open(QIODevice::WriteOnly));
   text.write(lines);
   text.close();
+  QFile mid(bigFolder() + "/mid.txt");
+  ASSERT_TRUE(mid.open(QIODevice::WriteOnly));
+  mid.write(lines.left(400 << 10));
+  mid.close();
   QDir().mkpath(bigFolder() + "/pictures");
   QImage picture(6000, 4000, QImage::Format_RGB32);
   picture.fill(Qt::darkYellow);
@@ -113,7 +136,8 @@ TEST_P(BigViewsEnd, TheEndDuringTheReadEndsWellAndWritesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, BigViewsEnd,
-                         testing::Values(View::FinderPreview, View::ManualPage, View::PictureDrawer),
+                         testing::Values(View::FinderPreview, View::FinderWholeText, View::ManualPage,
+                                         View::ManualFilter, View::PictureDrawer),
                          [](const testing::TestParamInfo<View>& info) { return viewName(info.param); });
 
 }  // namespace

@@ -65,7 +65,9 @@ TEST_F(VolumeStore, FailuresKeepTheSlots) {
     EXPECT_TRUE(vDataX[1].empty()) << f;
   }
   // A failed create empties the current slot, as the store's rule for create says.
-  EXPECT_EQ(run("createVolumeData(|256, 256, 0|);"), "...<Error>...can not allocate the memory.\n.NO.\n");
+  EXPECT_EQ(run("createVolumeData(|256, 256, 0|);"),
+            "...<Error>...Invalid arguments: element 3 of argument 1 is 0, not a size from 1 to "
+            "2147483647.\n.NO.\n");
   EXPECT_TRUE(vDataX[0].empty());
   EXPECT_EQ(vDataX[0].rows, 0);
   EXPECT_EQ(run("createVolumeData(|65536, 65536, 1|);"), "...<Error>...can not allocate the memory.\n.NO.\n");

@@ -56,9 +56,11 @@ int contourPlot(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
     if (!DoGraphTopo(vk_ta, z.rows, z.cols, levels[0], levels[1], levels[2], levels[3], picture)) return 0;
   } else {
     if (!popShape(stack, sp, vk_ta, 1, 2)) return 0;
-    const int width = vkTruncToInt(vk_ta[0]), height = vkTruncToInt(vk_ta[1]);
     // A picture needs a pixel each way; a world of no size would fail without a word.
-    if (width < 1 || height < 1) return invalidArguments();
+    if (!pravella::argumentHolds(pravella::kInvalidArguments, 4, vk_ta, 1, 2, pravella::atLeastOne,
+                                 pravella::kNotAtLeastOne))
+      return 0;
+    const int width = vkTruncToInt(vk_ta[0]), height = vkTruncToInt(vk_ta[1]);
     VkArg z, y, x;
     if (!popGrid(stack, sp, vk_tc, &z) || !popGrid(stack, sp, vk_tb, &y, &z) ||
         !popGrid(stack, sp, vk_ta, &x, &z))

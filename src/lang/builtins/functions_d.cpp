@@ -92,9 +92,9 @@ int drawBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   for (long long i = 0; i < n; ++i)
     if (!std::isfinite(vk_ta[i])) {
       const long long c = i % rows.cols;
-      return pravella::refuseElement("Invalid draw commands", i, rows.rows, rows.cols,
-                                     pravella::notFiniteName(vk_ta[i]),
-                                     c <= 1 || c == 5 || c == 6 ? pravella::kNoPlace : pravella::kNoIntegerPart);
+      return pravella::refuseElement(
+          "Invalid draw commands", i, rows.rows, rows.cols, pravella::notFiniteName(vk_ta[i]),
+          c <= 1 || c == 5 || c == 6 ? pravella::kNoPlace : pravella::kNoIntegerPart);
     }
   pravella::Picture picture;
   const int ok =
@@ -112,7 +112,10 @@ int drawPictureInCanvasBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* 
   if (!vkPopArg(stack, sp, vk_tb, &canvas)) return 0;
   pravella::Picture out;
   if (canvas.isReal()) {
-    if (!isPair(canvas) || !(vk_tb[0] > 0) || !(vk_tb[1] > 0)) return vkInvalidArguments();
+    if (!isPair(canvas)) return vkInvalidArguments();
+    if (!pravella::argumentHolds(pravella::kInvalidArguments, 2, vk_tb, 1, 2, pravella::atLeastOne,
+                                 pravella::kNotAtLeastOne))
+      return 0;
     if (!vkPopArg(stack, sp, vk_ta, &picture)) return 0;
     if (!picture.isPicture()) return vkInvalidArguments();
     if (!DoDrawPictureInCanvas_1(pictureBytes(vk_ta, picture), vkTruncToInt(vk_tb[0]), vkTruncToInt(vk_tb[1]),

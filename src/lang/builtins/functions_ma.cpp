@@ -17,8 +17,8 @@
 #include "lang/builtins/functions_ma_parts.h"
 #include "lang/report.h"
 #include "lang/stack.h"
-#include "lang/stdlib/random_dist.h"
 #include "lang/stdlib/not_finite.h"
+#include "lang/stdlib/random_dist.h"
 #include "lang/stdlib/statistics.h"
 #include "tools/backup_settings.h"
 
@@ -106,6 +106,9 @@ int makeMemoFileDataBaseRow(int, vk_Code*, int*, CalcStackEntry* stack, int* sp)
   if (!vkPopArg(stack, sp, vk_ta, &a)) return 0;
   // One row: (first year, last year) for a range, or any one number for every year.
   if (!a.isReal() || a.rows != 1 || (a.cols != 1 && a.cols != 2)) return vkInvalidArguments();
+  if (a.cols == 2 && !pravella::argumentHolds(pravella::kInvalidArguments, 1, vk_ta, 1, 2,
+                                              pravella::isMemoDatabaseYear, "not a year from 1 to 9999"))
+    return 0;
   const unsigned int made = a.cols == 2 ? makeMemoFileDataBase(vk_ta) : makeAllMemoFileDataBase();
   if (made == 0) {
     error_disp("Can not make a memoFile DataBase.");

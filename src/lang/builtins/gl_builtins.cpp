@@ -158,8 +158,7 @@ int glWindowCommand(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp)
   if (!vkPopArg(stack, sp, vk_ta, &arg)) return 0;
   if (width == 0 || !arg.isReal() || arg.rows != 1 || arg.cols != width) return vkInvalidArguments();
   const std::vector<double> values(vk_ta, vk_ta + width);
-  if (name == QLatin1String(gl::kSizeGLWindow) && !windowSizeAccepted(values[0], values[1]))
-    return vkInvalidArguments();
+  if (name == QLatin1String(gl::kSizeGLWindow) && !windowSizeAccepted(record.argc, values.data())) return 0;
   if (name == QLatin1String(gl::kMoveGLWindow) && !windowPlaceAccepted(values[0], values[1]))
     return vkInvalidArguments();
   QString title = gl::glWindowTitle({});

@@ -83,7 +83,7 @@ int sizePictWindowBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double size[2];
   QString title;
   if (!popPair(stack, sp, size) || !popTitle(stack, sp, title)) return 0;
-  if (!windowSizeAccepted(size[0], size[1])) return vkInvalidArguments();
+  if (!windowSizeAccepted(2, size)) return 0;
   picturewindows::sizePictWindow(title, size[0], size[1]);
   return 1;
 }

@@ -92,6 +92,12 @@ int createVolumeData(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg sizes;
   if (!vkPopArg(stack, sp, vk_ta, &sizes)) return 0;
   if (!isRow(sizes, 3)) return vkInvalidArguments();
+  // A refused size fails the create, which empties the current slot as any failed create does.
+  if (!pravella::argumentHolds(pravella::kInvalidArguments, 1, vk_ta, 1, 3, vkVolumeSizeHolds,
+                               kVolumeSizeWhy)) {
+    DoFreeVolumeData();
+    return 0;
+  }
   return DoCreateVolumeData(vkVolumeSizeFromDouble(vk_ta[0]), vkVolumeSizeFromDouble(vk_ta[1]),
                             vkVolumeSizeFromDouble(vk_ta[2]));
 }
@@ -167,7 +173,8 @@ int setVolumeData(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   }
   if (!m.isReal()) return vkInvalidArguments();
   // A voxel is a whole level: a value with no integer part has none to store.
-  if (!pravella::allFinite("Invalid setVolumeData data", vk_tb, m.rows, m.cols, pravella::kNoIntegerPart)) return 0;
+  if (!pravella::allFinite("Invalid setVolumeData data", vk_tb, m.rows, m.cols, pravella::kNoIntegerPart))
+    return 0;
   return DoSetVolumeData(vk_tb, m.rows, m.cols, at);
 }
 

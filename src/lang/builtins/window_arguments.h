@@ -1,14 +1,21 @@
 #pragma once
 // The one rule for a size or a place that a program gives a window (the OpenGL plot windows,
 // the picture sub-windows, the movie builder's magnification): a size below one pixel, or a
-// value that is not a number, is refused with "Invalid arguments."; a size larger than the
+// value that is not a number, is refused with "Invalid arguments." naming it; a size larger than the
 // screen, or a place off it, is accepted and the window side fits the window to the screen.
 
 #include <cmath>
 
+#include "lang/stdlib/not_finite.h"
+
 namespace pravella::builtins {
 
-inline bool windowSizeAccepted(double width, double height) { return width >= 1 && height >= 1; }
+// Whether the size (width, height), argument `position` of the call, is accepted; a refusal
+// names the side below one pixel ("element 1 of argument 2 is -1, not at least 1.").
+inline bool windowSizeAccepted(int position, const double* size) {
+  return pravella::argumentHolds(pravella::kInvalidArguments, position, size, 1, 2, pravella::atLeastOne,
+                                 pravella::kNotAtLeastOne);
+}
 
 inline bool windowPlaceAccepted(double x, double y) { return !std::isnan(x) && !std::isnan(y); }
 

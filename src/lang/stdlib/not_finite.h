@@ -74,5 +74,10 @@ inline constexpr const char* kNotFinite = "not a finite number";
 inline constexpr const char* kNotAboveZero = "not above 0";
 inline constexpr const char* kBelowOneDegree = "less than one degree of freedom";
 inline constexpr const char* kInvalidArguments = "Invalid arguments";
+inline constexpr const char* kNotAtLeastOne = "not at least 1";
+
+// A count or a size in pixels that a built-in cuts to its integer part: 1 or more, so that a
+// fraction such as 0.5 is no empty window or grid. For argumentHolds with kNotAtLeastOne.
+inline bool atLeastOne(double v) { return v >= 1; }
 
 }  // namespace pravella

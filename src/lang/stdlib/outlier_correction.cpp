@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <iterator>
 #include <limits>
 #include <new>
@@ -79,6 +78,15 @@ struct WindowStats {
 
 bool inlier(double v, const WindowStats& w) { return std::fabs(v - w.mean) <= w.bound; }
 
+// Where the image's values need many limbs: the top limbs of a window's sum as judged, from
+// which its inliers' sum is its sum less its outliers (few, where the values spread far).
+struct WindowHead {
+  static constexpr int kLimbs = 5;
+  std::array<std::int64_t, kLimbs> limbs{};
+  int cut = 0;         // the limb limbs[0] is
+  bool whole = false;  // nothing below the cut: the limbs are the whole sum
+};
+
 // Whether some value is so large or small that a window's spread may be taken scaled (see
 // spreadScale); only then is each window's largest magnitude needed.
 bool needsScales(const double* image, std::size_t n) {
@@ -90,14 +98,16 @@ bool needsScales(const double* image, std::size_t n) {
 }
 
 // The maxima of in(i) .. in(i + width - 1) for i = 0 .. n - width, given to out(i, maximum).
+// `best` is room for the positions, kept from call to call.
 template <typename In, typename Out>
-void slidingMax(In in, int n, int width, Out out) {
-  std::deque<int> best;  // positions of decreasing values
+void slidingMax(In in, int n, int width, std::vector<int>& best, Out out) {
+  best.resize(static_cast<std::size_t>(n));
+  int front = 0, back = 0;  // best[front .. back): positions of decreasing values
   for (int i = 0; i < n; ++i) {
-    while (!best.empty() && in(best.back()) <= in(i)) best.pop_back();
-    best.push_back(i);
-    if (best.front() <= i - width) best.pop_front();
-    if (i >= width - 1) out(i - width + 1, in(best.front()));
+    while (back > front && in(best[static_cast<std::size_t>(back - 1)]) <= in(i)) --back;
+    best[static_cast<std::size_t>(back++)] = i;
+    if (best[static_cast<std::size_t>(front)] <= i - width) ++front;
+    if (i >= width - 1) out(i - width + 1, in(best[static_cast<std::size_t>(front)]));
   }
 }
 
@@ -106,11 +116,12 @@ void slidingMax(In in, int n, int width, Out out) {
 std::vector<double> windowLargest(const double* image, const Windows& w) {
   std::vector<double> columns(static_cast<std::size_t>(w.down) * w.cols), largest(w.count());
   auto magnitude = [image](std::size_t i) { return std::isfinite(image[i]) ? std::fabs(image[i]) : 0.0; };
+  std::vector<int> best;
   for (int c = 0; c < w.cols; ++c)
-    slidingMax([&](int r) { return magnitude(at(r, c, w.cols)); }, w.rows, w.hR,
+    slidingMax([&](int r) { return magnitude(at(r, c, w.cols)); }, w.rows, w.hR, best,
                [&](int a, double v) { columns[at(a, c, w.cols)] = v; });
   for (int a = 0; a < w.down; ++a)
-    slidingMax([&](int c) { return columns[at(a, c, w.cols)]; }, w.cols, w.hC,
+    slidingMax([&](int c) { return columns[at(a, c, w.cols)]; }, w.cols, w.hC, best,
                [&](int b, double v) { largest[w.of(a, b)] = v; });
   return largest;
 }
@@ -153,12 +164,373 @@ int squareLimb(double v, const FixedPoint& point) {
   return (2 * p.position) >> 5;
 }
 
+// Where a window's sum spans more limbs than this, its mean and deviation are first taken from
+// the top limbs alone, with a bound on what the rest can add.
+constexpr int kHeadLimbs = 5;
+
+using Wide = unsigned __int128;
+
+// The lazy limbs limbs[0 .. count) carried: the magnitude's 32-bit digits, least first (at most
+// count + 2), their number without zeros on top, and the sign.
+int carriedDigits(const std::int64_t* limbs, int count, std::uint32_t* digits, bool& negative) {
+  __int128 carry = 0;
+  int len = 0;
+  for (int i = 0; i < count; ++i) {
+    const __int128 t = static_cast<__int128>(limbs[i]) + carry;
+    digits[len++] = static_cast<std::uint32_t>(static_cast<Wide>(t));
+    carry = t >> 32;  // arithmetic: a negative sum carries -1s up
+  }
+  while (carry != 0 && carry != -1) {
+    digits[len++] = static_cast<std::uint32_t>(static_cast<Wide>(carry));
+    carry >>= 32;
+  }
+  negative = carry == -1;
+  if (negative) {
+    std::uint64_t add = 1;
+    for (int j = 0; j < len; ++j) {
+      const std::uint64_t t = static_cast<std::uint64_t>(~digits[j]) + add;
+      digits[j] = static_cast<std::uint32_t>(t);
+      add = t >> 32;
+    }
+    if (add != 0) digits[len++] = static_cast<std::uint32_t>(add);
+  }
+  while (len > 0 && digits[len - 1] == 0) --len;
+  return len;
+}
+
+int bitLength(const std::uint32_t* digits, int len) {
+  return len == 0 ? 0 : 32 * (len - 1) + static_cast<int>(std::bit_width(digits[len - 1]));
+}
+
+// The digits' value / 2^k rounded down (below 2^128).
+Wide bitsFrom(const std::uint32_t* digits, int len, int k) {
+  const int whole = k >> 5, part = k & 31;
+  Wide out = 0;
+  for (int i = whole; i < len; ++i) {
+    const int at = 32 * (i - whole) - part;
+    if (at >= 128) break;
+    out |= at >= 0 ? static_cast<Wide>(digits[i]) << at : static_cast<Wide>(digits[i]) >> -at;
+  }
+  return out;
+}
+
+// The digits' value / 2^k rounded down, k = the bits past the top `keep` (keep below 128).
+Wide topBits(const std::uint32_t* digits, int len, int keep, int& k) {
+  k = std::max(bitLength(digits, len) - keep, 0);
+  return bitsFrom(digits, len, k);
+}
+
+// x / 2^by rounded down, and rounded up.
+Wide shiftedDown(Wide x, int by) { return by >= 128 ? 0 : x >> by; }
+Wide shiftedUp(Wide x, int by) {
+  if (by == 0) return x;
+  if (by >= 128) return x != 0 ? 1 : 0;
+  return (x >> by) + ((x & ((Wide{1} << by) - 1)) != 0 ? 1 : 0);
+}
+
+// ceil(n / 2^k): what n units of the lowest kept limb are in units of 2^k of them.
+Wide slackOf(std::uint32_t n, int k) { return k >= 32 ? 1 : shiftedUp(n, k); }
+
+// (-1)^negative x x 2^exponent rounded once.
+double roundedWide(Wide x, bool negative, long long exponent) {
+  if (x == 0) return negative ? -0.0 : 0.0;
+  const auto high = static_cast<std::uint64_t>(x >> 64);
+  const int length =
+      high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(static_cast<std::uint64_t>(x));
+  const long long lead = exponent + length - 1;  // the exponent of the top bit
+  if (lead >= -1022 && lead < 1023) {
+    // A normal double: its bits made directly from the top 64 and whether any below is set.
+    const bool sticky = length > 64 && (x & ((Wide{1} << (length - 64)) - 1)) != 0;
+    const std::uint64_t top = length > 64 ? static_cast<std::uint64_t>(x >> (length - 64))
+                                          : static_cast<std::uint64_t>(x) << (64 - length);
+    std::uint64_t kept = top >> 11;
+    const std::uint64_t rest = top & 0x7ff;
+    long long e = lead;
+    if (rest > 0x400 || (rest == 0x400 && (sticky || (kept & 1) != 0))) ++kept;
+    if ((kept >> 53) != 0) {
+      kept >>= 1;
+      ++e;
+    }
+    return std::bit_cast<double>((static_cast<std::uint64_t>(negative) << 63) |
+                                 (static_cast<std::uint64_t>(e + 1023) << 52) |
+                                 (kept & ((std::uint64_t{1} << 52) - 1)));
+  }
+  const std::array<std::uint32_t, 4> digits{
+      static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(x >> 32), static_cast<std::uint32_t>(x >> 64),
+      static_cast<std::uint32_t>(x >> 96)};
+  return roundedToDouble(digits.data(), 4, negative, exponent, false);
+}
+double roundedSigned(__int128 x, long long exponent) {
+  return x < 0 ? roundedWide(-static_cast<Wide>(x), true, exponent)
+               : roundedWide(static_cast<Wide>(x), false, exponent);
+}
+
+bool sameBits(double x, double y) {
+  return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
+}
+
+// A 256-bit unsigned integer, enough for the square of a 120-bit sum: 64-bit words, least first.
+struct Wide256 {
+  std::array<std::uint64_t, 4> w{};
+
+  static Wide256 of(Wide x) {
+    return {{static_cast<std::uint64_t>(x), static_cast<std::uint64_t>(x >> 64), 0, 0}};
+  }
+  static Wide256 product(Wide a, Wide b) {
+    Wide256 out;
+    const std::array<std::uint64_t, 2> x{static_cast<std::uint64_t>(a), static_cast<std::uint64_t>(a >> 64)},
+        y{static_cast<std::uint64_t>(b), static_cast<std::uint64_t>(b >> 64)};
+    for (int i = 0; i < 2; ++i) {
+      Wide carry = 0;
+      for (int j = 0; j < 2; ++j) {
+        const Wide t = static_cast<Wide>(x[i]) * y[j] + out.w[i + j] + carry;
+        out.w[i + j] = static_cast<std::uint64_t>(t);
+        carry = t >> 64;
+      }
+      out.w[i + 2] = static_cast<std::uint64_t>(carry);
+    }
+    return out;
+  }
+  Wide256 times(std::uint32_t n) const {
+    Wide256 out;
+    Wide carry = 0;
+    for (int i = 0; i < 4; ++i) {
+      const Wide t = static_cast<Wide>(w[i]) * n + carry;
+      out.w[i] = static_cast<std::uint64_t>(t);
+      carry = t >> 64;
+    }
+    return out;
+  }
+  int bitLength() const {
+    for (int i = 3; i >= 0; --i)
+      if (w[i] != 0) return 64 * i + static_cast<int>(std::bit_width(w[i]));
+    return 0;
+  }
+  Wide low128() const { return static_cast<Wide>(w[1]) << 64 | w[0]; }
+  Wide256 plus(const Wide256& o) const {
+    Wide256 out;
+    Wide carry = 0;
+    for (int i = 0; i < 4; ++i) {
+      const Wide t = static_cast<Wide>(w[i]) + o.w[i] + carry;
+      out.w[i] = static_cast<std::uint64_t>(t);
+      carry = t >> 64;
+    }
+    return out;
+  }
+  Wide256 minus(const Wide256& o) const {  // o <= this
+    Wide256 out;
+    std::uint64_t borrow = 0;
+    for (int i = 0; i < 4; ++i) {
+      const std::uint64_t t = w[i] - o.w[i] - borrow;
+      borrow = (w[i] < o.w[i] || (w[i] == o.w[i] && borrow != 0)) ? 1 : 0;
+      out.w[i] = t;
+    }
+    return out;
+  }
+  bool less(const Wide256& o) const {
+    for (int i = 3; i >= 0; --i)
+      if (w[i] != o.w[i]) return w[i] < o.w[i];
+    return false;
+  }
+  // this / 2^by rounded down, or up.
+  Wide256 shifted(int by, bool up) const {
+    if (by <= 0) return *this;
+    Wide256 out;
+    bool lost = false;
+    const int words = by / 64, bits = by % 64;
+    for (int i = 0; i < 4; ++i) {
+      if (i < words) lost |= w[i] != 0;
+      if (i == words && bits > 0) lost |= (w[i] & ((std::uint64_t{1} << bits) - 1)) != 0;
+    }
+    for (int i = 0; i < 4; ++i) {
+      const int from = i + words;
+      if (from >= 4) break;
+      std::uint64_t v = w[from] >> bits;
+      if (bits > 0 && from + 1 < 4) v |= w[from + 1] << (64 - bits);
+      out.w[i] = v;
+    }
+    return up && lost ? out.plus(of(1)) : out;
+  }
+};
+
+// As topBits, the top `keep` bits (keep up to 224) into 256 bits.
+Wide256 topBits256(const std::uint32_t* digits, int len, int keep, int& k) {
+  const int length = len == 0 ? 0 : 32 * (len - 1) + static_cast<int>(std::bit_width(digits[len - 1]));
+  k = std::max(length - keep, 0);
+  std::array<std::uint32_t, 9> taken{};
+  const int whole = k >> 5, part = k & 31;
+  for (int i = whole, j = 0; i < len && j < 9; ++i, ++j) {
+    taken[static_cast<std::size_t>(j)] = digits[i] >> part;
+    if (part > 0 && i + 1 < len) taken[static_cast<std::size_t>(j)] |= digits[i + 1] << (32 - part);
+  }
+  Wide256 out;
+  for (int i = 0; i < 4; ++i)
+    out.w[static_cast<std::size_t>(i)] =
+        taken[static_cast<std::size_t>(2 * i)] |
+        static_cast<std::uint64_t>(taken[static_cast<std::size_t>(2 * i + 1)]) << 32;
+  return out;
+}
+
+// round(x 2^exponent) for every x within `slack` of the integer whose magnitude has the digits
+// given, where all of them round alike.
+bool settledDigits(const std::uint32_t* digits, int len, bool negative, std::uint32_t slack,
+                   long long exponent, double& out) {
+  if (slack == 0) {
+    out = roundedToDouble(digits, len, negative, exponent, false);
+    return true;
+  }
+  int k = 0;
+  const Wide top = topBits(digits, len, 120, k), by = slackOf(slack, k);
+  if (top <= by) return false;
+  out = roundedWide(top - by, negative, exponent + k);
+  return sameBits(out, roundedWide(top + 1 + by, negative, exponent + k));
+}
+
+// The mean and the centred sum of judge below from the top limbs of a wide window's sums: the
+// n values put at most n (2^32 - 1) into a lazy limb, so the limbs below the top ones add less
+// than n of the lowest kept. The sums are then known to lie in a range, taken from their top
+// bits in 128-bit integers with each end rounded outwards; rounding keeps the order, so where
+// the ends of a result's range round alike, the exact result rounds to the same. False where
+// they do not (values nearly equal, a tie, a sum that nearly cancels): the whole sums decide.
+bool judgeFromTopLimbs(const std::int64_t* sum, LimbSpan sumSpan, const std::int64_t* squares,
+                       LimbSpan squareSpan, const FixedPoint& point, double first, int shift, std::uint32_t n,
+                       double& offsets, double& centred) {
+  const int cut = sumSpan.high - kHeadLimbs, squareCut = 2 * cut;
+  constexpr int kMostSquareLimbs = 2 * kHeadLimbs + 8;
+  if (squareSpan.high - squareCut > kMostSquareLimbs || squareSpan.high <= squareCut) return false;
+  std::array<std::uint32_t, kHeadLimbs + 2> s{};
+  std::array<std::uint32_t, kMostSquareLimbs + 2> q{};
+  bool sNegative = false, qNegative = false;
+  const int sLen = carriedDigits(sum + cut, kHeadLimbs, s.data(), sNegative);
+  const int qLen = carriedDigits(squares + squareCut, squareSpan.high - squareCut, q.data(), qNegative);
+  if (qNegative) return false;
+  // |S| / 2^k and n first / 2^k, S the sum in units of the lowest kept limb, k such that each
+  // has 120 bits at most.
+  const Dyadic d = dyadicOf(first);
+  const Wide nf = static_cast<Wide>(d.m) * n;
+  const auto nfHigh = static_cast<std::uint64_t>(nf >> 64);
+  const int nfBits =
+      nfHigh != 0 ? 64 + std::bit_width(nfHigh) : std::bit_width(static_cast<std::uint64_t>(nf));
+  const long long firstBits = first == 0 ? 0 : d.q - (point.unit + 32LL * cut) + nfBits;
+  const int k = static_cast<int>(std::max<long long>({bitLength(s.data(), sLen) - 120, firstBits - 120, 0}));
+  const Wide top = bitsFrom(s.data(), sLen, k), slack = slackOf(n, k);
+  if (top <= slack) return false;
+  const Wide sLow = top - slack, sHigh = top + 1 + slack;
+  const long long e = point.unit + 32LL * cut + k;
+  Wide fLow = 0, fHigh = 0;
+  if (first != 0) {
+    if (d.q >= e) {
+      fLow = fHigh = nf << (d.q - e);
+    } else {
+      fLow = shiftedDown(nf, static_cast<int>(std::min<long long>(e - d.q, 128)));
+      fHigh = fLow + 1;
+    }
+  }
+  auto signedOf = [](Wide x, bool negative) {
+    return negative ? -static_cast<__int128>(x) : static_cast<__int128>(x);
+  };
+  // S - n first lies from its lowest S less its highest n first to the other way round.
+  const __int128 dLow =
+      signedOf(sNegative ? sHigh : sLow, sNegative) - signedOf(first < 0 ? fLow : fHigh, first < 0);
+  const __int128 dHigh =
+      signedOf(sNegative ? sLow : sHigh, sNegative) - signedOf(first < 0 ? fHigh : fLow, first < 0);
+  offsets = roundedSigned(dLow, e + shift);
+  if (!sameBits(offsets, roundedSigned(dHigh, e + shift))) return false;
+  // n sum v^2 - (sum v)^2 from the top 120 bits of |S| and the top 220 of the squares' sum Q,
+  // in units of 2^c of the squares' lowest kept limb: enough for values nearly equal too.
+  int ks = 0, kq = 0;
+  const Wide st = topBits(s.data(), sLen, 120, ks), sSlack = slackOf(n, ks);
+  const Wide256 qt = topBits256(q.data(), qLen, 220, kq), qSlack = Wide256::of(slackOf(n, kq));
+  const Wide256 squareLow = st > sSlack ? Wide256::product(st - sSlack, st - sSlack) : Wide256(),
+                squareHigh = Wide256::product(st + 1 + sSlack, st + 1 + sSlack);
+  const Wide256 weightedLow = (qSlack.less(qt) ? qt.minus(qSlack) : Wide256()).times(n),
+                weightedHigh = qt.plus(qSlack).plus(Wide256::of(1)).times(n);
+  const int c = std::max(2 * ks, kq);
+  const Wide256 lowWeighted = weightedLow.shifted(c - kq, false),
+                highSquare = squareHigh.shifted(c - 2 * ks, true);
+  if (lowWeighted.less(highSquare)) return false;
+  const Wide256 lowX = lowWeighted.minus(highSquare),
+                highX = weightedHigh.shifted(c - kq, true).minus(squareLow.shifted(c - 2 * ks, false));
+  // Divided by n from their top 126 bits, the lower cut down and the higher up: two 128-bit
+  // divisions, and the quotients still hold some 95 bits.
+  const int by = std::max(highX.bitLength() - 126, 0);
+  const Wide lowTop = lowX.shifted(by, false).low128(), highTop = highX.shifted(by, true).low128();
+  const long long exponent = 2LL * (point.unit + shift) + 64LL * cut + c + by;
+  centred = roundedWide(lowTop / n, false, exponent);
+  return sameBits(centred, roundedWide(highTop / n + (highTop % n != 0 ? 1 : 0), false, exponent));
+}
+
 // The mean, deviation and bound of a window from its exact sums. They are taken in the
 // window's own unit, the image's moved up by whole limbs below which the sums and `first` are
 // zero: the same numbers scaled by a power of two, rounded once to the same doubles.
+void judgeExactly(WindowStats& s, const std::int64_t* sum, LimbSpan sumSpan, const std::int64_t* squares,
+                  LimbSpan squareSpan, const FixedPoint& point, double first, double scale, int shift,
+                  std::uint32_t n, double f);
+
+// A window's exact sums read from its values, with the spans of their limbs.
+void readWindowSums(const double* image, const Windows& w, const FixedPoint& point, int a, int b,
+                    std::vector<std::int64_t>& sum, LimbSpan& sumSpan, std::vector<std::int64_t>& squares,
+                    LimbSpan& squareSpan) {
+  sum.assign(static_cast<std::size_t>(point.sumLimbs()), 0);
+  squares.assign(static_cast<std::size_t>(point.squareLimbs()), 0);
+  sumSpan = squareSpan = LimbSpan();
+  for (int r = a; r < a + w.hR; ++r)
+    for (std::size_t i = at(r, b, w.cols), end = i + w.hC; i < end; ++i) {
+      if (image[i] == 0) continue;
+      const ValuePieces pieces = piecesOf(image[i], point);
+      addPieces(sum.data(), pieces);
+      addSquare(squares.data(), image[i], point, 1);
+      const int q = squareLimb(image[i], point);
+      sumSpan.cover(pieces.at, pieces.at + 3);
+      squareSpan.cover(q, q + 5);
+    }
+  sumSpan.shrink(sum.data());
+  squareSpan.shrink(squares.data());
+}
+
+// The window (a, b) judged from its running sums, whose limbs below `floor` (0 or more) were
+// not kept: from their top limbs where those are kept, else from sums read again.
 void judge(WindowStats& s, const std::int64_t* sum, LimbSpan sumSpan, const std::int64_t* squares,
-           LimbSpan squareSpan, const FixedPoint& point, double first, double largest, std::uint32_t n,
-           double f) {
+           LimbSpan squareSpan, int floor, const double* image, const Windows& w, int a, int b,
+           const FixedPoint& point, double largest, double f, WindowHead* head) {
+  const double first = image[at(a, b, w.cols)];
+  const std::uint32_t n = w.values();
+  const int cut = sumSpan.high - kHeadLimbs;
+  if (head) {
+    head->cut = std::clamp(cut, 0, point.sumLimbs() - WindowHead::kLimbs);
+    head->whole = floor == 0 && (sumSpan.empty() || head->cut <= sumSpan.low);
+    std::copy(sum + head->cut, sum + head->cut + WindowHead::kLimbs, head->limbs.begin());
+    if (head->cut < floor) head->cut = -1;  // limbs it would need were not kept
+  }
+  const double scale = spreadScale(largest);
+  const int shift = scale == 1 ? 0 : std::ilogb(scale);
+  const double count = static_cast<double>(n);
+  double offsets = 0, centred = 0;
+  const bool kept = floor > 0 ? cut >= floor : sumSpan.high - sumSpan.low > kHeadLimbs;
+  if (kept &&
+      judgeFromTopLimbs(sum, sumSpan, squares, squareSpan, point, first, shift, n, offsets, centred)) {
+    const double mean = first * scale + offsets / count;
+    s.mean = scale == 1 ? mean : mean / scale;
+    const double deviation = std::sqrt(centred / count) / scale;
+    s.bound = f * deviation;
+    s.moves = deviation > 1e-12;
+    return;
+  }
+  if (floor > 0) {
+    std::vector<std::int64_t> wholeSum, wholeSquares;
+    LimbSpan wholeSumSpan, wholeSquareSpan;
+    readWindowSums(image, w, point, a, b, wholeSum, wholeSumSpan, wholeSquares, wholeSquareSpan);
+    judgeExactly(s, wholeSum.data(), wholeSumSpan, wholeSquares.data(), wholeSquareSpan, point, first, scale,
+                 shift, n, f);
+    return;
+  }
+  judgeExactly(s, sum, sumSpan, squares, squareSpan, point, first, scale, shift, n, f);
+}
+
+void judgeExactly(WindowStats& s, const std::int64_t* sum, LimbSpan sumSpan, const std::int64_t* squares,
+                  LimbSpan squareSpan, const FixedPoint& point, double first, double scale, int shift,
+                  std::uint32_t n, double f) {
+  const double count = static_cast<double>(n);
   int low = std::numeric_limits<int>::max();
   if (!sumSpan.empty()) low = sumSpan.low;
   if (!squareSpan.empty()) low = std::min(low, squareSpan.low / 2);
@@ -166,12 +538,10 @@ void judge(WindowStats& s, const std::int64_t* sum, LimbSpan sumSpan, const std:
   if (low == std::numeric_limits<int>::max()) low = 0;
   FixedPoint local = point;
   local.unit += 32 * low;
-  const double scale = spreadScale(largest);
-  const int shift = scale == 1 ? 0 : std::ilogb(scale);
   const WideInteger total = WideInteger::fromLimbs(sum + low, std::max(sumSpan.high - low, 0));
-  const WideInteger offsets = total.minus(WideInteger::ofValue(first, local).times(n));
-  const double count = static_cast<double>(n);
-  const double mean = first * scale + offsets.toDouble(local.unit + shift) / count;
+  const double mean =
+      first * scale +
+      total.minus(WideInteger::ofValue(first, local).times(n)).toDouble(local.unit + shift) / count;
   s.mean = scale == 1 ? mean : mean / scale;
   const WideInteger weighted =
       WideInteger::fromLimbs(squares + 2 * low, std::max(squareSpan.high - 2 * low, 0)).times(n);
@@ -183,15 +553,15 @@ void judge(WindowStats& s, const std::int64_t* sum, LimbSpan sumSpan, const std:
 
 // m, s and t of every window marked `changed`; false when the break ends the work.
 bool judgeWindows(const double* image, const Windows& w, const FixedPoint& point, double f,
-                  const std::vector<char>& changed, std::vector<WindowStats>& stats) {
+                  const std::vector<char>& changed, std::vector<WindowStats>& stats, WindowHead* heads) {
   const int l1 = point.sumLimbs(), l2 = point.squareLimbs();
+  // Where the image's values need few limbs the spans are all of them, and not kept.
+  const bool spans = l1 > kFewLimbs;
   const std::vector<double> largest =
-      needsScales(image, at(w.rows, 0, w.cols)) ? windowLargest(image, w) : std::vector<double>();
+      spans || needsScales(image, at(w.rows, 0, w.cols)) ? windowLargest(image, w) : std::vector<double>();
   // The columns' parts of the windows of one row of windows, moved down a row at a time.
   std::vector<std::int64_t> colSum(static_cast<std::size_t>(w.cols) * l1),
       colSquares(static_cast<std::size_t>(w.cols) * l2);
-  // Where the image's values need few limbs the spans are all of them, and not kept.
-  const bool spans = l1 > kFewLimbs;
   const LimbSpan allSums{0, l1}, allSquares{0, l2};
   std::vector<LimbSpan> colSumSpan(w.cols, spans ? LimbSpan() : allSums),
       colSquareSpan(w.cols, spans ? LimbSpan() : allSquares);
@@ -241,11 +611,24 @@ bool judgeWindows(const double* image, const Windows& w, const FixedPoint& point
       sumSpan = allSums;
       squareSpan = allSquares;
     }
+    // The windows of this row judge from their top limbs: none needs the limbs of its sums
+    // below kHeadLimbs - 1 under its largest value's (unless its sum cancels there), so the
+    // row's running sums keep those from the lowest such limb of the row up (the columns' keep
+    // all of them). Lazy limbs do not carry: the limbs kept are exact.
+    int floor = 0;
+    if (spans) {
+      int lowest = std::numeric_limits<int>::max();
+      for (int b = 0; b < w.across; ++b)
+        if (const double x = largest[w.of(a, b)]; x > 0)
+          lowest = std::min(lowest, (std::ilogb(x) - point.unit) >> 5);
+      if (lowest != std::numeric_limits<int>::max()) floor = std::max(lowest - (kHeadLimbs - 1), 0);
+    }
     int bad = 0;
     auto column = [&](int c, int sign) {
       const std::int64_t* s = &colSum[static_cast<std::size_t>(c) * l1];
       const std::int64_t* q = &colSquares[static_cast<std::size_t>(c) * l2];
-      const LimbSpan cs = colSumSpan[c], qs = colSquareSpan[c];
+      const LimbSpan cs{std::max(colSumSpan[c].low, floor), colSumSpan[c].high},
+          qs{std::max(colSquareSpan[c].low, 2 * floor), colSquareSpan[c].high};
       if (!cs.empty()) {
         for (int i = cs.low; i < cs.high; ++i) sum[i] += sign * s[i];
         sumSpan.cover(cs.low, cs.high);
@@ -269,8 +652,8 @@ bool judgeWindows(const double* image, const Windows& w, const FixedPoint& point
       WindowStats& s = stats[id];
       s = WindowStats();
       if (bad > 0) continue;
-      judge(s, sum.data(), sumSpan, squares.data(), squareSpan, point, image[at(a, b, w.cols)],
-            largest.empty() ? 0.0 : largest[id], w.values(), f);
+      judge(s, sum.data(), sumSpan, squares.data(), squareSpan, floor, image, w, a, b, point,
+            largest.empty() ? 0.0 : largest[id], f, heads ? &heads[id] : nullptr);
     }
   }
   return true;
@@ -296,6 +679,52 @@ void inliersOfWindow(const double* image, const Windows& w, const FixedPoint& po
   s.inliersKnown = true;
 }
 
+// Inliers of one window from its sum as judged less its outliers, which are few where the
+// values spread far; false where the top limbs do not settle their sum's rounding (the window
+// is then read). The inliers' limbs below the cut add less than one of the lowest kept each.
+bool inliersFromHead(const double* image, const Windows& w, const FixedPoint& point, int a, int b,
+                     const WindowHead& head, WindowStats& s) {
+  if (head.cut < 0) return false;
+  std::array<std::int64_t, WindowHead::kLimbs> limbs = head.limbs;
+  // Outliers below this put nothing at or above the cut: they are only counted.
+  const double small = std::ldexp(1.0, point.unit + 32 * head.cut);
+  // The outliers, and those of them that put something below the cut.
+  std::uint32_t outliers = 0, below = 0;
+  for (int r = a; r < a + w.hR; ++r)
+    for (std::size_t i = at(r, b, w.cols), end = i + w.hC; i < end; ++i) {
+      // Without a branch but on the few outliers above `small`: about one value in five is out.
+      const bool out = !inlier(image[i], s), large = std::fabs(image[i]) >= small;
+      outliers += out;
+      below += out & !large & (image[i] != 0);
+      if (!(out & large)) continue;
+      const ValuePieces p = piecesOf(image[i], point);
+      bool cut = false;
+      for (int j = 0; j < 3; ++j) {
+        const std::int64_t piece = p.pieces[static_cast<std::size_t>(j)];
+        const int l = p.at + j - head.cut;
+        if (l >= WindowHead::kLimbs && piece != 0) return false;  // above a sum that cancelled
+        if (l >= 0 && l < WindowHead::kLimbs) limbs[static_cast<std::size_t>(l)] -= piece;
+        cut |= l < 0 && piece != 0;
+      }
+      below += cut;
+    }
+  const std::uint32_t inliers = w.values() - outliers;
+  // What the inliers put below the cut: less than one of its unit each, and where the whole sum
+  // has nothing there, the outliers' part of it with the sign turned.
+  const std::uint32_t slack = head.whole ? std::min(below, inliers) : inliers;
+  double sum = 0;
+  if (inliers > 0) {
+    std::array<std::uint32_t, WindowHead::kLimbs + 2> digits{};
+    bool negative = false;
+    const int len = carriedDigits(limbs.data(), WindowHead::kLimbs, digits.data(), negative);
+    if (!settledDigits(digits.data(), len, negative, slack, point.unit + 32LL * head.cut, sum)) return false;
+  }
+  s.inliers = inliers;
+  s.inlierMean = inliers > 0 ? sum / static_cast<double>(inliers) : 0;
+  s.inliersKnown = true;
+  return true;
+}
+
 // The values v with |v - m| <= t form one interval of doubles (v - m rounds monotonically in
 // v): its ends, found from m +- t and moved by single steps to where the test changes.
 double lastInlier(const WindowStats& s, double direction) {
@@ -310,42 +739,42 @@ double lastInlier(const WindowStats& s, double direction) {
   return v;
 }
 
-// Exact sums of the values at or below a bound over rectangles of pixels, the pixels put in
-// in the order of their values: a two-dimensional Fenwick tree of counts and lazy limbs. Each
-// node keeps a few limbs from the lowest its values touch; the few nodes whose values lie too
-// far apart for them (those holding a value far larger or smaller than the rest) keep all the
-// image's limbs, so that the tree's size follows the spread of values within a node, not the
+// Sums of the values at or below a bound over rectangles of pixels, the pixels put in in the
+// order of their values: a two-dimensional Fenwick tree of counts and lazy limbs. Where the
+// image's values need few limbs, each node keeps all of them and the sums are exact. Else each
+// node keeps the kKept limbs up to the highest its values touch, and drops what its values put
+// below them: a rectangle is asked for only the limbs from a cut at or above every such lowest
+// kept limb (each value put in lies within the bound its window's cut is taken from), so that
+// what it gives there is exact, and the tree's size is that of a few limbs a node whatever the
 // range of the image's values.
 class ValueOrderSums {
  public:
+  static constexpr int kKept = 6;
+
   // The tree's storage, kept from pass to pass by its owner: a pass then refills memory it has
-  // already touched, where a new tree took fresh pages and grew its far limbs by copies (a
-  // third of a pass where every node keeps every limb).
+  // already touched.
   struct Storage {
-    std::vector<std::int64_t> nodes, wide;
+    std::vector<std::int64_t> nodes;
   };
 
   ValueOrderSums(int rows, int cols, int limbs, Storage& storage)
       : rows_(rows),
         cols_(cols),
         limbs_(limbs),
-        narrow_(narrowLimbs(limbs)),
-        dense_(narrow_ == limbs),
-        stride_(dense_ ? limbs + 1 : narrow_ + 2),
-        nodes_(storage.nodes),
-        wide_(storage.wide) {
+        dense_(limbs <= kKept),
+        stride_(dense_ ? limbs + 1 : kKept + 2),
+        nodes_(storage.nodes) {
     nodes_.assign(at(rows, 0, cols) * stride_, 0);
-    wide_.clear();
-    if (!dense_)
-      for (std::size_t i = 0; i < nodes_.size(); i += stride_) nodes_[i + 1] = kNoLimbs;
   }
 
-  // The limbs a node keeps in place: past this many the node keeps all of them apart. Where
-  // the image needs no more, every node keeps all of them, in place.
-  static int narrowLimbs(int limbs) { return std::min(limbs, kMaxNarrow); }
   static std::size_t nodeBytes(int limbs) {
-    return (limbs <= kMaxNarrow ? limbs + 1 : kMaxNarrow + 2) * sizeof(std::int64_t);
+    return (limbs <= kKept ? limbs + 1 : kKept + 2) * sizeof(std::int64_t);
   }
+
+  bool dense() const { return dense_; }
+
+  // The lowest limb a node keeps, or a rectangle is asked for, where the highest set is `top`.
+  int cutBelow(int top) const { return std::clamp(top + 1 - kKept, 0, limbs_ - kKept); }
 
   void insert(int r, int c, const ValuePieces& v) {
     if (dense_) {
@@ -357,116 +786,86 @@ class ValueOrderSums {
         }
       return;
     }
-    const bool zero = v.pieces[0] == 0 && v.pieces[1] == 0 && v.pieces[2] == 0;
+    const int top = v.pieces[2] != 0 ? v.at + 2 : v.pieces[1] != 0 ? v.at + 1 : v.pieces[0] != 0 ? v.at : -1;
+    const int from = top < 0 ? 0 : cutBelow(top);
     for (int i = r + 1; i <= rows_; i += i & -i)
       for (int j = c + 1; j <= cols_; j += j & -j) {
         std::int64_t* node = &nodes_[at(i - 1, j - 1, cols_) * stride_];
         ++node[0];
-        if (!zero) add(node, v);
+        if (top >= 0) add(node, v, from);
       }
   }
 
   // The count and exact sum of the values put in within rows [r0, r1) and columns [c0, c1),
-  // into `count` and the limbs `sum` (all the image's limbs, zero on entry and left zero
-  // outside `span`). Each prefix holds fewer than 2^31 pixels, and so does the rectangle:
-  // the limbs are summed wrapping, and the rectangle's own fit 63 bits.
-  void rectangle(int r0, int c0, int r1, int c1, std::int64_t* count, std::uint64_t* sum, int* low,
-                 int* high) const {
-    std::uint64_t n = 0;
-    int lo = limbs_, hi = 0;
-    auto densePrefix = [&](int r, int c, std::uint64_t sign) {
-      // The count and limbs of the prefix, then those times the sign (the nodes hold a few).
-      std::array<std::uint64_t, kMaxNarrow + 1> prefix{};
+  // into `count` and the limbs `sum` (all the image's limbs, zero on entry), the tree dense.
+  // Each prefix holds fewer than 2^31 pixels, and so does the rectangle: the limbs are summed
+  // wrapping, and the rectangle's own fit 63 bits.
+  void rectangle(int r0, int c0, int r1, int c1, std::int64_t* count, std::uint64_t* sum) const {
+    std::array<std::uint64_t, kKept + 1> total{};
+    auto prefix = [&](int r, int c, std::uint64_t sign) {
+      std::array<std::uint64_t, kKept + 1> prefix{};
       for (int i = r; i > 0; i -= i & -i)
         for (int j = c; j > 0; j -= j & -j) {
           const std::int64_t* node = &nodes_[at(i - 1, j - 1, cols_) * stride_];
           for (int l = 0; l < stride_; ++l) prefix[l] += static_cast<std::uint64_t>(node[l]);
         }
-      n += sign * prefix[0];
-      for (int l = 0; l < limbs_; ++l) sum[l] += sign * prefix[l + 1];
-      lo = 0;
-      hi = limbs_;
-    };
-    auto prefix = [&](int r, int c, std::uint64_t sign) {
-      if (dense_) return densePrefix(r, c, sign);
-      for (int i = r; i > 0; i -= i & -i)
-        for (int j = c; j > 0; j -= j & -j) {
-          const std::int64_t* node = &nodes_[at(i - 1, j - 1, cols_) * stride_];
-          n += sign * static_cast<std::uint64_t>(node[0]);
-          const std::int64_t meta = node[1];
-          if (meta == kNoLimbs) continue;
-          const std::int64_t* limbs = node + 2;
-          int from = static_cast<int>(meta), kept = narrow_;
-          if (meta < 0) {
-            limbs = &wide_[static_cast<std::size_t>(-meta - 1)];
-            from = 0;
-            kept = limbs_;
-          }
-          for (int l = 0; l < kept; ++l) sum[from + l] += sign * static_cast<std::uint64_t>(limbs[l]);
-          lo = std::min(lo, from);
-          hi = std::max(hi, from + kept);
-        }
+      for (int l = 0; l < stride_; ++l) total[l] += sign * prefix[l];
     };
     prefix(r1, c1, 1);
     prefix(r0, c1, ~std::uint64_t{0});
     prefix(r1, c0, ~std::uint64_t{0});
     prefix(r0, c0, 1);
-    *count = static_cast<std::int64_t>(n);
-    while (lo < hi && sum[lo] == 0) ++lo;
-    while (hi > lo && sum[hi - 1] == 0) --hi;
-    *low = lo;
-    *high = hi;
+    *count = static_cast<std::int64_t>(total[0]);
+    for (int l = 0; l < limbs_; ++l) sum[l] = total[l + 1];
+  }
+
+  // As rectangle, the tree not dense: the count added to `count` and the limbs cut .. cut +
+  // kKept - 1 of the sum to `head`, each times `sign` (1 or -1), wrapping.
+  void rectangleHead(int r0, int c0, int r1, int c1, int cut, std::uint64_t sign, std::int64_t* count,
+                     std::uint64_t* head) const {
+    std::uint64_t n = 0;
+    auto prefix = [&](int r, int c, std::uint64_t by) {
+      for (int i = r; i > 0; i -= i & -i)
+        for (int j = c; j > 0; j -= j & -j) {
+          const std::int64_t* node = &nodes_[at(i - 1, j - 1, cols_) * stride_];
+          n += by * static_cast<std::uint64_t>(node[0]);
+          const std::int64_t from = node[1];
+          assert(from <= cut);
+          for (int l = cut; l < from + kKept; ++l)
+            head[l - cut] += by * static_cast<std::uint64_t>(node[2 + l - from]);
+        }
+    };
+    const std::uint64_t minus = ~std::uint64_t{0} * sign;
+    prefix(r1, c1, sign);
+    prefix(r0, c1, minus);
+    prefix(r1, c0, minus);
+    prefix(r0, c0, sign);
+    *count += static_cast<std::int64_t>(n);
   }
 
  private:
-  // A node's second entry: the first limb it keeps in place, kNoLimbs before its first value
-  // that is not zero, or -(1 + where its limbs start in wide_).
-  static constexpr std::int64_t kNoLimbs = std::numeric_limits<std::int64_t>::max();
-
-  void add(std::int64_t* node, const ValuePieces& v) {
-    std::int64_t& meta = node[1];
-    if (meta == kNoLimbs) meta = std::min(v.at, limbs_ - narrow_);
-    if (meta >= 0) {
-      const int from = static_cast<int>(meta);
-      std::int64_t* limbs = node + 2;
-      if (v.at >= from && v.at + 3 <= from + narrow_) {
-        for (int j = 0; j < 3; ++j) limbs[v.at - from + j] += v.pieces[j];
-        return;
-      }
-      // The limbs in use and the new value's: moved within the node where they fit, else apart.
-      int lo = narrow_, hi = 0;
-      for (int l = 0; l < narrow_; ++l)
-        if (limbs[l] != 0) {
-          lo = std::min(lo, l);
-          hi = l + 1;
-        }
-      const int low = std::min(lo < hi ? from + lo : v.at, v.at),
-                high = std::max(lo < hi ? from + hi : 0, v.at + 3);
-      if (high - low <= narrow_) {
-        const int start = std::min(low, limbs_ - narrow_);
-        std::array<std::int64_t, kMaxNarrow> moved{};
-        for (int l = lo; l < hi; ++l) moved[static_cast<std::size_t>(from + l - start)] = limbs[l];
-        std::copy(moved.begin(), moved.begin() + narrow_, limbs);
-        meta = start;
-        for (int j = 0; j < 3; ++j) limbs[v.at - start + j] += v.pieces[j];
-        return;
-      }
-      const std::size_t where = wide_.size();
-      wide_.resize(where + static_cast<std::size_t>(limbs_));
-      for (int l = 0; l < narrow_; ++l) wide_[where + static_cast<std::size_t>(from + l)] = limbs[l];
-      std::fill(limbs, limbs + narrow_, 0);
-      meta = -static_cast<std::int64_t>(where) - 1;
+  // Adds v, whose highest limb keeps the limbs from `from`, to a node that is not dense: its
+  // second entry is the lowest limb it keeps (0 while it is empty, which any value moves up).
+  static void add(std::int64_t* node, const ValuePieces& v, int from) {
+    std::int64_t& kept = node[1];
+    std::int64_t* limbs = node + 2;
+    if (from > kept) {
+      // A value higher than the node's others: its limbs move down, the lowest dropped.
+      const int by = static_cast<int>(from - kept);
+      for (int l = 0; l < kKept; ++l) limbs[l] = l + by < kKept ? limbs[l + by] : 0;
+      kept = from;
     }
-    std::int64_t* limbs = &wide_[static_cast<std::size_t>(-meta - 1)];
-    for (int j = 0; j < 3; ++j) limbs[v.at + j] += v.pieces[j];
+    const int base = static_cast<int>(kept);
+    for (int j = 0; j < 3; ++j) {
+      const int l = v.at + j - base;
+      if (l >= 0) limbs[l] += v.pieces[j];
+    }
   }
 
-  static constexpr int kMaxNarrow = 6;
-  int rows_, cols_, limbs_, narrow_;
+  int rows_, cols_, limbs_;
   bool dense_;
   int stride_;
   std::vector<std::int64_t>& nodes_;
-  std::vector<std::int64_t>& wide_;
 };
 
 // The finite pixels in the order of their values, kept from pass to pass: only the pixels a
@@ -527,6 +926,81 @@ class ValueOrder {
   ValueOrderSums::Storage tree_;
 };
 
+// Inliers of the windows `wanted` at once, from the top limbs of their sums (the image's values
+// need more limbs than a node keeps in place); false when the break ends the work. The probes
+// are taken in order, each window's below its last inlier first.
+template <typename Probe>
+bool inliersFromTopLimbs(const double* image, const Windows& w, const FixedPoint& point,
+                         const std::vector<std::size_t>& wanted, const std::vector<ValueOrder::Pixel>& pixels,
+                         const std::vector<Probe>& probes, ValueOrderSums& tree,
+                         std::vector<WindowStats>& stats) {
+  constexpr int kKept = ValueOrderSums::kKept;
+  const int limbs = point.sumLimbs();
+  // Every value a window's probes meet lies between the image's smallest and its last inlier,
+  // so no limb above that of the larger magnitude of the two is set, in the window's sums or
+  // in any node read for it: the window is asked for the kKept limbs up to that one, at or
+  // above every node's lowest kept limb. The inliers' limbs below those add less than one of
+  // the lowest kept per inlier (each value puts less than 2^32 into a limb and nothing above
+  // its own top), and where the two ends of that range round alike, so does the sum.
+  // Elsewhere the window is read.
+  const double smallest = pixels.empty() ? 0.0 : std::fabs(pixels.front().v);
+  std::vector<int> cuts(wanted.size());
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    const double largest = std::max(std::fabs(lastInlier(stats[wanted[i]], 1)), smallest);
+    const int topBit = largest > 0 ? std::ilogb(largest) - point.unit : 0;
+    cuts[i] = tree.cutBelow(std::clamp(topBit, 0, 32 * limbs - 1) >> 5);
+  }
+  const std::size_t stride = kKept + 1;  // the count, then the limbs
+  std::vector<std::uint64_t> sums(wanted.size() * stride);
+  std::size_t next = 0;
+  constexpr std::size_t kBreakEvery = 4096;
+  for (std::size_t p = 0; p < probes.size(); ++p) {
+    const Probe& probe = probes[p];
+    while (next < pixels.size() && (probe.below ? pixels[next].v < probe.v : pixels[next].v <= probe.v)) {
+      if (next % kBreakEvery == 0 && brokenOff()) return false;
+      const int r = static_cast<int>(pixels[next].at / static_cast<std::uint32_t>(w.cols));
+      const int c = static_cast<int>(pixels[next].at % static_cast<std::uint32_t>(w.cols));
+      tree.insert(r, c, piecesOf(pixels[next].v, point));
+      ++next;
+    }
+    if (p % kBreakEvery == 0 && brokenOff()) return false;
+    const std::size_t id = wanted[probe.window];
+    const int a = static_cast<int>(id / static_cast<std::size_t>(w.across));
+    const int b = static_cast<int>(id % static_cast<std::size_t>(w.across));
+    std::uint64_t* into = &sums[probe.window * stride];
+    std::int64_t count = 0;
+    tree.rectangleHead(a, b, a + w.hR, b + w.hC, cuts[probe.window], probe.below ? ~std::uint64_t{0} : 1,
+                       &count, into + 1);
+    into[0] += static_cast<std::uint64_t>(count);
+  }
+  std::array<std::int64_t, kKept> head{};
+  std::array<std::uint32_t, kKept + 2> digits{};
+  std::vector<std::int64_t> whole;
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    WindowStats& s = stats[wanted[i]];
+    const std::uint64_t* into = &sums[i * stride];
+    const auto count = static_cast<std::int64_t>(into[0]);
+    for (int l = 0; l < kKept; ++l)
+      head[static_cast<std::size_t>(l)] = static_cast<std::int64_t>(into[1 + l]);
+    double sum = 0;
+    bool negative = false;
+    const int len = count > 0 ? carriedDigits(head.data(), kKept, digits.data(), negative) : 0;
+    if (count > 0 &&
+        !settledDigits(digits.data(), len, negative, cuts[i] > 0 ? static_cast<std::uint32_t>(count) : 0,
+                       point.unit + 32LL * cuts[i], sum)) {
+      if (whole.empty()) whole.resize(static_cast<std::size_t>(limbs));
+      const int a = static_cast<int>(wanted[i] / static_cast<std::size_t>(w.across));
+      const int b = static_cast<int>(wanted[i] % static_cast<std::size_t>(w.across));
+      inliersOfWindow(image, w, point, a, b, whole, s);
+      continue;
+    }
+    s.inliers = static_cast<std::uint32_t>(count);
+    s.inlierMean = count > 0 ? sum / static_cast<double>(count) : 0;
+    s.inliersKnown = true;
+  }
+  return true;
+}
+
 // Inliers of the windows `wanted` at once; false when the break ends the work.
 bool inliersInValueOrder(const double* image, const Windows& w, const FixedPoint& point,
                          const std::vector<std::size_t>& wanted, ValueOrder& order,
@@ -545,42 +1019,19 @@ bool inliersInValueOrder(const double* image, const Windows& w, const FixedPoint
   for (std::size_t i = 0; i < wanted.size(); ++i) {
     const WindowStats& s = stats[wanted[i]];
     probes.push_back({lastInlier(s, 1), false, static_cast<std::uint32_t>(i)});
-    probes.push_back({lastInlier(s, -1), true, static_cast<std::uint32_t>(i)});
+    // No value lies below the smallest: nothing to take away.
+    const double first = lastInlier(s, -1);
+    if (pixels.empty() || first > pixels.front().v)
+      probes.push_back({first, true, static_cast<std::uint32_t>(i)});
   }
   std::sort(probes.begin(), probes.end(),
             [](const Probe& x, const Probe& y) { return x.v < y.v || (x.v == y.v && x.below && !y.below); });
   ValueOrderSums tree(w.rows, w.cols, limbs, order.treeStorage());
-  // Each window's sum so far: its count and a few limbs from the lowest in use, or all of them
-  // apart where its values lie too far apart (as in the tree). The limbs are summed wrapping:
-  // the inliers' own fit 63 bits.
-  const int narrow = ValueOrderSums::narrowLimbs(limbs);
-  const int stride = narrow + 2;  // the count, the first limb kept or where the limbs lie apart
-  constexpr std::int64_t kNoLimbs = std::numeric_limits<std::int64_t>::max();
-  std::vector<std::uint64_t> sums(wanted.size() * stride);
-  for (std::size_t i = 0; i < wanted.size(); ++i) sums[i * stride + 1] = static_cast<std::uint64_t>(kNoLimbs);
-  std::vector<std::uint64_t> apart;
-  std::vector<std::uint64_t> rect(static_cast<std::size_t>(limbs));
-  auto addTo = [&](std::uint64_t* into, std::uint64_t sign, std::int64_t count, int low, int high) {
-    into[0] += sign * static_cast<std::uint64_t>(count);
-    if (low < high) {
-      auto meta = static_cast<std::int64_t>(into[1]);
-      if (meta == kNoLimbs) {
-        meta = std::min(low, limbs - narrow);
-        into[1] = static_cast<std::uint64_t>(meta);
-      }
-      if (meta >= 0 && (low < meta || high > meta + narrow)) {
-        // The window's limbs so far and these do not fit a few: all of them apart.
-        const std::size_t where = apart.size();
-        apart.resize(where + static_cast<std::size_t>(limbs));
-        for (int l = 0; l < narrow; ++l) apart[where + static_cast<std::size_t>(meta + l)] = into[2 + l];
-        meta = -static_cast<std::int64_t>(where) - 1;
-        into[1] = static_cast<std::uint64_t>(meta);
-      }
-      std::uint64_t* target = meta >= 0 ? into + 2 - meta : &apart[static_cast<std::size_t>(-meta - 1)];
-      for (int l = low; l < high; ++l) target[l] += sign * rect[static_cast<std::size_t>(l)];
-    }
-    for (int l = low; l < high; ++l) rect[static_cast<std::size_t>(l)] = 0;
-  };
+  if (!tree.dense()) return inliersFromTopLimbs(image, w, point, wanted, pixels, probes, tree, stats);
+  // Each window's count and sum so far; the limbs are summed wrapping: the inliers' own fit 63
+  // bits.
+  const std::size_t stride = static_cast<std::size_t>(limbs) + 1;
+  std::vector<std::uint64_t> sums(wanted.size() * stride), rect(static_cast<std::size_t>(limbs));
   std::size_t next = 0;
   constexpr std::size_t kBreakEvery = 4096;
   for (std::size_t p = 0; p < probes.size(); ++p) {
@@ -597,26 +1048,23 @@ bool inliersInValueOrder(const double* image, const Windows& w, const FixedPoint
     const int a = static_cast<int>(id / static_cast<std::size_t>(w.across));
     const int b = static_cast<int>(id % static_cast<std::size_t>(w.across));
     std::int64_t count = 0;
-    int low = 0, high = 0;
-    tree.rectangle(a, b, a + w.hR, b + w.hC, &count, rect.data(), &low, &high);
-    addTo(&sums[probe.window * stride], probe.below ? ~std::uint64_t{0} : 1, count, low, high);
+    tree.rectangle(a, b, a + w.hR, b + w.hC, &count, rect.data());
+    const std::uint64_t sign = probe.below ? ~std::uint64_t{0} : 1;
+    std::uint64_t* into = &sums[probe.window * stride];
+    into[0] += sign * static_cast<std::uint64_t>(count);
+    for (int l = 0; l < limbs; ++l) into[1 + l] += sign * rect[static_cast<std::size_t>(l)];
   }
   std::vector<std::int64_t> window(static_cast<std::size_t>(limbs));
   for (std::size_t i = 0; i < wanted.size(); ++i) {
     WindowStats& s = stats[wanted[i]];
     const std::uint64_t* into = &sums[i * stride];
     const auto count = static_cast<std::int64_t>(into[0]);
-    const auto meta = static_cast<std::int64_t>(into[1]);
-    double mean = 0;
-    if (count > 0 && meta != kNoLimbs) {
-      const std::uint64_t* limbsOf = meta >= 0 ? into + 2 : &apart[static_cast<std::size_t>(-meta - 1)];
-      const int n = meta >= 0 ? narrow : limbs;
-      for (int l = 0; l < n; ++l) window[static_cast<std::size_t>(l)] = static_cast<std::int64_t>(limbsOf[l]);
-      const long long unit = point.unit + 32LL * (meta >= 0 ? meta : 0);
-      mean = WideInteger::fromLimbs(window.data(), n).toDouble(unit) / static_cast<double>(count);
-    }
+    for (int l = 0; l < limbs; ++l)
+      window[static_cast<std::size_t>(l)] = static_cast<std::int64_t>(into[1 + l]);
     s.inliers = static_cast<std::uint32_t>(count);
-    s.inlierMean = mean;
+    s.inlierMean = count > 0 ? WideInteger::fromLimbs(window.data(), limbs).toDouble(point.unit) /
+                                   static_cast<double>(count)
+                             : 0;
     s.inliersKnown = true;
   }
   return true;
@@ -625,7 +1073,7 @@ bool inliersInValueOrder(const double* image, const Windows& w, const FixedPoint
 // Inliers of the windows `wanted`, the way asked or the cheaper; false on the break.
 bool findInliers(const double* image, const Windows& w, const FixedPoint& point,
                  const std::vector<std::size_t>& wanted, InlierSums how, ValueOrder& order,
-                 std::vector<WindowStats>& stats) {
+                 const WindowHead* heads, std::vector<WindowStats>& stats) {
   if (wanted.empty()) return true;
   if (how == InlierSums::Cheaper) {
     // Reading the windows costs their area each; the tree costs the image's pixels (sorted,
@@ -661,7 +1109,8 @@ bool findInliers(const double* image, const Windows& w, const FixedPoint& point,
     }
     const int a = static_cast<int>(wanted[i] / static_cast<std::size_t>(w.across));
     const int b = static_cast<int>(wanted[i] % static_cast<std::size_t>(w.across));
-    inliersOfWindow(image, w, point, a, b, limbs, stats[wanted[i]]);
+    if (!heads || !inliersFromHead(image, w, point, a, b, heads[wanted[i]], stats[wanted[i]]))
+      inliersOfWindow(image, w, point, a, b, limbs, stats[wanted[i]]);
   }
   return true;
 }
@@ -689,9 +1138,12 @@ int correct(double* image, int rows, int cols, double* work, double f, int k, In
   if (pixels >= (std::size_t{1} << 31) - 1) return 0;
   // A half-width past the image's longer side reaches no further than that side does.
   const Windows w(rows, cols, std::clamp(k, 0, std::max(rows, cols)));
-  // What a pass keeps of each window and of the pixels it moved, asked for before any of it is.
+  // What a pass keeps of each window and of the pixels it moved, asked for before any of it is
+  // (with each window's top limbs where the values need many).
+  const bool wideValues = FixedPoint::of(image, pixels).sumLimbs() > kFewLimbs;
   const long long need =
-      static_cast<long long>(w.count() * (sizeof(WindowStats) + 2) + pixels * sizeof(std::uint32_t));
+      static_cast<long long>(w.count() * (sizeof(WindowStats) + 2 + (wideValues ? sizeof(WindowHead) : 0)) +
+                             pixels * sizeof(std::uint32_t));
   const long long available = availableMemoryBytes();
   if (available >= 0 && need > available) {
     error_disp(cformat(
@@ -705,13 +1157,19 @@ int correct(double* image, int rows, int cols, double* work, double f, int k, In
   std::vector<char> listed(w.count());
   ValueOrder order;
   std::vector<std::uint32_t> moved;
+  std::vector<WindowHead> heads;
   // Every pass moves outliers to their window's inlier mean, so the passes settle; the cap
   // keeps a pathological image from looping for ever.
   constexpr int kMaxPasses = 1000;
   double firstCount = -1;
   for (int pass = 0; pass < kMaxPasses; ++pass) {
     const FixedPoint point = FixedPoint::of(image, pixels);
-    if (!judgeWindows(image, w, point, f, changed, stats)) return 0;
+    // Where the values need many limbs, the windows' sums are kept as judged (where a later
+    // pass first needs them, a failure to get them is reported as any other).
+    const bool wide = point.sumLimbs() > kFewLimbs;
+    if (wide && heads.empty()) heads.resize(w.count());
+    WindowHead* judged = wide ? heads.data() : nullptr;
+    if (!judgeWindows(image, w, point, f, changed, stats, judged)) return 0;
     // The windows that hold an outlier and do not know their inliers yet.
     wanted.clear();
     for (int r = 0; r < rows; ++r)
@@ -725,7 +1183,7 @@ int correct(double* image, int rows, int cols, double* work, double f, int k, In
         wanted.push_back(id);
       }
     for (const std::size_t id : wanted) listed[id] = 0;
-    if (!findInliers(image, w, point, wanted, how, order, stats)) return 0;
+    if (!findInliers(image, w, point, wanted, how, order, judged, stats)) return 0;
     long long corrected = 0;
     moved.clear();
     for (int r = 0; r < rows; ++r)

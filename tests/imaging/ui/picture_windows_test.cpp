@@ -166,8 +166,10 @@ TEST_F(PictureWindows, SizesBelowAPixelAreRefusedAndTooLargeOnesFitTheScreen) {
   const std::string notANumber =
       "...<Error>...Invalid arguments: element 1 of argument 2 is nan, not a finite number.\n.NO.\n";
   const std::pair<const char*, std::string> refused[] = {
-      {"sizePictWindow(\"A\", |0, 0|);", "...<Error>...Invalid arguments.\n.NO.\n"},
-      {"sizePictWindow(\"A\", |300, 0.5|);", "...<Error>...Invalid arguments.\n.NO.\n"},
+      {"sizePictWindow(\"A\", |0, 0|);",
+       "...<Error>...Invalid arguments: element 1 of argument 2 is 0, not at least 1.\n.NO.\n"},
+      {"sizePictWindow(\"A\", |300, 0.5|);",
+       "...<Error>...Invalid arguments: element 2 of argument 2 is 0.5, not at least 1.\n.NO.\n"},
       {"n = asin(2); sizePictWindow(\"A\", |n, 300|);", notANumber},
       {"n = asin(2); movePictWindow(\"A\", |n, 0|);", notANumber}};
   for (const auto& [program, refusal] : refused) {

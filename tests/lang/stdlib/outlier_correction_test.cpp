@@ -121,7 +121,22 @@ std::vector<double> corrected(std::vector<double> image, int rows, int cols, dou
   return image;
 }
 
-enum class Kind { Grid, Bytes, Full, FarFromZero, Huge, Wide, Spread, TwoExtremes, Scattered, NotFinite, Spikes, Steps };
+enum class Kind {
+  Grid,
+  Bytes,
+  Full,
+  FarFromZero,
+  Huge,
+  Wide,
+  Spread,
+  SignedSpread,
+  Cancelling,
+  TwoExtremes,
+  Scattered,
+  NotFinite,
+  Spikes,
+  Steps
+};
 
 std::vector<double> imageOf(Kind kind, int rows, int cols, unsigned seed) {
   std::mt19937_64 random(seed);
@@ -150,6 +165,15 @@ std::vector<double> imageOf(Kind kind, int rows, int cols, unsigned seed) {
       case Kind::Spread:  // as Grid, each pixel times its own power of ten from 1e-300 to 1e+300
         v[i] = static_cast<double>(random() >> 32) / 4294967296.0 * 10 *
                std::pow(10.0, static_cast<double>(i * 7 % 601) - 300);
+        break;
+      case Kind::SignedSpread:  // as Spread, each value's sign drawn
+        v[i] = (static_cast<double>(random() >> 32) / 4294967296.0 * 10 - 5) *
+               std::pow(10.0, static_cast<double>(i * 7 % 601) - 300);
+        break;
+      case Kind::Cancelling:  // +-1e+300 side by side over small values: the top limbs of sums cancel
+        v[i] = i % 5 == 1   ? 1e300
+               : i % 5 == 2 ? -1e300
+                            : std::ldexp(unit() + 0.5, static_cast<int>(random() % 200) - 100);
         break;
       case Kind::TwoExtremes:  // as Grid, with one pixel at 1e+300 and one subnormal
         v[i] = static_cast<double>(random() >> 32) / 4294967296.0 * 10;
@@ -203,6 +227,8 @@ const Case kCases[] = {
     // Every window's sums span the range: their squares are settled from their top digits.
     {"each pixel its own power of ten k=1", Kind::Spread, 10, 9, 1, 1.0},
     {"each pixel its own power of ten k=3 f=1.2", Kind::Spread, 13, 12, 3, 1.2},
+    {"signed powers of ten k=2", Kind::SignedSpread, 12, 11, 2, 1.0},
+    {"cancelling extremes k=2", Kind::Cancelling, 11, 12, 2, 1.0},
     // The exact sums span the whole range of the doubles, in a few windows only.
     {"one huge, one subnormal k=2", Kind::TwoExtremes, 14, 13, 2, 1.0},
     {"one huge, one subnormal k=4", Kind::TwoExtremes, 17, 16, 4, 1.0},

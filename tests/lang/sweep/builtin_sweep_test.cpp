@@ -6,19 +6,21 @@
 // has run for a second, so that such work ends at once, and only a loop that ignores the
 // break (or never ends) runs into the limit.
 //
-// The second sweep gives values that are not finite (asin(2), 1e+300 * 1e+300, its negative,
-// and a matrix holding asin(2)) in the same shapes, and also alone in each argument position
-// in turn, among 2s or after a first small matrix, string or picture; it wants each call
-// either refused with a reason naming the value, or answered with a result that shows it; a
-// refusal that names
-// nothing stands only where the same call with a finite value in its place (2, the plain
-// matrix) is refused too, so that the refusal is about something else. The built-ins for which
-// such a value is valid without showing in the result are listed below with the reason.
+// The other three sweep values of a kind, each also as one element of a small matrix, in the
+// same shapes, and also alone in each argument position in turn, among 2s or after a first
+// small matrix, string or picture. A refusal that names nothing stands only where the same
+// call with a finite value in its place (2, the plain matrix) is refused too, so that the
+// refusal is about something else.
+//
+// The second sweep gives values that are not finite (asin(2), 1e+300 * 1e+300, its negative);
+// it wants each call either refused with a reason naming the value, or answered with a result
+// that shows it. The built-ins for which such a value is valid without showing in the result
+// are listed below with the reason.
 //
 // The third sweep gives whole numbers past the 32-bit integers (4294967308, -4294967308,
-// 1e+300) alone in each argument position in the same way; a refusal must name the value
-// given, unless the same call with a small number of the same sign in its place (2, -2) is
-// refused too: then the refusal is about the sign (a negative count of degrees of freedom).
+// 1e+300); a refusal must name the value given, unless the same call with a small number of
+// the same sign in its place (2, -2) is refused too: then the refusal is about the sign (a
+// negative count of degrees of freedom).
 // An answer must not be the one for the nearest end of the integers (2147483647, 4294967295,
 // -2147483648) where the number next to that end answers otherwise: the number was taken as
 // the end. The answers are compared with every digit shown. A built-in for which such a
@@ -27,11 +29,10 @@
 // other words stand in a table below with the reason.
 //
 // The fourth gives finite values that many built-ins take no part of (-1, -0.5, 0: a negative
-// count or size, degrees of freedom below one, the root of a negative number) alone in each
-// argument position in the same way. An answer is the built-in's own matter; a refusal must
-// name the value given, unless the same call with 2 in its place is refused too (then the
-// refusal is about something else). Those that may refuse such a value with a bare reason
-// stand in a table below with the reason.
+// count or size, degrees of freedom below one, the root of a negative number). An answer is
+// the built-in's own matter; a refusal must name the value given, unless the same call with 2
+// in its place is refused too (then the refusal is about something else). Those that may
+// refuse such a value with a bare reason stand in a table below with the reason.
 //
 // The calls run in child processes (this binary again, one shard each) so that a call that
 // hangs or crashes can be ended and named; the parent restarts the shard after it.
@@ -44,8 +45,8 @@
 #include <QProcessEnvironment>
 
 #include <algorithm>
-#include <cctype>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -94,36 +95,65 @@ struct SweepCall {
 
 enum class Kind { Extreme, NotFinite, OutOfRange, OutOfDomain };
 
-// A matrix like kSmallMatrix with one element that is not a number.
-const char* const kMatrixHoldingNan =
-    "|1, 2, 3, 4, 5| |2, asin(2), 4, 5, 6| |3, 4, 5, 6, 7| |4, 5, 6, 1, 8| |5, 6, 7, 8, 9|";
-
-struct NotFiniteValue {
+// A value swept, what a result or a refusal shows for it, and its twin: the same in a form
+// every built-in that takes the value's place holds (2, -2).
+struct SweptValue {
   std::string text;
-  std::string shown;  // what a result or a reason shows for it
-  std::string finite;
+  std::string shown;
+  std::string twin;
 };
-const NotFiniteValue kNotFinite[] = {
+
+// Values that are not finite.
+const SweptValue kNotFinite[] = {
     {"asin(2)", "nan", "2"},
     {"1e+300 * 1e+300", "inf", "2"},
     {"-1e+300 * 1e+300", "-inf", "2"},
-    {kMatrixHoldingNan, "nan", kSmallMatrix},
 };
 
-// Whole numbers past the 32-bit integers, and what a refusal shows for each.
-struct OutOfRangeValue {
-  std::string text;
-  std::string shown;
-  std::string small;  // a number of the same sign that every whole number holds
-};
-const OutOfRangeValue kOutOfRange[] = {
+// Whole numbers past the 32-bit integers; the twin has the same sign.
+const SweptValue kOutOfRange[] = {
     {"4294967308", "4294967308", "2"},
     {"-4294967308", "-4294967308", "-2"},
     {"1e+300", "1e+300", "2"},
 };
 
-// Finite values outside what many built-ins take; the refusal shows each as written.
-const char* const kOutOfDomain[] = {"-1", "-0.5", "0"};
+// Finite values outside what many built-ins take.
+const SweptValue kOutOfDomain[] = {
+    {"-1", "-1", "2"},
+    {"-0.5", "-0.5", "2"},
+    {"0", "0", "2"},
+};
+
+// The forms that hold the first value of a kind as one element, where a built-in reads it from
+// a matrix: an image or a matrix (kSmallMatrix with it as element (2, 2)), a pair (a size, a
+// point, a complex number), a triple (a colour, a direction).
+std::string matrixHolding(const std::string& v) {
+  return "|1, 2, 3, 4, 5| |2, " + v + ", 4, 5, 6| |3, 4, 5, 6, 7| |4, 5, 6, 1, 8| |5, 6, 7, 8, 9|";
+}
+std::string pairHolding(const std::string& v) { return "|" + v + ", 2|"; }
+std::string tripleHolding(const std::string& v) { return "|2, " + v + ", 3|"; }
+
+std::span<const SweptValue> baseValues(Kind kind) {
+  if (kind == Kind::NotFinite) return kNotFinite;
+  if (kind == Kind::OutOfRange) return kOutOfRange;
+  return kOutOfDomain;
+}
+
+// The values a sweep of this kind gives: each alone, and the first in each holding form.
+std::vector<SweptValue> sweptValues(Kind kind) {
+  const std::span<const SweptValue> base = baseValues(kind);
+  std::vector<SweptValue> values(base.begin(), base.end());
+  for (std::string (*hold)(const std::string&) : {matrixHolding, pairHolding, tripleHolding})
+    values.push_back({hold(base[0].text), base[0].shown, hold(base[0].twin)});
+  return values;
+}
+
+// What a result or a refusal shows for the value swept.
+std::string shownOf(Kind kind, const std::string& value) {
+  for (const SweptValue& v : sweptValues(kind))
+    if (v.text == value) return v.shown;
+  return value;
+}
 
 // Built-ins that may refuse such a value without naming it, and why.
 const std::map<std::string, std::string, std::less<>> kOutOfDomainRefusedWithoutNaming = {
@@ -143,6 +173,8 @@ const std::map<std::string, std::string, std::less<>> kTakenAsTheEnd = {
 
 // Built-ins that may refuse such a number without naming it, and why.
 const std::map<std::string, std::string, std::less<>> kOutOfRangeRefusedWithoutNaming = {
+    {"fftConvolution", "a result past the largest double is a sum of products, no one value's"},
+    {"fftCorrelation", "a result past the largest double is a sum of products, no one value's"},
 };
 
 // Built-ins that take a value that is not finite as valid and may answer .OK. without showing
@@ -237,14 +269,11 @@ std::vector<SweepCall> sweepCalls(Kind kind) {
   std::vector<VkBuiltinTable> tables = vkBuiltinTables();
   std::sort(tables.begin(), tables.end(), [](const auto& a, const auto& b) { return a.family < b.family; });
   std::vector<std::pair<std::string, std::string>> values;  // swept value and its finite twin
-  if (kind == Kind::NotFinite) {
-    for (const NotFiniteValue& v : kNotFinite) values.emplace_back(v.text, v.finite);
-  } else if (kind == Kind::OutOfRange) {
-    for (const OutOfRangeValue& v : kOutOfRange) values.emplace_back(v.text, v.small);
-  } else if (kind == Kind::OutOfDomain) {
-    for (const char* v : kOutOfDomain) values.emplace_back(v, "2");
+  if (kind != Kind::Extreme) {
+    for (const SweptValue& v : sweptValues(kind)) values.emplace_back(v.text, v.twin);
   } else {
-    for (const char* v : {"2147483646", "1e+300", "-3", "1073741824", "715827883", "536870912", "-1073741825"})
+    for (const char* v :
+         {"2147483646", "1e+300", "-3", "1073741824", "715827883", "536870912", "-1073741825"})
       values.emplace_back(v, v);
     if (const char* chosen = std::getenv(kValuesVariable)) {
       values.clear();
@@ -276,8 +305,7 @@ std::vector<SweepCall> sweepCalls(Kind kind) {
             if (seen.insert(program).second)
               calls.push_back({program, program, name, value, name + "(" + twin + ");"});
           };
-          if (kind == Kind::Extreme || kind == Kind::NotFinite)
-            for (const Shape shape : kShapes) add(shape, -1);
+          for (const Shape shape : kShapes) add(shape, -1);
           if (kind != Kind::Extreme)
             for (const Shape shape : kPositionShapes)
               for (int at = 0; at < argc; ++at) add(shape, at);
@@ -312,9 +340,7 @@ bool showsValue(const std::string& text, const std::string& name) {
 
 // The fault of a call with a value that is not finite, or empty where its answer is sound.
 std::string notFiniteFault(const SweepCall& call, const pravella::VkRunResult& r) {
-  std::string shown;
-  for (const NotFiniteValue& v : kNotFinite)
-    if (v.text == call.value) shown = v.shown;
+  const std::string shown = shownOf(Kind::NotFinite, call.value);
   // A refusal names the value given; a result may show it, or what it became (sin(inf) is nan).
   if (showsValue(r.text, shown)) return "";
   if (r.ok && (showsValue(r.text, "nan") || showsValue(r.text, "inf"))) return "";
@@ -332,12 +358,17 @@ std::string notFiniteFault(const SweepCall& call, const pravella::VkRunResult& r
 }
 
 // Whether `text` shows the number `shown` whole: not as part of a longer number (4294967308 in
-// 14294967308 or -4294967308).
+// 14294967308 or -4294967308); a dash between digits parts numbers (the date 2-4294967308-2).
 bool showsNumber(const std::string& text, const std::string& shown) {
-  const auto partOfNumber = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+'; };
+  const auto partOfNumber = [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+';
+  };
   for (std::size_t at = text.find(shown); at != std::string::npos; at = text.find(shown, at + 1)) {
     const std::size_t end = at + shown.size();
-    if ((at == 0 || !partOfNumber(text[at - 1])) && (end == text.size() || !std::isdigit(static_cast<unsigned char>(text[end]))))
+    const bool parted =
+        at >= 2 && text[at - 1] == '-' && std::isdigit(static_cast<unsigned char>(text[at - 2]));
+    if ((at == 0 || parted || !partOfNumber(text[at - 1])) &&
+        (end == text.size() || !std::isdigit(static_cast<unsigned char>(text[end]))))
       return true;
   }
   return false;
@@ -355,24 +386,27 @@ pravella::VkRunResult runAgain(const std::string& program) {
 }
 
 std::string outOfRangeFault(const SweepCall& call, const pravella::VkRunResult& r) {
+  const std::string shown = shownOf(Kind::OutOfRange, call.value);
   if (r.ok) {
     // An answer the same as for the nearest end of the integers, where the next number in
     // answers otherwise (so that the answer still tells numbers there apart, unlike a limit
     // such as atan's), took the number as that end: a date in 2106 for every later time.
-    const bool negative = call.value[0] == '-';
+    const bool negative = shown[0] == '-';
     const pravella::VkRunResult given = runAgain(call.program);
     if (!given.ok) return "";
     const auto with = [&](const char* number) {
       std::string program = call.program;
-      for (std::size_t at = program.find(call.value); at != std::string::npos;
-           at = program.find(call.value, at + std::strlen(number)))
-        program.replace(at, call.value.size(), number);
+      for (std::size_t at = program.find(shown); at != std::string::npos;
+           at = program.find(shown, at + std::strlen(number)))
+        program.replace(at, shown.size(), number);
       return runAgain(program);
     };
-    const std::pair<const char*, const char*> ends[] = {{"2147483647", "2147483646"}, {"4294967295", "4294967294"}};
+    const std::pair<const char*, const char*> ends[] = {{"2147483647", "2147483646"},
+                                                        {"4294967295", "4294967294"}};
     const std::pair<const char*, const char*> negativeEnd[] = {{"-2147483648", "-2147483647"}};
-    for (const auto& [end, next] : negative ? std::span<const std::pair<const char*, const char*>>(negativeEnd)
-                                            : std::span<const std::pair<const char*, const char*>>(ends)) {
+    for (const auto& [end, next] : negative
+                                       ? std::span<const std::pair<const char*, const char*>>(negativeEnd)
+                                       : std::span<const std::pair<const char*, const char*>>(ends)) {
       const pravella::VkRunResult atEnd = with(end);
       if (!atEnd.ok || atEnd.text != given.text) continue;
       const pravella::VkRunResult atNext = with(next);
@@ -386,9 +420,6 @@ std::string outOfRangeFault(const SweepCall& call, const pravella::VkRunResult& 
     }
     return "";
   }
-  std::string shown;
-  for (const OutOfRangeValue& v : kOutOfRange)
-    if (v.text == call.value) shown = v.shown;
   if (showsNumber(r.text, shown) || kOutOfRangeRefusedWithoutNaming.count(call.name)) return "";
   // Ended by the sweep's own hold of the button on a busy machine: the first sweep's matter.
   if (r.text.find("**** BREAK") != std::string::npos) return "";
@@ -423,13 +454,14 @@ bool namesValue(const std::string& text, const std::string& shown) {
 // The fault of a call with a finite value outside what the built-in takes, or empty where its
 // answer is sound: an answer, or a refusal that names the value or is about something else.
 std::string outOfDomainFault(const SweepCall& call, const pravella::VkRunResult& r) {
-  if (r.ok || namesValue(r.text, call.value) || kOutOfDomainRefusedWithoutNaming.count(call.name)) return "";
+  const std::string shown = shownOf(Kind::OutOfDomain, call.value);
+  if (r.ok || namesValue(r.text, shown) || kOutOfDomainRefusedWithoutNaming.count(call.name)) return "";
   if (r.text.find("**** BREAK") != std::string::npos) return "";
   if (vkStartUp() != 1) return "start-up failed";
   const pravella::VkRunResult twin = pravella::runVkProgram(call.twin);
   vkSetButtonDown(false);
   if (!twin.ok) return "";
-  return "refused without naming " + call.value + ": " + r.text.substr(0, r.text.find('\n'));
+  return "refused without naming " + shown + ": " + r.text.substr(0, r.text.find('\n'));
 }
 
 std::string line(const char* what, std::size_t index) {
@@ -542,7 +574,8 @@ std::vector<std::string> runSweep(Kind kind) {
         } else if (rest.rfind("FAULT ", 0) == 0) {
           const std::size_t why = rest.find(' ', 6);
           const std::string reason = why == std::string::npos ? "" : rest.substr(why + 1);
-          faults.push_back(calls[static_cast<std::size_t>(std::atoll(rest.c_str() + 6))].label + " " + reason);
+          faults.push_back(calls[static_cast<std::size_t>(std::atoll(rest.c_str() + 6))].label + " " +
+                           reason);
         }
       }
       if (s.current >= 0 && s.since.elapsed() > kAnswerLimitMs) {

@@ -29,6 +29,7 @@
 #include "platform/console_log.h"
 #include "platform/notification_center.h"
 #include "editors/ui/tall_document_read.h"
+#include "editors/ui/short_layout_steps.h"
 #include "platform/read_aside.h"
 #include "platform/rich_text_file.h"
 
@@ -382,6 +383,8 @@ void CalManual::showDocument(quint64 number, std::unique_ptr<QTextDocument> doc,
     const bool handedOver = old->parent() == doc_;
     doc->setParent(doc_);
     doc_->setDocument(doc.release());
+    // A page of megabytes is laid out in short steps, not Qt's growing ones.
+    pravella::takeLayoutSteps(doc_->document());
     if (handedOver) old->deleteLater();
   } else if (!refusal.isEmpty()) {
     doc_->setPlainText(refusal);

@@ -135,6 +135,9 @@ class CalFinder : public QObject {
   void setPreview(int status);
   void commonTail(const QString& path);
   void showText(const QString& text);
+  // A text file's preview: shown at once, read aside and built in steps, or its first part.
+  void showTextFile(const QString& path);
+  void showTextAside(const QString& path);
   void showDocument(const QString& path);
   // A document too long to parse here: parsed aside, built into the view in short steps.
   void showDocumentAside(const QString& path);

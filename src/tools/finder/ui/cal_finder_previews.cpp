@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QFont>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 
 #include "editors/open_documents.h"
 #include "editors/ui/document_save.h"
+#include "editors/ui/short_layout_steps.h"
 #include "editors/ui/tall_document_read.h"
 #include "platform/bounded_read.h"
 #include "platform/console_log.h"
@@ -109,10 +111,7 @@ void CalFinder::browserSingleClick() {
       addRireki(path);
       break;
     case finder::PreviewKind::PlainText:
-      if (previewedInPart(path, false))
-        showHeadAside(path, false);
-      else
-        showText(finder::decodeForPreview(readForPreview(path), charCode()));
+      showTextFile(path);
       fileNameField_->setText(name);
       fileNameField_->setReadOnly(false);
       sound("Pop");
@@ -165,7 +164,7 @@ void CalFinder::charCodeAction() {
   const QString path = fsBrowser_->path();
   if (!finder::checkTextFileSize(path)) return browserSingleClick();
   if (dispStatus_ != kDispText) setFinderTextScrollView();
-  showText(finder::decodeForPreview(readForPreview(path), charCode()));
+  showTextFile(path);
   addRireki(path);
   setUnsaved(false);
   commonTail(path);
@@ -185,6 +184,46 @@ void CalFinder::showText(const QString& text) {
   finderTextView_->setReadOnly(true);
   finderTextView_->moveCursor(QTextCursor::Start);
   finderTextView_->ensureCursorVisible();
+}
+
+void CalFinder::showTextFile(const QString& path) {
+  if (previewedInPart(path, false)) return showHeadAside(path, false);
+  if (QFileInfo(path).size() > kReadHereBytes) return showTextAside(path);
+  showText(finder::decodeForPreview(readForPreview(path), charCode()));
+}
+
+void CalFinder::showTextAside(const QString& path) {
+  // Read, decoded and parsed aside, then built in the steps a document takes; shown, never
+  // edited, as any text.
+  showText(QStringLiteral("Reading %1 …").arg(QFileInfo(path).fileName()));
+  const quint64 number = ++previewReads_;
+  const int code = charCode();
+  const QFont font = finderTextView_->document()->defaultFont();
+  QPointer<CalFinder> self(this);
+  pravella::runAside<std::shared_ptr<pravella::rtf::SteppedRead>>(
+      this,
+      [path, code, family = font.family(), size = font.pointSizeF()] {
+        QString text = finder::decodeForPreview(readForPreview(path), code);
+        // Line ends as a plain text view takes them: "\r\n" and a lone "\r" end a line.
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+        return pravella::rtf::SteppedRead::parse(pravella::rtf::writePlainText(text, family, size));
+      },
+      [this, self, number](std::shared_ptr<pravella::rtf::SteppedRead> parsed) {
+        if (number != previewReads_) return;
+        pravella::fillAside(
+            finderTextView_, std::move(parsed), [self, number] { return self && number == self->previewReads_; },
+            [this](const std::function<void()>& step) {
+              finderTextView_->setAcceptRichText(false);
+              const QSignalBlocker quiet(finderTextView_);
+              step();
+            },
+            [this] {
+              finderTextView_->setReadOnly(true);
+              pravella::takeLayoutSteps(finderTextView_->document());
+              finderTextView_->moveCursor(QTextCursor::Start);
+              finderTextView_->ensureCursorVisible();
+            });
+      });
 }
 
 bool CalFinder::previewedInPart(const QString& path, bool rich) const {
@@ -267,6 +306,7 @@ void CalFinder::showDocumentAside(const QString& path) {
               pravella::noteDocumentRead(path, whole);
               textSlot_->shown(path);
               finderTextView_->setReadOnly(false);
+              pravella::takeLayoutSteps(finderTextView_->document());
               finderTextView_->moveCursor(QTextCursor::Start);
               finderTextView_->ensureCursorVisible();
             });

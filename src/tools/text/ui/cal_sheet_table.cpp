@@ -1,6 +1,7 @@
 #include "tools/text/ui/cal_sheet_table.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -49,6 +50,7 @@ struct CalSheetTable::Writing {
   pravella::sheet::SheetTable table;  // shares its cells with the drawer's until it edits them
   std::mutex mutex;
   bool written = false;  // under `mutex`
+  std::atomic<bool> landed{false};  // `written`, seen without waiting for the mutex
   pravella::WriteResult result;
 
   // Whichever thread comes first writes; the other waits for it and takes its outcome.
@@ -61,6 +63,7 @@ struct CalSheetTable::Writing {
                    : pravella::WriteResult(false, QStringLiteral("Cannot save the table \"%1\": \"%2\" is gone.")
                                                       .arg(name, folder));
       written = true;
+      landed = true;
     }
     return result;
   }
@@ -109,7 +112,7 @@ CalSheetTable::CalSheetTable(Host host, QObject* parent) : QObject(parent), host
   drawer_->setWidget(content);
   // The drawer's own close button saves the table as its Close button does; a table that
   // cannot be written keeps the drawer open with the edits in it.
-  pravella::saveBeforeClosing(drawer_, this, [this] { return saveTable(); });
+  pravella::saveBeforeClosing(drawer_, this, [this] { return saveTable(Write::Aside); });
   unsaved_ = std::make_unique<UnsavedTable>(
       [this] {
         commitOpenEdit();
@@ -123,7 +126,10 @@ CalSheetTable::CalSheetTable(Host host, QObject* parent) : QObject(parent), host
                                   recovered};
       },
       // Its own saves serve while the views switch; the end saves it here.
-      [this](pravella::SaveMoment moment) { return moment == pravella::SaveMoment::ViewsClose || saveTable(); },
+      // A large table is written aside then too, the end waiting for it while the window answers.
+      [this](pravella::SaveMoment moment) {
+        return moment == pravella::SaveMoment::ViewsClose || saveTable(Write::AsideWaiting);
+      },
       [this] { return keepRecoveredTable(); });
 
   connect(retitle, &QPushButton::clicked, this, [this] { changeColumnTitleAction(); });
@@ -168,7 +174,7 @@ void CalSheetTable::awakeFromNib() {
                      [this](pravella::Notification& n) { sheetOpenAction(n.text); });
   // Ctrl+S in the window, and the side views closing: the user's saves, a large table aside.
   center.addObserver(QStringLiteral("sheetTableSaveAction"), this,
-                     [this](pravella::Notification&) { saveTable(true); });
+                     [this](pravella::Notification&) { saveTable(Write::Aside); });
   center.addObserver(QString::fromLatin1(pravella::kDocumentMovedNotification), this,
                      [this](pravella::Notification& n) {
                        if (n.strings.size() >= 2) memoMoved(n.strings.at(0), n.strings.at(1));
@@ -428,7 +434,7 @@ bool CalSheetTable::openRecoveredTable(const QString& folder, const QString& nam
 void CalSheetTable::saveAction() {
   // The button is the user's own Save, as Ctrl+S is.
   const pravella::RecoveredEditInView::UsersSave users;
-  saveTable(true);
+  saveTable(Write::Aside);
 }
 
 void CalSheetTable::startWriting() {
@@ -442,9 +448,10 @@ void CalSheetTable::startWriting() {
   noteHeld();
 }
 
-bool CalSheetTable::finishWriting() {
+bool CalSheetTable::finishWriting(bool answering) {
   const std::shared_ptr<Writing> job = writing_;
   if (!job) return true;
+  if (answering) pravella::waitAnswering([&job] { return job->landed.load(); });
   const bool ok = job->writeOnce().ok;
   writingDone(job);
   return ok;
@@ -500,12 +507,12 @@ void CalSheetTable::commitOpenEdit() {
     if (editor->isVisible()) emit view_->itemDelegate()->commitData(editor);
 }
 
-bool CalSheetTable::saveTable(bool aside) {
+bool CalSheetTable::saveTable(Write how) {
   // A table still being read holds nothing of the user's yet.
   if (tableLoading_) return true;
   commitOpenEdit();
   // A write aside still going is finished first: nothing older may land after this save.
-  const bool written = finishWriting();
+  const bool written = finishWriting(how == Write::AsideWaiting);
   // A closed drawer holds no open table: saves asked for after it closed write nothing.
   if (sheetName_.isEmpty() || drawer_->isHidden()) return written;
   // A recovered table is written by the user's own Save alone.
@@ -530,9 +537,9 @@ bool CalSheetTable::saveTable(bool aside) {
     noteHeld();
     return true;
   }
-  if (aside && qint64(table_.rows()) * table_.columns().size() > kSaveHereCells) {
+  if (how != Write::Here && qint64(table_.rows()) * table_.columns().size() > kSaveHereCells) {
     startWriting();
-    return true;
+    return how == Write::Aside || finishWriting(true);
   }
   if (const pravella::WriteResult r = table_.save(folder_, sheetName_); !r) {
     showErrMessageToConsole(("Table: " + r.error + u'\n').toStdString());
@@ -730,8 +737,10 @@ void CalSheetTable::revertAction() {
 
 void CalSheetTable::sheetCloseAction() {
   if (host_.closeAllToggleView) host_.closeAllToggleView();
-  // A table that cannot be written stays open with its edits, as with the drawer's close button.
-  if (!saveTable()) return;
+  // A large table is written aside: one that then cannot be written is kept in the recovery
+  // folder, and the console says so. A small one that cannot be written stays open with its
+  // edits, as with the drawer's close button.
+  if (!saveTable(Write::Aside)) return;
   drawer_->hide();
   sheetName_.clear();
   recovered_.reset();

@@ -90,16 +90,19 @@ class CalSheetTable : public QObject {
   void memoMoved(const QString& from, const QString& to);  // a document or folder got a new path
   void memoTrashed();                                      // something went to the Trash
   bool folderHasMemo() const;
-  // `aside`: a large table is written on a worker from a copy of it taken now, and the drawer
-  // goes on meanwhile (the user's Save and Ctrl+S); every other save first waits for such a
-  // write and takes its outcome, then writes here.
-  bool saveTable(bool aside = false);
+  // How a large table is written: Aside on a worker from a copy of it taken now, the drawer
+  // going on meanwhile (the user's Save, Ctrl+S, closing the drawer); AsideWaiting the same,
+  // waited for while the window answers (the end, Quit). Every save first waits for a write
+  // still going and takes its outcome.
+  enum class Write { Here, Aside, AsideWaiting };
+  bool saveTable(Write how = Write::Here);
   // A table being written aside: its copy, and the outcome once it is written.
   struct Writing;
   std::shared_ptr<Writing> writing_;
   void startWriting();
-  // Waits for the write aside, if one is going, and takes its outcome; false when it failed.
-  bool finishWriting();
+  // Waits for the write aside, if one is going (`answering`: the window answering meanwhile),
+  // and takes its outcome; false when it failed.
+  bool finishWriting(bool answering = false);
   void writingDone(const std::shared_ptr<Writing>& job);
   // Typing in a cell's open editor: its text is not in the table yet.
   void cellTyped();

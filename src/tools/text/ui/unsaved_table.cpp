@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include <atomic>
 #include <mutex>
 
 #include "editors/edit_journal.h"
@@ -17,6 +18,7 @@ struct UnsavedTable::Copying {
   pravella::CopyInProgress progress;
   std::mutex mutex;
   bool done = false;  // under `mutex`
+  std::atomic<bool> finished{false};  // `done`, seen without waiting for the mutex
   pravella::Recovery result;
 
   // Whichever thread comes first writes; the other waits for it.
@@ -27,6 +29,7 @@ struct UnsavedTable::Copying {
           folder, over, QStringLiteral("tbld"), [this](const QString& path) { return table.save(path, name); },
           &progress);
       done = true;
+      finished = true;
     }
     return result;
   }
@@ -40,7 +43,7 @@ UnsavedTable::UnsavedTable(std::function<Open()> open, std::function<bool(pravel
   connect(&pause_, &QTimer::timeout, this, [this] { keepNow(true); });
   work_ = std::make_unique<pravella::UnsavedWork>(pravella::UnsavedWork::View{
       QStringLiteral("the table drawer"), [this] { return open_().edited; }, std::move(save),
-      [this] { return keepNow(); }});
+      [this] { return keepNow(false, true); }});
 }
 
 // Whatever it holds stays for the next start.
@@ -58,13 +61,14 @@ void UnsavedTable::changed() {
 
 void UnsavedTable::typed() { pause_.start(); }
 
-bool UnsavedTable::keepNow(bool aside) {
+bool UnsavedTable::keepNow(bool aside, bool answering) {
   pause_.stop();
   if (const std::shared_ptr<Copying> going = copying_) {
     if (aside) {
       again_ = true;  // kept again once that one is there
       return true;
     }
+    if (answering) pravella::waitAnswering([&going] { return going->finished.load(); });
     going->writeOnce();
     landed(going);
   }
@@ -80,10 +84,13 @@ bool UnsavedTable::keepNow(bool aside) {
   copying->over = sameTable ? copy_ : QString();
   copying->table = *open.table;
   copying_ = copying;
-  if (aside) {
+  if (aside || answering) {
     pravella::runAside<bool>(
         this, [copying] { return copying->writeOnce().ok; }, [this, copying](bool) { landed(copying); });
-    return true;
+    if (!answering) return true;
+    pravella::waitAnswering([&copying] { return copying->finished.load(); });
+    landed(copying);
+    return copying->writeOnce().ok;
   }
   landed(copying);
   return copying->writeOnce().ok;

@@ -3,7 +3,8 @@
 // about two seconds after its edits pause, the open table goes into the recovery folder, where
 // a kill leaves it to be offered at the next start; before the end's saves it goes there again
 // when it changed since; the copy goes once nothing unsaved is held. The table is copied when
-// kept (its cells are shared until the drawer changes them), and written on the GUI thread.
+// kept (its cells are shared until the drawer changes them), and written on a thread of its own;
+// the end waits for it there with the window answering.
 
 #include <QObject>
 #include <QString>
@@ -35,9 +36,10 @@ class UnsavedTable : public QObject {
   // copy is made once the typing pauses, as after a change.
   void typed();
   // The table as it stands into the recovery folder, unless the copy there holds it already;
-  // `aside`: written on a thread of its own, false only when it could not be started. A copy
-  // still being written aside is waited for first.
-  bool keepNow(bool aside = false);
+  // `aside`: written on a thread of its own, false only when it could not be started; else
+  // waited for, `answering`: written aside while the window answers. A copy still being
+  // written aside is waited for first.
+  bool keepNow(bool aside = false, bool answering = false);
 
  private:
   struct Copying;

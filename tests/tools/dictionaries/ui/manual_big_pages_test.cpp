@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextLayout>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -95,6 +97,9 @@ TEST(ManualBigPages, ABigPageIsReadAsideAndAHugeOneIsRefusedWithItsSize) {
   ASSERT_TRUE(becomesTrue([&] { return !d.tool->reading(); }, 20000));
   EXPECT_TRUE(d.shown().startsWith("entry 1\nentry 2\n"));
   EXPECT_EQ(d.tool->nowDisplayedDocPath(), folder + "/big.rtf");
+  // Laid out in short steps, by itself, down to its last line.
+  QTextDocument* page = d.tool->manualDocField()->document();
+  ASSERT_TRUE(becomesTrue([page] { return page->lastBlock().layout()->lineCount() > 0; }, 20000));
 
   // Refused without reading; Edit on and a key typed write nothing.
   d.clickOn("huge");
@@ -133,4 +138,30 @@ TEST(ManualBigPages, TheFilterReadsThePagesAside) {
   EXPECT_EQ(d.tool->manualList(), QStringList({"cos.rtf", "tan.rtf"}));
   EXPECT_EQ(d.tool->manualFileListField()->rowCount(), 2);
   EXPECT_EQ(d.tool->nowDisplayedDocPath(), folder + "/cos.rtf");
+}
+
+// A filter typed again before the first one's pages are read: only the last one's list is
+// shown, the first one's answer is dropped when it comes.
+TEST(ManualBigPages, AFilterChangedAgainDropsTheOlderResult) {
+  const QString folder = manual::categoryFolder(2);
+  writePage(folder + "/cos.rtf", "Cosine of an angle");
+  writePage(folder + "/sign.rtf", "The sign of a number");
+  writePage(folder + "/tan.rtf", "Tangent of an ANGLE");
+  ManualDrawer d;
+  d.tool->selectCategory(2);
+  d.tool->selectCategoryAction();
+  QLineEdit* filter = d.tool->findStringField();
+  filter->setFocus();
+  QTest::keyClicks(filter, "angle");
+  QTest::keyClick(filter, Qt::Key_Return);
+  EXPECT_TRUE(d.tool->reading());
+  QTest::keyClick(filter, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(filter, "sign");
+  QTest::keyClick(filter, Qt::Key_Return);
+  ASSERT_TRUE(becomesTrue([&] { return !d.tool->reading() && pravella::asideWorkGoing() == 0; }, 30000));
+  // Every answer is delivered by now.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(d.tool->manualList(), QStringList({"sign.rtf"}));
+  EXPECT_EQ(d.tool->manualFileListField()->rowCount(), 1);
+  EXPECT_EQ(d.tool->nowDisplayedDocPath(), folder + "/sign.rtf");
 }

@@ -17,6 +17,7 @@
 #include <QTextEdit>
 
 #include <memory>
+#include <utility>
 
 #include "diary/diary_globals.h"
 #include "platform/rich_text_file.h"
@@ -135,6 +136,34 @@ TEST_F(FinderBigPreviews, AMidSizedDocumentIsBuiltAsideThenEditedAndWrittenBack)
   EXPECT_EQ(shownText(), "other");
   EXPECT_TRUE(before.changedOnly({"mid.rtf"})) << before.changesSince().join(", ").toStdString();
   EXPECT_TRUE(pravella::plainTextOfRichTextFile(dir + "/mid.rtf").startsWith("typed line 1\n"));
+}
+
+// A text shown whole yet too long to lay out at once: read aside, built in steps, shown as the
+// plain text view shows it (every kind of line end one line), never edited.
+TEST_F(FinderBigPreviews, AMidSizedTextIsReadAsideAndShownWhole) {
+  const QString dir = home() + "/midtext";
+  const QByteArray lines = numberedLines(400 << 10);
+  QByteArray crlf = numberedLines(100 << 10);
+  crlf.replace("\n", "\r\n");
+  crlf += "a lone\rreturn\ttab\n";
+  writeFile(dir + "/mid.txt", lines);
+  writeFile(dir + "/crlf.txt", crlf);
+  writeFile(dir + "/other.txt", "other");
+  const auto before = pravella::test::FolderSnapshot::of(dir);
+
+  for (const auto& [name, bytes] : {std::pair{"mid.txt", lines}, std::pair{"crlf.txt", crlf}}) {
+    SCOPED_TRACE(name);
+    clickOn(dir, name);
+    EXPECT_EQ(shownText(), QStringLiteral("Reading %1 …").arg(name));
+    QTextDocument plain;
+    plain.setPlainText(QString::fromLatin1(bytes));
+    ASSERT_TRUE(becomesTrue([&] { return shownText() == plain.toPlainText(); }, 30000));
+    EXPECT_TRUE(sheet->finderTextView()->isReadOnly());
+    EXPECT_EQ(sheet->finderTextView()->textCursor().position(), 0);
+    clickOn(dir, "other.txt");
+    EXPECT_EQ(shownText(), "other");
+  }
+  EXPECT_TRUE(before.unchanged()) << before.changesSince().join(", ").toStdString();
 }
 
 TEST_F(FinderBigPreviews, APictureThatCannotBeShownSaysWhy) {

@@ -14,17 +14,21 @@
 #include <QTest>
 
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "editors/recovered_edits.h"
+#include "editors/unsaved_work.h"
 #include "platform/notification_center.h"
 #include "platform/property_list.h"
+#include "platform/read_aside.h"
 #include "platform/save_steps.h"
 #include "support/folder_snapshot.h"
 #include "support/test_home.h"
@@ -212,6 +216,91 @@ TEST_F(TableDrawerBesideMemo, TheSaveButtonWritesALargeTableAsideWhileTheDrawerT
   EXPECT_EQ(cellOnDisk(kRows - 1), "first");
   EXPECT_TRUE(before.changedOnly({"memo.tbld/big.dat", "memo.tbld/big.col"}));
 }
+
+// A large table's write as the drawer closes (its Close button, its own close button) and as
+// the end saves it: on a worker, held there until the window has answered meanwhile.
+enum class Leave { CloseButton, DrawersCloseButton, End };
+
+std::atomic<bool> writtenAside{false};
+void holdAndNoteWorkerSaves() {
+  if (QThread::currentThread() == QCoreApplication::instance()->thread()) return;
+  writtenAside = true;
+  holdOffGuiThread();
+}
+
+class LargeTableLeft : public TableDrawerBesideMemo, public testing::WithParamInterface<Leave> {};
+
+TEST_P(LargeTableLeft, IsWrittenAsideWhileTheWindowAnswers) {
+  constexpr int kRows = int(CalSheetTable::kSaveHereCells / 2) + 1000;
+  const QString tables = pravella::sheet::tableFolderFor(memo);
+  ASSERT_TRUE(pravella::plist::writeStringArray(tables + "/big.col", {"No.", "item", "price"}));
+  QStringList cells;
+  for (int r = 1; r <= kRows; ++r) cells << QStringLiteral("item %1").arg(r) << QString::number(r);
+  ASSERT_TRUE(pravella::plist::writeStringArray(tables + "/big.dat", cells));
+  CalSheetTable& drawer = *drawerOwned;
+  QTableView* view = drawer.sheetTableView();
+  pravella::NotificationCenter::defaultCenter().post("sheetTableOpenAction", "big");
+  ASSERT_TRUE(pravella::test::becomesTrue([view] { return view->isEnabled() && view->model()->rowCount() == kRows; }));
+  const auto before = pravella::test::FolderSnapshot::of(pravella::test::home() + "/day");
+  const auto cellOnDisk = [&tables](int row) {
+    pravella::sheet::SheetTable onDisk;
+    return onDisk.load(tables, "big") ? onDisk.cell(row, onDisk.columns().at(1).id) : QString();
+  };
+  typeIntoCell(view, kRows - 1, 1, "typed");
+
+  writtenAside = false;
+  holdWorkerSaves = true;
+  pravella::save_steps::setHook(holdAndNoteWorkerSaves);
+  if (GetParam() == Leave::End) {
+    // Its copy put aside, then its save: each write is let go by the window's own event, the
+    // end waiting for it answering.
+    for (const auto& step : std::vector<std::function<bool()>>{
+             [] { return pravella::UnsavedWork::putAllAside(); },
+             [] { return pravella::UnsavedWork::saveAll(pravella::SaveMoment::End); }}) {
+      bool answered = false;
+      holdWorkerSaves = true;
+      QTimer::singleShot(0, &window, [&answered] {
+        answered = true;
+        holdWorkerSaves = false;
+      });
+      EXPECT_TRUE(step());
+      EXPECT_TRUE(answered);
+    }
+    // Landed before the end goes on.
+    EXPECT_EQ(cellOnDisk(kRows - 1), "typed");
+  } else {
+    QAbstractButton* close = nullptr;
+    if (GetParam() == Leave::DrawersCloseButton)
+      close = drawer.sheetTableDrawer()->findChild<QAbstractButton*>("qt_dockwidget_closebutton");
+    else
+      for (QAbstractButton* b : drawer.sheetTableDrawer()->findChildren<QAbstractButton*>())
+        if (b->text() == "Close") close = b;
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton);
+    // Closed at once, the write held on its worker.
+    EXPECT_FALSE(drawer.sheetTableDrawer()->isVisible());
+    EXPECT_EQ(cellOnDisk(kRows - 1), QString("item %1").arg(kRows));
+    holdWorkerSaves = false;
+    EXPECT_TRUE(pravella::test::becomesTrue([&] { return cellOnDisk(kRows - 1) == "typed"; }));
+  }
+  EXPECT_TRUE(pravella::test::becomesTrue([] { return pravella::asideWorkGoing() == 0; }));
+  pravella::save_steps::setHook(nullptr);
+  holdWorkerSaves = false;
+  EXPECT_TRUE(writtenAside);
+  EXPECT_EQ(cellOnDisk(0), "item 1");
+  EXPECT_TRUE(before.changedOnly({"memo.tbld/big.dat", "memo.tbld/big.col"}))
+      << before.changesSince().join(", ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LargeTableLeft, testing::Values(Leave::CloseButton, Leave::DrawersCloseButton, Leave::End),
+                         [](const testing::TestParamInfo<Leave>& info) {
+                           switch (info.param) {
+                             case Leave::CloseButton: return "CloseButton";
+                             case Leave::DrawersCloseButton: return "DrawersCloseButton";
+                             case Leave::End: return "End";
+                           }
+                           return "Other";
+                         });
 
 // The drawer's tables are those of every document of its memo's name: it stays open while one
 // of them stays, and writes nothing once none is left, however the memo went.
