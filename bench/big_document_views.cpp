@@ -6,8 +6,10 @@
 // shown, the time to that, and the process's peak memory; then, in the same run, a plain Qt
 // program showing the same text in a QPlainTextEdit (setPlainText, one step) for comparison.
 // The start ("start") with such a document as the day's only one, shown in the memo at once: the
-// time to the window, then the longest step until the document is shown, keys typed meanwhile.
-// Aim: no step above about 100 ms.
+// time to the window (and its longest step, the window's making), then the longest step from
+// there until the document is shown, keys typed meanwhile.
+// Then ten keys at the top of the memo once all of it is laid out, against a plain Qt program's
+// QTextEdit given the same text. Aim: no step above about 100 ms.
 //
 // Usage: build/bench/bench_big_document_views [rounds [lines [view]]]   (default 1, both, all;
 //        views: memo, sheet, row, start; 419000 lines is the longest output a program may print)
@@ -26,6 +28,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QAbstractTextDocumentLayout>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <algorithm>
@@ -100,6 +104,17 @@ bool shownIn(QTextEdit* view, int lines) {
   for (QWidget* child : view->findChildren<QWidget*>())
     if (auto* found = dynamic_cast<pravella::TallDocumentView*>(child)) tall = found;
   return tall && tall->isVisible() && !tall->filling() && tall->textView()->blockCount() >= lines;
+}
+
+// The longest step while ten keys are typed at the top of `view`, 50 ms apart.
+qint64 tenKeysAtTheTop(QTextEdit* view, StepWatch& steps) {
+  QApplication::processEvents();
+  steps.restart();
+  for (int i = 0; i < 10; ++i) {
+    QTest::keyClick(view, Qt::Key_A);
+    QTest::qWait(50);
+  }
+  return steps.longest();
 }
 
 void click(QTableWidget* table, int row, int column) {
@@ -182,6 +197,10 @@ void click(QTableWidget* table, int row, int column) {
   StepWatch steps;
   if (!QTest::qWaitForWindowExposed(&application.window())) std::_Exit(4);
   const qint64 exposed = clock.elapsed();
+  // The making of the window (its tools are built as it is first shown) apart from the read.
+  QApplication::processEvents();
+  const qint64 making = steps.longest();
+  steps.restart();
   mainTextView* memo = application.window().documentView();
   int keys = 0;
   QTimer typing;
@@ -206,12 +225,56 @@ void click(QTableWidget* table, int row, int column) {
     QTest::keyClick(into, tall ? Qt::Key_Down : Qt::Key_Space);
     QTest::qWait(50);
   }
+  const qint64 keysWhileLaidOut = steps.longest();
+  // Then, the layout finished (in one go, not measured), ten keys at the top: Qt places every
+  // line below a change again.
+  qint64 keysAtTop = -1;
+  if (!tall) {
+    memo->document()->documentLayout()->documentSize();
+    memo->moveCursor(QTextCursor::Start);
+    keysAtTop = tenKeysAtTheTop(memo, steps);
+  }
   std::fprintf(stderr,
-               "  start  %s: window shown after %5lld ms, document after %5lld ms, longest step %4lld ms "
-               "(%d keys typed meanwhile), then ten keys: longest step %4lld ms; peak %ld MB\n",
+               "  start  %s: window shown after %5lld ms (longest step %4lld ms), document after %5lld ms, "
+               "longest step %4lld ms (%d keys typed meanwhile), then ten keys: longest step %4lld ms, ten keys "
+               "at the top once all is laid out: longest step %4lld ms; peak %ld MB\n",
                tall ? "(plain text view)" : "(itself)         ", static_cast<long long>(exposed),
+               static_cast<long long>(making),
                static_cast<long long>(shown), static_cast<long long>(longest), keys,
-               static_cast<long long>(steps.longest()), peakKb() / 1024);
+               static_cast<long long>(keysWhileLaidOut), static_cast<long long>(keysAtTop), peakKb() / 1024);
+  std::_Exit(0);
+}
+
+// A plain Qt program: a QTextEdit given the whole text at once (setPlainText, one step), its
+// layout finished, then ten keys at the top.
+[[noreturn]] void plainRichCase(const std::string& home, int lines) {
+  useChildHome(home);
+  int argc = 1;
+  char program[] = "bench_big_document_views";
+  char* argv[] = {program, nullptr};
+  QApplication app(argc, argv);
+  QTextEdit view;
+  view.resize(800, 600);
+  view.show();
+  if (!QTest::qWaitForWindowExposed(&view)) std::_Exit(4);
+  QTest::qWait(300);
+  StepWatch steps;
+  QElapsedTimer clock;
+  clock.start();
+  const QString text = QStringLiteral(" q\n").repeated(lines);
+  QTimer::singleShot(0, &view, [&view, &text] { view.setPlainText(text); });
+  if (!QTest::qWaitFor([&] { return view.document()->blockCount() >= lines; }, 600000)) std::_Exit(8);
+  QApplication::processEvents();
+  const qint64 shown = clock.elapsed();
+  const qint64 longest = steps.longest();
+  view.document()->documentLayout()->documentSize();
+  view.moveCursor(QTextCursor::Start);
+  const qint64 keysAtTop = tenKeysAtTheTop(&view, steps);
+  std::fprintf(stderr,
+               "  plain Qt program (QTextEdit):      shown after %5lld ms, longest step %4lld ms, ten keys at the "
+               "top once all is laid out: longest step %4lld ms; peak %ld MB\n",
+               static_cast<long long>(shown), static_cast<long long>(longest), static_cast<long long>(keysAtTop),
+               peakKb() / 1024);
   std::_Exit(0);
 }
 
@@ -272,6 +335,7 @@ int main(int argc, char** argv) {
           applicationCase(home, lines, view);
         });
       inChild([lines](const std::string& home) { plainCase(home, lines); });
+      inChild([lines](const std::string& home) { plainRichCase(home, lines); });
     }
   }
   return 0;

@@ -9,6 +9,7 @@
 
 #include "editors/plain_text_export.h"
 #include "editors/ui/long_memo_layout.h"
+#include "platform/large_blocks.h"
 #include "platform/read_aside.h"
 #include "platform/rich_text_file.h"
 
@@ -54,9 +55,16 @@ struct Fill {
   std::function<void()> done;
   QPointer<QObject> parked;
   // Counted as going from its start until it is over, done or given up.
+  // Meanwhile the document's storage grows without being copied (large_blocks.h).
   struct Going {
-    Going() { ++fillsGoing; }
-    ~Going() { --fillsGoing; }
+    Going() {
+      ++fillsGoing;
+      holdLargeBlocksMapped();
+    }
+    ~Going() {
+      --fillsGoing;
+      releaseLargeBlocksMapped();
+    }
   } going;
 };
 
