@@ -245,6 +245,15 @@ void click(QTableWidget* table, int row, int column) {
   std::_Exit(0);
 }
 
+// Shows a plain Qt view at the size every case uses and lets its first paints pass, so that
+// they are not timed as the document's.
+void showSettled(QWidget& view) {
+  view.resize(800, 600);
+  view.show();
+  if (!QTest::qWaitForWindowExposed(&view)) std::_Exit(4);
+  QTest::qWait(300);
+}
+
 // A plain Qt program: a QTextEdit given the whole text at once (setPlainText, one step), its
 // layout finished, then ten keys at the top.
 [[noreturn]] void plainRichCase(const std::string& home, int lines) {
@@ -254,10 +263,7 @@ void click(QTableWidget* table, int row, int column) {
   char* argv[] = {program, nullptr};
   QApplication app(argc, argv);
   QTextEdit view;
-  view.resize(800, 600);
-  view.show();
-  if (!QTest::qWaitForWindowExposed(&view)) std::_Exit(4);
-  QTest::qWait(300);
+  showSettled(view);
   StepWatch steps;
   QElapsedTimer clock;
   clock.start();
@@ -287,10 +293,7 @@ void click(QTableWidget* table, int row, int column) {
   const QString path = QString::fromStdString(home) + QStringLiteral("/Big.txt");
   if (!writeFile(path, QByteArray(" q\n").repeated(lines))) std::_Exit(3);
   QPlainTextEdit view;
-  view.resize(800, 600);
-  view.show();
-  if (!QTest::qWaitForWindowExposed(&view)) std::_Exit(4);
-  QTest::qWait(300);
+  showSettled(view);
   StepWatch steps;
   QElapsedTimer clock;
   clock.start();
