@@ -926,6 +926,22 @@ class ValueOrder {
   ValueOrderSums::Storage tree_;
 };
 
+// Puts into `tree` the pixels from `next` on that lie below the probe's value (or at it, for a
+// probe of the last inlier); false when the break ends the work.
+template <typename Probe>
+bool insertUpTo(const Probe& probe, const std::vector<ValueOrder::Pixel>& pixels, const Windows& w,
+                const FixedPoint& point, std::size_t& next, ValueOrderSums& tree) {
+  constexpr std::size_t kBreakEvery = 4096;
+  while (next < pixels.size() && (probe.below ? pixels[next].v < probe.v : pixels[next].v <= probe.v)) {
+    if (next % kBreakEvery == 0 && brokenOff()) return false;
+    const int r = static_cast<int>(pixels[next].at / static_cast<std::uint32_t>(w.cols));
+    const int c = static_cast<int>(pixels[next].at % static_cast<std::uint32_t>(w.cols));
+    tree.insert(r, c, piecesOf(pixels[next].v, point));
+    ++next;
+  }
+  return true;
+}
+
 // Inliers of the windows `wanted` at once, from the top limbs of their sums (the image's values
 // need more limbs than a node keeps in place); false when the break ends the work. The probes
 // are taken in order, each window's below its last inlier first.
@@ -956,13 +972,7 @@ bool inliersFromTopLimbs(const double* image, const Windows& w, const FixedPoint
   constexpr std::size_t kBreakEvery = 4096;
   for (std::size_t p = 0; p < probes.size(); ++p) {
     const Probe& probe = probes[p];
-    while (next < pixels.size() && (probe.below ? pixels[next].v < probe.v : pixels[next].v <= probe.v)) {
-      if (next % kBreakEvery == 0 && brokenOff()) return false;
-      const int r = static_cast<int>(pixels[next].at / static_cast<std::uint32_t>(w.cols));
-      const int c = static_cast<int>(pixels[next].at % static_cast<std::uint32_t>(w.cols));
-      tree.insert(r, c, piecesOf(pixels[next].v, point));
-      ++next;
-    }
+    if (!insertUpTo(probe, pixels, w, point, next, tree)) return false;
     if (p % kBreakEvery == 0 && brokenOff()) return false;
     const std::size_t id = wanted[probe.window];
     const int a = static_cast<int>(id / static_cast<std::size_t>(w.across));
@@ -1036,13 +1046,7 @@ bool inliersInValueOrder(const double* image, const Windows& w, const FixedPoint
   constexpr std::size_t kBreakEvery = 4096;
   for (std::size_t p = 0; p < probes.size(); ++p) {
     const Probe& probe = probes[p];
-    while (next < pixels.size() && (probe.below ? pixels[next].v < probe.v : pixels[next].v <= probe.v)) {
-      if (next % kBreakEvery == 0 && brokenOff()) return false;
-      const int r = static_cast<int>(pixels[next].at / static_cast<std::uint32_t>(w.cols));
-      const int c = static_cast<int>(pixels[next].at % static_cast<std::uint32_t>(w.cols));
-      tree.insert(r, c, piecesOf(pixels[next].v, point));
-      ++next;
-    }
+    if (!insertUpTo(probe, pixels, w, point, next, tree)) return false;
     if (p % kBreakEvery == 0 && brokenOff()) return false;
     const std::size_t id = wanted[probe.window];
     const int a = static_cast<int>(id / static_cast<std::size_t>(w.across));

@@ -374,8 +374,18 @@ bool showsNumber(const std::string& text, const std::string& shown) {
   return false;
 }
 
-// The fault of a call with a whole number past the 32-bit integers, or empty where its answer
-// is sound: an answer, or a refusal that names the number or is about something else.
+// The fault of a refusal `r` that does not name `shown`, or empty where the refusal is about
+// something else: the same call with 2 in the value's place is refused too.
+std::string refusedWithoutNaming(const SweepCall& call, const pravella::VkRunResult& r, const std::string& shown) {
+  // Ended by the sweep's own hold of the button on a busy machine: the first sweep's matter.
+  if (r.text.find("**** BREAK") != std::string::npos) return "";
+  if (vkStartUp() != 1) return "start-up failed";
+  const pravella::VkRunResult twin = pravella::runVkProgram(call.twin);
+  vkSetButtonDown(false);
+  if (!twin.ok) return "";
+  return "refused without naming " + shown + ": " + r.text.substr(0, r.text.find('\n'));
+}
+
 // A run showing every digit, so that answers that differ only past the fourth decimal differ.
 pravella::VkRunResult runAgain(const std::string& program) {
   if (vkStartUp() != 1) return {};
@@ -385,6 +395,8 @@ pravella::VkRunResult runAgain(const std::string& program) {
   return r;
 }
 
+// The fault of a call with a whole number past the 32-bit integers, or empty where its answer
+// is sound: an answer, or a refusal that names the number or is about something else.
 std::string outOfRangeFault(const SweepCall& call, const pravella::VkRunResult& r) {
   const std::string shown = shownOf(Kind::OutOfRange, call.value);
   if (r.ok) {
@@ -421,13 +433,7 @@ std::string outOfRangeFault(const SweepCall& call, const pravella::VkRunResult& 
     return "";
   }
   if (showsNumber(r.text, shown) || kOutOfRangeRefusedWithoutNaming.count(call.name)) return "";
-  // Ended by the sweep's own hold of the button on a busy machine: the first sweep's matter.
-  if (r.text.find("**** BREAK") != std::string::npos) return "";
-  if (vkStartUp() != 1) return "start-up failed";
-  const pravella::VkRunResult twin = pravella::runVkProgram(call.twin);
-  vkSetButtonDown(false);
-  if (!twin.ok) return "";
-  return "refused without naming " + shown + ": " + r.text.substr(0, r.text.find('\n'));
+  return refusedWithoutNaming(call, r, shown);
 }
 
 // Whether a refusal names `shown` ("-1", "0"): shown whole, and not as the bound of a reason
@@ -456,12 +462,7 @@ bool namesValue(const std::string& text, const std::string& shown) {
 std::string outOfDomainFault(const SweepCall& call, const pravella::VkRunResult& r) {
   const std::string shown = shownOf(Kind::OutOfDomain, call.value);
   if (r.ok || namesValue(r.text, shown) || kOutOfDomainRefusedWithoutNaming.count(call.name)) return "";
-  if (r.text.find("**** BREAK") != std::string::npos) return "";
-  if (vkStartUp() != 1) return "start-up failed";
-  const pravella::VkRunResult twin = pravella::runVkProgram(call.twin);
-  vkSetButtonDown(false);
-  if (!twin.ok) return "";
-  return "refused without naming " + shown + ": " + r.text.substr(0, r.text.find('\n'));
+  return refusedWithoutNaming(call, r, shown);
 }
 
 std::string line(const char* what, std::size_t index) {

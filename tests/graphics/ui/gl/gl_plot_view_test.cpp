@@ -419,9 +419,12 @@ TEST_F(GLPlotView, ProgramsSizesBelowAPixelAreRefusedAndTooLargeOnesFitTheScreen
   const std::string notANumber =
       "...<Error>...Invalid arguments: element 1 of argument 2 is nan, not a finite number.\n.NO.\n";
   const std::pair<const char*, std::string> refused[] = {
-      {"sizeGLWindow(\"Placed\", |0, 0|);", "...<Error>...Invalid arguments.\n.NO.\n"},
-      {"sizeGLWindow(\"Placed\", |-5, 300|);", "...<Error>...Invalid arguments.\n.NO.\n"},
-      {"sizeGLWindow(\"Placed\", |0.5, 300|);", "...<Error>...Invalid arguments.\n.NO.\n"},
+      {"sizeGLWindow(\"Placed\", |0, 0|);",
+       "...<Error>...Invalid arguments: element 1 of argument 2 is 0, not at least 1.\n.NO.\n"},
+      {"sizeGLWindow(\"Placed\", |-5, 300|);",
+       "...<Error>...Invalid arguments: element 1 of argument 2 is -5, not at least 1.\n.NO.\n"},
+      {"sizeGLWindow(\"Placed\", |0.5, 300|);",
+       "...<Error>...Invalid arguments: element 1 of argument 2 is 0.5, not at least 1.\n.NO.\n"},
       {"n = asin(2); sizeGLWindow(\"Placed\", |n, 300|);", notANumber},
       {"n = asin(2); moveGLWindow(\"Placed\", |n, n|);", notANumber}};
   for (const auto& [program, refusal] : refused) {

@@ -73,6 +73,26 @@ QString entries(int bytes) {
   return text;
 }
 
+// Three small pages in the second category, two of them about angles; returns its folder.
+QString writeThreePages() {
+  const QString folder = manual::categoryFolder(2);
+  writePage(folder + "/cos.rtf", "Cosine of an angle");
+  writePage(folder + "/sign.rtf", "The sign of a number");
+  writePage(folder + "/tan.rtf", "Tangent of an ANGLE");
+  return folder;
+}
+
+// Shows the second category and types `text` into the filter field, then Return.
+QLineEdit* filterWith(ManualDrawer& d, const char* text) {
+  d.tool->selectCategory(2);
+  d.tool->selectCategoryAction();
+  QLineEdit* filter = d.tool->findStringField();
+  filter->setFocus();
+  QTest::keyClicks(filter, text);
+  QTest::keyClick(filter, Qt::Key_Return);
+  return filter;
+}
+
 }  // namespace
 
 TEST(ManualBigPages, ABigPageIsReadAsideAndAHugeOneIsRefusedWithItsSize) {
@@ -121,17 +141,9 @@ TEST(ManualBigPages, ABigPageIsReadAsideAndAHugeOneIsRefusedWithItsSize) {
 }
 
 TEST(ManualBigPages, TheFilterReadsThePagesAside) {
-  const QString folder = manual::categoryFolder(2);
-  writePage(folder + "/cos.rtf", "Cosine of an angle");
-  writePage(folder + "/sign.rtf", "The sign of a number");
-  writePage(folder + "/tan.rtf", "Tangent of an ANGLE");
+  const QString folder = writeThreePages();
   ManualDrawer d;
-  d.tool->selectCategory(2);
-  d.tool->selectCategoryAction();
-  QLineEdit* filter = d.tool->findStringField();
-  filter->setFocus();
-  QTest::keyClicks(filter, "angle");
-  QTest::keyClick(filter, Qt::Key_Return);
+  filterWith(d, "angle");
   // Return came back before the pages were read.
   EXPECT_TRUE(d.tool->reading());
   ASSERT_TRUE(becomesTrue([&] { return !d.tool->reading(); }, 30000));
@@ -143,17 +155,9 @@ TEST(ManualBigPages, TheFilterReadsThePagesAside) {
 // A filter typed again before the first one's pages are read: only the last one's list is
 // shown, the first one's answer is dropped when it comes.
 TEST(ManualBigPages, AFilterChangedAgainDropsTheOlderResult) {
-  const QString folder = manual::categoryFolder(2);
-  writePage(folder + "/cos.rtf", "Cosine of an angle");
-  writePage(folder + "/sign.rtf", "The sign of a number");
-  writePage(folder + "/tan.rtf", "Tangent of an ANGLE");
+  const QString folder = writeThreePages();
   ManualDrawer d;
-  d.tool->selectCategory(2);
-  d.tool->selectCategoryAction();
-  QLineEdit* filter = d.tool->findStringField();
-  filter->setFocus();
-  QTest::keyClicks(filter, "angle");
-  QTest::keyClick(filter, Qt::Key_Return);
+  QLineEdit* filter = filterWith(d, "angle");
   EXPECT_TRUE(d.tool->reading());
   QTest::keyClick(filter, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(filter, "sign");

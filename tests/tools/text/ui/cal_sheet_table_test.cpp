@@ -104,6 +104,25 @@ class TableDrawerBesideMemo : public testing::Test {
   }
   void TearDown() override { drawerOwned.reset(); }
 
+  // Writes the memo's table "big" of `rows` rows ("item N", N) and opens it in the drawer.
+  void openBigTable(int rows) {
+    const QString tables = pravella::sheet::tableFolderFor(memo);
+    ASSERT_TRUE(pravella::plist::writeStringArray(tables + "/big.col", {"No.", "item", "price"}));
+    QStringList cells;
+    for (int r = 1; r <= rows; ++r) cells << QStringLiteral("item %1").arg(r) << QString::number(r);
+    ASSERT_TRUE(pravella::plist::writeStringArray(tables + "/big.dat", cells));
+    QTableView* view = drawerOwned->sheetTableView();
+    pravella::NotificationCenter::defaultCenter().post("sheetTableOpenAction", "big");
+    ASSERT_TRUE(
+        pravella::test::becomesTrue([view, rows] { return view->isEnabled() && view->model()->rowCount() == rows; }));
+  }
+  // The item cell of `row` in the file of "big", as a fresh read finds it.
+  QString bigCellOnDisk(int row) const {
+    pravella::sheet::SheetTable onDisk;
+    return onDisk.load(pravella::sheet::tableFolderFor(memo), "big") ? onDisk.cell(row, onDisk.columns().at(1).id)
+                                                                      : QString();
+  }
+
   const QString memo = pravella::test::home() + "/day/memo.rtfd";
   QMainWindow window;
   CalSheetTable::Host host;
@@ -179,24 +198,15 @@ TEST_F(TableDrawerBesideMemo, TheSaveButtonWritesALargeTableAsideWhileTheDrawerT
   // More cells than are written here: the Save button hands a copy of the table to a worker
   // and the drawer goes on, taking edits, which stay unsaved until the next Save.
   constexpr int kRows = int(CalSheetTable::kSaveHereCells / 2) + 1000;
-  const QString tables = pravella::sheet::tableFolderFor(memo);
-  ASSERT_TRUE(pravella::plist::writeStringArray(tables + "/big.col", {"No.", "item", "price"}));
-  QStringList cells;
-  for (int r = 1; r <= kRows; ++r) cells << QStringLiteral("item %1").arg(r) << QString::number(r);
-  ASSERT_TRUE(pravella::plist::writeStringArray(tables + "/big.dat", cells));
+  ASSERT_NO_FATAL_FAILURE(openBigTable(kRows));
   CalSheetTable& drawer = *drawerOwned;
   QTableView* view = drawer.sheetTableView();
-  pravella::NotificationCenter::defaultCenter().post("sheetTableOpenAction", "big");
-  ASSERT_TRUE(pravella::test::becomesTrue([view] { return view->isEnabled() && view->model()->rowCount() == kRows; }));
   QAbstractButton* save = nullptr;
   for (QAbstractButton* b : drawer.sheetTableDrawer()->findChildren<QAbstractButton*>())
     if (b->text() == "Save") save = b;
   ASSERT_NE(save, nullptr);
   const auto before = pravella::test::FolderSnapshot::of(pravella::test::home() + "/day");
-  const auto cellOnDisk = [&tables](int row) {
-    pravella::sheet::SheetTable onDisk;
-    return onDisk.load(tables, "big") ? onDisk.cell(row, onDisk.columns().at(1).id) : QString();
-  };
+  const auto cellOnDisk = [this](int row) { return bigCellOnDisk(row); };
 
   typeIntoCell(view, kRows - 1, 1, "first");
   holdWorkerSaves = true;
@@ -232,20 +242,11 @@ class LargeTableLeft : public TableDrawerBesideMemo, public testing::WithParamIn
 
 TEST_P(LargeTableLeft, IsWrittenAsideWhileTheWindowAnswers) {
   constexpr int kRows = int(CalSheetTable::kSaveHereCells / 2) + 1000;
-  const QString tables = pravella::sheet::tableFolderFor(memo);
-  ASSERT_TRUE(pravella::plist::writeStringArray(tables + "/big.col", {"No.", "item", "price"}));
-  QStringList cells;
-  for (int r = 1; r <= kRows; ++r) cells << QStringLiteral("item %1").arg(r) << QString::number(r);
-  ASSERT_TRUE(pravella::plist::writeStringArray(tables + "/big.dat", cells));
+  ASSERT_NO_FATAL_FAILURE(openBigTable(kRows));
   CalSheetTable& drawer = *drawerOwned;
   QTableView* view = drawer.sheetTableView();
-  pravella::NotificationCenter::defaultCenter().post("sheetTableOpenAction", "big");
-  ASSERT_TRUE(pravella::test::becomesTrue([view] { return view->isEnabled() && view->model()->rowCount() == kRows; }));
   const auto before = pravella::test::FolderSnapshot::of(pravella::test::home() + "/day");
-  const auto cellOnDisk = [&tables](int row) {
-    pravella::sheet::SheetTable onDisk;
-    return onDisk.load(tables, "big") ? onDisk.cell(row, onDisk.columns().at(1).id) : QString();
-  };
+  const auto cellOnDisk = [this](int row) { return bigCellOnDisk(row); };
   typeIntoCell(view, kRows - 1, 1, "typed");
 
   writtenAside = false;
