@@ -115,7 +115,7 @@ qint64 longestStep(const std::function<void()>& action) {
   application.showAndFinishLaunching();
   if (!QTest::qWaitForWindowExposed(&application.window())) std::_Exit(4);
   mainTextView* memo = application.window().documentView();
-  if (!QTest::qWaitFor([&] { return memo->document()->characterCount() > text.size(); }, 600000)) std::_Exit(5);
+  if (!QTest::qWaitFor([&] { return memo->document()->characterCount() > text.size() && !memo->isReadOnly(); }, 600000)) std::_Exit(5);
 
   QTextEdit plain;
   plain.setPlainText(text);

@@ -65,9 +65,11 @@ bool wordShown(mainTextView* memo) { return memo->document()->lastBlock().text()
   }
   const std::unique_ptr<pravella::Application> application = startEndingOnSignals();
   mainTextView* memo = application->window().documentView();
-  // Generous: deadlines for a loaded machine, never a measure.
+  // Generous: deadlines for a loaded machine, never a measure. The text is in and the memo takes
+  // typing: the memo takes no keys while it is still being read.
   if (!pravella::test::becomesTrue(
-          [memo] { return memo->document()->characterCount() > kLines * kLine.size(); }, 120000))
+          [memo] { return memo->document()->characterCount() > kLines * kLine.size() && !memo->isReadOnly(); },
+          120000))
     std::_Exit(4);
   application->window().activateWindow();
   if (!QTest::qWaitForWindowActive(&application->window())) std::_Exit(6);

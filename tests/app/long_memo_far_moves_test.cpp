@@ -89,7 +89,9 @@ class TicksWhileWalking {
   QStatusBar* status = application->window().statusBar();
   // Generous: deadlines for a loaded machine, never a measure.
   if (!pravella::test::becomesTrue(
-          [memo, jump] { return memo->document()->characterCount() > kLines * lineOf(jump).size(); }, 120000))
+          [memo, jump] {
+            return memo->document()->characterCount() > kLines * lineOf(jump).size() && !memo->isReadOnly();
+          }, 120000))
     std::_Exit(4);
   application->window().activateWindow();
   if (!QTest::qWaitForWindowActive(&application->window())) std::_Exit(6);

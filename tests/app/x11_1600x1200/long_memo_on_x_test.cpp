@@ -126,7 +126,13 @@ QString savedText(Kind kind) {
   auto wait = [](auto condition, int code) {
     if (!pravella::test::becomesTrue(condition, kStateMs)) std::_Exit(code);
   };
-  wait([memo] { return memo->document()->characterCount() > kLines * kLine.size(); }, 4);
+  // The text is in, and a memo of rich text takes typing (a plain text file is shown only).
+  wait(
+      [memo, &c] {
+        return memo->document()->characterCount() > kLines * kLine.size() &&
+               (c.kind != Kind::Rtfd || !memo->isReadOnly());
+      },
+      4);
   if (c.framed) wait([&] { return pravella::test::framed(&application->window()); }, 8);
   if (c.resized) {
     const QSize larger = application->window().screen()->availableGeometry().size() * 9 / 10;
@@ -142,7 +148,10 @@ QString savedText(Kind kind) {
     typedInto = sheet ? sheet->findChild<QTextEdit*>() : nullptr;
     if (!typedInto) std::_Exit(11);
     wait(
-        [&] { return sheet->isVisible() && typedInto->document()->characterCount() > kLines * kLine.size(); },
+        [&] {
+          return sheet->isVisible() && typedInto->document()->characterCount() > kLines * kLine.size() &&
+                 (c.kind != Kind::Rtfd || !typedInto->isReadOnly());
+        },
         12);
   }
   application->window().activateWindow();

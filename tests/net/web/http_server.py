@@ -10,8 +10,20 @@
 import functools
 import http.server
 import sys
+import threading
 import time
 import zlib
+
+
+_said = threading.Lock()
+
+
+def say(line):
+    # One write a line, under a lock: print's text and its line end are two writes, and the
+    # threads' lines ran into each other ("GET /aGET /b" then two line ends).
+    with _said:
+        sys.stdout.write(line + '\n')
+        sys.stdout.flush()
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -36,7 +48,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 if pause:
                     time.sleep(pause)
         except OSError:
-            print('gone ' + self.path, flush=True)
+            say('gone ' + self.path)
 
     def inflating(self):
         self.send_response(200)
@@ -52,7 +64,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 self.wfile.flush()
                 time.sleep(0.02)
         except OSError:
-            print('gone ' + self.path, flush=True)
+            say('gone ' + self.path)
 
     def silent(self):
         # Waits for the client to go: a read that ends is its end.
@@ -61,10 +73,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 pass
         except OSError:
             pass
-        print('gone ' + self.path, flush=True)
+        say('gone ' + self.path)
 
     def do_GET(self):
-        print('GET ' + self.path, flush=True)
+        say('GET ' + self.path)
         if self.path.startswith('/slow/'):
             return self.endless(b'x', 0.02)
         if self.path.startswith('/endless/'):
