@@ -14,17 +14,12 @@ namespace {
 
 QString sizeText(qint64 bytes) { return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat); }
 
-// The part up to the last line's end in it, unless that would leave too little, and of at
-// most kPreviewHeadLines lines.
-template <class Text, class Char>
-Text atLineEnd(const Text& head, Char feed) {
-  qsizetype at = -1;
-  for (int line = 0; line < kPreviewHeadLines; ++line) {
-    const qsizetype next = head.indexOf(feed, at + 1);
-    if (next < 0) break;
-    at = next;
-  }
-  if (at >= 0 && head.indexOf(feed, at + 1) >= 0) return head.left(at + 1);  // the lines' limit
+// The part up to its last line end ("\n", "\r\n" or a lone "\r"), unless that would leave
+// too little: a line as long as the part is cut where the part ends.
+template <class Text>
+Text atLineEnd(const Text& head) {
+  qsizetype at = head.size() - 1;
+  while (at >= 0 && head[at] != u'\n' && head[at] != u'\r') --at;
   return at >= head.size() / 2 ? head.left(at + 1) : head;
 }
 
@@ -42,7 +37,7 @@ PreviewHead readTextHead(const QString& path, int charCodeTag) {
     head.text = read.error;
     return head;
   }
-  QByteArray bytes = atLineEnd(read.data, '\n');
+  QByteArray bytes = atLineEnd(read.data);
   // Cut inside a character, a strict decoding fails: a few bytes less end before it.
   QString text = decodeForPreview(bytes, charCodeTag);
   for (int less = 1; less <= 6 && text == QLatin1String(kCouldNotDecode) && bytes.size() > less; ++less)
@@ -68,7 +63,7 @@ PreviewHead readRichTextHead(const QString& path) {
     head.text = QString::fromLatin1(kCouldNotDecode);
     return head;
   }
-  const QString text = atLineEnd(plain.text.left(kPreviewHeadChars), u'\n');
+  const QString text = atLineEnd(plain.text.left(kPreviewHeadChars));
   head.readable = true;
   head.text = partialPreviewNote(read.data.size(), QFileInfo(file).size()) + QStringLiteral("\n\n") + text;
   return head;

@@ -9,10 +9,8 @@ namespace pravella::finder {
 
 // A text or rich text file of more bytes than this is previewed by its first part.
 inline constexpr qint64 kWholePreviewBytes = qint64{512} << 10;
-// About the characters of that part, and at most its lines (many short lines take the
-// preview's layout as long as many more characters).
+// About the bytes of that part, whatever its line ends.
 inline constexpr qint64 kPreviewHeadChars = qint64{64} << 10;
-inline constexpr int kPreviewHeadLines = 2000;
 
 struct PreviewHead {
   QString text;  // the note saying it is a part, then the part; or why nothing is shown

@@ -16,7 +16,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -87,6 +89,11 @@ CalSheetTable::CalSheetTable(Host host, QObject* parent) : QObject(parent), host
   columnNameField_ = new QLineEdit(content);
   columnNameField_->setObjectName(QStringLiteral("columnNameField"));
   columnNameField_->setReadOnly(true);
+  saveFailure_ = new QLabel(content);
+  saveFailure_->setObjectName(QStringLiteral("tableSaveFailure"));
+  saveFailure_->setWordWrap(true);
+  saveFailure_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  saveFailure_->hide();
   auto* buttons = new QHBoxLayout;
   auto button = [&](const QString& title, void (CalSheetTable::*action)()) {
     auto* b = new QPushButton(title, content);
@@ -109,6 +116,7 @@ CalSheetTable::CalSheetTable(Host host, QObject* parent) : QObject(parent), host
   layout->addWidget(view_, 1);
   layout->addLayout(titleRow);
   layout->addLayout(buttons);
+  layout->addWidget(saveFailure_);
   drawer_->setWidget(content);
   // The drawer's own close button saves the table as its Close button does; a table that
   // cannot be written keeps the drawer open with the edits in it.
@@ -395,6 +403,10 @@ void CalSheetTable::sheetOpenAction(const QString& name) {
   memo_ = document;
   sheetName_ = name;
   recovered_.reset();
+  // What the drawer said of a table before is not said of this one; the status line keeps it.
+  saveFailure_->clear();
+  saveFailure_->hide();
+  failureSaid_.clear();
   if (host_.setToggleStatus) host_.setToggleStatus(kToggleNumber);
   drawer_->show();
   tableName_->setText(name);
@@ -468,6 +480,7 @@ void CalSheetTable::writingDone(const std::shared_ptr<Writing>& job) {
       // What was written is saved; what was typed since stays edited.
       saved_ = job->table;
       stamps_ = tableStamps(folder_, sheetName_);
+      saySaved();
     }
   } else {
     showErrMessageToConsole(("Table: " + result.error + u'\n').toStdString());
@@ -482,6 +495,11 @@ void CalSheetTable::writingDone(const std::shared_ptr<Writing>& job) {
                    : QStringLiteral("Pravella: the edits of the table \"%1\" of %2 are not kept: %3\n")
                          .arg(job->name, job->folder, kept.error))
               .toStdString());
+      sayNotSaved(job->name, result.error,
+                  kept.ok ? tr("Its edits are kept in %1 and offered at the next start.").arg(kept.path)
+                          : tr("Its edits could not be kept either: %1").arg(kept.error));
+    } else {
+      sayNotSaved(job->name, result.error, tr("Its edits are still here."));
     }
   }
   noteHeld();
@@ -544,12 +562,35 @@ bool CalSheetTable::saveTable(Write how) {
   if (const pravella::WriteResult r = table_.save(folder_, sheetName_); !r) {
     showErrMessageToConsole(("Table: " + r.error + u'\n').toStdString());
     sound("Basso");
+    sayNotSaved(sheetName_, r.error, tr("Its edits are still here."));
     return false;
   }
   saved_ = table_;
   stamps_ = tableStamps(folder_, sheetName_);
+  saySaved();
   noteHeld();
   return true;
+}
+
+QStatusBar* CalSheetTable::statusLine() const {
+  auto* window = qobject_cast<QMainWindow*>(drawer_->parentWidget() ? drawer_->parentWidget()->window() : nullptr);
+  return window ? window->statusBar() : nullptr;
+}
+
+void CalSheetTable::sayNotSaved(const QString& name, const QString& why, const QString& then) {
+  const QString line = tr("The table \"%1\" was not saved: %2 %3").arg(name, why, then);
+  saveFailure_->setText(line);
+  saveFailure_->setVisible(true);
+  if (QStatusBar* bar = statusLine()) bar->showMessage(line);
+  failureSaid_ = line;
+}
+
+void CalSheetTable::saySaved() {
+  if (failureSaid_.isEmpty()) return;
+  saveFailure_->clear();
+  saveFailure_->hide();
+  if (QStatusBar* bar = statusLine(); bar && bar->currentMessage() == failureSaid_) bar->clearMessage();
+  failureSaid_.clear();
 }
 
 bool CalSheetTable::saveRecoveredTable() {

@@ -28,6 +28,7 @@ class UnsavedTable;
 
 class QLabel;
 class QLineEdit;
+class QStatusBar;
 class QTableView;
 
 namespace pravella::sheet {
@@ -119,6 +120,13 @@ class CalSheetTable : public QObject {
   // The memo or its tables were moved or removed by another program.
   bool keepTableOfGoneMemo();
   void sound(const char* name);
+  // A failed save said in the drawer and on its window's status line, with the reason and
+  // where the edits are (`then`); a later save that writes takes it back.
+  void sayNotSaved(const QString& name, const QString& why, const QString& then);
+  void saySaved();
+  QStatusBar* statusLine() const;
+  QLabel* saveFailure_ = nullptr;
+  QString failureSaid_;
   int selectedColumnPosition() const;  // display position, -1 without a selected column
   int selectedRow() const;
 

@@ -8,9 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QHash>
 #include <QImageReader>
 #include <QLabel>
 #include <QListView>
+#include <QLocale>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextDocument>
@@ -113,6 +115,56 @@ TEST_F(FinderBigPreviews, ABigTextOrDocumentShowsItsFirstPartReadAsideAndIsNever
     EXPECT_EQ(shownText(), "other");
   }
   EXPECT_TRUE(before.changedOnly({})) << before.changesSince().join(", ").toStdString();
+}
+
+// The first part is about 64 KB whatever ends the lines, cut at a line's end; a text with no
+// line end is cut between characters, never inside one.
+TEST_F(FinderBigPreviews, TheFirstPartIsAbout64KBWhateverEndsTheLines) {
+  const QString dir = home() + "/ends";
+  const struct {
+    const char* name;
+    QByteArray lineEnd;  // empty: one long line of three-byte characters
+    qint64 bytes;
+  } cases[] = {{"lf.txt", "\n", 700 << 10},
+               {"crlf.txt", "\r\n", 700 << 10},
+               {"cr.txt", "\r", 2 << 20},
+               {"one-line.txt", "", 700 << 10}};
+  QHash<QString, QByteArray> files;
+  for (const auto& c : cases) {
+    QByteArray bytes;
+    if (c.lineEnd.isEmpty()) {
+      while (bytes.size() < c.bytes) bytes += "\xe2\x82\xac";  // a euro sign
+    } else {
+      bytes = numberedLines(c.bytes);
+      bytes.replace("\n", c.lineEnd);
+    }
+    files[c.name] = bytes;
+    writeFile(dir + '/' + c.name, bytes);
+  }
+  const auto before = pravella::test::FolderSnapshot::of(dir);
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clickOn(dir, c.name);
+    ASSERT_TRUE(becomesTrue([&] { return shownText().startsWith("Only the first part"); }, 30000));
+    const QString shown = shownText();
+    const QString total = QLocale::c().formattedDataSize(files[c.name].size(), 1, QLocale::DataSizeTraditionalFormat);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Only the first part is shown (64.0 kB of %1)").arg(total)))
+        << shown.left(120).toStdString();
+    const QString part = shown.mid(shown.indexOf("\n\n") + 2);
+    QTextDocument whole;
+    whole.setPlainText(QString::fromUtf8(files[c.name]));
+    EXPECT_TRUE(whole.toPlainText().startsWith(part));
+    EXPECT_FALSE(part.contains(QChar::ReplacementCharacter));
+    // The part's bytes in the file: a "\r\n" is shown as one line end.
+    const qint64 partBytes = part.toUtf8().size() + qMax(0, int(c.lineEnd.size()) - 1) * part.count(u'\n');
+    EXPECT_GE(partBytes, (qint64{64} << 10) - 64);
+    EXPECT_LE(partBytes, qint64{64} << 10);
+    if (!c.lineEnd.isEmpty()) {
+      EXPECT_TRUE(part.endsWith(u'\n'));
+    }
+  }
+  EXPECT_TRUE(before.unchanged()) << before.changesSince().join(", ").toStdString();
 }
 
 // A document shown whole but too long to parse at once: parsed aside and built in steps, read

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -299,6 +300,72 @@ INSTANTIATE_TEST_SUITE_P(Ways, LargeTableLeft, testing::Values(Leave::CloseButto
                              case Leave::CloseButton: return "CloseButton";
                              case Leave::DrawersCloseButton: return "DrawersCloseButton";
                              case Leave::End: return "End";
+                           }
+                           return "Other";
+                         });
+
+// A large table's save that fails says so in the drawer and on the window's status line, with
+// the reason, whichever way it was asked for; nothing of the day's files changes.
+enum class SaveBy { SaveButton, CtrlS, CloseButton };
+
+class LargeTableNotSaved : public TableDrawerBesideMemo, public testing::WithParamInterface<SaveBy> {};
+
+TEST_P(LargeTableNotSaved, SaysSoInTheWindow) {
+  constexpr int kRows = int(CalSheetTable::kSaveHereCells / 2) + 1000;
+  ASSERT_NO_FATAL_FAILURE(openBigTable(kRows));
+  CalSheetTable& drawer = *drawerOwned;
+  typeIntoCell(drawer.sheetTableView(), kRows - 1, 1, "typed");
+  // A folder where the titles' file goes: no save can write it, whoever runs it.
+  const QString titles = pravella::sheet::tableFolderFor(memo) + "/big.col";
+  ASSERT_TRUE(QFile::remove(titles));
+  ASSERT_TRUE(QDir().mkdir(titles));
+  const auto before = pravella::test::FolderSnapshot::of(pravella::test::home() + "/day");
+  const auto button = [&](const char* text) {
+    QAbstractButton* found = nullptr;
+    for (QAbstractButton* b : drawer.sheetTableDrawer()->findChildren<QAbstractButton*>())
+      if (b->text() == text) found = b;
+    return found;
+  };
+  auto* said = drawer.sheetTableDrawer()->findChild<QLabel*>("tableSaveFailure");
+  ASSERT_NE(said, nullptr);
+  const QString why = QStringLiteral("The table \"big\" was not saved: Cannot save \"%1\": a folder of that name is "
+                                     "in the way.")
+                          .arg(titles);
+
+  if (GetParam() == SaveBy::CtrlS)
+    pravella::NotificationCenter::defaultCenter().post("sheetTableSaveAction");
+  else
+    QTest::mouseClick(button(GetParam() == SaveBy::CloseButton ? "Close" : "Save"), Qt::LeftButton);
+  ASSERT_TRUE(pravella::test::becomesTrue([&] { return window.statusBar()->currentMessage().startsWith(why); }))
+      << window.statusBar()->currentMessage().toStdString();
+  EXPECT_TRUE(pravella::test::becomesTrue([] { return pravella::asideWorkGoing() == 0; }));
+  EXPECT_TRUE(before.unchanged()) << before.changesSince().join(", ").toStdString();
+
+  if (GetParam() == SaveBy::CloseButton) {
+    // The drawer is gone: the line says where the edits are kept.
+    EXPECT_FALSE(drawer.sheetTableDrawer()->isVisible());
+    const QString line = window.statusBar()->currentMessage();
+    const QString kept = line.section(" kept in ", 1).section(" and offered", 0, 0);
+    EXPECT_TRUE(QFileInfo(kept).isDir()) << line.toStdString();
+    return;
+  }
+  EXPECT_TRUE(drawer.sheetTableDrawer()->isVisible());
+  EXPECT_TRUE(said->isVisible());
+  EXPECT_EQ(said->text(), window.statusBar()->currentMessage());
+  // Once the way is clear, the next save writes and takes the word back.
+  ASSERT_TRUE(QDir().rmdir(titles));
+  QTest::mouseClick(button("Save"), Qt::LeftButton);
+  EXPECT_TRUE(pravella::test::becomesTrue([&] { return !said->isVisible(); }));
+  EXPECT_EQ(bigCellOnDisk(kRows - 1), "typed");
+  EXPECT_TRUE(window.statusBar()->currentMessage().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LargeTableNotSaved, testing::Values(SaveBy::SaveButton, SaveBy::CtrlS, SaveBy::CloseButton),
+                         [](const testing::TestParamInfo<SaveBy>& info) {
+                           switch (info.param) {
+                             case SaveBy::SaveButton: return "SaveButton";
+                             case SaveBy::CtrlS: return "CtrlS";
+                             case SaveBy::CloseButton: return "CloseButton";
                            }
                            return "Other";
                          });
