@@ -42,9 +42,10 @@ inline constexpr long long kMaxVolumeVoxels = 2147483647LL;
 // A size a program gives, as the volume routines take it: truncated toward zero, and 0 (which
 // they refuse) for NaN and for values past the int range, so that 1e+300 is not taken as the
 // largest int, a size they would go on to allocate.
-// Whether vkVolumeSizeFromDouble gives v a size the volume routines take (1 or more).
-inline bool vkVolumeSizeHolds(double v) { return v >= 1 && v < 2147483648.0; }
-inline constexpr const char* kVolumeSizeWhy = "not a size from 1 to 2147483647";
+// Whether v is a size the volume routines take: a whole number from 1 (a fraction of a voxel
+// would be cut away unseen).
+inline bool vkVolumeSizeHolds(double v) { return v >= 1 && v < 2147483648.0 && v == static_cast<double>(static_cast<int>(v)); }
+inline constexpr const char* kVolumeSizeWhy = "not a whole number from 1 to 2147483647";
 inline int vkVolumeSizeFromDouble(double v) {
   if (!(v > -2147483649.0 && v < 2147483648.0)) return 0;
   return static_cast<int>(v);

@@ -66,7 +66,7 @@ TEST_F(VolumeStore, FailuresKeepTheSlots) {
   }
   // A failed create empties the current slot, as the store's rule for create says.
   EXPECT_EQ(run("createVolumeData(|256, 256, 0|);"),
-            "...<Error>...Invalid arguments: element 3 of argument 1 is 0, not a size from 1 to "
+            "...<Error>...Invalid arguments: element 3 of argument 1 is 0, not a whole number from 1 to "
             "2147483647.\n.NO.\n");
   EXPECT_TRUE(vDataX[0].empty());
   EXPECT_EQ(vDataX[0].rows, 0);

@@ -358,14 +358,13 @@ int convXYAbout(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 int chiSquareDistribution(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double kValue = 0;
   if (!vkPopNumber(stack, sp, &kValue)) return 0;
-  // Its integer part is the number of degrees of freedom, at least one.
-  if (!(kValue >= 1))
-    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, kValue,
-                                    pravella::kBelowOneDegree);
-  const int n = vkTruncToInt(kValue);
+  // The degrees of freedom are any number above 0, as the density's formula (through the gamma
+  // function of k / 2) takes them, 2.5 as well as 4294967308.
+  if (!(kValue > 0))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, kValue, pravella::kNotAboveZero);
   int rows = 0, cols = 0;
   if (!popMatrix(stack, sp, vk_ta, &rows, &cols)) return 0;
-  chiSquareDensity(vk_ta, static_cast<long long>(rows) * cols, n, vk_ta);
+  chiSquareDensity(vk_ta, static_cast<long long>(rows) * cols, kValue, vk_ta);
   return pushMatrix(stack, sp, vk_ta, rows, cols);
 }
 

@@ -267,14 +267,26 @@ int dqrBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 
 // Each element is the low 32 bits of its integer part as an unsigned word: 3000000000 is
 // B2D05E00 and -1 is FFFFFFFF (a saturating cut would show 7FFFFFFF for both large ones).
+// A value dec2hex writes: a whole number, in full up to 2^53 (past that a double no longer holds
+// every integer, so the digits would be of some neighbour), a negative one down to -2^31 as its
+// 32-bit two's complement (-1 is FFFFFFFF).
+bool isWholeNumber(double v) { return v == std::trunc(v); }
+bool hexWritable(double v) { return v >= -2147483648.0 && v <= 9007199254740992.0; }
+
 int dec2hex(CalcStackEntry* stack, int* sp, const VkArg& m, int width) {
-  if (!vkIntegerParts(vk_ta, m, "the first argument")) return 0;
+  if (!pravella::refuseNoIntegerPart(vk_ta, m.rows, m.cols, "the first argument") ||
+      !pravella::argumentHolds(pravella::kInvalidArguments, 1, vk_ta, m.rows, m.cols, isWholeNumber,
+                               "not a whole number") ||
+      !pravella::argumentHolds(pravella::kInvalidArguments, 1, vk_ta, m.rows, m.cols, hexWritable,
+                               "not from -2147483648 to 9007199254740992"))
+    return 0;
   std::string text, hex;
   for (int r = 0; r < m.rows; ++r) {
     for (int c = 0; c < m.cols; ++c) {
       if (c) text += '\t';
-      DecToHex(static_cast<uint32_t>(static_cast<int32_t>(vk_ta[static_cast<long long>(r) * m.cols + c])),
-               hex, width);
+      const double v = vk_ta[static_cast<long long>(r) * m.cols + c];
+      DecToHex(v < 0 ? static_cast<uint32_t>(static_cast<int32_t>(v)) : static_cast<unsigned long long>(v), hex,
+               width);
       text += hex;
     }
     text += '\n';
@@ -293,6 +305,7 @@ int dec2hex2Builtin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg w, m;
   if (!vkPopArg(stack, sp, vk_tb, &w)) return 0;
   if (!w.isNumber()) return vkInvalidArguments();
+  if (vk_tb[0] < 0) return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, vk_tb[0], "a negative width");
   const int width = vkTruncToInt(vk_tb[0]);
   if (!vkPopArg(stack, sp, vk_ta, &m)) return 0;
   if (!m.isReal()) return vkInvalidArguments();

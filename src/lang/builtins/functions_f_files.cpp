@@ -30,8 +30,8 @@ int popInt(CalcStackEntry* stack, int* sp, int* value) {
 unsigned slotId(int id) { return static_cast<unsigned>(id); }
 
 // A file's id, the first argument: one of the slots 0 .. 9, else refused naming the value given
-// (cut to an integer, -1 would reach the slots as some other number).
-bool fileIdHolds(double v) { return v > -1 && v < kFileSlots; }
+// (cut to an integer, -1 would reach the slots as some other number, and 0.5 as slot 0).
+bool fileIdHolds(double v) { return v >= 0 && v < kFileSlots && v == static_cast<double>(static_cast<int>(v)); }
 int refuseFileId(double v) {
   return pravella::refuseArgument("bad file id", 1, 0, 1, 1, v,
                                   pravella::cformat("not one of 0 to %d", kFileSlots - 1).c_str());
@@ -47,6 +47,16 @@ int popFileId(CalcStackEntry* stack, int* sp, int* value) {
 
 int popStringInto(CalcStackEntry* stack, int* sp, double* buffer) {
   return vkPopString(stack, sp, text(buffer));
+}
+
+// A file name, argument `position`: anything else (a slot id given by mistake) is refused
+// saying what belongs there.
+int popFileName(CalcStackEntry* stack, int* sp, double* buffer, int position) {
+  int type = 0, rows = 0, cols = 0;
+  if (!PopFromStack(stack, sp, buffer, &type, &rows, &cols)) return 0;
+  if (type == kValueString) return 1;
+  error_disp(pravella::cformat("Invalid arguments: argument %d is not a string; a file name is needed.", position));
+  return 0;
 }
 
 }  // namespace
@@ -68,7 +78,7 @@ int fileOpenBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 }
 
 int fileCheckBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
-  if (!popStringInto(stack, sp, vk_ta)) return 0;
+  if (!popFileName(stack, sp, vk_ta, 1)) return 0;
   return vkPushScalar(stack, sp, fileCheck(text(vk_ta)) ? 1.0 : 0.0);
 }
 
@@ -167,7 +177,7 @@ int fileReadBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 }
 
 int fileLengthBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
-  if (!popStringInto(stack, sp, vk_ta)) return 0;
+  if (!popFileName(stack, sp, vk_ta, 1)) return 0;
   if (!DoGetFileLength(text(vk_ta), vk_tc)) return 0;
   return vkPushScalar(stack, sp, vk_tc[0]);
 }

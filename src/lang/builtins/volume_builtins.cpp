@@ -91,7 +91,10 @@ int cutVolumeData(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 int createVolumeData(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg sizes;
   if (!vkPopArg(stack, sp, vk_ta, &sizes)) return 0;
-  if (!isRow(sizes, 3)) return vkInvalidArguments();
+  if (!isRow(sizes, 3)) {
+    error_disp("Invalid arguments: createVolumeData needs one row of three sizes, |rows, columns, slices|.");
+    return 0;
+  }
   // A refused size fails the create, which empties the current slot as any failed create does.
   if (!pravella::argumentHolds(pravella::kInvalidArguments, 1, vk_ta, 1, 3, vkVolumeSizeHolds,
                                kVolumeSizeWhy)) {

@@ -143,7 +143,7 @@ double regularizedGammaP(double a, double x) {
   return 1 - std::exp(kernel) * h;
 }
 
-void chiSquareDensity(const double* x, long long count, int n, double* out) {
+void chiSquareDensity(const double* x, long long count, double n, double* out) {
   const double a = n / 2.0;
   double g = 0;
   SubGamma(a, &g);

@@ -16,7 +16,7 @@ double hypergeometricProbability(double x, double white, double black, double dr
 // The regularised lower incomplete gamma function P(a, x) for a > 0, x >= 0.
 double regularizedGammaP(double a, double x);
 
-// The chi-square density with n degrees of freedom (n >= 1) at each of count values x.
-void chiSquareDensity(const double* x, long long count, int n, double* out);
+// The chi-square density with n degrees of freedom (n > 0) at each of count values x.
+void chiSquareDensity(const double* x, long long count, double n, double* out);
 // The Student t density with nu degrees of freedom (nu > 0) at each of count values t.
 void tDensity(const double* t, long long count, double nu, double* out);

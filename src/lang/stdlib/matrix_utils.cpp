@@ -207,36 +207,9 @@ int DoMulti3(const double* a, const double* b, double* out) {
   return 1;
 }
 
-int DecToHex(unsigned int value, std::string& out, int width) {
-  switch (width) {
-    case 1:
-      out = pravella::cformat("%01X", value);
-      break;
-    case 2:
-      out = pravella::cformat("%02X", value);
-      break;
-    case 3:
-      out = pravella::cformat("%03X", value);
-      break;
-    case 4:
-      out = pravella::cformat("%04X", value);
-      break;
-    case 5:
-      out = pravella::cformat("%05X", value);
-      break;
-    case 6:
-      out = pravella::cformat("%06X", value);
-      break;
-    case 7:
-      out = pravella::cformat("%07X", value);
-      break;
-    case 8:
-      out = pravella::cformat("%08X", value);
-      break;
-    default:
-      out = pravella::cformat("%X", value);
-      break;
-  }
+int DecToHex(unsigned long long value, std::string& out, int width) {
+  // Widths 1 to 8 pad with zeros; any other gives the digits alone.
+  out = width >= 1 && width <= 8 ? pravella::cformat("%0*llX", width, value) : pravella::cformat("%llX", value);
   return 1;
 }
 

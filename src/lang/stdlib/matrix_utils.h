@@ -34,7 +34,7 @@ int DoChangeXY(const double* matrix, int rows, int cols, double* out, int* outRo
 int DoMulti3(const double* a, const double* b, double* out);
 
 // Upper-case hexadecimal text of the value, zero-padded to the width when it is 1 to 8.
-int DecToHex(unsigned int value, std::string& out, int width);
+int DecToHex(unsigned long long value, std::string& out, int width);
 
 // Mean of each element's 3 x 3 neighbourhood inside the matrix, as doImageMean takes it (0 with
 // the break message when the break test ends it).

@@ -344,6 +344,11 @@ int nGreatestCommonDivisor(const double* values, int rows, int cols, double* out
     if (!(std::fabs(values[i]) < kLimit))
       return pravella::refuseElement("Invalid arguments", i, rows, cols, pravella::cformat("%.15g", values[i]),
                                      "past the 64-bit integers");
+  // A fraction has no divisors to share; cutting it would answer for a number never given.
+  for (long long i = 0; i < count; ++i)
+    if (values[i] != std::trunc(values[i]))
+      return pravella::refuseElement("Invalid arguments", i, rows, cols, pravella::cformat("%.15g", values[i]),
+                                     "not a whole number");
   auto whole = [](double v) { return static_cast<long long>(std::fabs(v)); };
   long long g = whole(values[0]);
   for (long long i = 1; i < count && g != 1; ++i) g = greatestCommonDivisor64(whole(values[i]), g);

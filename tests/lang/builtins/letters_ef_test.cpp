@@ -14,6 +14,7 @@
 #include "lang/values.h"
 #include "lang/variables.h"
 #include "support/console_capture.h"
+#include "support/folder_snapshot.h"
 #include "support/test_home.h"
 
 namespace {
@@ -44,6 +45,36 @@ TEST_F(LettersEF, FileSlotsWriteReadSeekAndMeasureText) {
   EXPECT_EQ(run("fileOpen(1, \"t.txt\", \"r\"); fileGetString(1); filePosition(1);"
                 "fileRead(1, 2, \"TextNumValue\"); fileSeek(1, 0); fileGetString(1, 4); fileClose(1);"),
             "Head line\n\n   10.0000\n    1.0000     2.5000\n    3.0000     4.0000\nHead\n.OK.\n");
+}
+
+// A file id that is no slot, or a number where a file name belongs, is refused naming what was
+// given, and no file is opened, made or written.
+TEST_F(LettersEF, FileIdsAndNamesOfTheWrongKindAreRefusedNamingThem) {
+  const std::string badId = "...<Error>...bad file id: argument 1 is ";
+  const std::string noName = "...<Error>...Invalid arguments: argument 1 is not a string; a file name is needed.\n.NO.\n";
+  const struct {
+    const char* program;
+    std::string output;
+  } cases[] = {
+      {"fileOpen(-0.5, \"x.bin\", \"wb\");", badId + "-0.5, not one of 0 to 9.\n.NO.\n"},
+      {"fileOpen(0.5, \"x.bin\", \"wb\");", badId + "0.5, not one of 0 to 9.\n.NO.\n"},
+      {"fileOpen(9.5, \"x.bin\", \"wb\");", badId + "9.5, not one of 0 to 9.\n.NO.\n"},
+      {"fileWrite(0.9, \"a\");", badId + "0.9, not one of 0 to 9.\n.NO.\n"},
+      {"fileWrite(0.9, |1, 2|, \"UChar\");", badId + "0.9, not one of 0 to 9.\n.NO.\n"},
+      {"fileClose(0.5);", badId + "0.5, not one of 0 to 9.\n.NO.\n"},
+      {"filePosition(-0.5);", badId + "-0.5, not one of 0 to 9.\n.NO.\n"},
+      {"fileCheck(4294967308);", noName},
+      {"fileCheck(0.5);", noName},
+      {"fileLength(-1);", noName},
+  };
+  const auto before = pravella::test::FolderSnapshot::of(pravella::test::home());
+  for (const auto& c : cases) {
+    // Slot 0 open for writing: a cut id would reach it.
+    ASSERT_EQ(run("fileOpen(0, \"open.bin\", \"wb\");"), ".OK.\n");
+    EXPECT_EQ(run(c.program), c.output) << c.program;
+    ASSERT_EQ(run("fileClose(0); fileLength(\"open.bin\");"), "    0.0000\n.OK.\n") << c.program;
+  }
+  EXPECT_TRUE(before.changedOnly({"open.bin"}));
 }
 
 TEST_F(LettersEF, FileSlotsWriteAndReadRawElements) {

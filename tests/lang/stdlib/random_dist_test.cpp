@@ -255,7 +255,7 @@ TEST_F(RandomDist, FactorialsAndDivisors) {
   const double v2[] = {0, 0};
   nGreatestCommonDivisor(v2, 2, 1, &g);
   EXPECT_EQ(g, 0);
-  const double v3[] = {-14, 21.7, 5, 1e18};
+  const double v3[] = {-14, 21, 5, 1e18};
   nGreatestCommonDivisor(v3, 2, 2, &g);
   EXPECT_EQ(g, 1);
   // Past 64 bits there is no whole number to divide, even where the scan would stop early.
