@@ -181,7 +181,7 @@ TEST_F(VolumeProcess, TransferIsAMatrixProduct) {
 
   EXPECT_EQ(run("tensyaVolumeData(1, 1, unit(4));"), "...<Error>...same volume number\n.NO.\n");
   EXPECT_EQ(run("tensyaVolumeData(3, 1, unit(4));"), "...<Error>...Source is empty volume\n.NO.\n");
-  EXPECT_EQ(run("tensyaVolumeData(0, 1, unit(4));"), "...<Error>...invalid volume number\n.NO.\n");
+  EXPECT_EQ(run("tensyaVolumeData(0, 1, unit(4));"), "...<Error>...invalid volume number: argument 1 is 0, not a volume of 1 to 3.\n.NO.\n");
 }
 
 TEST_F(VolumeProcess, FiltersOnAConstantVolume) {
@@ -250,12 +250,12 @@ TEST_F(VolumeProcess, LimitsShellsAndDifferences) {
     const char* message;
   } failures[] = {
       {"subtractVolumeData(1, 1, 2);", "same Volume"},
-      {"subtractVolumeData(1, 2, 4);", "invalid volume number"},
-      {"subtractVolumeData(0, 2, 2);", "invalid volume number"},
+      {"subtractVolumeData(1, 2, 4);", "invalid volume number: argument 3 is 4, not a volume of 1 to 3."},
+      {"subtractVolumeData(0, 2, 2);", "invalid volume number: argument 1 is 0, not a volume of 1 to 3."},
       {"changeCurrentVolumeData(2); createVolumeData(|2, 2, 1|); subtractVolumeData(1, 2, 3);",
        "imvalid volume structure"},
-      {"volumeCorrelation(1, 2, 4, 1);", "invalid volume number"},
-      {"volumeCorrelation(1, 2, 3, 0.5);", "Invalid arguments."},
+      {"volumeCorrelation(1, 2, 4, 1);", "invalid volume number: argument 3 is 4, not a volume of 1 to 3."},
+      {"volumeCorrelation(1, 2, 3, 0.5);", "Invalid arguments: argument 4 is 0.5, not a radius of 1 or more."},
       {"volumeCorrelation(1, 1, 3, 1);", "same Volume"},
   };
   for (const auto& f : failures)

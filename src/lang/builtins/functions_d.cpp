@@ -85,6 +85,9 @@ int drawBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!vkPopArg(stack, sp, vk_tb, &size)) return 0;
   if (!isPair(size)) return vkInvalidArguments();
   if (!pravella::allFinite("Invalid draw size", vk_tb, 1, 2, pravella::kNoIntegerPart)) return 0;
+  // A size of 0.5 cut to 0 would be refused as the 0 it became.
+  if (!pravella::argumentHolds("Invalid draw size", 2, vk_tb, 1, 2, pravella::atLeastOne, pravella::kNotAtLeastOne))
+    return 0;
   if (!vkPopArg(stack, sp, vk_ta, &rows)) return 0;
   if (!rows.isReal() || (rows.cols != 7 && rows.cols != 10)) return vkInvalidArguments();
   // Columns 1, 2, 6 and 7 place the figure; the others (operation, colour, pen) are truncated.

@@ -347,8 +347,9 @@ int splineEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 int smoothBSEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double degree = 0;
   if (!vkPopNumber(stack, sp, &degree)) return 0;
+  if (!(degree >= 1 && degree < 9))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 4, 0, 1, 1, degree, "not a degree of 1 to 8");
   const int d = vkTruncToInt(degree);
-  if (d < 1 || d > 8) return invalidArguments();
   const int p = d + 1;  // the order
   VkArg knots, y, x;
   if (!vkPopArg(stack, sp, vk_tc, &knots)) return 0;
@@ -366,8 +367,19 @@ int smoothBSEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   t.insert(t.end(), static_cast<std::size_t>(p), vk_ta[0]);
   t.insert(t.end(), vk_tc, vk_tc + m);
   t.insert(t.end(), static_cast<std::size_t>(p), vk_ta[n - 1]);
+  // The sample or knot that breaks the order is named: the knots lie within the samples, both
+  // in increasing order.
   for (std::size_t i = 1; i < t.size(); ++i)
-    if (!(t[i - 1] <= t[i])) return invalidArguments();
+    if (!(t[i - 1] <= t[i])) {
+      const std::size_t at = i < static_cast<std::size_t>(p) + m ? i : i - 1;
+      const bool isKnot = at >= static_cast<std::size_t>(p) && at < static_cast<std::size_t>(p) + m;
+      const double v = t[at];
+      if (isKnot)
+        return pravella::refuseArgument(pravella::kInvalidArguments, 3, static_cast<long long>(at) - p, m, 1, v,
+                                        "out of order among the knots and the first and last samples");
+      return pravella::refuseArgument(pravella::kInvalidArguments, 1, at < static_cast<std::size_t>(p) ? 0 : n - 1, n, 1,
+                                      v, "out of order with the knots");
+    }
   std::vector<double> out(static_cast<std::size_t>(n) * 3);
   if (!CFITSP(vk_ta, vk_tb, n, t.data(), static_cast<int>(t.size()), p, out.data())) return 0;
   return pushMatrix(stack, sp, out.data(), n, 3);

@@ -11,6 +11,7 @@
 #include "imaging/volume_statistics.h"
 #include "lang/builtins/builtin_args.h"
 #include "lang/builtins/builtin_table.h"
+#include "lang/builtins/volume_builtins.h"
 #include "lang/stdlib/linear_algebra.h"
 #include "lang/stdlib/not_finite.h"
 #include "platform/cformat.h"
@@ -149,8 +150,9 @@ int windowStatistic(CalcStackEntry* stack, int* sp, int (*statistic)(int, int, i
   double slots[3];
   if (!popNumbers(stack, sp, slots, 3)) return 0;
   // A radius past the volume takes the whole volume, however far past it lies.
+  if (!volumeNumbersHold(slots, 3)) return 0;
+  if (!(r >= 1)) return pravella::refuseArgument(pravella::kInvalidArguments, 4, 0, 1, 1, r, "not a radius of 1 or more");
   const int radius = vkClampToInt(r);
-  if (radius < 1) return vkInvalidArguments();
   return statistic(vkTruncToInt(slots[0]), vkTruncToInt(slots[1]), vkTruncToInt(slots[2]), radius);
 }
 
@@ -249,7 +251,7 @@ int smoothVolumeData(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 
 int subtractVolumeData(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double slots[3];
-  if (!popNumbers(stack, sp, slots, 3)) return 0;
+  if (!popNumbers(stack, sp, slots, 3) || !volumeNumbersHold(slots, 3)) return 0;
   return SubtractVolumeData(vkTruncToInt(slots[0]), vkTruncToInt(slots[1]), vkTruncToInt(slots[2]));
 }
 
@@ -258,7 +260,7 @@ int tensyaVolumeData(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!vkPopArg(stack, sp, vk_tc, &m)) return 0;
   if (!isSquare4(m)) return vkInvalidArguments();
   double slots[2];
-  if (!popNumbers(stack, sp, slots, 2)) return 0;
+  if (!popNumbers(stack, sp, slots, 2) || !volumeNumbersHold(slots, 2)) return 0;
   return DoTensyaVolumeData(vkTruncToInt(slots[0]), vkTruncToInt(slots[1]), vk_tc);
 }
 
@@ -292,7 +294,7 @@ int volumeLLimitTo(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 
 int volumeToPlane(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double v[2];
-  if (!popNumbers(stack, sp, v, 2)) return 0;
+  if (!popNumbers(stack, sp, v, 2) || !volumeNumbersHold(v, 2)) return 0;
   return DoV2P(vkTruncToInt(v[0]), vkTruncToInt(v[1]));
 }
 
