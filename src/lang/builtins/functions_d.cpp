@@ -277,7 +277,8 @@ bool isWholeNumber(double v) { return v == std::trunc(v); }
 bool hexWritable(double v) { return v >= -2147483648.0 && v <= 9007199254740992.0; }
 
 int dec2hex(CalcStackEntry* stack, int* sp, const VkArg& m, int width) {
-  if (!pravella::refuseNoIntegerPart(vk_ta, m.rows, m.cols, "the first argument") ||
+  if (!pravella::argumentHolds(pravella::kInvalidArguments, 1, vk_ta, m.rows, m.cols,
+                               [](double v) { return std::isfinite(v); }, pravella::kNoIntegerPart) ||
       !pravella::argumentHolds(pravella::kInvalidArguments, 1, vk_ta, m.rows, m.cols, isWholeNumber,
                                "not a whole number") ||
       !pravella::argumentHolds(pravella::kInvalidArguments, 1, vk_ta, m.rows, m.cols, hexWritable,
@@ -309,6 +310,9 @@ int dec2hex2Builtin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!vkPopArg(stack, sp, vk_tb, &w)) return 0;
   if (!w.isNumber()) return vkInvalidArguments();
   if (vk_tb[0] < 0) return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, vk_tb[0], "a negative width");
+  // A width of 4.5 digits is no width: named, not cut to 4.
+  if (!isWholeNumber(vk_tb[0]))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, vk_tb[0], "not a whole number of digits");
   const int width = vkTruncToInt(vk_tb[0]);
   if (!vkPopArg(stack, sp, vk_ta, &m)) return 0;
   if (!m.isReal()) return vkInvalidArguments();

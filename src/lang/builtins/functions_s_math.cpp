@@ -166,7 +166,11 @@ int symmetricLineImageEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp)
   if (!line.isReal() || line.rows != 2 || line.cols != 2) return invalidArguments();
   if (!vkPopArg(stack, sp, vk_ta, &image)) return 0;
   if (!image.isReal() || image.rows < 2 || image.cols < 2) return invalidArguments();
-  if (!DoSymmetricLineImage(vk_ta, image.rows, image.cols, vk_tb, vk_tc)) return fail("Calculation Error");
+  if (!DoSymmetricLineImage(vk_ta, image.rows, image.cols, vk_tb, vk_tc))
+    return fail(pravella::cformat("Calculation Error: the line from (%s, %s) to (%s, %s) is too short to mirror in.",
+                                  pravella::numberName(vk_tb[0]).c_str(), pravella::numberName(vk_tb[1]).c_str(),
+                                  pravella::numberName(vk_tb[2]).c_str(), pravella::numberName(vk_tb[3]).c_str())
+                    .c_str());
   return pushMatrix(stack, sp, vk_tc, image.rows, image.cols);
 }
 
@@ -371,14 +375,17 @@ int smoothBSEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   // in increasing order.
   for (std::size_t i = 1; i < t.size(); ++i)
     if (!(t[i - 1] <= t[i])) {
-      const std::size_t at = i < static_cast<std::size_t>(p) + m ? i : i - 1;
-      const bool isKnot = at >= static_cast<std::size_t>(p) && at < static_cast<std::size_t>(p) + m;
-      const double v = t[at];
-      if (isKnot)
-        return pravella::refuseArgument(pravella::kInvalidArguments, 3, static_cast<long long>(at) - p, m, 1, v,
-                                        "out of order among the knots and the first and last samples");
-      return pravella::refuseArgument(pravella::kInvalidArguments, 1, at < static_cast<std::size_t>(p) ? 0 : n - 1, n, 1,
-                                      v, "out of order with the knots");
+      const std::string before = pravella::numberName(t[i - 1]);
+      // Between the first sample and the first knot the sample is named (it is first in the
+      // order); between the last knot and the last sample the last sample; else the knot.
+      if (i == static_cast<std::size_t>(p) + m)
+        return pravella::refuseArgument(pravella::kInvalidArguments, 1, n - 1, n, 1, t[i],
+                                        ("before the last knot, " + before).c_str());
+      if (i == static_cast<std::size_t>(p))
+        return pravella::refuseArgument(pravella::kInvalidArguments, 1, 0, n, 1, t[i - 1],
+                                        ("past the first knot, " + pravella::numberName(t[i])).c_str());
+      return pravella::refuseArgument(pravella::kInvalidArguments, 3, static_cast<long long>(i) - p, m, 1, t[i],
+                                      ("below the knot before it, " + before).c_str());
     }
   std::vector<double> out(static_cast<std::size_t>(n) * 3);
   if (!CFITSP(vk_ta, vk_tb, n, t.data(), static_cast<int>(t.size()), p, out.data())) return 0;

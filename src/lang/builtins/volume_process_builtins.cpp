@@ -68,9 +68,12 @@ int popSectionInverse(CalcStackEntry* stack, int* sp, double* inverse) {
   int pivots[4];
   double det = 0;
   const std::size_t before = ResultString.size();
+  const std::string why = pivotFailure(vk_ta, 4);
   if (DoInv(vk_ta, pivots, inverse, 4, 4, &det)) return 1;
   ResultString.resize(before);
-  error_disp("Invalid Rotate.");
+  // The element pivotFailure names, where one is far larger than the rest.
+  const std::string plain = "pivot error";
+  error_disp(why == plain ? std::string("Invalid Rotate.") : "Invalid Rotate" + why.substr(plain.size()));
   return 0;
 }
 
@@ -205,21 +208,27 @@ int getVolumeCorrelation(int, vk_Code* code, int* pc, CalcStackEntry* stack, int
     if (!vkPopNumber(stack, sp, &step)) return 0;
     // A smaller step would never advance, nor would any step on heights whose next one
     // rounds back to them (1e17 + 1 is 1e17).
-    if (!(step >= 1) || !std::isfinite(step)) return vkInvalidArguments();
+    if (!(step >= 1) || !std::isfinite(step))
+      return pravella::refuseArgument(pravella::kInvalidArguments, 4, 0, 1, 1, step, "not a step of 1 or more");
   }
   VkArg depths, slots;
   if (!vkPopArg(stack, sp, vk_tc, &depths)) return 0;
   constexpr double kWholeHeights = 4503599627370496.0;  // 2^52
-  if (!isRow(depths, 2) || !(vk_tc[0] <= vk_tc[1]) || !(std::fabs(vk_tc[0]) < kWholeHeights) ||
-      !(std::fabs(vk_tc[1]) < kWholeHeights))
-    return vkInvalidArguments();
+  if (!isRow(depths, 2)) return vkInvalidArguments();
+  for (int i = 0; i < 2; ++i)
+    if (!(std::fabs(vk_tc[i]) < kWholeHeights))
+      return pravella::refuseArgument(pravella::kInvalidArguments, 3, i, 1, 2, vk_tc[i],
+                                      "past 2^52, where the heights are no longer whole steps apart");
+  if (!(vk_tc[0] <= vk_tc[1])) {
+    const std::string why = "below the first height, " + pravella::numberName(vk_tc[0]);
+    return pravella::refuseArgument(pravella::kInvalidArguments, 3, 1, 1, 2, vk_tc[1], why.c_str());
+  }
   const double z0 = vk_tc[0], z1 = vk_tc[1];
   double inverse[16];
   if (!popSectionInverse(stack, sp, inverse)) return 0;
   if (!vkPopArg(stack, sp, vk_ta, &slots)) return 0;
   if (!isRow(slots, 2)) return vkInvalidArguments();
-  for (int i = 0; i < 2; ++i)
-    if (!(vk_ta[i] >= 1 && vk_ta[i] <= 3)) return vkInvalidArguments();
+  if (!volumeNumbersHold(vk_ta, 2)) return 0;
   double r = 0;
   if (!DoGetVolumeImage_correlation(vkTruncToInt(vk_ta[0]), vkTruncToInt(vk_ta[1]), inverse, z0, z1, &r,
                                     step))

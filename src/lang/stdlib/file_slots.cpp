@@ -364,8 +364,13 @@ int DoLoadBinFile(const char* path, const double* form, double* out, int* rows, 
   if (offset < 0)
     return fail(pravella::cformat("invalid form structure: the offset is %lld, before the file's start.",
                                   static_cast<long long>(offset)));
-  if (r < 0 || c < 0 || (size != 2 && size != 4) || (order != 0 && order != 1))
-    return fail("invalid form structure");
+  // The field at fault is named as given (an element size of 0.5 is cut to 0).
+  const char* const names[] = {"row count", "column count", "element size", "byte order"};
+  const bool holds[] = {form[1] >= 0, form[2] >= 0, form[3] == 2 || form[3] == 4, form[4] == 0 || form[4] == 1};
+  const char* const why[] = {"not 0 or more", "not 0 or more", "not 2 or 4", "not 0 or 1"};
+  for (int i = 0; i < 4; ++i)
+    if (!holds[i])
+      return fail(pravella::cformat("invalid form structure: the %s is %.15g, %s.", names[i], form[i + 1], why[i]));
   if (shapeRefused(r, c)) return 0;
   pravella::UniqueFile f = pravella::openLanguageFile(path, "rb");
   if (!f) return fail("Can't read file.");

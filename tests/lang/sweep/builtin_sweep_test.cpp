@@ -34,6 +34,11 @@
 // in its place is refused too (then the refusal is about something else). Those that may
 // refuse such a value with a bare reason stand in a table below with the reason.
 //
+// Built-ins that look at their numbers only once there is something to work on (volume data,
+// an open file, a picture, complex numbers, a rotation) are also called after a setup of their
+// own (kSetupCalls), with each value of a sweep in place of each argument and of each number of
+// an argument written as a matrix.
+//
 // The calls run in child processes (this binary again, one shard each) so that a call that
 // hangs or crashes can be ended and named; the parent restarts the shard after it.
 
@@ -164,6 +169,11 @@ const std::map<std::string, std::string, std::less<>> kOutOfDomainRefusedWithout
     {"fftDeconvolution", "the reason is the division by the 0 given"},
     {"fftImpulse", "the reason is the division by the 0 given"},
     {"calendar", "names the month as the whole number it takes it for (-0.5 is month 0)"},
+    {"convXY", "a rotation with that 0 is singular: the pivot is the reason"},
+    {"rotVolumeData", "a matrix with that 0 is singular: the pivot is the reason"},
+    {"getVolumeImage", "a rotation with that 0 is singular: the pivot is the reason"},
+    {"getVolume_correlation", "a rotation with that 0 is singular: the pivot is the reason"},
+    {"r_circuit", "a circuit that 0 shorts or leaves open is singular: the pivot is the reason"},
 };
 
 // Built-ins whose answer for such a number is the same as for the end of the integers by
@@ -177,6 +187,9 @@ const std::map<std::string, std::string, std::less<>> kTakenAsTheEnd = {
 const std::map<std::string, std::string, std::less<>> kOutOfRangeRefusedWithoutNaming = {
     {"fftConvolution", "a result past the largest double is a sum of products, no one value's"},
     {"fftCorrelation", "a result past the largest double is a sum of products, no one value's"},
+    {"zHokanVolumeData", "names the voxel value the spacing led to, past the 16-bit range, and where"},
+    {"gauss_newton", "the model's values at such a place pass the largest double: the pivot of the normal "
+                     "equations is what fails"},
 };
 
 // Built-ins that take a value that is not finite as valid and may answer .OK. without showing
@@ -743,13 +756,6 @@ TEST(BuiltinSweep, DISABLED_Shard) {
     callStart.store(vkSteadyMillis());
     const pravella::VkRunResult r = pravella::runVkProgram(calls[i].program);
     vkSetButtonDown(false);
-    if (std::getenv("SWEEP_REACH")) {
-      ASSERT_EQ(vkStartUp(), 1);
-      const pravella::VkRunResult t = pravella::runVkProgram(calls[i].twin);
-      vkSetButtonDown(false);
-      std::string f = t.text.substr(0, t.text.find('\n'));
-      std::fprintf(stderr, "REACH\t%s\t%d\t%s\t%s\n", calls[i].name.c_str(), t.ok ? 1 : 0, f.substr(0, 150).c_str(), calls[i].twin.c_str());
-    }
     if (kind != Kind::Extreme) {
       callStart.store(vkSteadyMillis());  // the twin's own second before the hold
       const std::string fault = kind == Kind::NotFinite    ? notFiniteFault(calls[i], r)
@@ -784,7 +790,7 @@ void startShard(Shard& s, std::size_t from, Kind kind) {
                                                         : QStringLiteral("extreme"));
   s.process->setProcessEnvironment(env);
   s.process->setProcessChannelMode(QProcess::SeparateChannels);
-  s.process->setStandardErrorFile(std::getenv("SWEEP_REACH") ? QString("/tmp/sw2reach.%1").arg(s.index) : QProcess::nullDevice(), QIODevice::Append);
+  s.process->setStandardErrorFile(QProcess::nullDevice());
   s.process->start(QCoreApplication::applicationFilePath(),
                    {QStringLiteral("--gtest_also_run_disabled_tests"),
                     QStringLiteral("--gtest_filter=BuiltinSweep.DISABLED_Shard")});
