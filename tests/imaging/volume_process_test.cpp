@@ -303,11 +303,11 @@ TEST_F(VolumeProcess, SectionsAndRegistration) {
   EXPECT_EQ(run("getVolume_correlation(|1, 1|, unit(4), |2, 7|);"), "    1.0000\n.OK.\n");
   EXPECT_EQ(run("getVolume_correlation(|1, 2|, unit(4), |2, 7|);"), "...<Error>...Empty volume\n.NO.\n");
   EXPECT_EQ(run("getVolume_correlation(|1, 4|, unit(4), |2, 7|);"),
-            "...<Error>...Invalid arguments.\n.NO.\n");
+            "...<Error>...invalid volume number: argument 2 is 4, not a volume of 1 to 3.\n.NO.\n");
   EXPECT_EQ(run("getVolume_correlation(|1, 1|, unit(4), |7, 2|);"),
-            "...<Error>...Invalid arguments.\n.NO.\n");
+            "...<Error>...Invalid arguments: element 2 of argument 3 is 2, below the first height, 7.\n.NO.\n");
   EXPECT_EQ(run("getVolume_correlation(|1, 1|, unit(4), |2, 7|, 0.5);"),
-            "...<Error>...Invalid arguments.\n.NO.\n");
+            "...<Error>...Invalid arguments: argument 4 is 0.5, not a step of 1 or more.\n.NO.\n");
 }
 
 TEST_F(VolumeProcess, CortexMaps) {
@@ -502,7 +502,7 @@ TEST_F(VolumeProcess, RadiiAndHeightsFarPastTheVolume) {
       for (int x = 2; x < 10; ++x) at(x, y, z) = static_cast<std::int16_t>(1 + (x * 7 + y * 3 + z) % 90);
   EXPECT_EQ(run("getVolume_correlation(|1, 1|, unit(4), |-1000000, 1000000|);"), "    1.0000\n.OK.\n");
   EXPECT_EQ(run("getVolume_correlation(|1, 2|, unit(4), |1e+17, 1e+17|);"),
-            "...<Error>...Invalid arguments.\n.NO.\n");
+            "...<Error>...Invalid arguments: element 1 of argument 3 is 1e+17, past 2^52, where the heights are no longer whole steps apart.\n.NO.\n");
 }
 
 // Holding the mouse button stops the volume statistics and cortex walks; a statistic that
