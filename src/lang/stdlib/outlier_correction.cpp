@@ -228,6 +228,20 @@ Wide shiftedUp(Wide x, int by) {
   return (x >> by) + ((x & ((Wide{1} << by) - 1)) != 0 ? 1 : 0);
 }
 
+// x / n rounded down and its remainder, n not zero: 64-bit divisions of 32-bit digits, where
+// a 128-bit division is a call taking several times as long.
+Wide dividedBySmall(Wide x, std::uint32_t n, std::uint32_t& remainder) {
+  std::uint64_t r = 0;
+  Wide q = 0;
+  for (int shift = 96; shift >= 0; shift -= 32) {
+    const std::uint64_t t = (r << 32) | static_cast<std::uint32_t>(x >> shift);
+    q = (q << 32) | (t / n);
+    r = t % n;
+  }
+  remainder = static_cast<std::uint32_t>(r);
+  return q;
+}
+
 // ceil(n / 2^k): what n units of the lowest kept limb are in units of 2^k of them.
 Wide slackOf(std::uint32_t n, int k) { return k >= 32 ? 1 : shiftedUp(n, k); }
 
@@ -456,8 +470,10 @@ bool judgeFromTopLimbs(const std::int64_t* sum, LimbSpan sumSpan, const std::int
   const int by = std::max(highX.bitLength() - 126, 0);
   const Wide lowTop = lowX.shifted(by, false).low128(), highTop = highX.shifted(by, true).low128();
   const long long exponent = 2LL * (point.unit + shift) + 64LL * cut + c + by;
-  centred = roundedWide(lowTop / n, false, exponent);
-  return sameBits(centred, roundedWide(highTop / n + (highTop % n != 0 ? 1 : 0), false, exponent));
+  std::uint32_t remainder = 0;
+  centred = roundedWide(dividedBySmall(lowTop, n, remainder), false, exponent);
+  const Wide highQuotient = dividedBySmall(highTop, n, remainder);
+  return sameBits(centred, roundedWide(highQuotient + (remainder != 0 ? 1 : 0), false, exponent));
 }
 
 // The mean, deviation and bound of a window from its exact sums. They are taken in the
@@ -823,26 +839,27 @@ class SortedColumns {
   static double slideCost(const Windows& w) { return static_cast<double>(w.cols) * w.hR / 8; }
   static double windowCost(const Windows& w) { return 4.0 * w.hC; }
 
-  // The outliers of the window in column b of the row held.
-  auto outliers(int b, const WindowStats& s) {
-    return [this, b, &s](OutlierTally& tally) {
+  // The outliers of the window in column b of the row held, its inliers the values from
+  // `first` to `last` (lastInlier's ends).
+  auto outliers(int b, double first, double last) {
+    // Zeros of either sign are inliers together.
+    const std::uint64_t lowKey = keyOf(first == 0 ? -0.0 : first), highKey = keyOf(last == 0 ? 0.0 : last);
+    return [this, b, lowKey, highKey](OutlierTally& tally) {
       for (int c = b; c < b + w_.hC; ++c) {
         const std::uint64_t* column = &keys_[static_cast<std::size_t>(c) * w_.hR];
-        int low = 0, high = w_.hR - 1;
-        for (; low <= high; ++low) {
-          const double v = valueOf(column[low]);
-          if (inlier(v, s)) break;
-          if (!tally.value(v)) return false;
-        }
-        int top = high;
-        while (top >= low && !inlier(valueOf(column[top]), s)) --top;
-        if (top == high) continue;
-        if (!tally.whole() && madeDownTo(c, top + 1)) {
-          const std::int64_t* sums = &sums_[(static_cast<std::size_t>(c) * (w_.hR + 1) + top + 1) * kLimbs];
-          if (!tally.group(static_cast<std::uint32_t>(high - top), sums, base_[c])) return false;
+        // Outliers below the inliers are rare where the values spread: most columns show so
+        // at their first value.
+        const int under = column[0] >= lowKey ? 0 : firstAbove(column, lowKey - 1);
+        const int over = firstAbove(column, highKey);
+        for (int i = 0; i < under; ++i)
+          if (!tally.value(valueOf(column[i]))) return false;
+        if (over == w_.hR) continue;
+        if (!tally.whole() && madeDownTo(c, over)) {
+          const std::int64_t* sums = &sums_[(static_cast<std::size_t>(c) * (w_.hR + 1) + over) * kLimbs];
+          if (!tally.group(static_cast<std::uint32_t>(w_.hR - over), sums, base_[c])) return false;
           continue;
         }
-        for (int i = high; i > top; --i)
+        for (int i = over; i < w_.hR; ++i)
           if (!tally.value(valueOf(column[i]))) return false;
       }
       return true;
@@ -853,6 +870,19 @@ class SortedColumns {
   static constexpr int kLimbs = OutlierTally::kGroupLimbs;
 
   int slideRows() const { return 8 * std::bit_width(static_cast<unsigned>(w_.hR)); }
+
+  // The first index of the column whose key is above `key` (hR where none is), without
+  // branches on the keys: about half the steps of a search go either way.
+  int firstAbove(const std::uint64_t* column, std::uint64_t key) const {
+    const std::uint64_t* base = column;
+    int n = w_.hR;
+    while (n > 1) {
+      const int half = n / 2;
+      base = base[half - 1] <= key ? base + half : base;
+      n -= half;
+    }
+    return static_cast<int>(base - column) + (*base <= key ? 1 : 0);
+  }
 
   static std::uint64_t keyOf(double v) {
     const auto bits = std::bit_cast<std::uint64_t>(v);
@@ -1364,7 +1394,8 @@ bool findInliers(const double* image, const Windows& w, const FixedPoint& point,
       }
       const int b = static_cast<int>(id % static_cast<std::size_t>(w.across));
       WindowStats& s = stats[id];
-      const bool settled = sorted ? inliersFromHead(w, point, heads[id], columns.outliers(b, s), s)
+      const bool settled =
+          sorted ? inliersFromHead(w, point, heads[id], columns.outliers(b, lastInlier(s, -1), lastInlier(s, 1)), s)
                                   : inliersFromHead(w, point, heads[id], outliersRead(image, w, a, b, s), s);
       if (!settled) inliersOfWindow(image, w, point, a, b, limbs, s);
     }
