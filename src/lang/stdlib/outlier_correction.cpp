@@ -814,7 +814,6 @@ class SortedColumns {
   // Makes the columns those of the windows of row a: slid down from the row they hold where
   // that is near, else sorted afresh.
   void moveTo(const double* image, int a) {
-    std::fill(made_.begin(), made_.end(), w_.hR + 1);  // no sums made yet
     if (row_ >= 0 && a >= row_ && a - row_ <= slideRows()) {
       for (; row_ < a; ++row_)
         for (int c = 0; c < w_.cols; ++c)
@@ -826,6 +825,7 @@ class SortedColumns {
       for (int r = 0; r < w_.hR; ++r) column[r] = keyOf(image[at(a + r, c, w_.cols)]);
       std::sort(column, column + w_.hR);
     }
+    std::fill(made_.begin(), made_.end(), w_.hR + 1);  // no sums made yet
     row_ = a;
   }
 
@@ -931,21 +931,26 @@ class SortedColumns {
     return p.pieces[2] != 0 ? p.at + 2 : p.pieces[1] != 0 ? p.at + 1 : p.at;
   }
 
-  // Column c with `gone` taken out and `come` put in, in order.
+  // Column c with `gone` taken out and `come` put in, in order. The sums made from the top
+  // down stay where both lie below them.
   void replace(int c, std::uint64_t gone, std::uint64_t come) {
     std::uint64_t* column = &keys_[static_cast<std::size_t>(c) * w_.hR];
     std::uint64_t* end = column + w_.hR;
     std::uint64_t* from = std::lower_bound(column, end, gone);
+    std::uint64_t* highest = from;  // the highest place that changes
     if (come >= gone) {
       // The values after `gone` up to `come` move down one.
       std::uint64_t* to = std::lower_bound(from + 1, end, come);
       std::move(from + 1, to, from);
       *(to - 1) = come;
+      highest = to - 1;
     } else {
       std::uint64_t* to = std::upper_bound(column, from, come);
       std::move_backward(to, from, from + 1);
       *to = come;
     }
+    int& made = made_[static_cast<std::size_t>(c)];
+    if (highest - column >= made) made = w_.hR + 1;
   }
 
   const Windows& w_;
