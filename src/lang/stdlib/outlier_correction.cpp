@@ -228,9 +228,18 @@ Wide shiftedUp(Wide x, int by) {
   return (x >> by) + ((x & ((Wide{1} << by) - 1)) != 0 ? 1 : 0);
 }
 
-// x / n rounded down and its remainder, n not zero: 64-bit divisions of 32-bit digits, where
-// a 128-bit division is a call taking several times as long.
+// x / n rounded down and its remainder, n not zero: the processor's own division of 128 by
+// 64 bits where it has one (the high half's remainder keeps its quotient within 64 bits), else
+// 64-bit divisions of 32-bit digits; a 128-bit division is a call taking several times as long.
 Wide dividedBySmall(Wide x, std::uint32_t n, std::uint32_t& remainder) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  const auto high = static_cast<std::uint64_t>(x >> 64);
+  std::uint64_t low = static_cast<std::uint64_t>(x), r = high % n;
+  const std::uint64_t qHigh = high / n;
+  __asm__("divq %[n]" : "+a"(low), "+d"(r) : [n] "r"(static_cast<std::uint64_t>(n)) : "cc");
+  remainder = static_cast<std::uint32_t>(r);
+  return static_cast<Wide>(qHigh) << 64 | low;
+#else
   std::uint64_t r = 0;
   Wide q = 0;
   for (int shift = 96; shift >= 0; shift -= 32) {
@@ -240,6 +249,7 @@ Wide dividedBySmall(Wide x, std::uint32_t n, std::uint32_t& remainder) {
   }
   remainder = static_cast<std::uint32_t>(r);
   return q;
+#endif
 }
 
 // ceil(n / 2^k): what n units of the lowest kept limb are in units of 2^k of them.
