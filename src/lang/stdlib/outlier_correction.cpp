@@ -819,7 +819,8 @@ class SortedColumns {
         keys_(static_cast<std::size_t>(w.cols) * w.hR),
         sums_(static_cast<std::size_t>(w.cols) * (w.hR + 1) * kLimbs),
         made_(static_cast<std::size_t>(w.cols)),
-        base_(static_cast<std::size_t>(w.cols)) {}
+        base_(static_cast<std::size_t>(w.cols)),
+        near_(static_cast<std::size_t>(w.cols)) {}
 
   // Makes the columns those of the windows of row a: slid down from the row they hold where
   // that is near, else sorted afresh.
@@ -860,7 +861,7 @@ class SortedColumns {
         // Outliers below the inliers are rare where the values spread: most columns show so
         // at their first value.
         const int under = column[0] >= lowKey ? 0 : firstAbove(column, lowKey - 1);
-        const int over = firstAbove(column, highKey);
+        const int over = firstAboveNear(c, highKey);
         for (int i = 0; i < under; ++i)
           if (!tally.value(valueOf(column[i]))) return false;
         if (over == w_.hR) continue;
@@ -892,6 +893,17 @@ class SortedColumns {
       n -= half;
     }
     return static_cast<int>(base - column) + (*base <= key ? 1 : 0);
+  }
+
+  // As firstAbove, walking from where the column's last search ended: neighbouring windows'
+  // ends lie close together.
+  int firstAboveNear(int c, std::uint64_t key) {
+    const std::uint64_t* column = &keys_[static_cast<std::size_t>(c) * w_.hR];
+    int i = std::min(near_[static_cast<std::size_t>(c)], w_.hR);
+    while (i > 0 && column[i - 1] > key) --i;
+    while (i < w_.hR && column[i] <= key) ++i;
+    near_[static_cast<std::size_t>(c)] = i;
+    return i;
   }
 
   static std::uint64_t keyOf(double v) {
@@ -968,7 +980,7 @@ class SortedColumns {
   std::vector<std::uint64_t> keys_;
   // Per column, hR + 1 entries of kLimbs limbs: entry i the sum of the values from index i up.
   std::vector<std::int64_t> sums_;
-  std::vector<int> made_, base_;  // the lowest entry made (hR + 1: none), the limb entries start at
+  std::vector<int> made_, base_, near_;  // the lowest entry made (hR + 1: none), the limb entries start at
   int row_ = -1;
 };
 
