@@ -747,11 +747,12 @@ class OutlierTally {
   bool group(std::uint32_t count, const std::int64_t* sums, int base) {
     if (base > cut_) return false;
     out_ += count;
-    for (int l = 0; l < kGroupLimbs; ++l) {
-      const int rel = base + l - cut_;
-      if (rel >= WindowHead::kLimbs && sums[l] != 0) return false;
-      if (rel >= 0 && rel < WindowHead::kLimbs) limbs_[static_cast<std::size_t>(rel)] -= sums[l];
-    }
+    // sums[l] is limb base + l: the head's limbs from sums[cut - base] up, nothing above them.
+    const int from = cut_ - base;
+    for (int l = from + WindowHead::kLimbs; l < kGroupLimbs; ++l)
+      if (sums[l] != 0) return false;
+    for (int l = from; l < std::min(from + WindowHead::kLimbs, kGroupLimbs); ++l)
+      limbs_[static_cast<std::size_t>(l - from)] -= sums[l];
     return true;
   }
 
