@@ -10,6 +10,7 @@
 #include <iterator>
 #include <limits>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "lang/report.h"
@@ -31,9 +32,12 @@
 // Being exact, the sums can be running sums, gathered down the columns and then along the
 // rows, so that a window's m and s cost the same whatever its width. The inliers' sums are
 // taken either window by window or for all windows at once from the pixels in the order of
-// their values, in a two-dimensional Fenwick tree. A pass judges again only the windows in
-// which the last pass moved a pixel. A window holding a value that is not finite has no
-// deviation (not a number): none of its pixels moves.
+// their values, in a two-dimensional Fenwick tree. Where the values need many limbs, a window's
+// inliers' sum is its sum as judged less its outliers, found at the two ends of its columns
+// kept sorted as the windows move down (the tree would be filled again every pass: which
+// values it holds when a window asks follows that pass's bounds). A pass judges again only
+// the windows in which the last pass moved a pixel. A window holding a value that is not
+// finite has no deviation (not a number): none of its pixels moves.
 
 namespace pravella::numerics {
 namespace {
@@ -844,7 +848,15 @@ class SortedColumns {
   // What moving to row a costs, in about the units of a value read.
   double costTo(int a) const {
     if (row_ >= 0 && a >= row_ && a - row_ <= slideRows()) return (a - row_) * slideCost(w_);
-    return static_cast<double>(w_.cols) * w_.hR * std::bit_width(static_cast<unsigned>(w_.hR));
+    return sortCost(w_);
+  }
+  static double sortCost(const Windows& w) {
+    return static_cast<double>(w.cols) * w.hR * std::bit_width(static_cast<unsigned>(w.hR));
+  }
+  static long long bytes(const Windows& w) {
+    return static_cast<long long>(w.cols) *
+           (static_cast<long long>(w.hR) * sizeof(std::uint64_t) +
+            static_cast<long long>(w.hR + 1) * kLimbs * sizeof(std::int64_t) + 3 * sizeof(int));
   }
   // Sliding down a row shifts half of each column, a few values to a value read; a window
   // looks at both ends of each of its columns.
@@ -881,6 +893,7 @@ class SortedColumns {
  private:
   static constexpr int kLimbs = OutlierTally::kGroupLimbs;
 
+  // Past this many rows, sorting afresh costs less than sliding.
   int slideRows() const { return 8 * std::bit_width(static_cast<unsigned>(w_.hR)); }
 
   // The first index of the column whose key is above `key` (hR where none is), without
@@ -926,8 +939,8 @@ class SortedColumns {
     std::int64_t* sums = &sums_[static_cast<std::size_t>(c) * (w_.hR + 1) * kLimbs];
     int& base = base_[static_cast<std::size_t>(c)];
     if (made > w_.hR) {
-      std::fill(sums + static_cast<std::size_t>(w_.hR) * kLimbs, sums + static_cast<std::size_t>(w_.hR + 1) * kLimbs,
-                0);
+      std::fill(sums + static_cast<std::size_t>(w_.hR) * kLimbs,
+                sums + static_cast<std::size_t>(w_.hR + 1) * kLimbs, 0);
       made = w_.hR;
       base = std::max(topLimb(valueOf(column[w_.hR - 1])) + 1 - kLimbs, 0);
     }
@@ -1361,7 +1374,8 @@ bool findInliers(const double* image, const Windows& w, const FixedPoint& point,
         std::size_t end = i;
         while (end < byRow.size() && byRow[end] / static_cast<std::size_t>(w.across) == row) ++end;
         const double count = static_cast<double>(end - i);
-        byWindow += std::min(count * w.values(), SortedColumns::slideCost(w) + SortedColumns::windowCost(w) * count);
+        byWindow +=
+            std::min(count * w.values(), SortedColumns::slideCost(w) + SortedColumns::windowCost(w) * count);
         i = end;
       }
     }
@@ -1398,21 +1412,28 @@ bool findInliers(const double* image, const Windows& w, const FixedPoint& point,
     return true;
   }
   // A window's sum as judged less its outliers, found at the ends of sorted columns where a
-  // row of windows has enough of them wanted to pay for the columns, else by reading.
-  SortedColumns columns(w, point);
+  // row of windows has enough of them wanted to pay for the columns, else by reading. The
+  // columns take memory of their own, up to some 56 bytes a pixel: without that much, the
+  // windows are read.
+  std::optional<SortedColumns> columns;
+  const long long columnsNeed = SortedColumns::bytes(w);
+  const bool columnsFit = available < 0 || columnsNeed <= available;
   for (std::size_t i = 0; i < byRow.size();) {
     const int a = static_cast<int>(byRow[i] / static_cast<std::size_t>(w.across));
     std::size_t rowEnd = i;
     while (rowEnd < byRow.size() && static_cast<int>(byRow[rowEnd] / static_cast<std::size_t>(w.across)) == a)
       ++rowEnd;
     const double reading = static_cast<double>(rowEnd - i) * w.values();
-    const bool sorted = columns.costTo(a) + SortedColumns::windowCost(w) * static_cast<double>(rowEnd - i) < reading;
+    const double moving = columns ? columns->costTo(a) : SortedColumns::sortCost(w);
+    const bool sorted =
+        columnsFit && moving + SortedColumns::windowCost(w) * static_cast<double>(rowEnd - i) < reading;
     if (sorted) {
-      if (breakTest.held(static_cast<long long>(columns.costTo(a)))) {
+      if (breakTest.held(static_cast<long long>(moving))) {
         error_disp(kVkBreakMessage);
         return false;
       }
-      columns.moveTo(image, a);
+      if (!columns) columns.emplace(w, point);
+      columns->moveTo(image, a);
     }
     for (; i < rowEnd; ++i) {
       const std::size_t id = byRow[i];
@@ -1422,9 +1443,10 @@ bool findInliers(const double* image, const Windows& w, const FixedPoint& point,
       }
       const int b = static_cast<int>(id % static_cast<std::size_t>(w.across));
       WindowStats& s = stats[id];
-      const bool settled =
-          sorted ? inliersFromHead(w, point, heads[id], columns.outliers(b, lastInlier(s, -1), lastInlier(s, 1)), s)
-                                  : inliersFromHead(w, point, heads[id], outliersRead(image, w, a, b, s), s);
+      const bool settled = sorted
+                               ? inliersFromHead(w, point, heads[id],
+                                                 columns->outliers(b, lastInlier(s, -1), lastInlier(s, 1)), s)
+                               : inliersFromHead(w, point, heads[id], outliersRead(image, w, a, b, s), s);
       if (!settled) inliersOfWindow(image, w, point, a, b, limbs, s);
     }
   }

@@ -7,7 +7,8 @@ namespace pravella::numerics {
 
 enum class InlierSums {
   Cheaper,         // whichever of the two below costs less
-  WindowByWindow,  // each window's values read one by one: cost grows with the window's area
+  WindowByWindow,  // each window on its own, its values read one by one (cost grows with its
+                   // area) or, where they spread far, the ends of its columns kept sorted
   InValueOrder,    // all windows at once from the values in order: cost grows with the image only
 };
 
