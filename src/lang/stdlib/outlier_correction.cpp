@@ -1358,6 +1358,8 @@ bool findInliers(const double* image, const Windows& w, const FixedPoint& point,
     byRow = wanted;
     std::sort(byRow.begin(), byRow.end());
   }
+  // Where the windows are read, each row of them the cheaper way, or the way asked.
+  const bool cheaperRows = how == InlierSums::Cheaper;
   if (how == InlierSums::Cheaper) {
     // Reading the windows costs their area each (with the sums as judged, a row of windows
     // costs at most the columns slid down a row and a few values a column of each); the tree
@@ -1426,7 +1428,9 @@ bool findInliers(const double* image, const Windows& w, const FixedPoint& point,
     const double reading = static_cast<double>(rowEnd - i) * w.values();
     const double moving = columns ? columns->costTo(a) : SortedColumns::sortCost(w);
     const bool sorted =
-        columnsFit && moving + SortedColumns::windowCost(w) * static_cast<double>(rowEnd - i) < reading;
+        columnsFit &&
+        (cheaperRows ? moving + SortedColumns::windowCost(w) * static_cast<double>(rowEnd - i) < reading
+                     : how == InlierSums::ColumnEnds);
     if (sorted) {
       if (breakTest.held(static_cast<long long>(moving))) {
         error_disp(kVkBreakMessage);
