@@ -352,7 +352,7 @@ TEST_F(VolumeProcess, CortexMaps) {
   p.bottom = p.top;
   EXPECT_EQ(DoVolumeCortexMapping(p, grid.data(), &rows, &cols, 1), 0);
   EXPECT_EQ(run("vCortex(|50, 3, 50|, |30, 31, 29|, |10, 90, 90, 10|);"),
-            "...<Error>...Elemnts are too small\n.NO.\n");
+            "...<Error>...Elemnts are too small: element 2 of argument 3 is 90, not above the bottom, 90.\n.NO.\n");
   EXPECT_EQ(run("vCortex(|50, 3, 50|, |30, 31, 29|, |10, 90, -90, 10|, 1, size(18, 37));"),
             "...<Error>...Invalid arguments.\n.NO.\n");
   EXPECT_EQ(run("vCortexT(|50, 3, 50|, |30, 31, 29|, |10, 90, -90, 10|, 1, size(1, 10));"),

@@ -135,9 +135,15 @@ int textFileSelectNumber(int, vk_Code* code, int* pc, CalcStackEntry* stack, int
   if (!vkPopArg(stack, sp, vk_tb, &arg)) return 0;
   if (!arg.isReal() || arg.rows != 1 || (arg.cols != 1 && arg.cols != 2)) return invalidArguments();
   const bool itemForm = arg.cols == 1;
+  // The item numbers count from 0 as the areas do; one at fault is named as given.
+  const int position = files + 1;
+  if (!(vk_tb[0] >= 0))
+    return pravella::refuseArgument("Bad area", position, 0, 1, arg.cols, vk_tb[0], "not an item of 0 or more");
+  if (!itemForm && !(vk_tb[1] >= vk_tb[0]))
+    return pravella::refuseArgument("Bad area", position, 1, 1, 2, vk_tb[1],
+                                    ("before the first item, " + pravella::numberName(vk_tb[0])).c_str());
   const int first = vkTruncToInt(vk_tb[0]);
   const int last = itemForm ? first : vkTruncToInt(vk_tb[1]);
-  if (last < first) return invalidArguments();
   if (!popFiles(files, stack, sp, input, output)) return 0;
   if (itemForm)
     return files == 2 ? TextFile_SelectItem_NthNumber(input, output, op, first, x)

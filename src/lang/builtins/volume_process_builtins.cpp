@@ -115,6 +115,14 @@ int popCortex(CalcStackEntry* stack, int* sp, int argc, Last last, CortexArgs& a
   if (argc >= 3) {
     if (!vkPopArg(stack, sp, vk_tc, &g)) return 0;
     if (!isRow(g, 4)) return vkInvalidArguments();
+    // |longitude step, top, bottom, latitude step|: a step below 1 degree (cut to 0) or a top
+    // not above the bottom is named as given.
+    for (int i : {0, 3})
+      if (!(vk_tc[i] >= 1))
+        return pravella::refuseArgument("Elemnts are too small", 3, i, 1, 4, vk_tc[i], "not a step of 1 degree or more");
+    if (!(std::trunc(vk_tc[1]) > std::trunc(vk_tc[2])))
+      return pravella::refuseArgument("Elemnts are too small", 3, 1, 1, 4, vk_tc[1],
+                                      ("not above the bottom, " + pravella::numberName(vk_tc[2])).c_str());
     a.p.lonStep = vkTruncToInt(vk_tc[0]);
     a.p.top = vkTruncToInt(vk_tc[1]);
     a.p.bottom = vkTruncToInt(vk_tc[2]);

@@ -273,6 +273,8 @@ const SetupCall kSetupCalls[] = {
     {"subtractVolumeData", kTwoVolumes, "1, 2, 3"},
     {"volumePairedTtest", kTwoVolumes, "1, 2, 3, 1"},
     {"vCortex", kVolume, "|2, 2, 2|, |1, 1, 1|"},
+    {"vCortexDis", kVolume, "|50, 1, 20|, |2, 2, 2|, |90, 90, -90, 90|, 1"},
+    {"saveVolumeData", kVolume, "\"@HOME/sweep.raw\", |1, 1, 1|"},
     // Files.
     {"fileWrite", kWritten, "0, |65, 66|, \"UChar\""},
     {"fileRead", kReadable, "0, |1, 3|, \"UChar\""},
@@ -359,6 +361,12 @@ const SetupCall kSetupCalls[] = {
     {"setView3D", "", "|320, 240, 30, 20, 5, 1|"},
     {"gauss_newton", "module lin(x, p, e) { return((p * |1| |0|) * x + (p * |0| |1|)); }",
      "|1| |2| |3| |4| |5|, |2.1| |3.9| |6.2| |7.8| |10.1|, |1, 0|, |0.1, 0.1|, 0, |0.000000001, 0|, \"lin\""},
+    {"rkg_4", "module fy(x, y, p) { return(y); }", "|0, 1, 0.5|, |1|, |0|, \"fy\""},
+    {"Runge_Kutta_Gill_4th", "module osc(t, y, p) { return(|y[1, 2], -y[1, 1] * p[1, 1]|); }",
+     "|0, 0.3, 0.1|, |1, 0|, |4|, \"osc\""},
+    {"savePlot3Ddata", "", "|0, 1| |2, 3|, |0, 1| |2, 3|, |0, 1| |2, 3|, |0, 1| |2, 3|, |1, 0|, \"@HOME/sweep.dat\""},
+    {"plotPict3D", kPictureMade, "|0, 1| |0, 1|, |0, 0| |1, 1|, |0, 1| |1, 2|, p#"},
+    {"textFile_SelectNumber", kText, "\"@HOME/sweep.txt\", \"@HOME/out.txt\", |1, 2|, \">\", 1"},
     // Strings with a count or a place.
     {"getNthString", "", "\"ab\\ncd\\nef\", 2"},
     {"searchString", "", "\"abcabc\", \"bc\""},
