@@ -218,7 +218,8 @@ bool warpTriangles(const QImage& sourceImage, QImage& targetImage, double* table
 // the program gave the places (a size held at 1e9 would not show the place given).
 bool tooBigPicture(int w, int h, const double* reach = nullptr) {
   if (w > kMaxSide || h > kMaxSide || static_cast<long long>(w) * h > kMaxPixels) {
-    error_disp(reach ? pravella::cformat("Too big data: the triangles reach (%.15g, %.15g).", reach[0] + 1, reach[1] + 1)
+    error_disp(reach ? pravella::cformat("Too big data: the triangles reach (%.15g, %.15g).", reach[0] + 1,
+                                         reach[1] + 1)
                      : std::string("Too big data."));
     return true;
   }

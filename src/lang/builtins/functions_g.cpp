@@ -33,13 +33,13 @@
 #include "lang/stack.h"
 #include "lang/stdlib/byte_offset.h"
 #include "lang/stdlib/cell_label.h"
-#include "lang/stdlib/not_finite.h"
-#include "platform/cformat.h"
 #include "lang/stdlib/gamma.h"
 #include "lang/stdlib/image_stats.h"
 #include "lang/stdlib/low_bits.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/random_dist.h"
 #include "lang/stdlib/string_utils.h"
+#include "platform/cformat.h"
 #include "platform/font_aliases.h"
 
 namespace {
@@ -257,7 +257,8 @@ int getStringFromFile(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
     return 0;
   // The span is tested as a difference that cannot overflow: the ends may lie anywhere in 64 bits.
   if (start < 0)
-    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 2, vk_tb[0], "not a byte offset of 0 or more");
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 2, vk_tb[0],
+                                    "not a byte offset of 0 or more");
   if (start >= end) {
     const std::string why = "not past the start, " + pravella::numberName(vk_tb[0]);
     return pravella::refuseArgument(pravella::kInvalidArguments, 2, 1, 1, 2, vk_tb[1], why.c_str());

@@ -121,11 +121,13 @@ int vkRungeKuttaGillIntegrate(int, vk_Code*, int*, CalcStackEntry* stack, int* s
   if (!(xStart < xEnd))
     return pravella::refuseArgument(pravella::kInvalidArguments, 1, 1, 1, 3, xEnd,
                                     ("not past the start, " + pravella::numberName(xStart)).c_str());
-  if (!(h > 0)) return pravella::refuseArgument(pravella::kInvalidArguments, 1, 2, 1, 3, h, "not a step above 0");
+  if (!(h > 0))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 1, 2, 1, 3, h, "not a step above 0");
   if ((xEnd - xStart) / h / (n + 1) > TNumber) {
-    error_disp(pravella::cformat("Invalid arguments: %s to %s in steps of %s makes more rows than a value holds.",
-                                 pravella::numberName(xStart).c_str(), pravella::numberName(xEnd).c_str(),
-                                 pravella::numberName(h).c_str()));
+    error_disp(
+        pravella::cformat("Invalid arguments: %s to %s in steps of %s makes more rows than a value holds.",
+                          pravella::numberName(xStart).c_str(), pravella::numberName(xEnd).c_str(),
+                          pravella::numberName(h).c_str()));
     return 0;
   }
   // x advances by repeated addition of h, which a step below the spacing of the doubles at

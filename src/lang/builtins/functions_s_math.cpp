@@ -167,10 +167,11 @@ int symmetricLineImageEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp)
   if (!vkPopArg(stack, sp, vk_ta, &image)) return 0;
   if (!image.isReal() || image.rows < 2 || image.cols < 2) return invalidArguments();
   if (!DoSymmetricLineImage(vk_ta, image.rows, image.cols, vk_tb, vk_tc))
-    return fail(pravella::cformat("Calculation Error: the line from (%s, %s) to (%s, %s) is too short to mirror in.",
-                                  pravella::numberName(vk_tb[0]).c_str(), pravella::numberName(vk_tb[1]).c_str(),
-                                  pravella::numberName(vk_tb[2]).c_str(), pravella::numberName(vk_tb[3]).c_str())
-                    .c_str());
+    return fail(
+        pravella::cformat("Calculation Error: the line from (%s, %s) to (%s, %s) is too short to mirror in.",
+                          pravella::numberName(vk_tb[0]).c_str(), pravella::numberName(vk_tb[1]).c_str(),
+                          pravella::numberName(vk_tb[2]).c_str(), pravella::numberName(vk_tb[3]).c_str())
+            .c_str());
   return pushMatrix(stack, sp, vk_tc, image.rows, image.cols);
 }
 
@@ -352,7 +353,8 @@ int smoothBSEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double degree = 0;
   if (!vkPopNumber(stack, sp, &degree)) return 0;
   if (!(degree >= 1 && degree < 9))
-    return pravella::refuseArgument(pravella::kInvalidArguments, 4, 0, 1, 1, degree, "not a degree of 1 to 8");
+    return pravella::refuseArgument(pravella::kInvalidArguments, 4, 0, 1, 1, degree,
+                                    "not a degree of 1 to 8");
   const int d = vkTruncToInt(degree);
   const int p = d + 1;  // the order
   VkArg knots, y, x;
@@ -384,8 +386,8 @@ int smoothBSEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
       if (i == static_cast<std::size_t>(p))
         return pravella::refuseArgument(pravella::kInvalidArguments, 1, 0, n, 1, t[i - 1],
                                         ("past the first knot, " + pravella::numberName(t[i])).c_str());
-      return pravella::refuseArgument(pravella::kInvalidArguments, 3, static_cast<long long>(i) - p, m, 1, t[i],
-                                      ("below the knot before it, " + before).c_str());
+      return pravella::refuseArgument(pravella::kInvalidArguments, 3, static_cast<long long>(i) - p, m, 1,
+                                      t[i], ("below the knot before it, " + before).c_str());
     }
   std::vector<double> out(static_cast<std::size_t>(n) * 3);
   if (!CFITSP(vk_ta, vk_tb, n, t.data(), static_cast<int>(t.size()), p, out.data())) return 0;

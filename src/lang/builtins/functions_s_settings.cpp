@@ -312,8 +312,10 @@ int sankakuHokanEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 static bool viewHolds(const double* v) {
   for (int i = 0; i < 2; ++i)
     if (!(v[i] >= 1 && v[i] < 32768))
-      return pravella::refuseArgument(pravella::kInvalidArguments, 1, i, 1, 6, v[i], "not a size of 1 to 32767 pixels");
-  if (v[4] == 0) return pravella::refuseArgument(pravella::kInvalidArguments, 1, 4, 1, 6, v[4], "an eye at the centre");
+      return pravella::refuseArgument(pravella::kInvalidArguments, 1, i, 1, 6, v[i],
+                                      "not a size of 1 to 32767 pixels");
+  if (v[4] == 0)
+    return pravella::refuseArgument(pravella::kInvalidArguments, 1, 4, 1, 6, v[4], "an eye at the centre");
   return true;
 }
 

@@ -138,7 +138,8 @@ int textFileSelectNumber(int, vk_Code* code, int* pc, CalcStackEntry* stack, int
   // The item numbers count from 0 as the areas do; one at fault is named as given.
   const int position = files + 1;
   if (!(vk_tb[0] >= 0))
-    return pravella::refuseArgument("Bad area", position, 0, 1, arg.cols, vk_tb[0], "not an item of 0 or more");
+    return pravella::refuseArgument("Bad area", position, 0, 1, arg.cols, vk_tb[0],
+                                    "not an item of 0 or more");
   if (!itemForm && !(vk_tb[1] >= vk_tb[0]))
     return pravella::refuseArgument("Bad area", position, 1, 1, 2, vk_tb[1],
                                     ("before the first item, " + pravella::numberName(vk_tb[0])).c_str());

@@ -110,8 +110,9 @@ int graphTitleBuiltin(int argc, CalcStackEntry* stack, int* sp) {
   // The slot as given is named: -0.5 would be cut to slot 0.
   const double slotGiven = number(slot);
   if (!(slotGiven >= 0 && slotGiven < kGraphTitleSlots)) {
-    const std::string reason = pravella::cformat("Invalid arguments: argument 1 is %s, not a slot of 0 to %d.",
-                                                 pravella::numberName(slotGiven).c_str(), kGraphTitleSlots - 1);
+    const std::string reason =
+        pravella::cformat("Invalid arguments: argument 1 is %s, not a slot of 0 to %d.",
+                          pravella::numberName(slotGiven).c_str(), kGraphTitleSlots - 1);
     return fail(sp, argc, reason.c_str());
   }
   const auto index = static_cast<std::uint32_t>(vkTruncToInt(slotGiven));

@@ -119,7 +119,8 @@ int popCortex(CalcStackEntry* stack, int* sp, int argc, Last last, CortexArgs& a
     // not above the bottom is named as given.
     for (int i : {0, 3})
       if (!(vk_tc[i] >= 1))
-        return pravella::refuseArgument("Elemnts are too small", 3, i, 1, 4, vk_tc[i], "not a step of 1 degree or more");
+        return pravella::refuseArgument("Elemnts are too small", 3, i, 1, 4, vk_tc[i],
+                                        "not a step of 1 degree or more");
     if (!(std::trunc(vk_tc[1]) > std::trunc(vk_tc[2])))
       return pravella::refuseArgument("Elemnts are too small", 3, 1, 1, 4, vk_tc[1],
                                       ("not above the bottom, " + pravella::numberName(vk_tc[2])).c_str());
@@ -162,7 +163,8 @@ int windowStatistic(CalcStackEntry* stack, int* sp, int (*statistic)(int, int, i
   if (!popNumbers(stack, sp, slots, 3)) return 0;
   // A radius past the volume takes the whole volume, however far past it lies.
   if (!volumeNumbersHold(slots, 3)) return 0;
-  if (!(r >= 1)) return pravella::refuseArgument(pravella::kInvalidArguments, 4, 0, 1, 1, r, "not a radius of 1 or more");
+  if (!(r >= 1))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 4, 0, 1, 1, r, "not a radius of 1 or more");
   const int radius = vkClampToInt(r);
   return statistic(vkTruncToInt(slots[0]), vkTruncToInt(slots[1]), vkTruncToInt(slots[2]), radius);
 }
@@ -217,7 +219,8 @@ int getVolumeCorrelation(int, vk_Code* code, int* pc, CalcStackEntry* stack, int
     // A smaller step would never advance, nor would any step on heights whose next one
     // rounds back to them (1e17 + 1 is 1e17).
     if (!(step >= 1) || !std::isfinite(step))
-      return pravella::refuseArgument(pravella::kInvalidArguments, 4, 0, 1, 1, step, "not a step of 1 or more");
+      return pravella::refuseArgument(pravella::kInvalidArguments, 4, 0, 1, 1, step,
+                                      "not a step of 1 or more");
   }
   VkArg depths, slots;
   if (!vkPopArg(stack, sp, vk_tc, &depths)) return 0;

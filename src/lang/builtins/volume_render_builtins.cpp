@@ -24,7 +24,8 @@ int renderWith(CalcStackEntry* stack, int* sp, double maxZmag, Renderer render) 
     return pravella::refuseArgument("Bad zmag", 4, 0, 1, 1, zmag, why.c_str());
   }
   if (!vkPopNumber(stack, sp, &mag)) return 0;
-  if (!(mag >= 1 && mag <= 8)) return pravella::refuseArgument("Bad mag", 3, 0, 1, 1, mag, "not a magnification from 1 to 8");
+  if (!(mag >= 1 && mag <= 8))
+    return pravella::refuseArgument("Bad mag", 3, 0, 1, 1, mag, "not a magnification from 1 to 8");
   VkArg rotation, size;
   if (!vkPopArg(stack, sp, vk_tb, &rotation)) return 0;
   if (!rotation.isReal() || rotation.rows != 3 || rotation.cols != 3) return vkInvalidArguments();

@@ -14,9 +14,9 @@
 #include "lang/stdlib/byte_offset.h"
 #include "lang/stdlib/c_number.h"
 #include "lang/stdlib/file_access.h"
-#include "platform/cformat.h"
 #include "lang/values.h"
 #include "lang/variables.h"
+#include "platform/cformat.h"
 
 FileSlot fileData[kFileSlots];
 
@@ -324,8 +324,8 @@ int DoLoadBinaryDouble(const char* path, int* rows, int* cols, double* out) {
 
 // The end of the file met by a read of n elements from `offset`, naming where it began.
 static std::string endOfFileFrom(int64_t offset, long long n) {
-  return pravella::cformat("end of file: %lld element%s from byte %lld pass%s the file's end.", n, n == 1 ? "" : "s",
-                           static_cast<long long>(offset), n == 1 ? "es" : "");
+  return pravella::cformat("end of file: %lld element%s from byte %lld pass%s the file's end.", n,
+                           n == 1 ? "" : "s", static_cast<long long>(offset), n == 1 ? "es" : "");
 }
 
 int DoLoadBinary_next(const char* path, const char* typeName, int rows, int cols, int64_t offset, double* out,
@@ -366,11 +366,13 @@ int DoLoadBinFile(const char* path, const double* form, double* out, int* rows, 
                                   static_cast<long long>(offset)));
   // The field at fault is named as given (an element size of 0.5 is cut to 0).
   const char* const names[] = {"row count", "column count", "element size", "byte order"};
-  const bool holds[] = {form[1] >= 0, form[2] >= 0, form[3] == 2 || form[3] == 4, form[4] == 0 || form[4] == 1};
+  const bool holds[] = {form[1] >= 0, form[2] >= 0, form[3] == 2 || form[3] == 4,
+                        form[4] == 0 || form[4] == 1};
   const char* const why[] = {"not 0 or more", "not 0 or more", "not 2 or 4", "not 0 or 1"};
   for (int i = 0; i < 4; ++i)
     if (!holds[i])
-      return fail(pravella::cformat("invalid form structure: the %s is %.15g, %s.", names[i], form[i + 1], why[i]));
+      return fail(
+          pravella::cformat("invalid form structure: the %s is %.15g, %s.", names[i], form[i + 1], why[i]));
   if (shapeRefused(r, c)) return 0;
   pravella::UniqueFile f = pravella::openLanguageFile(path, "rb");
   if (!f) return fail("Can't read file.");

@@ -655,13 +655,14 @@ int Do_R_Circuit(const double* circuit, int k, double* out, int* outSize, int mo
     const double kind = circuit[r * 4];
     if (!(kind == 0 || kind == 1 || kind == 2)) {
       error_disp(pravella::cformat("unknown device: element %s is %s, not 0, 1 or 2.",
-                                   pravella::elementName(r * 4LL, k, 4).c_str(), pravella::numberName(kind).c_str()));
+                                   pravella::elementName(r * 4LL, k, 4).c_str(),
+                                   pravella::numberName(kind).c_str()));
       return 0;
     }
     for (int c = 1; c <= 2; ++c)
       if (!(circuit[r * 4 + c] >= 0))
-        return pravella::refuseElement("Invalid circuit", r * 4LL + c, k, 4, pravella::numberName(circuit[r * 4 + c]),
-                                       "not a node of 0 or more");
+        return pravella::refuseElement("Invalid circuit", r * 4LL + c, k, 4,
+                                       pravella::numberName(circuit[r * 4 + c]), "not a node of 0 or more");
   }
   const int nodes = get_circuit_node(circuit, k);
   long long sources = 0;

@@ -57,7 +57,11 @@ int wrap(const double* points, int n, double* work, double* out, int* outCount, 
       double far = 0;
       for (int i = 0; i < 2 * n; ++i)
         if (std::fabs(points[i]) > std::fabs(far)) far = points[i];
-      return fail(pravella::cformat("Bad Point Number: the outline of %d points does not close; the farthest coordinate is %.15g.", n, far).c_str());
+      return fail(
+          pravella::cformat(
+              "Bad Point Number: the outline of %d points does not close; the farthest coordinate is %.15g.",
+              n, far)
+              .c_str());
     }
     // Each step turns every point: many points take many seconds.
     if (vkBreakHeld()) return fail(kVkBreakMessage);

@@ -208,14 +208,18 @@ int DoSpline(const double* knots, const double* values, const double* points, in
   // The knot or point refused is named, so that the author sees which value broke the order.
   for (int i = 1; i < n; ++i)
     if (!(knots[i] > knots[i - 1])) {
-      const std::string why = pravella::cformat("not above the knot before it (%s)", pravella::numberName(knots[i - 1]).c_str());
-      return pravella::refuseElement("Invalid spline knots", i, n, 1, pravella::numberName(knots[i]), why.c_str());
+      const std::string why =
+          pravella::cformat("not above the knot before it (%s)", pravella::numberName(knots[i - 1]).c_str());
+      return pravella::refuseElement("Invalid spline knots", i, n, 1, pravella::numberName(knots[i]),
+                                     why.c_str());
     }
   for (int k = 0; k < m; ++k)
     if (!(points[k] >= knots[0] && points[k] <= knots[n - 1])) {
-      const std::string why = pravella::cformat("outside the knots, %s to %s", pravella::numberName(knots[0]).c_str(),
-                                      pravella::numberName(knots[n - 1]).c_str());
-      return pravella::refuseElement("Invalid spline points", k, m, 1, pravella::numberName(points[k]), why.c_str());
+      const std::string why =
+          pravella::cformat("outside the knots, %s to %s", pravella::numberName(knots[0]).c_str(),
+                            pravella::numberName(knots[n - 1]).c_str());
+      return pravella::refuseElement("Invalid spline points", k, m, 1, pravella::numberName(points[k]),
+                                     why.c_str());
     }
   try {
     std::vector<double> column(static_cast<std::size_t>(n)), M;

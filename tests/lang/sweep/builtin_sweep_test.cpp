@@ -188,8 +188,9 @@ const std::map<std::string, std::string, std::less<>> kOutOfRangeRefusedWithoutN
     {"fftConvolution", "a result past the largest double is a sum of products, no one value's"},
     {"fftCorrelation", "a result past the largest double is a sum of products, no one value's"},
     {"zHokanVolumeData", "names the voxel value the spacing led to, past the 16-bit range, and where"},
-    {"gauss_newton", "the model's values at such a place pass the largest double: the pivot of the normal "
-                     "equations is what fails"},
+    {"gauss_newton",
+     "the model's values at such a place pass the largest double: the pivot of the normal "
+     "equations is what fails"},
 };
 
 // Built-ins that take a value that is not finite as valid and may answer .OK. without showing
@@ -364,7 +365,8 @@ const SetupCall kSetupCalls[] = {
     {"rkg_4", "module fy(x, y, p) { return(y); }", "|0, 1, 0.5|, |1|, |0|, \"fy\""},
     {"Runge_Kutta_Gill_4th", "module osc(t, y, p) { return(|y[1, 2], -y[1, 1] * p[1, 1]|); }",
      "|0, 0.3, 0.1|, |1, 0|, |4|, \"osc\""},
-    {"savePlot3Ddata", "", "|0, 1| |2, 3|, |0, 1| |2, 3|, |0, 1| |2, 3|, |0, 1| |2, 3|, |1, 0|, \"@HOME/sweep.dat\""},
+    {"savePlot3Ddata", "",
+     "|0, 1| |2, 3|, |0, 1| |2, 3|, |0, 1| |2, 3|, |0, 1| |2, 3|, |1, 0|, \"@HOME/sweep.dat\""},
     {"plotPict3D", kPictureMade, "|0, 1| |0, 1|, |0, 0| |1, 1|, |0, 1| |1, 2|, p#"},
     {"textFile_SelectNumber", kText, "\"@HOME/sweep.txt\", \"@HOME/out.txt\", |1, 2|, \">\", 1"},
     // Strings with a count or a place.
