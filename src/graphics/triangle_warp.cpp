@@ -244,6 +244,21 @@ int growingPictureWarp(const QByteArray& picture, double* table, int count, int 
   *outW = width;
   const double reach[2] = {maxX, maxY};
   if (tooBigPicture(width, height, reach)) return 0;
+  if (width < 1 || height < 1) {
+    // The picture reaches from pixel 1 to the farthest target corner: name the corners' span
+    // that left it empty, in the program's own coordinates (from 1).
+    const int axis = width < 1 ? 0 : 1;
+    double lo = table[6 + axis], hi = lo;
+    for (int t = 0; t < count; ++t)
+      for (int k = 0; k < 3; ++k) {
+        lo = std::min(lo, table[t * kRow + 6 + 2 * k + axis]);
+        hi = std::max(hi, table[t * kRow + 6 + 2 * k + axis]);
+      }
+    error_disp(pravella::cformat("Invalid picture size (%d x %d): the target corners' %s run from %.15g to %.15g, "
+                                 "no pixel wide.",
+                                 width, height, axis ? "y" : "x", lo + 1, hi + 1));
+    return 0;
+  }
   QImage source;
   if (!pravella::drawPictureIntoWorld(picture, source)) return 0;
   const int cw = W >= 1 && H >= 1 ? W : source.width();

@@ -229,11 +229,15 @@ int DoxLoadVolumeData(std::string_view path, long long rows, long long columns, 
   std::vector<long long> starts(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     const double s = std::trunc(sliceNumbers[i]);
-    if (!(s >= 1) || s > 9.0e15 || offset > size) return cantRead();
-    const auto index = static_cast<long long>(s) - 1;
-    if (index > (size - offset) / sliceBytes) return cantRead();
-    const long long start = offset + index * sliceBytes;
-    if (size - start < sliceBytes) return cantRead();
+    if (!(s >= 1)) return cantRead();
+    // A slice past the file's end is named with the slices the file holds.
+    const long long held = offset > size ? 0 : (size - offset) / sliceBytes;
+    if (s > static_cast<double>(held)) {
+      error_disp(pravella::cformat("Can't read file: slice %.15g lies past the file's end (%lld slices of %lld x %lld).",
+                                   sliceNumbers[i], held, rows, columns));
+      return 0;
+    }
+    const long long start = offset + (static_cast<long long>(s) - 1) * sliceBytes;
     starts[static_cast<std::size_t>(i)] = start;
   }
   std::vector<std::int16_t> voxels;

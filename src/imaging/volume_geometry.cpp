@@ -59,26 +59,28 @@ int DoVolumeKouten(const double box[6], const double P[3], const double Q[3], do
     lo[k] = std::min(box[2 * k], box[2 * k + 1]);
     hi[k] = std::max(box[2 * k], box[2 * k + 1]);
   }
-  double found[6][3];
+  // Each crossing as Q + u (P - Q): measured from Q, the point on the screen by the box, so
+  // that an eye far away (2^31 or 1e+300 off) keeps the crossings exact where measuring from
+  // it would lose them in its own magnitude. The one nearer to P has u nearer to 1.
+  double found[6][3], along[6];
   int count = 0;
   for (int face = 0; face < 6; ++face) {
     const int k = face / 2;
-    double plane[4] = {0, 0, 0, -(face % 2 ? hi[k] : lo[k])};
-    plane[k] = 1;
+    const double e = P[k] - Q[k];
+    if (std::fabs(e) < 1e-10) continue;
+    const double u = ((face % 2 ? hi[k] : lo[k]) - Q[k]) / e;
     double at[3];
-    if (!DoKouten(plane, P, Q, at)) continue;
+    for (int j = 0; j < 3; ++j) at[j] = j == k ? (face % 2 ? hi[k] : lo[k]) : Q[j] + u * (P[j] - Q[j]);
     bool inside = true;
     for (int j = 0; j < 3; ++j) inside = inside && at[j] >= lo[j] - 1e-8 && at[j] <= hi[j] + 1e-8;
     if (inside) {
       for (int j = 0; j < 3; ++j) found[count][j] = at[j];
+      along[count] = std::fabs(1 - u);
       ++count;
     }
   }
   if (count != 2) return 0;
-  auto dist2 = [&](const double* a) {
-    return (a[0] - P[0]) * (a[0] - P[0]) + (a[1] - P[1]) * (a[1] - P[1]) + (a[2] - P[2]) * (a[2] - P[2]);
-  };
-  const int first = dist2(found[1]) < dist2(found[0]) ? 1 : 0;
+  const int first = along[1] < along[0] ? 1 : 0;
   for (int j = 0; j < 3; ++j) {
     entry[j] = found[first][j];
     exit[j] = found[1 - first][j];

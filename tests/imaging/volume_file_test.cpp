@@ -232,15 +232,19 @@ TEST_F(VolumeFile, RawSlicesInAnyOrder) {
     const char* args;
     const char* message;
   } failures[] = {
-      {"|2, 3, 0, 0|, |5|", "Can't read file."},
-      {"|2, 3, 2, 0|, |4|", "Can't read file."},
-      {"|2, 3, 0, 0|, |0|", "Can't read file."},
-      {"|2, 3, 0, 0|, |1, -1|", "Can't read file."},
-      {"|2, 3, 1e+12, 0|, |1|", "Can't read file."},
-      {"|2, 3, 0, 0|, |1e+18|", "Can't read file."},
-      {"|-2, 3, 0, 0|, |1|", "invalid form structure"},
-      {"|2, 3, -1, 0|, |1|", "invalid form structure"},
-      {"|65536, 65536, 0, 0|, |1|", "can not allocat the memory of the volume data."},
+      {"|2, 3, 0, 0|, |5|", "Can't read file: slice 5 lies past the file's end (4 slices of 2 x 3)."},
+      {"|2, 3, 2, 0|, |4|", "Can't read file: slice 4 lies past the file's end (3 slices of 2 x 3)."},
+      {"|2, 3, 0, 0|, |0|", "Can't read file: argument 3 is 0, not a slice number (they count from 1)."},
+      {"|2, 3, 0, 0|, |1, -1|",
+       "Can't read file: element 2 of argument 3 is -1, not a slice number (they count from 1)."},
+      {"|2, 3, 1e+12, 0|, |1|", "Can't read file: slice 1 lies past the file's end (0 slices of 2 x 3)."},
+      {"|2, 3, 0, 0|, |1e+18|", "Can't read file: slice 1e+18 lies past the file's end (4 slices of 2 x 3)."},
+      {"|-2, 3, 0, 0|, |1|", "invalid form structure: element 1 of argument 2 is -2, not at least 1."},
+      {"|2, 3, -1, 0|, |1|",
+       "invalid form structure: element 3 of argument 2 is -1, an offset before the file's start."},
+      {"|65536, 65536, 0, 0|, |1|",
+       "can not allocat the memory of the volume data: element 2 of argument 2 is 65536, past a volume of "
+       "2147483647 voxels."},
       {"|2, 3, 0|, |1|", "Invalid arguments."},
   };
   makeVolume();

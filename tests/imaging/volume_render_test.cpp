@@ -151,7 +151,7 @@ TEST_F(VolumeRender, Messages) {
       {"createVolumeData(|2, 2, 2|); volumeRayTracing(|0, 0, 100, 50, 0, 4|, unit(3));",
        "...<Error>...Invalid arguments: a matrix of 4 x 0; rows and columns start at 1.\n.NO.\n"},
       {"createVolumeData(|2, 2, 2|); volumeRayTracing_Surface(|0, 0, 100, 50, 2, 2|, unit(3), 0.5);",
-       "...<Error>...Invalid arguments.\n.NO.\n"},
+       "...<Error>...Invalid arguments: argument 3 is 0.5, not at least 1.\n.NO.\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(run(c.program), c.output) << c.program;
 }

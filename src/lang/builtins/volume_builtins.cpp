@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "imaging/acr_nema.h"
 #include "imaging/volume_data.h"
@@ -233,6 +234,22 @@ int xLoadVolumeData(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   static constexpr const char* kFields[] = {"width", "height", "offset", "swap flag"};
   for (int i = 0; i < 4; ++i)
     if (!pravella::refuseNoIntegerPartOf(vk_tb[i], "invalid form structure", kFields[i])) return 0;
+  // No slice of fewer than one row or column, nor one before the file's start; a volume holds
+  // at most kMaxVolumeVoxels voxels. Each named as given.
+  for (int i : {0, 1})
+    if (!(vk_tb[i] >= 1))
+      return pravella::refuseArgument("invalid form structure", 2, i, 1, 4, vk_tb[i], pravella::kNotAtLeastOne);
+  if (!(vk_tb[2] > -1))
+    return pravella::refuseArgument("invalid form structure", 2, 2, 1, 4, vk_tb[2], "an offset before the file's start");
+  const char* kTooMany = "can not allocat the memory of the volume data";
+  const std::string past = "past a volume of " + std::to_string(kMaxVolumeVoxels) + " voxels";
+  if (std::trunc(vk_tb[0]) > kMaxVolumeVoxels)
+    return pravella::refuseArgument(kTooMany, 2, 0, 1, 4, vk_tb[0], past.c_str());
+  if (std::trunc(vk_tb[0]) * std::trunc(vk_tb[1]) > kMaxVolumeVoxels)
+    return pravella::refuseArgument(kTooMany, 2, 1, 1, 4, vk_tb[1], past.c_str());
+  if (!pravella::argumentHolds("Can't read file", 3, vk_tc, 1, list.cols, pravella::atLeastOne,
+                               "not a slice number (they count from 1)"))
+    return 0;
   if (!vkPopString(stack, sp, textBuffer())) return 0;
   return DoxLoadVolumeData(textBuffer(), truncToLong(vk_tb[0]), truncToLong(vk_tb[1]), truncToLong(vk_tb[2]),
                            truncToLong(vk_tb[3]) == 1 ? 1 : 0, vk_tc, list.cols);

@@ -53,8 +53,10 @@ int rayCast(CalcStackEntry* stack, int* sp, int surfaceMode) {
   if (surfaceMode >= 0) {
     double number = 0;
     if (!vkPopNumber(stack, sp, &number)) return 0;
-    n = vkTruncToInt(number);
-    if (n < 1) return vkInvalidArguments();
+    // How many voxels behind the surface are taken: 1 or more; more than a ray crosses is all.
+    if (!(number >= 1))
+      return pravella::refuseArgument(pravella::kInvalidArguments, 3, 0, 1, 1, number, pravella::kNotAtLeastOne);
+    n = vkClampToInt(number);
   }
   VkArg rotation, view;
   if (!vkPopArg(stack, sp, vk_tb, &rotation)) return 0;

@@ -275,6 +275,14 @@ const SetupCall kSetupCalls[] = {
     {"volumePairedTtest", kTwoVolumes, "1, 2, 3, 1"},
     {"vCortex", kVolume, "|2, 2, 2|, |1, 1, 1|"},
     {"vCortexDis", kVolume, "|50, 1, 20|, |2, 2, 2|, |90, 90, -90, 90|, 1"},
+    {"vCortexDisT", kVolume, "|50, 1, 20|, |2, 2, 2|, |90, 90, -90, 90|, 1"},
+    {"vCortexT", kVolume, "|50, 1, 20|, |2, 2, 2|, |180, 90, -90, 180|, 1, |3, 3, 3| |3, 3, 3|"},
+    {"vCortexDis_rot", kVolume, "|50, 1, 20|, |2, 2, 2|, |90, 90, -90, 90|, 1, |10, 20, 30|"},
+    {"volumeRayTracing_Surface", kVolume, "|0, 0, 100, 50, 8, 8|, |1, 0, 0| |0, 1, 0| |0, 0, 1|, 2"},
+    {"volumeRayTracing_Surface_2", kVolume, "|0, 0, 100, 50, 8, 8|, |1, 0, 0| |0, 1, 0| |0, 0, 1|, 2"},
+    {"xLoadVolumeData", "saveB(|1, 2, 3, 4, 5, 6, 7, 8|, \"@HOME/sweep.vol\", \"short\");",
+     "\"@HOME/sweep.vol\", |2, 2, 0, 0|, |1, 2|"},
+    {"volumeBoundary3DMF", "", "|1, 0| |0, 0| |0, 0| |0, 0|, 0.5, \"@HOME/sweep.3dmf\""},
     {"saveVolumeData", kVolume, "\"@HOME/sweep.raw\", |1, 1, 1|"},
     // Files.
     {"fileWrite", kWritten, "0, |65, 66|, \"UChar\""},
@@ -297,6 +305,8 @@ const SetupCall kSetupCalls[] = {
     {"rinkaku_cv", kPictureMade, "p#, |0, 0| |2, 0| |2, 1|, |1, 1, 1|"},
     {"morphingPicture", kPictureMade, "p#, |1, 1, 0, 3, 1, 0, 1, 3, 0|, |1, 1, 0, 3, 1, 0, 1, 3, 0|, |4, 5|"},
     {"saveJPEG", kPictureMade, "p#, \"@HOME/sweep.jpg\""},
+    {"morphingPicture_old", kPictureMade, "p#, |1, 1, 0, 3, 1, 0, 1, 3, 0|, |1, 1, 0, 3, 1, 0, 1, 3, 0|"},
+    {"copyPicture", kPictureMade, "p#"},
     // Complex numbers: a row of real parts over a row of imaginary parts.
     {"c_abs", "", "|3, 1| |4, 2|"},
     {"c_arg", "", "|3, 1| |4, 2|"},
@@ -320,6 +330,9 @@ const SetupCall kSetupCalls[] = {
     // Numbers of a shape of their own.
     {"convXY", "", "|1, 2, 3| |4, 5, 6|, |1, 0, 0| |0, 1, 0| |0, 0, 1|"},
     {"MND", "", "|1, 2| |2, 1| |3, 3| |0, 1|, |1, 1| |2, 2|"},
+    {"multipleNormalDistribution", "", "|1, 2| |2, 1| |3, 3| |0, 1|, |1, 1| |2, 2|"},
+    {"pointMode", "", "1"},
+    {"element", "", "10000"},
     {"nRand", "", "|2, 3, 1, 0|"},
     {"hankel", "", "|1, 2, 3, 4|', 2"},
     {"convolutionMatrix", "", "|1| |2| |3|, 2"},
