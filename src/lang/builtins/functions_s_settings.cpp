@@ -89,6 +89,11 @@ int setColors(CalcStackEntry* stack, int* sp, ColorTable table, std::initializer
     for (int r : rowCounts) shape = shape || a.rows == r;
   }
   if (!shape) return invalidArguments();
+  // Each part of a colour is a fraction from 0 to 1: past it, the float kept would be some
+  // other colour, or an infinity (1e+300).
+  if (!pravella::argumentHolds(pravella::kInvalidArguments, 1, vk_ta, a.rows, 3,
+                               [](double v) { return v >= 0 && v <= 1; }, "not a colour part from 0 to 1"))
+    return 0;
   std::vector<float> values(static_cast<std::size_t>(a.elements()));
   for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(vk_ta[i]);
   setTableColors(table, values.data(), static_cast<int>(values.size()));
