@@ -182,7 +182,11 @@ int drawStringInCanvasBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* s
   int ok = 0;
   if (canvas.isPicture()) {
     ok = DoDrawStringInCanvas(pictureBytes(vk_ta, canvas), x, y, text, font, colour, fontSize, face, out);
-  } else if (isPair(canvas) && vk_ta[0] > 0 && vk_ta[1] > 0) {
+  } else if (isPair(canvas)) {
+    // A canvas of no width or height holds no text: the side is named as given.
+    if (!pravella::argumentHolds("Invalid Graph", 1, vk_ta, 1, 2, [](double v) { return v > 0; },
+                                 pravella::kNotAboveZero))
+      return 0;
     // The size travels as two 16-bit halves: a larger side would wrap to another size.
     if (vk_ta[0] >= 65536 || vk_ta[1] >= 65536) {
       error_disp(

@@ -125,12 +125,15 @@ int getTextDrawSize(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   const int face = pravella::integerLow32(vk_ta[0]);
   if (!vkPopArg(stack, sp, vk_ta, &arg)) return 0;
   if (!arg.isNumber()) return fail("Invalid FontSize.");
-  const int size = vkTruncToInt(vk_ta[0]);
+  const double sizeGiven = vk_ta[0];
   if (!vkPopArg(stack, sp, vk_tb, &arg)) return 0;
   if (!arg.isString() || std::strlen(text(vk_tb)) > 255) return fail("Invalid FontName.");
   if (!vkPopArg(stack, sp, vk_tc, &arg)) return 0;
   if (!arg.isString()) return fail("Invalid string.");
-  if (size <= 0 || size > 32767) return fail("Invalid FontSize.");
+  // A pixel size from 1 to 32767, named as given outside it (0.5 is no size).
+  if (!(sizeGiven >= 1 && sizeGiven < 32768))
+    return pravella::refuseArgument("Invalid FontSize", 3, 0, 1, 1, sizeGiven, "not a size from 1 to 32767");
+  const int size = vkTruncToInt(sizeGiven);
   // Fonts need the GUI application (every process that runs programs has one).
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return fail("Invalid FontName.");
   QFont font(pravella::fonts::familyFor(QString::fromUtf8(text(vk_tb))));

@@ -386,6 +386,10 @@ const SetupCall kSetupCalls[] = {
      "|0, 1| |2, 3|, |0, 1| |2, 3|, |0, 1| |2, 3|, |0, 1| |2, 3|, |1, 0|, \"@HOME/sweep.dat\""},
     {"plotPict3D", kPictureMade, "|0, 1| |0, 1|, |0, 0| |1, 1|, |0, 1| |1, 2|, p#"},
     {"textFile_SelectNumber", kText, "\"@HOME/sweep.txt\", \"@HOME/out.txt\", |1, 2|, \">\", 1"},
+    // Text drawn in a face and size: numbers among strings.
+    {"text2Pict", "", "\"Hi\", 5, \"Osaka\", 12, |0, 0, 0|, |255, 0, 0|"},
+    {"drawStringInCanvas", "", "|40, 20|, |2, 15|, \"Hi\", \"Geneva\", \"black\", 12, 0"},
+    {"getTextDrawSize", "", "\"Hi\", \"Geneva\", 12, 0"},
     // Strings with a count or a place.
     {"getNthString", "", "\"ab\\ncd\\nef\", 2"},
     {"searchString", "", "\"abcabc\", \"bc\""},
