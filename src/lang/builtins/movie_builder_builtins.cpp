@@ -90,7 +90,9 @@ int addImageToMovieBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) 
   if (!a.isPicture() || a.rows <= 0) return vkInvalidArguments();
   // A frame shorter than one unit would never show.
   const std::optional<std::int64_t> units = moviebuilder::frameUnits(seconds);
-  if (!units) return vkInvalidArguments();
+  if (!units)
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, seconds,
+                                    "not a duration from 1/600 second to 1.5e+16 seconds");
   const QByteArray picture(text(vk_tb), a.rows);
   if (!DoCopyPictureToScrap(picture)) return 0;
   switch (moviebuilder::pasteImageToMovie(picture, *units)) {

@@ -190,7 +190,8 @@ TEST_F(MovieBuilder, FramesTooShortOrWithoutAMovieAreRefused) {
   EXPECT_EQ(run("p# = plot(|1| |2| |3|); movie_addImage(p#, 1);"),
             "...<Error>...No window receives [pasteImageToMovie].\n.NO.\n");
   EXPECT_EQ(run("createMovie(\"m\"); p# = plot(|1| |2| |3|); movie_addImage(p#, 0.001);"),
-            "...<Error>...Invalid arguments.\n.NO.\n");
+            "...<Error>...Invalid arguments: argument 2 is 0.001, not a duration from 1/600 second to "
+            "1.5e+16 seconds.\n.NO.\n");
   EXPECT_EQ(builder()->movie()->frameCount(), 0);
   ASSERT_EQ(run("p# = plot(|1| |2| |3|); movie_addImage(p#, 0.205);"), ".OK.\n");
   EXPECT_EQ(builder()->movie()->duration(), 123);
