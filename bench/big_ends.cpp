@@ -123,8 +123,9 @@ void click(QTableWidget* table, int row, int column) {
 [[noreturn]] void runCase(const std::string& home, const QString& inputs, const std::string& name) {
   startChildApplication(home, "bench_big_ends");
   const QString day = today();
-  const bool document = name.find("_2mb") != std::string::npos || name.find("_1m") != std::string::npos;
   const bool table = name == "table_1m";
+  const bool document =
+      !table && (name.find("_2mb") != std::string::npos || name.find("_1m") != std::string::npos);
   if (table) {
     if (!writeFile(day + "/Prices.rtfd/TXT.rtf", kRtfHead + "see <prices>\\par\n}")) std::_Exit(3);
     QDir().mkpath(day + "/Prices.tbld");

@@ -316,6 +316,29 @@ int runCase(const QString& name, const QString& dir) {
   std::_Exit(0);  // reads aside are never joined
 }
 
+// With BENCH_SLOW_EVENTS set, every event that held the window thread 50 ms or more is named
+// (its type and receiver's class): where a long step went.
+class TimedApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (!named_) return QApplication::notify(receiver, event);
+    QElapsedTimer clock;
+    clock.start();
+    const int type = event->type();
+    const QString kind = QString::fromLatin1(receiver->metaObject()->className()) + " " + receiver->objectName() +
+                         (receiver->parent() ? QStringLiteral(" in ") + receiver->parent()->metaObject()->className() + " " +
+                                                   receiver->parent()->objectName()
+                                             : QString());
+    const bool done = QApplication::notify(receiver, event);
+    if (clock.elapsed() >= 50) std::fprintf(stderr, "  event %d to %s: %lld ms\n", type, qPrintable(kind), clock.elapsed());
+    return done;
+  }
+
+ private:
+  bool named_ = qEnvironmentVariableIsSet("BENCH_SLOW_EVENTS");
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -326,7 +349,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 3) {
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     SheetCanOpen = 1;
     return runCase(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
   }
