@@ -34,6 +34,7 @@
 #include <memory>
 
 #include "big_inputs.h"
+#include "slow_events.h"
 #include "diary/diary_globals.h"
 #include "editors/unsaved_work.h"
 #include "platform/paths.h"
@@ -315,29 +316,6 @@ int runCase(const QString& name, const QString& dir) {
   std::fflush(nullptr);
   std::_Exit(0);  // reads aside are never joined
 }
-
-// With BENCH_SLOW_EVENTS set, every event that held the window thread 50 ms or more is named
-// (its type and receiver's class): where a long step went.
-class TimedApplication : public QApplication {
- public:
-  using QApplication::QApplication;
-  bool notify(QObject* receiver, QEvent* event) override {
-    if (!named_) return QApplication::notify(receiver, event);
-    QElapsedTimer clock;
-    clock.start();
-    const int type = event->type();
-    const QString kind = QString::fromLatin1(receiver->metaObject()->className()) + " " + receiver->objectName() +
-                         (receiver->parent() ? QStringLiteral(" in ") + receiver->parent()->metaObject()->className() + " " +
-                                                   receiver->parent()->objectName()
-                                             : QString());
-    const bool done = QApplication::notify(receiver, event);
-    if (clock.elapsed() >= 50) std::fprintf(stderr, "  event %d to %s: %lld ms\n", type, qPrintable(kind), clock.elapsed());
-    return done;
-  }
-
- private:
-  bool named_ = qEnvironmentVariableIsSet("BENCH_SLOW_EVENTS");
-};
 
 }  // namespace
 

@@ -121,12 +121,23 @@ void TallDocumentView::fillStep(quint64 fill) {
   at.movePosition(QTextCursor::End);
   // A piece at a time until the step has taken its moment.
   while (filled_ < pending_.size() && clock.elapsed() < kFillStepMs) {
-    // Whole lines only, so that no line is split between two pieces.
+    // Whole lines only, so that no line is split between two pieces; a piece of short lines
+    // is cut by their number, each line being a paragraph of its own to make.
     qsizetype end = std::min(pending_.size(), filled_ + kFillPieceChars);
     if (end < pending_.size()) {
       const qsizetype lineEnd = pending_.lastIndexOf(QLatin1Char('\n'), end - 1);
       if (lineEnd >= filled_) end = lineEnd + 1;
     }
+    qsizetype cut = filled_;
+    for (int lines = 0; lines < kFillPieceLines && cut < end; ++lines) {
+      const qsizetype lineEnd = pending_.indexOf(QLatin1Char('\n'), cut);
+      if (lineEnd < 0 || lineEnd >= end) {
+        cut = end;
+        break;
+      }
+      cut = lineEnd + 1;
+    }
+    end = cut;
     at.insertText(QStringView(pending_).mid(filled_, end - filled_).toString());
     filled_ = end;
   }

@@ -66,8 +66,10 @@ class TallDocumentView : public QWidget {
   // (large_blocks.h); let go once it is in or left.
   void holdBlocksMapped(bool hold);
 
-  // One step puts pieces of this many characters into the view for about kFillStepMs.
+  // One step puts pieces of at most this many characters and lines into the view for about
+  // kFillStepMs.
   static constexpr qsizetype kFillPieceChars = qsizetype{1} << 14;
+  static constexpr int kFillPieceLines = 512;
   static constexpr int kFillStepMs = 20;
 
   QWidget* memo_;
