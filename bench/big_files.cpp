@@ -294,6 +294,9 @@ int runCase(const QString& name, const QString& dir) {
     pictures.awakeFromNib();
     pictures.pictDrawer()->resize(640, 480);
     pictures.pictDrawer()->show();
+    // Its first paint is not the picture's: done before the folder is opened.
+    (void)QTest::qWaitForWindowExposed(pictures.pictDrawer());
+    QCoreApplication::processEvents();
     measure(
         "pict_png", [&] { pictures.openPictImageFolder(dir + "/Pictures"); },
         [&] { return !pictures.pictView()->image().isNull(); });
