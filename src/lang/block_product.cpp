@@ -184,6 +184,14 @@ Blocking blockingFor(int nr) {
   return {static_cast<int>(kc), static_cast<int>(mc)};
 }
 
+// The depth of the slices that k is cut into, about kc each: even ones, so that no thin last
+// slice pays a pass over c for little work; up to a quarter deeper than kc where that saves a
+// slice.
+int sliceDepth(int k, int kc) {
+  const int slices = std::max(1, (4 * k + 5 * kc - 1) / (5 * kc));
+  return (k + slices - 1) / slices;
+}
+
 // The driver, for kernels of Mr x Nr tiles with slices blockingFor(Nr).kc deep, blocks of
 // blockingFor(Nr).mc rows and of Nc columns. Within a block of columns the slices run in order
 // of k, so each element still gets its terms in that order. With kernels.fresh the product
@@ -203,7 +211,7 @@ bool blocked(Kernels kernels, const double* a, int lda, const double* b, int ldb
     return true;
   }
   static const Blocking sizes = blockingFor(Nr);
-  const int Kc = sizes.kc, Mc = sizes.mc / Mr * Mr;
+  const int Kc = sliceDepth(k, sizes.kc), Mc = sizes.mc / Mr * Mr;
   // Sized for what this product needs (left uninitialised: every element is packed before
   // it is read), so that a small product does not claim a large block.
   const int maxDepth = std::min(Kc, k);
@@ -534,9 +542,9 @@ void SharedRightOperand::pack(int part) {
   const int panels = (n_ + nr_ - 1) / nr_;
   const int last = std::min(panels, (part + 1) * kPanelsPerPart);
   // Slices as deep as the driver takes them for this panel width.
-  const int sliceDepth = blockingFor(nr_).kc;
-  for (int k0 = 0; k0 < k_; k0 += sliceDepth) {
-    const int depth = std::min(sliceDepth, k_ - k0);
+  const int deep = sliceDepth(k_, blockingFor(nr_).kc);
+  for (int k0 = 0; k0 < k_; k0 += deep) {
+    const int depth = std::min(deep, k_ - k0);
     double* const slice = packed_ + static_cast<std::size_t>(k0) * panels * nr_;
     const int first = part * kPanelsPerPart;
     const std::size_t panelSize = static_cast<std::size_t>(depth) * nr_;
