@@ -426,8 +426,8 @@ SimdPath measuredExactPath() {
           blocked<8, 16, 1024>({kernelAvx512<false>, kernelAvx512<false, true>}, a.data(), k, b.data(), n,
                                c.data(), n, r, k, n);
         else
-          blocked<6, 8, 1024>({kernelAvx2<false>, kernelAvx2<false, true>}, a.data(), k, b.data(), n, c.data(),
-                              n, r, k, n);
+          blocked<6, 8, 1024>({kernelAvx2<false>, kernelAvx2<false, true>}, a.data(), k, b.data(), n,
+                              c.data(), n, r, k, n);
         best[w] = std::min(best[w], threadSeconds() - t0);
       }
     return best[1] < best[0] ? SimdPath::Avx2 : SimdPath::Avx512;
@@ -561,7 +561,7 @@ bool SharedRightOperand::rows(const double* a, double* c, int rows) const {
 }
 
 bool blockProduct(const double* a, int lda, const double* b, int ldb, double* c, int ldc, int r, int k,
-                     int n) {
+                  int n) {
   return product<false>(a, lda, b, ldb, c, ldc, r, k, n);
 }
 

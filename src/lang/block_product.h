@@ -14,8 +14,8 @@
 // terms in order of k, each a rounded product added with a rounded sum (no fused multiply-add,
 // no split of the sum), so that the result is the plain triple loop's to the last bit on every
 // path.
-[[nodiscard]] bool blockProduct(const double* a, int lda, const double* b, int ldb, double* c, int ldc,
-                                   int r, int k, int n);
+[[nodiscard]] bool blockProduct(const double* a, int lda, const double* b, int ldb, double* c, int ldc, int r,
+                                int k, int n);
 
 // The exact product of bands of rows of a (r x k, rows k doubles apart) by one b (k x n, rows
 // n doubles apart) that threads share: b is packed once, in parts that threads may take in
