@@ -336,8 +336,30 @@ __attribute__((target("avx2,fma"))) void kernelAvx2(const double* ap, const doub
   }
 }
 
+// One step of k of the AVX-512 kernels: the sliver's column times the panel's row.
+template <bool Subtract>
+__attribute__((target("avx512f,fma"), always_inline)) inline void stepAvx512(__m512d (&s)[8][2],
+                                                                             const double* ap,
+                                                                             const double* bp) {
+  const __m512d b0 = _mm512_load_pd(bp), b1 = _mm512_load_pd(bp + 8);
+#pragma GCC unroll 8
+  for (int rr = 0; rr < 8; ++rr) {
+    const __m512d x = _mm512_set1_pd(ap[rr]);
+    if (Subtract) {
+      s[rr][0] = _mm512_fnmadd_pd(x, b0, s[rr][0]);
+      s[rr][1] = _mm512_fnmadd_pd(x, b1, s[rr][1]);
+    } else {
+      s[rr][0] = _mm512_add_pd(s[rr][0], _mm512_mul_pd(x, b0));
+      s[rr][1] = _mm512_add_pd(s[rr][1], _mm512_mul_pd(x, b1));
+    }
+  }
+}
+
 // AVX-512 kernels, 8 x 16: sixteen accumulators of eight doubles in the 32 registers, the
 // panel's row in two and the broadcast elements taken from memory by the multiplications.
+// Two steps of k a turn of the loop: where another thread shares the core, its instructions
+// decide the pace more than the arithmetic does, and the loop's own then show (steps one at a
+// time ran about a tenth slower so; four at a time slower still).
 template <bool Subtract, bool Fresh = false>
 __attribute__((target("avx512f,fma"))) void kernelAvx512(const double* ap, const double* bp, int depth,
                                                          double* c, int ldc) {
@@ -348,22 +370,14 @@ __attribute__((target("avx512f,fma"))) void kernelAvx512(const double* ap, const
     s[rr][0] = Fresh ? _mm512_setzero_pd() : _mm512_loadu_pd(c + at(rr, 0, ldc));
     s[rr][1] = Fresh ? _mm512_setzero_pd() : _mm512_loadu_pd(c + at(rr, 8, ldc));
   }
-  for (int m = 0; m < depth; ++m) {
-    const __m512d b0 = _mm512_load_pd(bp), b1 = _mm512_load_pd(bp + 8);
-#pragma GCC unroll 8
-    for (int rr = 0; rr < Mr; ++rr) {
-      const __m512d x = _mm512_set1_pd(ap[rr]);
-      if (Subtract) {
-        s[rr][0] = _mm512_fnmadd_pd(x, b0, s[rr][0]);
-        s[rr][1] = _mm512_fnmadd_pd(x, b1, s[rr][1]);
-      } else {
-        s[rr][0] = _mm512_add_pd(s[rr][0], _mm512_mul_pd(x, b0));
-        s[rr][1] = _mm512_add_pd(s[rr][1], _mm512_mul_pd(x, b1));
-      }
-    }
-    ap += Mr;
-    bp += 16;
+  int m = 0;
+  for (; m + 2 <= depth; m += 2) {
+    stepAvx512<Subtract>(s, ap, bp);
+    stepAvx512<Subtract>(s, ap + Mr, bp + 16);
+    ap += 2 * Mr;
+    bp += 32;
   }
+  if (m < depth) stepAvx512<Subtract>(s, ap, bp);
 #pragma GCC unroll 8
   for (int rr = 0; rr < Mr; ++rr) {
     _mm512_storeu_pd(c + at(rr, 0, ldc), s[rr][0]);
