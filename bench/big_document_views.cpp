@@ -197,8 +197,10 @@ void click(QTableWidget* table, int row, int column) {
   StepWatch steps;
   if (!QTest::qWaitForWindowExposed(&application.window())) std::_Exit(4);
   const qint64 exposed = clock.elapsed();
-  // The making of the window (its tools are built as it is first shown) apart from the read.
-  QApplication::processEvents();
+  // The making of the window (its tools are built after its first frame, a part a turn) apart
+  // from the read.
+  if (!QTest::qWaitFor([&] { return application.madeWhole(); }, 600000)) std::_Exit(4);
+  const qint64 made = clock.elapsed();
   const qint64 making = steps.longest();
   steps.restart();
   mainTextView* memo = application.window().documentView();
@@ -235,11 +237,11 @@ void click(QTableWidget* table, int row, int column) {
     keysAtTop = tenKeysAtTheTop(memo, steps);
   }
   std::fprintf(stderr,
-               "  start  %s: window shown after %5lld ms (longest step %4lld ms), document after %5lld ms, "
+               "  start  %s: window shown after %5lld ms, made after %5lld ms (longest step %4lld ms), document after %5lld ms, "
                "longest step %4lld ms (%d keys typed meanwhile), then ten keys: longest step %4lld ms, ten keys "
                "at the top once all is laid out: longest step %4lld ms; peak %ld MB\n",
                tall ? "(plain text view)" : "(itself)         ", static_cast<long long>(exposed),
-               static_cast<long long>(making),
+               static_cast<long long>(made), static_cast<long long>(making),
                static_cast<long long>(shown), static_cast<long long>(longest), keys,
                static_cast<long long>(keysWhileLaidOut), static_cast<long long>(keysAtTop), peakKb() / 1024);
   std::_Exit(0);
