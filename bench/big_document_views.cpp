@@ -6,8 +6,9 @@
 // shown, the time to that, and the process's peak memory; then, in the same run, a plain Qt
 // program showing the same text in a QPlainTextEdit (setPlainText, one step) for comparison.
 // The start ("start") with such a document as the day's only one, shown in the memo at once: the
-// time to the window (and its longest step, the window's making), then the longest step from
-// there until the document is shown, keys typed meanwhile.
+// time to the window, then to the end of its making (its tools, a part a turn after the first
+// frame) and the longest step of that, then the longest step from there until the document is
+// shown, keys typed meanwhile (refused while it is read, then taken at its top).
 // Then ten keys at the top of the memo once all of it is laid out, against a plain Qt program's
 // QTextEdit given the same text. Aim: no step above about 100 ms.
 //

@@ -25,7 +25,8 @@ class MakingSteps : public QObject {
   void start();
   // Takes every step left now, in order.
   void finish();
-  bool done() const { return steps_.empty() && !running_; }
+  // Started and all taken.
+  bool done() const { return started_ && steps_.empty() && !running_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
