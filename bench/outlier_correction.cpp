@@ -8,7 +8,7 @@
 // at half-width 20 as it is (/0) and with every pixel scaled by its own power of ten from 1e-300
 // to 1e+300 (/1), so that every window's values span the range, not one or two pixels. /1 needs
 // 404 passes where /0 needs 39 (the correction's own, see docs/developers.md): the aim is a pass
-// of /1 within about 2 times a pass of /0.
+// of /1 within about 1.5 times a pass of /0.
 
 #include <benchmark/benchmark.h>
 

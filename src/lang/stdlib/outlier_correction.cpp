@@ -10,6 +10,7 @@
 #include <iterator>
 #include <limits>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "lang/report.h"
@@ -31,9 +32,12 @@
 // Being exact, the sums can be running sums, gathered down the columns and then along the
 // rows, so that a window's m and s cost the same whatever its width. The inliers' sums are
 // taken either window by window or for all windows at once from the pixels in the order of
-// their values, in a two-dimensional Fenwick tree. A pass judges again only the windows in
-// which the last pass moved a pixel. A window holding a value that is not finite has no
-// deviation (not a number): none of its pixels moves.
+// their values, in a two-dimensional Fenwick tree. Where the values need many limbs, a window's
+// inliers' sum is its sum as judged less its outliers, found at the two ends of its columns
+// kept sorted as the windows move down (the tree would be filled again every pass: which
+// values it holds when a window asks follows that pass's bounds). A pass judges again only
+// the windows in which the last pass moved a pixel. A window holding a value that is not
+// finite has no deviation (not a number): none of its pixels moves.
 
 namespace pravella::numerics {
 namespace {
@@ -226,6 +230,30 @@ Wide shiftedUp(Wide x, int by) {
   if (by == 0) return x;
   if (by >= 128) return x != 0 ? 1 : 0;
   return (x >> by) + ((x & ((Wide{1} << by) - 1)) != 0 ? 1 : 0);
+}
+
+// x / n rounded down and its remainder, n not zero: the processor's own division of 128 by
+// 64 bits where it has one (the high half's remainder keeps its quotient within 64 bits), else
+// 64-bit divisions of 32-bit digits; a 128-bit division is a call taking several times as long.
+Wide dividedBySmall(Wide x, std::uint32_t n, std::uint32_t& remainder) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  const auto high = static_cast<std::uint64_t>(x >> 64);
+  std::uint64_t low = static_cast<std::uint64_t>(x), r = high % n;
+  const std::uint64_t qHigh = high / n;
+  __asm__("divq %[n]" : "+a"(low), "+d"(r) : [n] "r"(static_cast<std::uint64_t>(n)) : "cc");
+  remainder = static_cast<std::uint32_t>(r);
+  return static_cast<Wide>(qHigh) << 64 | low;
+#else
+  std::uint64_t r = 0;
+  Wide q = 0;
+  for (int shift = 96; shift >= 0; shift -= 32) {
+    const std::uint64_t t = (r << 32) | static_cast<std::uint32_t>(x >> shift);
+    q = (q << 32) | (t / n);
+    r = t % n;
+  }
+  remainder = static_cast<std::uint32_t>(r);
+  return q;
+#endif
 }
 
 // ceil(n / 2^k): what n units of the lowest kept limb are in units of 2^k of them.
@@ -456,8 +484,10 @@ bool judgeFromTopLimbs(const std::int64_t* sum, LimbSpan sumSpan, const std::int
   const int by = std::max(highX.bitLength() - 126, 0);
   const Wide lowTop = lowX.shifted(by, false).low128(), highTop = highX.shifted(by, true).low128();
   const long long exponent = 2LL * (point.unit + shift) + 64LL * cut + c + by;
-  centred = roundedWide(lowTop / n, false, exponent);
-  return sameBits(centred, roundedWide(highTop / n + (highTop % n != 0 ? 1 : 0), false, exponent));
+  std::uint32_t remainder = 0;
+  centred = roundedWide(dividedBySmall(lowTop, n, remainder), false, exponent);
+  const Wide highQuotient = dividedBySmall(highTop, n, remainder);
+  return sameBits(centred, roundedWide(highQuotient + (remainder != 0 ? 1 : 0), false, exponent));
 }
 
 // The mean, deviation and bound of a window from its exact sums. They are taken in the
@@ -679,51 +709,294 @@ void inliersOfWindow(const double* image, const Windows& w, const FixedPoint& po
   s.inliersKnown = true;
 }
 
-// Inliers of one window from its sum as judged less its outliers, which are few where the
-// values spread far; false where the top limbs do not settle their sum's rounding (the window
-// is then read). The inliers' limbs below the cut add less than one of the lowest kept each.
-bool inliersFromHead(const double* image, const Windows& w, const FixedPoint& point, int a, int b,
-                     const WindowHead& head, WindowStats& s) {
-  if (head.cut < 0) return false;
-  std::array<std::int64_t, WindowHead::kLimbs> limbs = head.limbs;
-  // Outliers below this put nothing at or above the cut: they are only counted.
-  const double small = std::ldexp(1.0, point.unit + 32 * head.cut);
-  // The outliers, and those of them that put something below the cut.
-  std::uint32_t outliers = 0, below = 0;
-  for (int r = a; r < a + w.hR; ++r)
-    for (std::size_t i = at(r, b, w.cols), end = i + w.hC; i < end; ++i) {
-      // Without a branch but on the few outliers above `small`: about one value in five is out.
-      const bool out = !inlier(image[i], s), large = std::fabs(image[i]) >= small;
-      outliers += out;
-      below += out & !large & (image[i] != 0);
-      if (!(out & large)) continue;
-      const ValuePieces p = piecesOf(image[i], point);
-      bool cut = false;
-      for (int j = 0; j < 3; ++j) {
-        const std::int64_t piece = p.pieces[static_cast<std::size_t>(j)];
-        const int l = p.at + j - head.cut;
-        if (l >= WindowHead::kLimbs && piece != 0) return false;  // above a sum that cancelled
-        if (l >= 0 && l < WindowHead::kLimbs) limbs[static_cast<std::size_t>(l)] -= piece;
-        cut |= l < 0 && piece != 0;
-      }
-      below += cut;
+// What a window's outliers take from its sum as judged: the top limbs of the inliers' sum,
+// their count and how many of the outliers put something below the cut. False where an
+// outlier reaches above the head (a sum that cancelled there): the window is then read.
+class OutlierTally {
+ public:
+  OutlierTally(const FixedPoint& point, const WindowHead& head)
+      : point_(point),
+        cut_(head.cut),
+        whole_(head.whole),
+        small_(std::ldexp(1.0, point.unit + 32 * head.cut)),
+        limbs_(head.limbs) {}
+
+  // Whether what the outliers put below the cut is needed (else groups may be taken whole).
+  bool whole() const { return whole_; }
+
+  bool value(double v) {
+    ++out_;
+    // Outliers below `small_` put nothing at or above the cut: they are only counted.
+    if (std::fabs(v) < small_) {
+      below_ += v != 0;
+      return true;
     }
-  const std::uint32_t inliers = w.values() - outliers;
-  // What the inliers put below the cut: less than one of its unit each, and where the whole sum
-  // has nothing there, the outliers' part of it with the sign turned.
-  const std::uint32_t slack = head.whole ? std::min(below, inliers) : inliers;
-  double sum = 0;
-  if (inliers > 0) {
-    std::array<std::uint32_t, WindowHead::kLimbs + 2> digits{};
-    bool negative = false;
-    const int len = carriedDigits(limbs.data(), WindowHead::kLimbs, digits.data(), negative);
-    if (!settledDigits(digits.data(), len, negative, slack, point.unit + 32LL * head.cut, sum)) return false;
+    const ValuePieces p = piecesOf(v, point_);
+    bool cut = false;
+    for (int j = 0; j < 3; ++j) {
+      const std::int64_t piece = p.pieces[static_cast<std::size_t>(j)];
+      const int l = p.at + j - cut_;
+      if (l >= WindowHead::kLimbs && piece != 0) return false;
+      if (l >= 0 && l < WindowHead::kLimbs) limbs_[static_cast<std::size_t>(l)] -= piece;
+      cut |= l < 0 && piece != 0;
+    }
+    below_ += cut;
+    return true;
   }
-  s.inliers = inliers;
-  s.inlierMean = inliers > 0 ? sum / static_cast<double>(inliers) : 0;
-  s.inliersKnown = true;
-  return true;
+
+  // `count` outliers whose pieces summed are `sums`, limbs base .. base + kGroupLimbs - 1, what
+  // they put below base left out; only where the head is not whole. The limbs above the head
+  // must sum to zero: the inliers' limbs there are then zero as the window's are.
+  static constexpr int kGroupLimbs = 6;
+  bool group(std::uint32_t count, const std::int64_t* sums, int base) {
+    if (base > cut_) return false;
+    out_ += count;
+    // sums[l] is limb base + l: the head's limbs from sums[cut - base] up, nothing above them.
+    const int from = cut_ - base;
+    for (int l = from + WindowHead::kLimbs; l < kGroupLimbs; ++l)
+      if (sums[l] != 0) return false;
+    for (int l = from; l < std::min(from + WindowHead::kLimbs, kGroupLimbs); ++l)
+      limbs_[static_cast<std::size_t>(l - from)] -= sums[l];
+    return true;
+  }
+
+  // The inliers' mean into s; false where the top limbs do not settle their sum's rounding.
+  bool settle(const Windows& w, WindowStats& s) const {
+    const std::uint32_t inliers = w.values() - out_;
+    // What the inliers put below the cut: less than one of its unit each, and where the whole
+    // sum has nothing there, the outliers' part of it with the sign turned.
+    const std::uint32_t slack = whole_ ? std::min(below_, inliers) : inliers;
+    double sum = 0;
+    if (inliers > 0) {
+      std::array<std::uint32_t, WindowHead::kLimbs + 2> digits{};
+      bool negative = false;
+      const int len = carriedDigits(limbs_.data(), WindowHead::kLimbs, digits.data(), negative);
+      if (!settledDigits(digits.data(), len, negative, slack, point_.unit + 32LL * cut_, sum)) return false;
+    }
+    s.inliers = inliers;
+    s.inlierMean = inliers > 0 ? sum / static_cast<double>(inliers) : 0;
+    s.inliersKnown = true;
+    return true;
+  }
+
+ private:
+  const FixedPoint& point_;
+  int cut_;
+  bool whole_;
+  double small_;
+  std::array<std::int64_t, WindowHead::kLimbs> limbs_;
+  std::uint32_t out_ = 0, below_ = 0;
+};
+
+// Inliers of one window from its sum as judged less its outliers, which are few where the
+// values spread far; false where that does not settle (the window is then read). The inliers'
+// limbs below the cut add less than one of the lowest kept each. `outliers(tally)` gives the
+// tally every value of the window that is not an inlier, ending false as soon as it does.
+template <typename Outliers>
+bool inliersFromHead(const Windows& w, const FixedPoint& point, const WindowHead& head, Outliers outliers,
+                     WindowStats& s) {
+  if (head.cut < 0) return false;
+  OutlierTally tally(point, head);
+  return outliers(tally) && tally.settle(w, s);
 }
+
+// The outliers of the window (a, b), its values read one by one.
+auto outliersRead(const double* image, const Windows& w, int a, int b, const WindowStats& s) {
+  return [=, &w, &s](OutlierTally& tally) {
+    for (int r = a; r < a + w.hR; ++r)
+      for (std::size_t i = at(r, b, w.cols), end = i + w.hC; i < end; ++i)
+        if (!inlier(image[i], s) && !tally.value(image[i])) return false;
+    return true;
+  };
+}
+
+// Each column's part of one row of windows in the order of its values, moved down a row by
+// taking one value out and putting one in: a window's outliers are then the ends of its
+// columns (its inliers are one interval of values), and those at the top end are taken from
+// sums of each column's values from the top down, made as far down as a window asks. Values
+// are kept as keys whose unsigned order is that of the doubles (-0 below +0, which every
+// window judges alike).
+class SortedColumns {
+ public:
+  SortedColumns(const Windows& w, const FixedPoint& point)
+      : w_(w),
+        point_(point),
+        keys_(static_cast<std::size_t>(w.cols) * w.hR),
+        sums_(static_cast<std::size_t>(w.cols) * (w.hR + 1) * kLimbs),
+        made_(static_cast<std::size_t>(w.cols)),
+        base_(static_cast<std::size_t>(w.cols)),
+        near_(static_cast<std::size_t>(w.cols)) {}
+
+  // Makes the columns those of the windows of row a: slid down from the row they hold where
+  // that is near, else sorted afresh.
+  void moveTo(const double* image, int a) {
+    if (row_ >= 0 && a >= row_ && a - row_ <= slideRows()) {
+      for (; row_ < a; ++row_)
+        for (int c = 0; c < w_.cols; ++c)
+          replace(c, keyOf(image[at(row_, c, w_.cols)]), keyOf(image[at(row_ + w_.hR, c, w_.cols)]));
+      return;
+    }
+    for (int c = 0; c < w_.cols; ++c) {
+      std::uint64_t* column = &keys_[static_cast<std::size_t>(c) * w_.hR];
+      for (int r = 0; r < w_.hR; ++r) column[r] = keyOf(image[at(a + r, c, w_.cols)]);
+      std::sort(column, column + w_.hR);
+    }
+    std::fill(made_.begin(), made_.end(), w_.hR + 1);  // no sums made yet
+    row_ = a;
+  }
+
+  // What moving to row a costs, in about the units of a value read.
+  double costTo(int a) const {
+    if (row_ >= 0 && a >= row_ && a - row_ <= slideRows()) return (a - row_) * slideCost(w_);
+    return sortCost(w_);
+  }
+  static double sortCost(const Windows& w) {
+    return static_cast<double>(w.cols) * w.hR * std::bit_width(static_cast<unsigned>(w.hR));
+  }
+  static long long bytes(const Windows& w) {
+    return static_cast<long long>(w.cols) *
+           (static_cast<long long>(w.hR) * sizeof(std::uint64_t) +
+            static_cast<long long>(w.hR + 1) * kLimbs * sizeof(std::int64_t) + 3 * sizeof(int));
+  }
+  // Sliding down a row shifts half of each column, a few values to a value read; a window
+  // looks at both ends of each of its columns.
+  static double slideCost(const Windows& w) { return static_cast<double>(w.cols) * w.hR / 8; }
+  static double windowCost(const Windows& w) { return 4.0 * w.hC; }
+
+  // The outliers of the window in column b of the row held, its inliers the values from
+  // `first` to `last` (lastInlier's ends).
+  auto outliers(int b, double first, double last) {
+    // Zeros of either sign are inliers together.
+    const std::uint64_t lowKey = keyOf(first == 0 ? -0.0 : first), highKey = keyOf(last == 0 ? 0.0 : last);
+    return [this, b, lowKey, highKey](OutlierTally& tally) {
+      for (int c = b; c < b + w_.hC; ++c) {
+        const std::uint64_t* column = &keys_[static_cast<std::size_t>(c) * w_.hR];
+        // Outliers below the inliers are rare where the values spread: most columns show so
+        // at their first value.
+        const int under = column[0] >= lowKey ? 0 : firstAbove(column, lowKey - 1);
+        const int over = firstAboveNear(c, highKey);
+        for (int i = 0; i < under; ++i)
+          if (!tally.value(valueOf(column[i]))) return false;
+        if (over == w_.hR) continue;
+        if (!tally.whole() && madeDownTo(c, over)) {
+          const std::int64_t* sums = &sums_[(static_cast<std::size_t>(c) * (w_.hR + 1) + over) * kLimbs];
+          if (!tally.group(static_cast<std::uint32_t>(w_.hR - over), sums, base_[c])) return false;
+          continue;
+        }
+        for (int i = over; i < w_.hR; ++i)
+          if (!tally.value(valueOf(column[i]))) return false;
+      }
+      return true;
+    };
+  }
+
+ private:
+  static constexpr int kLimbs = OutlierTally::kGroupLimbs;
+
+  // Past this many rows, sorting afresh costs less than sliding.
+  int slideRows() const { return 8 * std::bit_width(static_cast<unsigned>(w_.hR)); }
+
+  // The first index of the column whose key is above `key` (hR where none is), without
+  // branches on the keys: about half the steps of a search go either way.
+  int firstAbove(const std::uint64_t* column, std::uint64_t key) const {
+    const std::uint64_t* base = column;
+    int n = w_.hR;
+    while (n > 1) {
+      const int half = n / 2;
+      base = base[half - 1] <= key ? base + half : base;
+      n -= half;
+    }
+    return static_cast<int>(base - column) + (*base <= key ? 1 : 0);
+  }
+
+  // As firstAbove, walking from where the column's last search ended: neighbouring windows'
+  // ends lie close together.
+  int firstAboveNear(int c, std::uint64_t key) {
+    const std::uint64_t* column = &keys_[static_cast<std::size_t>(c) * w_.hR];
+    int i = std::min(near_[static_cast<std::size_t>(c)], w_.hR);
+    while (i > 0 && column[i - 1] > key) --i;
+    while (i < w_.hR && column[i] <= key) ++i;
+    near_[static_cast<std::size_t>(c)] = i;
+    return i;
+  }
+
+  static std::uint64_t keyOf(double v) {
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+  }
+  static double valueOf(std::uint64_t key) {
+    return std::bit_cast<double>((key >> 63) != 0 ? key & ~(std::uint64_t{1} << 63) : ~key);
+  }
+
+  // Makes the sums of column c's values from index i up; false where a value there reaches
+  // above the limbs kept (the values are then taken one by one). The limbs kept are those up
+  // to the highest the column's largest value touches; each value's pieces below them are
+  // left out.
+  bool madeDownTo(int c, int i) {
+    int& made = made_[static_cast<std::size_t>(c)];
+    if (made <= i) return true;
+    const std::uint64_t* column = &keys_[static_cast<std::size_t>(c) * w_.hR];
+    std::int64_t* sums = &sums_[static_cast<std::size_t>(c) * (w_.hR + 1) * kLimbs];
+    int& base = base_[static_cast<std::size_t>(c)];
+    if (made > w_.hR) {
+      std::fill(sums + static_cast<std::size_t>(w_.hR) * kLimbs,
+                sums + static_cast<std::size_t>(w_.hR + 1) * kLimbs, 0);
+      made = w_.hR;
+      base = std::max(topLimb(valueOf(column[w_.hR - 1])) + 1 - kLimbs, 0);
+    }
+    for (; made > i; --made) {
+      const int j = made - 1;
+      const double v = valueOf(column[j]);
+      std::int64_t* into = sums + static_cast<std::size_t>(j) * kLimbs;
+      std::copy(into + kLimbs, into + 2 * kLimbs, into);
+      if (v == 0) continue;
+      if (topLimb(v) >= base + kLimbs) return false;
+      const ValuePieces p = piecesOf(v, point_);
+      for (int k = 0; k < 3; ++k) {
+        const int l = p.at + k - base;
+        if (l >= 0 && l < kLimbs) into[l] += p.pieces[static_cast<std::size_t>(k)];
+      }
+    }
+    return true;
+  }
+
+  // The highest limb a nonzero value's pieces touch.
+  int topLimb(double v) const {
+    if (v == 0) return 0;
+    const ValuePieces p = piecesOf(v, point_);
+    return p.pieces[2] != 0 ? p.at + 2 : p.pieces[1] != 0 ? p.at + 1 : p.at;
+  }
+
+  // Column c with `gone` taken out and `come` put in, in order. The sums made from the top
+  // down stay where both lie below them.
+  void replace(int c, std::uint64_t gone, std::uint64_t come) {
+    std::uint64_t* column = &keys_[static_cast<std::size_t>(c) * w_.hR];
+    std::uint64_t* end = column + w_.hR;
+    std::uint64_t* from = std::lower_bound(column, end, gone);
+    std::uint64_t* highest = from;  // the highest place that changes
+    if (come >= gone) {
+      // The values after `gone` up to `come` move down one.
+      std::uint64_t* to = std::lower_bound(from + 1, end, come);
+      std::move(from + 1, to, from);
+      *(to - 1) = come;
+      highest = to - 1;
+    } else {
+      std::uint64_t* to = std::upper_bound(column, from, come);
+      std::move_backward(to, from, from + 1);
+      *to = come;
+    }
+    int& made = made_[static_cast<std::size_t>(c)];
+    if (highest - column >= made) made = w_.hR + 1;
+  }
+
+  const Windows& w_;
+  const FixedPoint& point_;
+  std::vector<std::uint64_t> keys_;
+  // Per column, hR + 1 entries of kLimbs limbs: entry i the sum of the values from index i up.
+  std::vector<std::int64_t> sums_;
+  std::vector<int> made_, base_, near_;  // the lowest entry made (hR + 1: none), the limb entries start at
+  int row_ = -1;
+};
 
 // The values v with |v - m| <= t form one interval of doubles (v - m rounds monotonically in
 // v): its ends, found from m +- t and moved by single steps to where the test changes.
@@ -1079,13 +1352,35 @@ bool findInliers(const double* image, const Windows& w, const FixedPoint& point,
                  const std::vector<std::size_t>& wanted, InlierSums how, ValueOrder& order,
                  const WindowHead* heads, std::vector<WindowStats>& stats) {
   if (wanted.empty()) return true;
+  // The windows in rows, for the sorted columns where the windows' sums as judged are kept.
+  std::vector<std::size_t> byRow;
+  if (heads) {
+    byRow = wanted;
+    std::sort(byRow.begin(), byRow.end());
+  }
+  // Where the windows are read, each row of them the cheaper way, or the way asked.
+  const bool cheaperRows = how == InlierSums::Cheaper;
   if (how == InlierSums::Cheaper) {
-    // Reading the windows costs their area each; the tree costs the image's pixels (sorted,
-    // then each put into about log2 rows x log2 cols nodes) and eight prefix sums a window.
+    // Reading the windows costs their area each (with the sums as judged, a row of windows
+    // costs at most the columns slid down a row and a few values a column of each); the tree
+    // costs the image's pixels (sorted, then each put into about log2 rows x log2 cols nodes)
+    // and eight prefix sums a window.
     const double pixels = static_cast<double>(at(w.rows, 0, w.cols));
     const double nodes = static_cast<double>(std::bit_width(static_cast<unsigned>(w.rows))) *
                          std::bit_width(static_cast<unsigned>(w.cols));
-    const double byWindow = static_cast<double>(wanted.size()) * w.values();
+    double byWindow = static_cast<double>(wanted.size()) * w.values();
+    if (heads) {
+      byWindow = 0;
+      for (std::size_t i = 0; i < byRow.size();) {
+        const std::size_t row = byRow[i] / static_cast<std::size_t>(w.across);
+        std::size_t end = i;
+        while (end < byRow.size() && byRow[end] / static_cast<std::size_t>(w.across) == row) ++end;
+        const double count = static_cast<double>(end - i);
+        byWindow +=
+            std::min(count * w.values(), SortedColumns::slideCost(w) + SortedColumns::windowCost(w) * count);
+        i = end;
+      }
+    }
     const double inOrder = pixels * (nodes + std::log2(pixels + 1)) + 8.0 * nodes * wanted.size();
     how = byWindow <= inOrder ? InlierSums::WindowByWindow : InlierSums::InValueOrder;
   }
@@ -1106,15 +1401,58 @@ bool findInliers(const double* image, const Windows& w, const FixedPoint& point,
   }
   std::vector<std::int64_t> limbs(point.sumLimbs());
   VkBreakByWork breakTest;  // a window of 9 values or of 90,000
-  for (std::size_t i = 0; i < wanted.size(); ++i) {
-    if (breakTest.held(w.values())) {
-      error_disp(kVkBreakMessage);
-      return false;
+  if (!heads) {
+    for (const std::size_t id : wanted) {
+      if (breakTest.held(w.values())) {
+        error_disp(kVkBreakMessage);
+        return false;
+      }
+      const int a = static_cast<int>(id / static_cast<std::size_t>(w.across));
+      const int b = static_cast<int>(id % static_cast<std::size_t>(w.across));
+      inliersOfWindow(image, w, point, a, b, limbs, stats[id]);
     }
-    const int a = static_cast<int>(wanted[i] / static_cast<std::size_t>(w.across));
-    const int b = static_cast<int>(wanted[i] % static_cast<std::size_t>(w.across));
-    if (!heads || !inliersFromHead(image, w, point, a, b, heads[wanted[i]], stats[wanted[i]]))
-      inliersOfWindow(image, w, point, a, b, limbs, stats[wanted[i]]);
+    return true;
+  }
+  // A window's sum as judged less its outliers, found at the ends of sorted columns where a
+  // row of windows has enough of them wanted to pay for the columns, else by reading. The
+  // columns take memory of their own, up to some 56 bytes a pixel: without that much, the
+  // windows are read.
+  std::optional<SortedColumns> columns;
+  const long long columnsNeed = SortedColumns::bytes(w);
+  const bool columnsFit = available < 0 || columnsNeed <= available;
+  for (std::size_t i = 0; i < byRow.size();) {
+    const int a = static_cast<int>(byRow[i] / static_cast<std::size_t>(w.across));
+    std::size_t rowEnd = i;
+    while (rowEnd < byRow.size() && static_cast<int>(byRow[rowEnd] / static_cast<std::size_t>(w.across)) == a)
+      ++rowEnd;
+    const double reading = static_cast<double>(rowEnd - i) * w.values();
+    const double moving = columns ? columns->costTo(a) : SortedColumns::sortCost(w);
+    const bool sorted =
+        columnsFit &&
+        (cheaperRows ? moving + SortedColumns::windowCost(w) * static_cast<double>(rowEnd - i) < reading
+                     : how == InlierSums::ColumnEnds);
+    if (sorted) {
+      if (breakTest.held(static_cast<long long>(moving))) {
+        error_disp(kVkBreakMessage);
+        return false;
+      }
+      if (!columns) columns.emplace(w, point);
+      columns->moveTo(image, a);
+    }
+    for (; i < rowEnd; ++i) {
+      const std::size_t id = byRow[i];
+      if (breakTest.held(sorted ? static_cast<long long>(SortedColumns::windowCost(w)) : w.values())) {
+        error_disp(kVkBreakMessage);
+        return false;
+      }
+      const int b = static_cast<int>(id % static_cast<std::size_t>(w.across));
+      WindowStats& s = stats[id];
+      const bool settled = sorted
+                               ? inliersFromHead(w, point, heads[id],
+                                                 columns->outliers(b, lastInlier(s, -1), lastInlier(s, 1)), s)
+                               : inliersFromHead(w, point, heads[id], outliersRead(image, w, a, b, s), s);
+      if (!settled) inliersOfWindow(image, w, point, a, b, limbs, s);
+    }
   }
   return true;
 }

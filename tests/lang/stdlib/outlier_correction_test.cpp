@@ -14,6 +14,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lang/stdlib/exact_sums.h"
@@ -250,8 +251,8 @@ TEST(OutlierCorrection, BothWaysOfSummingGiveTheExactFormsBitsAndTheFirstFormsPi
       const std::vector<double> first =
           corrected(image, c.rows, c.cols, c.f, c.k, inReadingOrder, &firstPasses);
       EXPECT_EQ(passes, firstPasses);
-      for (const InlierSums how :
-           {InlierSums::WindowByWindow, InlierSums::InValueOrder, InlierSums::Cheaper}) {
+      for (const InlierSums how : {InlierSums::WindowByWindow, InlierSums::InValueOrder,
+                                   InlierSums::ColumnEnds, InlierSums::Cheaper}) {
         std::vector<double> got = image, work(image.size());
         ASSERT_EQ(correctOutliers(got.data(), c.rows, c.cols, work.data(), c.f, c.k, how), 1);
         for (std::size_t i = 0; i < got.size(); ++i) {
@@ -329,8 +330,11 @@ TEST(OutlierCorrection, WithoutTheMemoryItRefusesBeforeAskingAndTheSmallerImageW
 // The held button ends the correction whichever way it sums, with the break message, and
 // leaves the image as it was; let go, the same call works.
 TEST(OutlierCorrection, TheBreakEndsEitherWay) {
-  const std::vector<double> before = imageOf(Kind::Grid, 60, 50, 9);
-  for (const InlierSums how : {InlierSums::WindowByWindow, InlierSums::InValueOrder}) {
+  // The columns' ends are taken only where the values spread far.
+  for (const auto& [how, kind] : {std::pair{InlierSums::WindowByWindow, Kind::Grid},
+                                  {InlierSums::InValueOrder, Kind::Grid},
+                                  {InlierSums::ColumnEnds, Kind::Spread}}) {
+    const std::vector<double> before = imageOf(kind, 60, 50, 9);
     std::vector<double> image = before, work(before.size());
     pravella::test::expectStopsWhileHeld(
         "correctOutliers", [&] { return correctOutliers(image.data(), 60, 50, work.data(), 1.0, 20, how); });
