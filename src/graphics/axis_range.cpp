@@ -144,7 +144,8 @@ int AxisGet(double* upper, double* lower, double* step) {
     widen(wholeSpacingsStep(*step, u));
   }
   if (std::fabs(*lower) > 1e300 || std::fabs(*upper) > 1e300 || std::fabs(*step) > 1e300) {
-    error_disp("Axis range overflow");
+    // The range given, so that the value that reached so far shows.
+    error_disp(pravella::cformat("Axis range overflow: %.15g to %.15g widens past 1e+300.", L, U));
     return 0;
   }
   // A span of the smallest doubles (5e-324) leaves no power of ten for a step at all.

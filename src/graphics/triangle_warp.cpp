@@ -17,6 +17,7 @@
 #include "lang/report.h"
 #include "lang/stdlib/linear_algebra.h"
 #include "lang/values.h"
+#include "platform/cformat.h"
 
 namespace {
 
@@ -213,9 +214,13 @@ bool warpTriangles(const QImage& sourceImage, QImage& targetImage, double* table
   return true;
 }
 
-bool tooBigPicture(int w, int h) {
+// `reach`, where the size came from the triangles, names how far they reach, counted from 1 as
+// the program gave the places (a size held at 1e9 would not show the place given).
+bool tooBigPicture(int w, int h, const double* reach = nullptr) {
   if (w > kMaxSide || h > kMaxSide || static_cast<long long>(w) * h > kMaxPixels) {
-    error_disp("Too big data.");
+    error_disp(reach ? pravella::cformat("Too big data: the triangles reach (%.15g, %.15g).", reach[0] + 1,
+                                         reach[1] + 1)
+                     : std::string("Too big data."));
     return true;
   }
   return false;
@@ -237,7 +242,8 @@ int growingPictureWarp(const QByteArray& picture, double* table, int count, int 
   const int width = std::max({*outW, whole(maxX), 0});
   *outH = height;
   *outW = width;
-  if (tooBigPicture(width, height)) return 0;
+  const double reach[2] = {maxX, maxY};
+  if (tooBigPicture(width, height, reach)) return 0;
   QImage source;
   if (!pravella::drawPictureIntoWorld(picture, source)) return 0;
   const int cw = W >= 1 && H >= 1 ? W : source.width();
@@ -284,7 +290,7 @@ int changeMoofData_2(const double* values, int rows, int cols, double* table, in
   *outRows = m;
   *outCols = n;
   if (static_cast<long long>(m) * n > TNumber) {
-    error_disp("Too big data.");
+    error_disp(pravella::cformat("Too big data: the triangles reach (%.15g, %.15g).", maxX + 1, maxY + 1));
     return 0;
   }
   std::fill(out, out + static_cast<std::size_t>(m) * n, 0.0);

@@ -120,7 +120,11 @@ int DoSaveVolumeData(std::string_view path, double s1, double s2, double s3) {
   }
   const std::string text = pravella::cformat("%9.4f %9.4f %9.4f ", s1, s2, s3);
   if (text.size() + 1 > kMaxSizeText) {
-    error_disp("Invalid arguments.");
+    // Named, so that the size too long to write shows.
+    error_disp(
+        pravella::cformat("Invalid arguments: the sizes %.15g, %.15g and %.15g are too long for the file's "
+                          "header of %d characters.",
+                          s1, s2, s3, static_cast<int>(kMaxSizeText) - 1));
     return 0;
   }
   const VolumeSlot& v = *vData;

@@ -38,7 +38,7 @@ TEST_F(TriangleWarp, ResultsTooBigAreRefusedBeforeAnythingIsMade) {
   int rows = 0, cols = 0;
   Vec table = identity(1, 1, 2000001, 1, 1, 3);
   EXPECT_EQ(changeMoofData_2(values.data(), 3, 3, table.data(), 1, out.data(), &rows, &cols), 0);
-  EXPECT_TRUE(reported("Too big data."));
+  EXPECT_TRUE(reported("Too big data: the triangles reach"));
 
   const QByteArray small = picture(4, 4);
   QByteArray result;
@@ -51,7 +51,7 @@ TEST_F(TriangleWarp, ResultsTooBigAreRefusedBeforeAnythingIsMade) {
     table = identity(1, 1, c.x, 1, 1, c.y);
     int h = 0, w = 0;
     EXPECT_EQ(changeMoofPicture_3(small, table.data(), 1, 0, 0, result, &h, &w), 0) << c.x << " " << c.y;
-    EXPECT_TRUE(reported("Too big data.")) << c.x << " " << c.y;
+    EXPECT_TRUE(reported("Too big data: the triangles reach")) << c.x << " " << c.y;
   }
 }
 

@@ -180,8 +180,12 @@ TEST_F(VolumeFile, FailedSavesLeaveFilesAsTheyWere) {
   EXPECT_EQ(run("saveVolumeData(\"old.vol\", |1, 1, 1|);"), "...<Error>...Can't open the save file.\n.NO.\n");
   EXPECT_EQ(run("xSaveVolumeData(\"old.vol\");"), "...<Error>...Can't open the save file.\n.NO.\n");
   makeVolume();
-  EXPECT_EQ(run("saveVolumeData(\"old.vol\", |1, 1e+300, 1|);"), "...<Error>...Invalid arguments.\n.NO.\n");
-  EXPECT_EQ(run("saveVolumeData(\"none.vol\", |1, 1e+300, 1|);"), "...<Error>...Invalid arguments.\n.NO.\n");
+  EXPECT_EQ(run("saveVolumeData(\"old.vol\", |1, 1e+300, 1|);"),
+            "...<Error>...Invalid arguments: the sizes 1, 1e+300 and 1 are too long for the file's header of "
+            "254 characters.\n.NO.\n");
+  EXPECT_EQ(run("saveVolumeData(\"none.vol\", |1, 1e+300, 1|);"),
+            "...<Error>...Invalid arguments: the sizes 1, 1e+300 and 1 are too long for the file's header of "
+            "254 characters.\n.NO.\n");
   EXPECT_FALSE(QFile::exists(QString::fromStdString(medfix::pathInHome("none.vol"))));
   // Targets that cannot be written: inside a file, and a folder in the file's place. The
   // result says why.

@@ -181,7 +181,8 @@ TEST_F(VolumeProcess, TransferIsAMatrixProduct) {
 
   EXPECT_EQ(run("tensyaVolumeData(1, 1, unit(4));"), "...<Error>...same volume number\n.NO.\n");
   EXPECT_EQ(run("tensyaVolumeData(3, 1, unit(4));"), "...<Error>...Source is empty volume\n.NO.\n");
-  EXPECT_EQ(run("tensyaVolumeData(0, 1, unit(4));"), "...<Error>...invalid volume number\n.NO.\n");
+  EXPECT_EQ(run("tensyaVolumeData(0, 1, unit(4));"),
+            "...<Error>...invalid volume number: argument 1 is 0, not a volume of 1 to 3.\n.NO.\n");
 }
 
 TEST_F(VolumeProcess, FiltersOnAConstantVolume) {
@@ -250,12 +251,13 @@ TEST_F(VolumeProcess, LimitsShellsAndDifferences) {
     const char* message;
   } failures[] = {
       {"subtractVolumeData(1, 1, 2);", "same Volume"},
-      {"subtractVolumeData(1, 2, 4);", "invalid volume number"},
-      {"subtractVolumeData(0, 2, 2);", "invalid volume number"},
+      {"subtractVolumeData(1, 2, 4);", "invalid volume number: argument 3 is 4, not a volume of 1 to 3."},
+      {"subtractVolumeData(0, 2, 2);", "invalid volume number: argument 1 is 0, not a volume of 1 to 3."},
       {"changeCurrentVolumeData(2); createVolumeData(|2, 2, 1|); subtractVolumeData(1, 2, 3);",
        "imvalid volume structure"},
-      {"volumeCorrelation(1, 2, 4, 1);", "invalid volume number"},
-      {"volumeCorrelation(1, 2, 3, 0.5);", "Invalid arguments."},
+      {"volumeCorrelation(1, 2, 4, 1);", "invalid volume number: argument 3 is 4, not a volume of 1 to 3."},
+      {"volumeCorrelation(1, 2, 3, 0.5);",
+       "Invalid arguments: argument 4 is 0.5, not a radius of 1 or more."},
       {"volumeCorrelation(1, 1, 3, 1);", "same Volume"},
   };
   for (const auto& f : failures)
@@ -303,11 +305,12 @@ TEST_F(VolumeProcess, SectionsAndRegistration) {
   EXPECT_EQ(run("getVolume_correlation(|1, 1|, unit(4), |2, 7|);"), "    1.0000\n.OK.\n");
   EXPECT_EQ(run("getVolume_correlation(|1, 2|, unit(4), |2, 7|);"), "...<Error>...Empty volume\n.NO.\n");
   EXPECT_EQ(run("getVolume_correlation(|1, 4|, unit(4), |2, 7|);"),
-            "...<Error>...Invalid arguments.\n.NO.\n");
-  EXPECT_EQ(run("getVolume_correlation(|1, 1|, unit(4), |7, 2|);"),
-            "...<Error>...Invalid arguments.\n.NO.\n");
+            "...<Error>...invalid volume number: argument 2 is 4, not a volume of 1 to 3.\n.NO.\n");
+  EXPECT_EQ(
+      run("getVolume_correlation(|1, 1|, unit(4), |7, 2|);"),
+      "...<Error>...Invalid arguments: element 2 of argument 3 is 2, below the first height, 7.\n.NO.\n");
   EXPECT_EQ(run("getVolume_correlation(|1, 1|, unit(4), |2, 7|, 0.5);"),
-            "...<Error>...Invalid arguments.\n.NO.\n");
+            "...<Error>...Invalid arguments: argument 4 is 0.5, not a step of 1 or more.\n.NO.\n");
 }
 
 TEST_F(VolumeProcess, CortexMaps) {
@@ -351,8 +354,9 @@ TEST_F(VolumeProcess, CortexMaps) {
 
   p.bottom = p.top;
   EXPECT_EQ(DoVolumeCortexMapping(p, grid.data(), &rows, &cols, 1), 0);
-  EXPECT_EQ(run("vCortex(|50, 3, 50|, |30, 31, 29|, |10, 90, 90, 10|);"),
-            "...<Error>...Elemnts are too small\n.NO.\n");
+  EXPECT_EQ(
+      run("vCortex(|50, 3, 50|, |30, 31, 29|, |10, 90, 90, 10|);"),
+      "...<Error>...Elemnts are too small: element 2 of argument 3 is 90, not above the bottom, 90.\n.NO.\n");
   EXPECT_EQ(run("vCortex(|50, 3, 50|, |30, 31, 29|, |10, 90, -90, 10|, 1, size(18, 37));"),
             "...<Error>...Invalid arguments.\n.NO.\n");
   EXPECT_EQ(run("vCortexT(|50, 3, 50|, |30, 31, 29|, |10, 90, -90, 10|, 1, size(1, 10));"),
@@ -502,7 +506,8 @@ TEST_F(VolumeProcess, RadiiAndHeightsFarPastTheVolume) {
       for (int x = 2; x < 10; ++x) at(x, y, z) = static_cast<std::int16_t>(1 + (x * 7 + y * 3 + z) % 90);
   EXPECT_EQ(run("getVolume_correlation(|1, 1|, unit(4), |-1000000, 1000000|);"), "    1.0000\n.OK.\n");
   EXPECT_EQ(run("getVolume_correlation(|1, 2|, unit(4), |1e+17, 1e+17|);"),
-            "...<Error>...Invalid arguments.\n.NO.\n");
+            "...<Error>...Invalid arguments: element 1 of argument 3 is 1e+17, past 2^52, where the heights "
+            "are no longer whole steps apart.\n.NO.\n");
 }
 
 // Holding the mouse button stops the volume statistics and cortex walks; a statistic that

@@ -25,11 +25,11 @@ int DoRinkaku_cv(const void* bytes, std::size_t length, const double* points, in
   // other number; nan and the infinities never get here (the argument check refuses them).
   for (int i = 0; i < 3; ++i)
     if (!(std::fabs(weights[i]) <= std::numeric_limits<float>::max()))
-      return refuseElement("Invalid rinkaku_cv weights", i, 1, 3, cformat("%g", weights[i]),
+      return refuseElement("Invalid rinkaku_cv weights", i, 1, 3, numberName(weights[i]),
                            "a number past the largest float");
   for (int i = 0; i < 2 * n; ++i)
     if (!(std::fabs(points[i]) <= kFarthestPoint))
-      return refuseElement("Invalid rinkaku_cv points", i, n, 2, cformat("%g", points[i]), kNoPlace);
+      return refuseElement("Invalid rinkaku_cv points", i, n, 2, numberName(points[i]), kNoPlace);
   QImage colour;
   if (!pictData2IplImage(bytes, length, colour)) {
     error_disp("Invalid arguments.");

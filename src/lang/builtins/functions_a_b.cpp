@@ -124,7 +124,10 @@ int axisBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double low = 0, high = 0;
   if (!vkPopNumber(stack, sp, &low)) return 0;
   if (!vkPopNumber(stack, sp, &high)) return 0;
-  if (!(low < high)) return vkInvalidArguments();
+  if (!(low < high)) {
+    const std::string why = "not below argument 1, " + pravella::numberName(high);
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, low, why.c_str());
+  }
   double step = 0;
   // A range past 1e+300 gives no row to use: "Axis range overflow" fails the run.
   if (!AxisGet(&high, &low, &step)) return 0;

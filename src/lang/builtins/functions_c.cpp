@@ -299,6 +299,9 @@ int convolutionMatrix(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   int n = 0, cols = 0;
   if (!popMatrix(stack, sp, vk_ta, &n, &cols)) return 0;
   if (cols != 1) return invalidArguments();
+  if (!(mValue >= 1))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, mValue,
+                                    "not a count of 1 or more columns");
   const int m = vkTruncToInt(mValue);
   // A shape that exists but no value holds says so; one that does not exist is the size's fault.
   int shapeRows = 0, shapeCols = 0;

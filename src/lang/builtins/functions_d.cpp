@@ -85,6 +85,10 @@ int drawBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!vkPopArg(stack, sp, vk_tb, &size)) return 0;
   if (!isPair(size)) return vkInvalidArguments();
   if (!pravella::allFinite("Invalid draw size", vk_tb, 1, 2, pravella::kNoIntegerPart)) return 0;
+  // A size of 0.5 cut to 0 would be refused as the 0 it became.
+  if (!pravella::argumentHolds("Invalid draw size", 2, vk_tb, 1, 2, pravella::atLeastOne,
+                               pravella::kNotAtLeastOne))
+    return 0;
   if (!vkPopArg(stack, sp, vk_ta, &rows)) return 0;
   if (!rows.isReal() || (rows.cols != 7 && rows.cols != 10)) return vkInvalidArguments();
   // Columns 1, 2, 6 and 7 place the figure; the others (operation, colour, pen) are truncated.
@@ -274,7 +278,9 @@ bool isWholeNumber(double v) { return v == std::trunc(v); }
 bool hexWritable(double v) { return v >= -2147483648.0 && v <= 9007199254740992.0; }
 
 int dec2hex(CalcStackEntry* stack, int* sp, const VkArg& m, int width) {
-  if (!pravella::refuseNoIntegerPart(vk_ta, m.rows, m.cols, "the first argument") ||
+  if (!pravella::argumentHolds(
+          pravella::kInvalidArguments, 1, vk_ta, m.rows, m.cols, [](double v) { return std::isfinite(v); },
+          pravella::kNoIntegerPart) ||
       !pravella::argumentHolds(pravella::kInvalidArguments, 1, vk_ta, m.rows, m.cols, isWholeNumber,
                                "not a whole number") ||
       !pravella::argumentHolds(pravella::kInvalidArguments, 1, vk_ta, m.rows, m.cols, hexWritable,
@@ -306,6 +312,10 @@ int dec2hex2Builtin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!vkPopArg(stack, sp, vk_tb, &w)) return 0;
   if (!w.isNumber()) return vkInvalidArguments();
   if (vk_tb[0] < 0) return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, vk_tb[0], "a negative width");
+  // A width of 4.5 digits is no width: named, not cut to 4.
+  if (!isWholeNumber(vk_tb[0]))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, vk_tb[0],
+                                    "not a whole number of digits");
   const int width = vkTruncToInt(vk_tb[0]);
   if (!vkPopArg(stack, sp, vk_ta, &m)) return 0;
   if (!m.isReal()) return vkInvalidArguments();

@@ -46,6 +46,12 @@ int fisherNoneParaBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
       error_disp("bad matrix");
       return 0;
     }
+    // A negative count, or one past the routine's limit, is named as given.
+    if (vk_ta[i] < 0)
+      return pravella::refuseArgument("bad matrix", 1, i, 2, 2, vk_ta[i], "not a count of 0 or more");
+    if (vk_ta[i] >= static_cast<double>(kFisherCountLimit))
+      return pravella::refuseArgument("Too big data", 1, i, 2, 2, vk_ta[i],
+                                      "not below 2^53 (9007199254740992)");
     const double whole = std::trunc(vk_ta[i]);
     counts[i] = whole < 0                                        ? -1
                 : whole < static_cast<double>(kFisherCountLimit) ? static_cast<long long>(whole)

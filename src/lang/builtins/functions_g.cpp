@@ -33,12 +33,13 @@
 #include "lang/stack.h"
 #include "lang/stdlib/byte_offset.h"
 #include "lang/stdlib/cell_label.h"
-#include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/gamma.h"
 #include "lang/stdlib/image_stats.h"
 #include "lang/stdlib/low_bits.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/random_dist.h"
 #include "lang/stdlib/string_utils.h"
+#include "platform/cformat.h"
 #include "platform/font_aliases.h"
 
 namespace {
@@ -210,6 +211,7 @@ int getNthString(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double n = 0;
   if (!vkPopNumber(stack, sp, &n) || !popString(stack, sp, vk_ta)) return 0;
   std::string out;
+  if (!(n >= 1)) return pravella::refuseArgument("over string", 2, 0, 1, 1, n, "not a line of 1 or more");
   if (!DoGetNthString(text(vk_ta), vkTruncToInt(n), out)) return fail("over string");
   return pushText(stack, sp, out);
 }
@@ -254,9 +256,17 @@ int getStringFromFile(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
       !pravella::byteOffsetOf(vk_tb[1], "Invalid arguments", &end))
     return 0;
   // The span is tested as a difference that cannot overflow: the ends may lie anywhere in 64 bits.
-  if (start >= end ||
-      static_cast<uint64_t>(end) - static_cast<uint64_t>(start) >= static_cast<uint64_t>(TNumber))
-    return invalidArguments();
+  if (start < 0)
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 2, vk_tb[0],
+                                    "not a byte offset of 0 or more");
+  if (start >= end) {
+    const std::string why = "not past the start, " + pravella::numberName(vk_tb[0]);
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 1, 1, 2, vk_tb[1], why.c_str());
+  }
+  if (static_cast<uint64_t>(end) - static_cast<uint64_t>(start) >= static_cast<uint64_t>(TNumber)) {
+    const std::string why = pravella::cformat("%d bytes or more past the start", TNumber);
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 1, 1, 2, vk_tb[1], why.c_str());
+  }
   std::string out;
   const int read = getFileString(text(vk_ta), start, end, out);
   if (read < 0) return 0;  // past the file's end, said so

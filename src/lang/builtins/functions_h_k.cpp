@@ -78,6 +78,10 @@ int hankel(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   int rows = 0, cols = 0;
   if (!popMatrix(stack, sp, vk_ta, &rows, &cols)) return 0;
   if (cols != 1) return invalidArguments();
+  // A count of columns below 1 makes no matrix: named, rather than cut to 0 and called a size.
+  if (!(m >= 1))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, m,
+                                    "not a count of 1 or more columns");
   int outRows = 0, outCols = 0;
   // A shape that exists but no value holds says so; one that does not exist is the size's fault.
   const double columnsAsked = std::trunc(m), rowsMade = rows - columnsAsked + 1;
@@ -247,7 +251,9 @@ int intNormalDist(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   for (int i = 0; i < rows; ++i) {
     const double* row = vk_ta + static_cast<std::size_t>(i) * 4;
     const double m = row[0], s = row[1], a = row[2], b = row[3];
-    if (!(s > 0)) return invalidArguments();
+    if (!(s > 0))
+      return pravella::refuseArgument(pravella::kInvalidArguments, 1, i * 4 + 1, rows, 4, s,
+                                      "not a standard deviation above 0");
     const double c = s * 1.4142135623730951;
     double A = 0, B = 0;
     DoErrorFunctionSub((a - m) / c, &A);

@@ -223,6 +223,10 @@ int nRand(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   int rows = 0, cols = 0;
   if (!vkMatrixShape(vk_ta[0], vk_ta[1], 1, &rows, &cols)) return 0;
   const double params[4] = {vk_ta[0], vk_ta[1], vk_ta[2], vk_ta[3]};
+  // A negative spread draws from no distribution: named, not cut or turned over.
+  if (!(params[2] > 0))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 1, 2, 1, 4, params[2],
+                                    "not a standard deviation above 0");
   if (!DoNormalRandom(params, vk_tb)) return 0;
   return vkPushReals(stack, sp, vk_tb, rows, cols);
 }

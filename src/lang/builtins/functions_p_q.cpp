@@ -179,7 +179,12 @@ int progressBarEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   std::vector<double> row;
   if (!popRow(stack, sp, 3, row)) return 0;
   const double min = row[0], max = row[1], value = row[2];
-  if (!(min < max && min <= value && value <= max)) return vkInvalidArguments();
+  if (!(min < max))
+    return pravella::refuseArgument(
+        pravella::kInvalidArguments, 1, 1, 1, 3, max,
+        pravella::cformat("not above the minimum, %s", pravella::numberName(min).c_str()).c_str());
+  if (!(min <= value && value <= max))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 1, 2, 1, 3, value, "outside the range");
   setProgressBar(min, max, value);
   return 1;
 }

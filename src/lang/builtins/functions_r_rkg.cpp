@@ -10,6 +10,8 @@
 #include "lang/report.h"
 #include "lang/run_state.h"
 #include "lang/stack.h"
+#include "lang/stdlib/not_finite.h"
+#include "platform/cformat.h"
 
 using pravella::VkModuleValue;
 
@@ -115,7 +117,19 @@ int vkRungeKuttaGillIntegrate(int, vk_Code*, int*, CalcStackEntry* stack, int* s
   const double xStart = range.data[0], xEnd = range.data[1], h = range.data[2];
   const int n = y0.cols;
   if (!std::isfinite(xStart) || !std::isfinite(xEnd) || !std::isfinite(h)) return invalidArguments();
-  if (xStart >= xEnd || h <= 0 || (xEnd - xStart) / h / (n + 1) > TNumber) return invalidArguments();
+  // The end, the step or the count of rows at fault is named with the values that make it.
+  if (!(xStart < xEnd))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 1, 1, 1, 3, xEnd,
+                                    ("not past the start, " + pravella::numberName(xStart)).c_str());
+  if (!(h > 0))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 1, 2, 1, 3, h, "not a step above 0");
+  if ((xEnd - xStart) / h / (n + 1) > TNumber) {
+    error_disp(
+        pravella::cformat("Invalid arguments: %s to %s in steps of %s makes more rows than a value holds.",
+                          pravella::numberName(xStart).c_str(), pravella::numberName(xEnd).c_str(),
+                          pravella::numberName(h).c_str()));
+    return 0;
+  }
   // x advances by repeated addition of h, which a step below the spacing of the doubles at
   // the range's end would leave where it is (1e+17 + 1 is 1e+17), filling rows with one x.
   const double largest = std::max(std::fabs(xStart), std::fabs(xEnd));

@@ -166,7 +166,12 @@ int symmetricLineImageEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp)
   if (!line.isReal() || line.rows != 2 || line.cols != 2) return invalidArguments();
   if (!vkPopArg(stack, sp, vk_ta, &image)) return 0;
   if (!image.isReal() || image.rows < 2 || image.cols < 2) return invalidArguments();
-  if (!DoSymmetricLineImage(vk_ta, image.rows, image.cols, vk_tb, vk_tc)) return fail("Calculation Error");
+  if (!DoSymmetricLineImage(vk_ta, image.rows, image.cols, vk_tb, vk_tc))
+    return fail(
+        pravella::cformat("Calculation Error: the line from (%s, %s) to (%s, %s) is too short to mirror in.",
+                          pravella::numberName(vk_tb[0]).c_str(), pravella::numberName(vk_tb[1]).c_str(),
+                          pravella::numberName(vk_tb[2]).c_str(), pravella::numberName(vk_tb[3]).c_str())
+            .c_str());
   return pushMatrix(stack, sp, vk_tc, image.rows, image.cols);
 }
 
@@ -347,8 +352,10 @@ int splineEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 int smoothBSEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double degree = 0;
   if (!vkPopNumber(stack, sp, &degree)) return 0;
+  if (!(degree >= 1 && degree < 9))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 4, 0, 1, 1, degree,
+                                    "not a degree of 1 to 8");
   const int d = vkTruncToInt(degree);
-  if (d < 1 || d > 8) return invalidArguments();
   const int p = d + 1;  // the order
   VkArg knots, y, x;
   if (!vkPopArg(stack, sp, vk_tc, &knots)) return 0;
@@ -366,8 +373,22 @@ int smoothBSEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   t.insert(t.end(), static_cast<std::size_t>(p), vk_ta[0]);
   t.insert(t.end(), vk_tc, vk_tc + m);
   t.insert(t.end(), static_cast<std::size_t>(p), vk_ta[n - 1]);
+  // The sample or knot that breaks the order is named: the knots lie within the samples, both
+  // in increasing order.
   for (std::size_t i = 1; i < t.size(); ++i)
-    if (!(t[i - 1] <= t[i])) return invalidArguments();
+    if (!(t[i - 1] <= t[i])) {
+      const std::string before = pravella::numberName(t[i - 1]);
+      // Between the first sample and the first knot the sample is named (it is first in the
+      // order); between the last knot and the last sample the last sample; else the knot.
+      if (i == static_cast<std::size_t>(p) + m)
+        return pravella::refuseArgument(pravella::kInvalidArguments, 1, n - 1, n, 1, t[i],
+                                        ("before the last knot, " + before).c_str());
+      if (i == static_cast<std::size_t>(p))
+        return pravella::refuseArgument(pravella::kInvalidArguments, 1, 0, n, 1, t[i - 1],
+                                        ("past the first knot, " + pravella::numberName(t[i])).c_str());
+      return pravella::refuseArgument(pravella::kInvalidArguments, 3, static_cast<long long>(i) - p, m, 1,
+                                      t[i], ("below the knot before it, " + before).c_str());
+    }
   std::vector<double> out(static_cast<std::size_t>(n) * 3);
   if (!CFITSP(vk_ta, vk_tb, n, t.data(), static_cast<int>(t.size()), p, out.data())) return 0;
   return pushMatrix(stack, sp, out.data(), n, 3);

@@ -307,13 +307,25 @@ int sankakuHokanEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   return pushMatrix(stack, sp, vk_tb, k, 9);
 }
 
+// Whether a view |width, height, x, y, z, scale| makes pictures: a size of 1 to 32767 pixels each
+// way and an eye off the centre; false after naming the element that does not.
+static bool viewHolds(const double* v) {
+  for (int i = 0; i < 2; ++i)
+    if (!(v[i] >= 1 && v[i] < 32768))
+      return pravella::refuseArgument(pravella::kInvalidArguments, 1, i, 1, 6, v[i],
+                                      "not a size of 1 to 32767 pixels");
+  if (v[4] == 0)
+    return pravella::refuseArgument(pravella::kInvalidArguments, 1, 4, 1, 6, v[4], "an eye at the centre");
+  return true;
+}
+
 int setView3DEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
-  if (!popShape(stack, sp, vk_ta, 1, 6)) return 0;
+  if (!popShape(stack, sp, vk_ta, 1, 6) || !viewHolds(vk_ta)) return 0;
   return DoSetView3D(vk_ta) ? 1 : invalidArguments();
 }
 
 int setParametricPlot3DEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
-  if (!popShape(stack, sp, vk_ta, 1, 6)) return 0;
+  if (!popShape(stack, sp, vk_ta, 1, 6) || !viewHolds(vk_ta)) return 0;
   return DoSetparametricPlot3D(vk_ta) ? 1 : invalidArguments();
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "lang/builtins/functions_c_args.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/text_file_filters.h"
 
 namespace pravella::builtins {
@@ -39,13 +40,21 @@ int popValue(CalcStackEntry* stack, int* sp, double* buffer, double* value) {
 }
 
 // A 1 x 2 (from, to) range with to >= from, both truncated.
-int popRange(CalcStackEntry* stack, int* sp, double* buffer, int* from, int* to) {
+int popRange(CalcStackEntry* stack, int* sp, double* buffer, int position, int* from, int* to) {
   VkArg arg;
   if (!vkPopArg(stack, sp, buffer, &arg)) return 0;
   if (!arg.isReal() || arg.rows != 1 || arg.cols != 2) return invalidArguments();
+  // Lines count from 0; the end of the range is at or after its start. The value at fault is
+  // named, not cut first (-0.5 would pass as line 0).
+  if (!(buffer[0] >= 0))
+    return pravella::refuseArgument("Bad area", position, 0, 1, 2, buffer[0], "not a line of 0 or more");
+  if (!(buffer[1] >= buffer[0])) {
+    const std::string why = "before the first line, " + pravella::numberName(buffer[0]);
+    return pravella::refuseArgument("Bad area", position, 1, 1, 2, buffer[1], why.c_str());
+  }
   *from = vkTruncToInt(buffer[0]);
   *to = vkTruncToInt(buffer[1]);
-  return *to < *from ? invalidArguments() : 1;
+  return 1;
 }
 
 // The file names: one (the file rewritten) or input and output.
@@ -112,7 +121,7 @@ int textFileSelectArea(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* 
   const int files = argCount(code, pc) - 1;
   int from = 0, to = 0;
   std::string input, output;
-  if (!popRange(stack, sp, files == 2 ? vk_tc : vk_tb, &from, &to)) return 0;
+  if (!popRange(stack, sp, files == 2 ? vk_tc : vk_tb, files + 1, &from, &to)) return 0;
   if (!popFiles(files, stack, sp, input, output)) return 0;
   return files == 2 ? TextFile_SelectArea(input, output, from, to) : TextFile_SelectArea_SameName(input, from, to);
 }
@@ -126,9 +135,16 @@ int textFileSelectNumber(int, vk_Code* code, int* pc, CalcStackEntry* stack, int
   if (!vkPopArg(stack, sp, vk_tb, &arg)) return 0;
   if (!arg.isReal() || arg.rows != 1 || (arg.cols != 1 && arg.cols != 2)) return invalidArguments();
   const bool itemForm = arg.cols == 1;
+  // The item numbers count from 0 as the areas do; one at fault is named as given.
+  const int position = files + 1;
+  if (!(vk_tb[0] >= 0))
+    return pravella::refuseArgument("Bad area", position, 0, 1, arg.cols, vk_tb[0],
+                                    "not an item of 0 or more");
+  if (!itemForm && !(vk_tb[1] >= vk_tb[0]))
+    return pravella::refuseArgument("Bad area", position, 1, 1, 2, vk_tb[1],
+                                    ("before the first item, " + pravella::numberName(vk_tb[0])).c_str());
   const int first = vkTruncToInt(vk_tb[0]);
   const int last = itemForm ? first : vkTruncToInt(vk_tb[1]);
-  if (last < first) return invalidArguments();
   if (!popFiles(files, stack, sp, input, output)) return 0;
   if (itemForm)
     return files == 2 ? TextFile_SelectItem_NthNumber(input, output, op, first, x)

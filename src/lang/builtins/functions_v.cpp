@@ -78,10 +78,20 @@ int voronoiBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg size, region, points;
   if (!vkPopArg(stack, sp, vk_tc, &size)) return 0;
   if (!isRow(size, 2)) return vkInvalidArguments();
+  if (!pravella::argumentHolds("invalid data structure", 3, vk_tc, 1, 2, pravella::atLeastOne,
+                               pravella::kNotAtLeastOne))
+    return 0;
   vk_tc[0] = std::trunc(vk_tc[0]);
   vk_tc[1] = std::trunc(vk_tc[1]);
   if (!vkPopArg(stack, sp, vk_tb, &region)) return 0;
   if (!isRow(region, 4)) return vkInvalidArguments();
+  // |xmin, xmax, ymin, ymax|: the end that does not lie past its start is named with it.
+  for (int i = 0; i < 4; i += 2)
+    if (!(vk_tb[i] < vk_tb[i + 1])) {
+      const std::string why =
+          "not above element " + std::to_string(i + 1) + ", " + pravella::numberName(vk_tb[i]);
+      return pravella::refuseArgument("invalid data structure", 2, i + 1, 1, 4, vk_tb[i + 1], why.c_str());
+    }
   if (!vkPopArg(stack, sp, vk_ta, &points)) return 0;
   if (!points.isReal() || points.rows <= 1 || points.cols != 3) return vkInvalidArguments();
   const int width = vkTruncToInt(vk_tc[0]), height = vkTruncToInt(vk_tc[1]);
@@ -101,6 +111,10 @@ int valuePatternBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg size, points;
   if (!vkPopArg(stack, sp, vk_tb, &size)) return 0;
   if (!isRow(size, 2)) return vkInvalidArguments();
+  // A grid of cells needs two each way; the size cut from 1.5 would be refused as 1.
+  if (!pravella::argumentHolds(
+          "invalid matrix size", 2, vk_tb, 1, 2, [](double v) { return v >= 2; }, "not a size of 2 or more"))
+    return 0;
   const int cols = vkTruncToInt(vk_tb[0]), rows = vkTruncToInt(vk_tb[1]);
   if (!vkPopArg(stack, sp, vk_ta, &points)) return 0;
   if (!points.isReal() || points.rows < 1 || points.cols != 3) return vkInvalidArguments();

@@ -10,6 +10,7 @@
 #include "lang/module_eval.h"
 #include "lang/report.h"
 #include "lang/stdlib/linear_algebra.h"
+#include "lang/stdlib/not_finite.h"
 
 using pravella::VkModuleValue;
 
@@ -46,10 +47,8 @@ int Do_Gauss_Newton_2(const double* x, int xr, int xc, const double* y, int yr, 
                       double* delta, int pr, int pn, const double* extra, int er, int ec, double tolerance,
                       double damping, int module, double* out, CalcStackEntry* stack, int* sp) {
   for (int j = 0; j < pn; ++j) {
-    if (delta[j] == 0.0) {
-      error_disp("delta is zero");
-      return 0;
-    }
+    if (delta[j] == 0.0)
+      return pravella::refuseArgument("delta is zero", 4, j, 1, pn, delta[j], "a step that moves nothing");
   }
   const std::size_t n = static_cast<std::size_t>(yr) * yc;
   const std::size_t p = static_cast<std::size_t>(pn);

@@ -107,9 +107,15 @@ int graphTitleBuiltin(int argc, CalcStackEntry* stack, int* sp) {
     }
     size = static_cast<std::int16_t>(pravella::integerLowBits(given));
   }
-  // Compared as unsigned: a negative slot is refused like one past the end.
-  const auto index = static_cast<std::uint32_t>(vkTruncToInt(number(slot)));
-  if (index >= static_cast<std::uint32_t>(kGraphTitleSlots)) return fail(sp, argc, "Invalid arguments.");
+  // The slot as given is named: -0.5 would be cut to slot 0.
+  const double slotGiven = number(slot);
+  if (!(slotGiven >= 0 && slotGiven < kGraphTitleSlots)) {
+    const std::string reason =
+        pravella::cformat("Invalid arguments: argument 1 is %s, not a slot of 0 to %d.",
+                          pravella::numberName(slotGiven).c_str(), kGraphTitleSlots - 1);
+    return fail(sp, argc, reason.c_str());
+  }
+  const auto index = static_cast<std::uint32_t>(vkTruncToInt(slotGiven));
   setGraphTitle(static_cast<int>(index), textOf(text), vkTruncToInt(number(at, 0)),
                 vkTruncToInt(number(at, 1)), argc, color, font, size);
   drop(sp, argc);

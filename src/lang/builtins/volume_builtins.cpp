@@ -34,6 +34,9 @@ std::uint16_t truncToWord(double v) {
 bool sliceIndex(double k, int* index) {
   long long n = 0;
   if (!pravella::integerPartIn(k, INT32_MIN, INT32_MAX, "slice number", &n)) return false;
+  // Slices count from 1: 0 and -0.5 are named, not taken for an empty or missing slice.
+  if (!(k >= 1))
+    return pravella::refuseNumber(pravella::kInvalidArguments, "slice number", k, "not a slice of 1 or more");
   *index = static_cast<int>(std::max<long long>(n - 1, -1));
   return true;
 }
@@ -68,10 +71,21 @@ int changeCurrentVolumeData(int, vk_Code*, int*, CalcStackEntry* stack, int* sp)
   return DoChangeCurrentVolumeData(vkTruncToInt(n));
 }
 
+bool volumeNumbersHold(const double* numbers, int count, int firstPosition) {
+  for (int i = 0; i < count; ++i)
+    if (!(numbers[i] >= 1 && numbers[i] < 4)) {
+      pravella::refuseArgument("invalid volume number", firstPosition + i, 0, 1, 1, numbers[i],
+                               "not a volume of 1 to 3");
+      return false;
+    }
+  return true;
+}
+
 int copyVolumeData(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
-  double source = 0, destination = 0;
-  if (!vkPopNumber(stack, sp, &destination) || !vkPopNumber(stack, sp, &source)) return 0;
-  return DoCopyVolumeData(vkTruncToInt(source), vkTruncToInt(destination));
+  double slots[2] = {0, 0};
+  if (!vkPopNumber(stack, sp, &slots[1]) || !vkPopNumber(stack, sp, &slots[0])) return 0;
+  if (!volumeNumbersHold(slots, 2)) return 0;
+  return DoCopyVolumeData(vkTruncToInt(slots[0]), vkTruncToInt(slots[1]));
 }
 
 int cutVolumeData(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
@@ -81,6 +95,10 @@ int cutVolumeData(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
     VkArg range;
     if (!vkPopArg(stack, sp, vk_ta, &range)) return 0;
     if (!isRow(range, 2)) return vkInvalidArguments();
+    // Places count from 1: cut to an integer, -0.5 would pass as place 0.
+    if (!pravella::argumentHolds("invalid area", i + 1, vk_ta, 1, 2, pravella::atLeastOne,
+                                 "not a place of 1 or more"))
+      return 0;
     ranges[i][0] = vk_ta[0];
     ranges[i][1] = vk_ta[1];
   }

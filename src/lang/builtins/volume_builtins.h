@@ -25,4 +25,10 @@ VK_VOLUME_ENTRY(xSaveVolumeData);
 
 #undef VK_VOLUME_ENTRY
 
+// Whether each of the `count` numbers, arguments `firstPosition` on, names one of the three
+// volumes (1 to 3, a fraction cut as the current-volume choice cuts it); false after
+// "invalid volume number: argument 2 is -0.5, not a volume of 1 to 3." for the first that
+// does not, rather than a cut that makes -0.5 volume 0 and says nothing of it.
+bool volumeNumbersHold(const double* numbers, int count, int firstPosition = 1);
+
 }  // namespace pravella::builtins::volume

@@ -11,6 +11,7 @@
 #include "imaging/volume_statistics.h"
 #include "lang/builtins/builtin_args.h"
 #include "lang/builtins/builtin_table.h"
+#include "lang/builtins/volume_builtins.h"
 #include "lang/stdlib/linear_algebra.h"
 #include "lang/stdlib/not_finite.h"
 #include "platform/cformat.h"
@@ -67,9 +68,12 @@ int popSectionInverse(CalcStackEntry* stack, int* sp, double* inverse) {
   int pivots[4];
   double det = 0;
   const std::size_t before = ResultString.size();
+  const std::string why = pivotFailure(vk_ta, 4);
   if (DoInv(vk_ta, pivots, inverse, 4, 4, &det)) return 1;
   ResultString.resize(before);
-  error_disp("Invalid Rotate.");
+  // The element pivotFailure names, where one is far larger than the rest.
+  const std::string plain = "pivot error";
+  error_disp(why == plain ? std::string("Invalid Rotate.") : "Invalid Rotate" + why.substr(plain.size()));
   return 0;
 }
 
@@ -111,6 +115,15 @@ int popCortex(CalcStackEntry* stack, int* sp, int argc, Last last, CortexArgs& a
   if (argc >= 3) {
     if (!vkPopArg(stack, sp, vk_tc, &g)) return 0;
     if (!isRow(g, 4)) return vkInvalidArguments();
+    // |longitude step, top, bottom, latitude step|: a step below 1 degree (cut to 0) or a top
+    // not above the bottom is named as given.
+    for (int i : {0, 3})
+      if (!(vk_tc[i] >= 1))
+        return pravella::refuseArgument("Elemnts are too small", 3, i, 1, 4, vk_tc[i],
+                                        "not a step of 1 degree or more");
+    if (!(std::trunc(vk_tc[1]) > std::trunc(vk_tc[2])))
+      return pravella::refuseArgument("Elemnts are too small", 3, 1, 1, 4, vk_tc[1],
+                                      ("not above the bottom, " + pravella::numberName(vk_tc[2])).c_str());
     a.p.lonStep = vkTruncToInt(vk_tc[0]);
     a.p.top = vkTruncToInt(vk_tc[1]);
     a.p.bottom = vkTruncToInt(vk_tc[2]);
@@ -149,8 +162,10 @@ int windowStatistic(CalcStackEntry* stack, int* sp, int (*statistic)(int, int, i
   double slots[3];
   if (!popNumbers(stack, sp, slots, 3)) return 0;
   // A radius past the volume takes the whole volume, however far past it lies.
+  if (!volumeNumbersHold(slots, 3)) return 0;
+  if (!(r >= 1))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 4, 0, 1, 1, r, "not a radius of 1 or more");
   const int radius = vkClampToInt(r);
-  if (radius < 1) return vkInvalidArguments();
   return statistic(vkTruncToInt(slots[0]), vkTruncToInt(slots[1]), vkTruncToInt(slots[2]), radius);
 }
 
@@ -203,21 +218,28 @@ int getVolumeCorrelation(int, vk_Code* code, int* pc, CalcStackEntry* stack, int
     if (!vkPopNumber(stack, sp, &step)) return 0;
     // A smaller step would never advance, nor would any step on heights whose next one
     // rounds back to them (1e17 + 1 is 1e17).
-    if (!(step >= 1) || !std::isfinite(step)) return vkInvalidArguments();
+    if (!(step >= 1) || !std::isfinite(step))
+      return pravella::refuseArgument(pravella::kInvalidArguments, 4, 0, 1, 1, step,
+                                      "not a step of 1 or more");
   }
   VkArg depths, slots;
   if (!vkPopArg(stack, sp, vk_tc, &depths)) return 0;
   constexpr double kWholeHeights = 4503599627370496.0;  // 2^52
-  if (!isRow(depths, 2) || !(vk_tc[0] <= vk_tc[1]) || !(std::fabs(vk_tc[0]) < kWholeHeights) ||
-      !(std::fabs(vk_tc[1]) < kWholeHeights))
-    return vkInvalidArguments();
+  if (!isRow(depths, 2)) return vkInvalidArguments();
+  for (int i = 0; i < 2; ++i)
+    if (!(std::fabs(vk_tc[i]) < kWholeHeights))
+      return pravella::refuseArgument(pravella::kInvalidArguments, 3, i, 1, 2, vk_tc[i],
+                                      "past 2^52, where the heights are no longer whole steps apart");
+  if (!(vk_tc[0] <= vk_tc[1])) {
+    const std::string why = "below the first height, " + pravella::numberName(vk_tc[0]);
+    return pravella::refuseArgument(pravella::kInvalidArguments, 3, 1, 1, 2, vk_tc[1], why.c_str());
+  }
   const double z0 = vk_tc[0], z1 = vk_tc[1];
   double inverse[16];
   if (!popSectionInverse(stack, sp, inverse)) return 0;
   if (!vkPopArg(stack, sp, vk_ta, &slots)) return 0;
   if (!isRow(slots, 2)) return vkInvalidArguments();
-  for (int i = 0; i < 2; ++i)
-    if (!(vk_ta[i] >= 1 && vk_ta[i] <= 3)) return vkInvalidArguments();
+  if (!volumeNumbersHold(vk_ta, 2)) return 0;
   double r = 0;
   if (!DoGetVolumeImage_correlation(vkTruncToInt(vk_ta[0]), vkTruncToInt(vk_ta[1]), inverse, z0, z1, &r,
                                     step))
@@ -249,7 +271,7 @@ int smoothVolumeData(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 
 int subtractVolumeData(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double slots[3];
-  if (!popNumbers(stack, sp, slots, 3)) return 0;
+  if (!popNumbers(stack, sp, slots, 3) || !volumeNumbersHold(slots, 3)) return 0;
   return SubtractVolumeData(vkTruncToInt(slots[0]), vkTruncToInt(slots[1]), vkTruncToInt(slots[2]));
 }
 
@@ -258,7 +280,7 @@ int tensyaVolumeData(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!vkPopArg(stack, sp, vk_tc, &m)) return 0;
   if (!isSquare4(m)) return vkInvalidArguments();
   double slots[2];
-  if (!popNumbers(stack, sp, slots, 2)) return 0;
+  if (!popNumbers(stack, sp, slots, 2) || !volumeNumbersHold(slots, 2)) return 0;
   return DoTensyaVolumeData(vkTruncToInt(slots[0]), vkTruncToInt(slots[1]), vk_tc);
 }
 
@@ -292,7 +314,7 @@ int volumeLLimitTo(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 
 int volumeToPlane(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double v[2];
-  if (!popNumbers(stack, sp, v, 2)) return 0;
+  if (!popNumbers(stack, sp, v, 2) || !volumeNumbersHold(v, 2)) return 0;
   return DoV2P(vkTruncToInt(v[0]), vkTruncToInt(v[1]));
 }
 

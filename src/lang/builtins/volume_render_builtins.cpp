@@ -7,6 +7,7 @@
 #include "imaging/volume_render.h"
 #include "lang/builtins/builtin_args.h"
 #include "lang/builtins/builtin_table.h"
+#include "lang/stdlib/not_finite.h"
 
 namespace pravella::builtins::volume {
 
@@ -19,14 +20,12 @@ int renderWith(CalcStackEntry* stack, int* sp, double maxZmag, Renderer render) 
   double zmag = 0, mag = 0;
   if (!vkPopNumber(stack, sp, &zmag)) return 0;
   if (!(zmag >= 1 && zmag <= maxZmag)) {
-    error_disp("Bad zmag.");
-    return 0;
+    const std::string why = cformat("not a depth scale from 1 to %g", maxZmag);
+    return pravella::refuseArgument("Bad zmag", 4, 0, 1, 1, zmag, why.c_str());
   }
   if (!vkPopNumber(stack, sp, &mag)) return 0;
-  if (!(mag >= 1 && mag <= 8)) {
-    error_disp("Bad mag.");
-    return 0;
-  }
+  if (!(mag >= 1 && mag <= 8))
+    return pravella::refuseArgument("Bad mag", 3, 0, 1, 1, mag, "not a magnification from 1 to 8");
   VkArg rotation, size;
   if (!vkPopArg(stack, sp, vk_tb, &rotation)) return 0;
   if (!rotation.isReal() || rotation.rows != 3 || rotation.cols != 3) return vkInvalidArguments();

@@ -16,6 +16,7 @@
 #include "lang/stdlib/file_access.h"
 #include "lang/values.h"
 #include "lang/variables.h"
+#include "platform/cformat.h"
 
 FileSlot fileData[kFileSlots];
 
@@ -137,7 +138,9 @@ int fileSeek(unsigned id, int64_t position) {
   if (position >= 0) {
     // Only a position past the largest file the system allows fails here; the stream would
     // stay where it was and the next transfer use the wrong place.
-    if (fseeko(slot->stream, static_cast<off_t>(position), SEEK_SET) != 0) return fail("end of file");
+    if (fseeko(slot->stream, static_cast<off_t>(position), SEEK_SET) != 0)
+      return fail(pravella::cformat("end of file: position %lld is past the largest file the system allows.",
+                                    static_cast<long long>(position)));
   } else {
     std::fseek(slot->stream, 0, SEEK_END);
   }
@@ -319,9 +322,18 @@ int DoLoadBinaryDouble(const char* path, int* rows, int* cols, double* out) {
   return 1;
 }
 
+// The end of the file met by a read of n elements from `offset`, naming where it began.
+static std::string endOfFileFrom(int64_t offset, long long n) {
+  return pravella::cformat("end of file: %lld element%s from byte %lld pass%s the file's end.", n,
+                           n == 1 ? "" : "s", static_cast<long long>(offset), n == 1 ? "es" : "");
+}
+
 int DoLoadBinary_next(const char* path, const char* typeName, int rows, int cols, int64_t offset, double* out,
                       int swap) {
-  if (offset < 0 || rows < 0 || cols < 0) return fail("invalid form structure");
+  if (offset < 0)
+    return fail(pravella::cformat("invalid form structure: the offset is %lld, before the file's start.",
+                                  static_cast<long long>(offset)));
+  if (rows < 0 || cols < 0) return fail("invalid form structure");
   if (shapeRefused(rows, cols)) return 0;
   const long long n = elementCount(rows, cols);
   if (n < 0) return fail("Too big file data.");
@@ -333,7 +345,7 @@ int DoLoadBinary_next(const char* path, const char* typeName, int rows, int cols
   // Elements missing from the file are an error: zeros would pass for data.
   if (fseeko(f.get(), static_cast<off_t>(offset), SEEK_SET) != 0 ||
       !pravella::readExactly(f.get(), bytes.data(), bytes.size()))
-    return fail("end of file");
+    return fail(endOfFileFrom(offset, n));
   pravella::decodeElements(bytes.data(), static_cast<std::size_t>(n), kind, swap != 0, out);
   return 1;
 }
@@ -349,15 +361,25 @@ int DoLoadBinFile(const char* path, const double* form, double* out, int* rows, 
   const int32_t size = vkTruncToInt(form[3]);
   const int32_t order = vkTruncToInt(form[4]);
   const long long n = static_cast<long long>(r) * c;
-  if (offset < 0 || r < 0 || c < 0 || (size != 2 && size != 4) || (order != 0 && order != 1))
-    return fail("invalid form structure");
+  if (offset < 0)
+    return fail(pravella::cformat("invalid form structure: the offset is %lld, before the file's start.",
+                                  static_cast<long long>(offset)));
+  // The field at fault is named as given (an element size of 0.5 is cut to 0).
+  const char* const names[] = {"row count", "column count", "element size", "byte order"};
+  const bool holds[] = {form[1] >= 0, form[2] >= 0, form[3] == 2 || form[3] == 4,
+                        form[4] == 0 || form[4] == 1};
+  const char* const why[] = {"not 0 or more", "not 0 or more", "not 2 or 4", "not 0 or 1"};
+  for (int i = 0; i < 4; ++i)
+    if (!holds[i])
+      return fail(
+          pravella::cformat("invalid form structure: the %s is %.15g, %s.", names[i], form[i + 1], why[i]));
   if (shapeRefused(r, c)) return 0;
   pravella::UniqueFile f = pravella::openLanguageFile(path, "rb");
   if (!f) return fail("Can't read file.");
   std::vector<unsigned char> bytes(static_cast<std::size_t>(n) * size);
   if (fseeko(f.get(), static_cast<off_t>(offset), SEEK_SET) != 0 ||
       !pravella::readExactly(f.get(), bytes.data(), bytes.size()))
-    return fail("end of file");
+    return fail(endOfFileFrom(offset, n));
   const ElementKind kind = size == 2 ? ElementKind::SignedShort : ElementKind::SignedLong;
   const bool hostIsBig = std::endian::native == std::endian::big;
   const bool fileIsBig = order == 1;

@@ -16,7 +16,9 @@
 #include "lang/report.h"
 #include "lang/run_state.h"
 #include "lang/stdlib/lu_blocked.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/values.h"
+#include "platform/cformat.h"
 
 namespace {
 
@@ -282,11 +284,26 @@ int DoInv(double* a, int* pivots, double* out, int rows, int cols, double* det) 
     return 0;
   }
   bool broken = false;
+  const std::string why = pivotFailure(a, rows);
   if (!invertWithPivots(a, pivots, out, rows, det, &broken)) {
-    error_disp(broken ? kVkBreakMessage : "pivot error");
+    error_disp(broken ? kVkBreakMessage : why);
     return 0;
   }
   return 1;
+}
+
+std::string pivotFailure(const double* a, int n) {
+  double largest = 0;
+  long long at = 0;
+  const long long count = static_cast<long long>(n) * n;
+  for (long long i = 0; i < count; ++i)
+    if (std::fabs(a[i]) > largest) {
+      largest = std::fabs(a[i]);
+      at = i;
+    }
+  if (largest < kPivotScaleNamed) return "pivot error";
+  return pravella::cformat("pivot error: no pivot above 1e-06 is left beside element %s, %s.",
+                           pravella::elementName(at, n, n).c_str(), pravella::numberName(a[at]).c_str());
 }
 
 bool invertWithPivots(double* a, int* pivots, double* out, int n, double* det, bool* broken) {
@@ -632,6 +649,21 @@ int get_circuit_node(const double* circuit, int k) {
 }
 
 int Do_R_Circuit(const double* circuit, int k, double* out, int* outSize, int mode) {
+  // A device is 0, 1 or 2 and joins nodes numbered from 0 (the ground); the element that is
+  // not is named, not cut (-0.5 would join the ground) or left out.
+  for (int r = 0; r < k; ++r) {
+    const double kind = circuit[r * 4];
+    if (!(kind == 0 || kind == 1 || kind == 2)) {
+      error_disp(pravella::cformat("unknown device: element %s is %s, not 0, 1 or 2.",
+                                   pravella::elementName(r * 4LL, k, 4).c_str(),
+                                   pravella::numberName(kind).c_str()));
+      return 0;
+    }
+    for (int c = 1; c <= 2; ++c)
+      if (!(circuit[r * 4 + c] >= 0))
+        return pravella::refuseElement("Invalid circuit", r * 4LL + c, k, 4,
+                                       pravella::numberName(circuit[r * 4 + c]), "not a node of 0 or more");
+  }
   const int nodes = get_circuit_node(circuit, k);
   long long sources = 0;
   for (int r = 0; r < k; ++r)

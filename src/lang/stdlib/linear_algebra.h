@@ -5,6 +5,8 @@
 // Matrices are row-major doubles. Each routine returns 1, or 0 after reporting through
 // error_disp.
 
+#include <string>
+
 // Eigenvalues of a general real n x n matrix (1 <= n <= 100) by Householder reduction to
 // Hessenberg form and double-shift QR (a subdiagonal element splits the matrix when it is
 // negligible beside its diagonal neighbours; every tenth step without a split takes an
@@ -28,6 +30,12 @@ int epsiron(const double* x, double* out, int n, double* work);
 // destroyed, `pivots` needs n integers, `out` receives the n x n inverse and *det the
 // determinant.
 int DoInv(double* a, int* pivots, double* out, int rows, int cols, double* det);
+// DoInv's reason for an n x n matrix it finds no pivot in: "pivot error", and where an element
+// is a million or more in size, that element too ("pivot error: no pivot above 1e-06 is left
+// beside element (2, 1), 4294967308."): the fixed threshold then fails a matrix whose other
+// elements are small beside it, and the program's author sees which value did it.
+std::string pivotFailure(const double* a, int n);
+inline constexpr double kPivotScaleNamed = 1e6;
 // The same inverse of an n x n matrix without a report: false where DoInv says "pivot error",
 // and where the held button stopped it, which sets *broken when given.
 bool invertWithPivots(double* a, int* pivots, double* out, int n, double* det, bool* broken = nullptr);

@@ -100,8 +100,11 @@ int DoValuePattern(const double* points, int k, int rows, int cols, double* out)
     if (p == 0 || y < ymin) ymin = y;
     if (p == 0 || y > ymax) ymax = y;
   }
+  // Points on one line span no grid: the value they share is named.
   if (xmax == xmin || ymax == ymin) {
-    error_disp("invalid range");
+    const bool sameX = xmax == xmin;
+    error_disp(pravella::cformat("invalid range: every point's %s is %s.", sameX ? "x" : "y",
+                                 pravella::numberName(sameX ? xmin : ymin).c_str()));
     return 0;
   }
   const std::size_t cells = static_cast<std::size_t>(rows) * cols;

@@ -9,6 +9,7 @@
 #include "lang/report.h"
 #include "lang/run_state.h"
 #include "lang/values.h"
+#include "platform/cformat.h"
 
 namespace {
 
@@ -49,7 +50,19 @@ int wrap(const double* points, int n, double* work, double* out, int* outCount, 
       A(i) = std::atan2(Y(i), X(i)) + M_PI;
     }
     if (current == start && steps > 0) break;
-    if (++steps > n) return fail("Bad Point Number");
+    if (++steps > n && nearOnly) return fail("Bad Point Number");
+    if (steps > n) {
+      // Points far apart beside the others (1e+300 by 1) lose the turns in rounding: the
+      // farthest coordinate given is named with the failure.
+      double far = 0;
+      for (int i = 0; i < 2 * n; ++i)
+        if (std::fabs(points[i]) > std::fabs(far)) far = points[i];
+      return fail(
+          pravella::cformat(
+              "Bad Point Number: the outline of %d points does not close; the farthest coordinate is %.15g.",
+              n, far)
+              .c_str());
+    }
     // Each step turns every point: many points take many seconds.
     if (vkBreakHeld()) return fail(kVkBreakMessage);
     int next = -1;

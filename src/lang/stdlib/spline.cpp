@@ -9,6 +9,7 @@
 
 #include "lang/matrix_shape.h"
 #include "lang/report.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/set_moments.h"
 #include "lang/values.h"
 #include "platform/cformat.h"
@@ -200,14 +201,25 @@ int DoNewtonHokan(const double* v, int n, double* out, int m) {
 
 int DoSpline(const double* knots, const double* values, const double* points, int n, int cols, int m,
              double* out) {
-  if (n < 2 || !strictlyIncreasing(knots, n)) {
+  if (n < 2) {
     error_disp("Invalid data");
     return 0;
   }
+  // The knot or point refused is named, so that the author sees which value broke the order.
+  for (int i = 1; i < n; ++i)
+    if (!(knots[i] > knots[i - 1])) {
+      const std::string why =
+          pravella::cformat("not above the knot before it (%s)", pravella::numberName(knots[i - 1]).c_str());
+      return pravella::refuseElement("Invalid spline knots", i, n, 1, pravella::numberName(knots[i]),
+                                     why.c_str());
+    }
   for (int k = 0; k < m; ++k)
     if (!(points[k] >= knots[0] && points[k] <= knots[n - 1])) {
-      error_disp("Invalid data");
-      return 0;
+      const std::string why =
+          pravella::cformat("outside the knots, %s to %s", pravella::numberName(knots[0]).c_str(),
+                            pravella::numberName(knots[n - 1]).c_str());
+      return pravella::refuseElement("Invalid spline points", k, m, 1, pravella::numberName(points[k]),
+                                     why.c_str());
     }
   try {
     std::vector<double> column(static_cast<std::size_t>(n)), M;

@@ -13,6 +13,7 @@
 #include "lang/report.h"
 #include "lang/stdlib/c_number.h"
 #include "lang/stdlib/file_access.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/values.h"
 #include "platform/cformat.h"
 
@@ -245,8 +246,11 @@ std::vector<std::string> words(const std::string& line) {
 
 bool itemNumbers(const double* items, int count, std::vector<int>& numbers) {
   for (int k = 0; k < count; ++k) {
+    // Items count from 1; the one that does not is named (a cut would make -0.5 item 0).
+    if (!(items[k] >= 1))
+      return pravella::refuseElement("Invalid item numbers", k, 1, count, pravella::numberName(items[k]),
+                                     "not an item of 1 or more");
     const int n = vkTruncToInt(items[k]);
-    if (n < 1) return false;
     numbers.push_back(n);
   }
   return true;

@@ -92,9 +92,9 @@ TEST_F(LetterS, SaveBAtAFarBytePositionWritesOnlyTheElements) {
       run("saveB(|1, 2|, \"far.bin\", \"double\", 2147483646); fileLength(\"far.bin\"); "
           "loadB(\"far.bin\", \"double\", |1, 2, 2147483646|); loadB(\"far.bin\", \"double\", |1, 2, 0|);"),
       "2147483662.0000\n    1.0000     2.0000\n    0.0000     0.0000\n.OK.\n");
-  EXPECT_EQ(
-      run("saveB(|1, 2|, \"far.bin\", \"double\", 1e+300);"),
-      "...<Error>...Cannot save \"far.bin\": File too large\n.NO.\n");
+  EXPECT_EQ(run("saveB(|1, 2|, \"far.bin\", \"double\", 1e+300);"),
+            "...<Error>...Invalid arguments: the offset is 1e+300, past the largest offset a file can "
+            "have.\n.NO.\n");
   EXPECT_EQ(run("saveB(|1, 2|, \"far.bin\", \"double\", -3);"),
             "...<Error>...invalid form structure\n.NO.\n");
   // The refused saves left the file as it was.

@@ -92,7 +92,8 @@ TEST_F(LettersLMNO, BinaryLoadersInBothByteOrders) {
   EXPECT_EQ(run("loadB(\"floats.bin\", \"float\", |1, 1, 4|);"), "    1.5000\n.OK.\n");
   ByteOrderBigEndian = 0;
   // A short file is the loader's error, not zeros.
-  EXPECT_EQ(run("loadB(\"floats.bin\", \"float\", |1, 3, 0|);"), "...<Error>...end of file\n.NO.\n");
+  EXPECT_EQ(run("loadB(\"floats.bin\", \"float\", |1, 3, 0|);"),
+            "...<Error>...end of file: 3 elements from byte 0 pass the file's end.\n.NO.\n");
   // The double-binary file with its own header.
   const double values[] = {1, 2, 3, 4, 5, 6};
   ASSERT_EQ(DoSaveBinaryDouble((home_ + "/m.dbl").toStdString().c_str(), values, 2, 3), 1);

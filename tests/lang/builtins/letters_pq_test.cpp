@@ -42,8 +42,9 @@ TEST_F(LettersPQ, ProgressBarPostsItsThreeNumbers) {
   const auto id = center.addObserver(
       QStringLiteral("setProgressBar"), nullptr, [&](pravella::Notification& n) { seen << n.text; },
       pravella::Delivery::PostingThread);
-  EXPECT_EQ(run("progressBar(|0, 10, 2.5|); progressBar(|10, 0, 5|);"),
-            "...<Error>...Invalid arguments.\n.NO.\n");
+  EXPECT_EQ(
+      run("progressBar(|0, 10, 2.5|); progressBar(|10, 0, 5|);"),
+      "...<Error>...Invalid arguments: element 2 of argument 1 is 0, not above the minimum, 10.\n.NO.\n");
   center.removeObserver(id);
   EXPECT_EQ(seen, QStringList{QStringLiteral("0\t10\t2.5")});
 }

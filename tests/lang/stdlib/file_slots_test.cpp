@@ -320,11 +320,11 @@ TEST_F(FileTest, TypedLoadFromAnOffsetAndShortFilesFail) {
   write("s.bin", std::string(16, '\0'));
   std::vector<double> ten(10, 7);
   EXPECT_EQ(DoLoadBinary_next("s.bin", "UShort", 10, 1, 0, ten.data(), 0), 0);
-  EXPECT_EQ(takeErrors(), err("end of file"));
+  EXPECT_EQ(takeErrors(), err("end of file: 10 elements from byte 0 pass the file's end."));
   EXPECT_EQ(DoLoadBinary_next("s.bin", "UShort", 1, 1, 100, ten.data(), 0), 0);
-  EXPECT_EQ(takeErrors(), err("end of file"));
+  EXPECT_EQ(takeErrors(), err("end of file: 1 element from byte 100 passes the file's end."));
   EXPECT_EQ(DoLoadBinary_next("s.bin", "UShort", 1, 1, -1, ten.data(), 0), 0);
-  EXPECT_EQ(takeErrors(), err("invalid form structure"));
+  EXPECT_EQ(takeErrors(), err("invalid form structure: the offset is -1, before the file's start."));
   EXPECT_EQ(DoLoadBinary_next("s.bin", "Word", 1, 1, 0, ten.data(), 0), 0);
   EXPECT_EQ(takeErrors(), err("Unknown data type !"));
   EXPECT_EQ(DoLoadBinary_next("none", "UShort", 1, 1, 0, ten.data(), 0), 0);
@@ -345,13 +345,19 @@ TEST_F(FileTest, FixedElementLoadReadsBothByteOrders) {
   const double big[5] = {6, 1, 1, 4, 1};
   ASSERT_EQ(DoLoadBinFile("f.bin", big, out, &rows, &cols), 1);
   EXPECT_EQ(out[0], -70000);
-  for (const auto& form : {std::vector<double>{0, 1, 1, 3, 0}, {0, 1, 1, 2, 2}, {-1, 1, 1, 2, 0}}) {
-    EXPECT_EQ(DoLoadBinFile("f.bin", form.data(), out, &rows, &cols), 0);
-    EXPECT_EQ(takeErrors(), err("invalid form structure"));
+  const struct {
+    std::vector<double> form;
+    const char* why;
+  } refused[] = {{{0, 1, 1, 3, 0}, "the element size is 3, not 2 or 4."},
+                 {{0, 1, 1, 2, 2}, "the byte order is 2, not 0 or 1."},
+                 {{-1, 1, 1, 2, 0}, "the offset is -1, before the file's start."}};
+  for (const auto& r : refused) {
+    EXPECT_EQ(DoLoadBinFile("f.bin", r.form.data(), out, &rows, &cols), 0);
+    EXPECT_EQ(takeErrors(), err((std::string("invalid form structure: ") + r.why).c_str()));
   }
   const double tooMany[5] = {0, 10, 1, 4, 0};
   EXPECT_EQ(DoLoadBinFile("f.bin", tooMany, out, &rows, &cols), 0);
-  EXPECT_EQ(takeErrors(), err("end of file"));
+  EXPECT_EQ(takeErrors(), err("end of file: 10 elements from byte 0 pass the file's end."));
 }
 
 TEST_F(FileTest, WholeTextReadAndItsLimit) {

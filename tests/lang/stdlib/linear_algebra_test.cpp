@@ -303,7 +303,7 @@ TEST_F(LinearAlgebra, ResistorCircuits) {
 
   const double bad[] = {3, 0, 1, 1};
   EXPECT_EQ(Do_R_Circuit(bad, 1, out.data(), &size, 1), 0);
-  EXPECT_EQ(ResultString, "...<Error>...unknown device\n");
+  EXPECT_EQ(ResultString, "...<Error>...unknown device: element 1 is 3, not 0, 1 or 2.\n");
   ResultString.clear();
   const double huge[] = {2, 1, 5000, 1};  // 5000 x 5000 unknowns pass the element limit
   EXPECT_EQ(Do_R_Circuit(huge, 1, out.data(), &size, 1), 0);

@@ -58,7 +58,7 @@ TEST_F(MatrixUtils, ValuePatternAveragesPointsPerCell) {
   EXPECT_EQ(Matrix(out.begin(), out.begin() + 6), (Matrix{2, 4, 0, 0, 7, 5}));
   const double flat[] = {1, 0, 1, 1, 1, 1};
   EXPECT_EQ(DoValuePattern(flat, 2, 2, 3, out.data()), 0);
-  EXPECT_EQ(ResultString, "...<Error>...invalid range\n");
+  EXPECT_EQ(ResultString, "...<Error>...invalid range: every point's x is 1.\n");
   ResultString.clear();
   EXPECT_EQ(DoValuePattern(points, 5, 1, 3, out.data()), 0);
   EXPECT_EQ(ResultString, "...<Error>...invalid matrix size\n");

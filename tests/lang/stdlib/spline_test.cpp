@@ -69,7 +69,9 @@ TEST_F(Splines, SplineRefusesBadKnotsAndPoints) {
   Vec out(3);
   EXPECT_EQ(DoSpline(x.data(), y.data(), outside.data(), 3, 1, 1, out.data()), 0);
   EXPECT_EQ(DoSpline(unsorted.data(), y.data(), x.data(), 3, 1, 1, out.data()), 0);
-  EXPECT_EQ(ResultString, "...<Error>...Invalid data\n...<Error>...Invalid data\n");
+  EXPECT_EQ(ResultString,
+            "...<Error>...Invalid spline points: element 1 is 2.5, outside the knots, 0 to 2.\n"
+            "...<Error>...Invalid spline knots: element 3 is 1, not above the knot before it (2).\n");
 }
 
 TEST_F(Splines, QuadraticResizeReproducesLinesAndParabolas) {

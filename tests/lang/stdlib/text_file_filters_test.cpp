@@ -77,7 +77,8 @@ TEST_F(FileTest, ABadOperatorOrAreaLeavesEveryFileAlone) {
   const double bad[2] = {1, 0};
   EXPECT_EQ(TextFile_GetNthItem_SameName("in.txt", bad, 2), 0);
   EXPECT_EQ(TextFile_GetNthItem("in.txt", "out.txt", bad, 2), 0);
-  EXPECT_EQ(takeErrors(), "");  // an item number below 1 fails without a message
+  const std::string itemBelowOne = err("Invalid item numbers: element 2 is 0, not an item of 1 or more.");
+  EXPECT_EQ(takeErrors(), itemBelowOne + itemBelowOne);
   EXPECT_EQ(read("in.txt"), "a 5\nb 10\n");
   EXPECT_EQ(read("out.txt"), "old output\n");
 }

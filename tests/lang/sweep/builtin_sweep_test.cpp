@@ -34,6 +34,11 @@
 // in its place is refused too (then the refusal is about something else). Those that may
 // refuse such a value with a bare reason stand in a table below with the reason.
 //
+// Built-ins that look at their numbers only once there is something to work on (volume data,
+// an open file, a picture, complex numbers, a rotation) are also called after a setup of their
+// own (kSetupCalls), with each value of a sweep in place of each argument and of each number of
+// an argument written as a matrix.
+//
 // The calls run in child processes (this binary again, one shard each) so that a call that
 // hangs or crashes can be ended and named; the parent restarts the shard after it.
 
@@ -57,6 +62,7 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -163,18 +169,28 @@ const std::map<std::string, std::string, std::less<>> kOutOfDomainRefusedWithout
     {"fftDeconvolution", "the reason is the division by the 0 given"},
     {"fftImpulse", "the reason is the division by the 0 given"},
     {"calendar", "names the month as the whole number it takes it for (-0.5 is month 0)"},
+    {"convXY", "a rotation with that 0 is singular: the pivot is the reason"},
+    {"rotVolumeData", "a matrix with that 0 is singular: the pivot is the reason"},
+    {"getVolumeImage", "a rotation with that 0 is singular: the pivot is the reason"},
+    {"getVolume_correlation", "a rotation with that 0 is singular: the pivot is the reason"},
+    {"r_circuit", "a circuit that 0 shorts or leaves open is singular: the pivot is the reason"},
 };
 
 // Built-ins whose answer for such a number is the same as for the end of the integers by
 // their own rule, and why.
 const std::map<std::string, std::string, std::less<>> kTakenAsTheEnd = {
     {"bit_rev", "reverses the low bits of the magnitude, which 4294967308 and 2147483648 share"},
+    {"c_pow", "a large imaginary exponent makes the power 0, its sign of zero from the angle"},
 };
 
 // Built-ins that may refuse such a number without naming it, and why.
 const std::map<std::string, std::string, std::less<>> kOutOfRangeRefusedWithoutNaming = {
     {"fftConvolution", "a result past the largest double is a sum of products, no one value's"},
     {"fftCorrelation", "a result past the largest double is a sum of products, no one value's"},
+    {"zHokanVolumeData", "names the voxel value the spacing led to, past the 16-bit range, and where"},
+    {"gauss_newton",
+     "the model's values at such a place pass the largest double: the pivot of the normal "
+     "equations is what fails"},
 };
 
 // Built-ins that take a value that is not finite as valid and may answer .OK. without showing
@@ -194,9 +210,251 @@ const std::map<std::string, std::string, std::less<>> kValidWithoutShowing = {
     {"dLimit", "a value below the lower limit, -inf too, becomes the limit"},
     {"uLimit", "a value above the upper limit, inf too, becomes the limit"},
     {"fSum", "one row spans no interval: its integral is 0 whatever the row holds"},
+    {"c_arg", "the angle of a point at an infinity, a multiple of pi / 4"},
+    {"c_div", "a finite number over an infinity, 0"},
+    {"cDiv", "a finite number over an infinity, 0"},
+    {"c_exp", "its limit at a real part of -inf, 0"},
+    {"c_pow", "a power with an exponent whose real part is -inf, 0"},
+    {"c_tan", "its limit at an imaginary part of an infinity, i or -i"},
+    {"c_tanh", "its limit at a real part of an infinity, 1 or -1"},
     {"msize", "counts the rows only"},
     {"nsize", "counts the columns only"},
 };
+
+// Built-ins that only look at their numbers once something is there to work on: volume data,
+// an open file, a file of their own, a picture, complex numbers, a rotation. Each is called as
+// below, after its setup, and the sweep puts its value in place of each argument in turn and
+// of each number of an argument written as a matrix. The call as written must answer .OK.
+// (SetupCallsAnswer), so that a refusal of a swept call is about the value; it is also the
+// twin of each such call. "@HOME" stands for the test's own home.
+struct SetupCall {
+  std::string_view name;
+  std::string_view setup;
+  std::string_view arguments;
+};
+
+constexpr std::string_view kVolume = "createVolumeData(|4, 4, 4|); setVolumeData(size(4, 4) + 1, 2);";
+constexpr std::string_view kTwoVolumes =
+    "createVolumeData(|4, 4, 4|); changeCurrentVolumeData(2); createVolumeData(|4, 4, 4|); "
+    "changeCurrentVolumeData(1);";
+constexpr std::string_view kWritten = "fileOpen(0, \"@HOME/sweep.bin\", \"wb\");";
+constexpr std::string_view kReadable =
+    "saveB(|65, 66, 10, 49, 50, 10, 51|, \"@HOME/sweep.bin\", \"UChar\"); "
+    "fileOpen(0, \"@HOME/sweep.bin\", \"rb\");";
+constexpr std::string_view kText = "save(\"1 2\\n3 4\\n5 6\", \"@HOME/sweep.txt\");";
+constexpr std::string_view kPictureMade = "p# = densityPlot(|0, 1, 2| |1, 0, 2| |2, 1, 0|);";
+
+const SetupCall kSetupCalls[] = {
+    // Volumes.
+    {"getVolumeData", kVolume, "2"},
+    {"setVolumeData", kVolume, "size(4, 4) + 3, 2"},
+    {"cutVolumeData", kVolume, "|2, 3|, |1, 1|, |2, 2|"},
+    {"flipVolumeData", kVolume, "1"},
+    {"rotVolumeData", kVolume, "|1, 0, 0, 0| |0, 1, 0, 0| |0, 0, 1, 0| |0, 0, 0, 1|"},
+    {"getVolumeImage", kVolume, "|8, 8|, |1, 0, 0, 0| |0, 1, 0, 0| |0, 0, 1, 0| |0, 0, 0, 1|, 1"},
+    {"showVolumeData", kVolume, "|1, 0, 0| |0, 1, 0| |0, 0, 1|, |8, 8|, 1, 1"},
+    {"volumeRendering", kVolume, "|8, 8|, |1, 0, 0| |0, 1, 0| |0, 0, 1|, 1, 1"},
+    {"volumeRendering_Xray", kVolume, "|8, 8|, |1, 0, 0| |0, 1, 0| |0, 0, 1|, 1, 1"},
+    {"volumeRendering_Trans", kVolume, "|8, 8|, |1, 0, 0| |0, 1, 0| |0, 0, 1|, 1, 1"},
+    {"volumeRendering_distance", kVolume, "|8, 8|, |1, 0, 0| |0, 1, 0| |0, 0, 1|, 1, 1"},
+    {"volumeRendering_surface", kVolume, "|8, 8|, |1, 0, 0| |0, 1, 0| |0, 0, 1|, 1, 1"},
+    {"volumeRendering_smooth", kVolume, "|8, 8|, |1, 0, 0| |0, 1, 0| |0, 0, 1|, 1, 1"},
+    {"volumeRendering_angle", kVolume, "|8, 8|, |1, 0, 0| |0, 1, 0| |0, 0, 1|, 1, 1"},
+    {"volumeRendering_XrayGrad", kVolume, "|8, 8|, |1, 0, 0| |0, 1, 0| |0, 0, 1|, 1, 1"},
+    {"volumeRayTracing", kVolume, "|0, 0, 100, 50, 8, 8|, |1, 0, 0| |0, 1, 0| |0, 0, 1|"},
+    {"getVolume_correlation", kVolume, "|1, 1|, |1, 0, 0, 0| |0, 1, 0, 0| |0, 0, 1, 0| |0, 0, 0, 1|, |2, 2|"},
+    {"volumeULimitTo", kVolume, "1000, 0"},
+    {"volumeLLimitTo", kVolume, "1, 0"},
+    {"smoothVolumeData", kVolume, "0"},
+    {"gradVolumeData", kVolume, "0"},
+    {"volumeLaplacian", kVolume, "0"},
+    {"zHokanVolumeData", kVolume, "6, |0| |1| |2| |3|"},
+    {"tensyaVolumeData", kTwoVolumes, "1, 2, |1, 0, 0, 0| |0, 1, 0, 0| |0, 0, 1, 0| |0, 0, 0, 1|"},
+    {"copyVolumeData", kVolume, "1, 2"},
+    {"subtractVolumeData", kTwoVolumes, "1, 2, 3"},
+    {"volumePairedTtest", kTwoVolumes, "1, 2, 3, 1"},
+    {"vCortex", kVolume, "|2, 2, 2|, |1, 1, 1|"},
+    {"vCortexDis", kVolume, "|50, 1, 20|, |2, 2, 2|, |90, 90, -90, 90|, 1"},
+    {"saveVolumeData", kVolume, "\"@HOME/sweep.raw\", |1, 1, 1|"},
+    // Files.
+    {"fileWrite", kWritten, "0, |65, 66|, \"UChar\""},
+    {"fileRead", kReadable, "0, |1, 3|, \"UChar\""},
+    {"fileSeek", kReadable, "0, 2"},
+    {"filePosition", kReadable, "0"},
+    {"fileGetString", kReadable, "0, 3"},
+    {"fileOpen", "", "1, \"@HOME/sweep.bin\", \"wb\""},
+    {"saveB", "", "|1, 2|, \"@HOME/sweep.bin\", \"UChar\""},
+    {"loadB", kReadable, "\"@HOME/sweep.bin\", \"UChar\", |1, 3, 0|"},
+    {"loadBS", kReadable, "\"@HOME/sweep.bin\", \"UChar\", |1, 2, 1|"},
+    {"loadBSwap", kReadable, "\"@HOME/sweep.bin\", \"UShort\", |1, 1, 0|"},
+    {"loadBinFile", kReadable, "\"@HOME/sweep.bin\", |0, 1, 2, 2, 0|"},
+    {"getStringFromFile", kReadable, "\"@HOME/sweep.bin\", |0, 3|"},
+    {"textFile_SelectItem", kText, "\"@HOME/sweep.txt\", \"@HOME/out.txt\", \"3\""},
+    {"textFile_SelectArea", kText, "\"@HOME/sweep.txt\", \"@HOME/out.txt\", |2, 2|"},
+    {"textFile_GetNthItem", kText, "\"@HOME/sweep.txt\", \"@HOME/out.txt\", |2, 1|"},
+    // Pictures.
+    {"getPictSize", kPictureMade, "p#"},
+    {"rinkaku_cv", kPictureMade, "p#, |0, 0| |2, 0| |2, 1|, |1, 1, 1|"},
+    {"morphingPicture", kPictureMade, "p#, |1, 1, 0, 3, 1, 0, 1, 3, 0|, |1, 1, 0, 3, 1, 0, 1, 3, 0|, |4, 5|"},
+    {"saveJPEG", kPictureMade, "p#, \"@HOME/sweep.jpg\""},
+    // Complex numbers: a row of real parts over a row of imaginary parts.
+    {"c_abs", "", "|3, 1| |4, 2|"},
+    {"c_arg", "", "|3, 1| |4, 2|"},
+    {"c_conj", "", "|3, 1| |4, 2|"},
+    {"c_exp", "", "|3, 1| |4, 2|"},
+    {"c_ln", "", "|3, 1| |4, 2|"},
+    {"c_sqrt", "", "|3, 1| |4, 2|"},
+    {"c_sin", "", "|3, 1| |4, 2|"},
+    {"c_cos", "", "|3, 1| |4, 2|"},
+    {"c_tan", "", "|3, 1| |4, 2|"},
+    {"c_sinh", "", "|3, 1| |4, 2|"},
+    {"c_cosh", "", "|3, 1| |4, 2|"},
+    {"c_tanh", "", "|3, 1| |4, 2|"},
+    {"c_add", "", "|3, 1| |4, 2|, |1, 2| |3, 4|"},
+    {"c_sub", "", "|3, 1| |4, 2|, |1, 2| |3, 4|"},
+    {"c_mul", "", "|3, 1| |4, 2|, |1, 2| |3, 4|"},
+    {"c_div", "", "|3, 1| |4, 2|, |1, 2| |3, 4|"},
+    {"c_pow", "", "|3, 1| |4, 2|, |1, 2| |3, 4|"},
+    {"cMul", "", "|1, 2| |1, -1|, |0, 1| |1, 1|"},
+    {"cDiv", "", "|1, 2| |1, -1|, |0, 1| |1, 1|"},
+    // Numbers of a shape of their own.
+    {"convXY", "", "|1, 2, 3| |4, 5, 6|, |1, 0, 0| |0, 1, 0| |0, 0, 1|"},
+    {"MND", "", "|1, 2| |2, 1| |3, 3| |0, 1|, |1, 1| |2, 2|"},
+    {"nRand", "", "|2, 3, 1, 0|"},
+    {"hankel", "", "|1, 2, 3, 4|', 2"},
+    {"convolutionMatrix", "", "|1| |2| |3|, 2"},
+    {"axis", "", "10, 0"},
+    {"bitCalc", "", "8, \">>\", 2"},
+    {"spline", "", "|0, 1, 2, 3|', |0, 1, 4, 9|', |1.5, 2|'"},
+    {"smoothBS", "", "|0, 1, 2, 3, 4, 5|', |1, 3, 5, 7, 9, 11|', |2.5|', 1"},
+    {"maMokuteki", "", "|0, 0, 0| |1, 3, 0| |2, 3, 4| |3, 3, 4| |4, 3, 4|, 3"},
+    {"maAVelocity", "", "|0, 1, 0| |1, 0, 1| |2, -1, 0| |4, 0, -1|"},
+    {"maAVelocity2", "", "|0, 4, 2| |1, 1, 5| |2, -2, 2|"},
+    {"maKakusokudo", "", "|0, 1, 0| |1, 0, 1| |2, -1, 0|"},
+    {"intNormalDist", "", "|0, 1, -1, 1| |10, 2, 12, 14|"},
+    {"length", "", "|0, 0| |3, 4| |3, 5|"},
+    {"Image", "", "|1, 2| |3, 4| |5, 6| |7, 8|"},
+    {"Real", "", "|1, 2| |3, 4| |5, 6| |7, 8|"},
+    {"c21To77", "", "|1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21|"},
+    {"fisherNonePara", "", "|1, 2| |3, 4|"},
+    {"region", "", "|1, 1| |4, 1| |4, 3| |1, 3|, |4, 5|"},
+    {"region2", "", "|1, 1| |4, 1| |4, 3| |1, 3| |1, 1|, |3, 4|"},
+    {"pointInRegion", "", "|1, 1| |5, 1| |5, 5| |1, 5|, |2, 2, 7| |6, 3, 1|"},
+    {"pointsToSankaku", "", "|0, 0, 1| |2, 0, 2| |2, 2, 3| |0, 2, 4| |1, 1, 5|"},
+    {"sankakuHokan", "", "|0, 0, 0, 1, 0, 1, 0, 1, 2| |1, 0, 1, 1, 1, 3, 0, 1, 2|"},
+    {"sankakuContourPlot", "", "|0, 0, 0, 1, 0, 1, 0, 1, 2| |1, 0, 1, 1, 1, 3, 0, 1, 2|"},
+    {"voronoi", "", "|0.5, 0, 1| |2.5, 1, 2|, |0, 4, 0, 2|, |4, 2|"},
+    {"wrapping", "", "|0, 0| |1, 0| |1, 1| |0, 1|"},
+    {"r_circuit", "", "|1, 0, 1, 10| |2, 1, 0, 5|"},
+    {"r_circuit_ck", "", "|1, 0, 1, 10| |2, 1, 0, 5|"},
+    {"valuePattern", "", "|0, 0, 1| |0, 0, 3| |2, 2, 5| |2, 0, 4|, |3, 2|"},
+    {"symmetricLineImage", "", "|1, 2, 3| |4, 5, 6| |7, 8, 9|, |1, 0| |1, 1|"},
+    {"plotLineTo", "", "|0, 0| |1, 1|, |1, 1| |2, 0|, |2, 3|'"},
+    {"draw", "", "|1, 0, 3, 2, 1, 2, 2|, |4, 3|"},
+    {"graphTitle", "", "1, \"t\", |1, 2|"},
+    {"graphBlendLevel", "", "|0.5, 0.5, 0.5|"},
+    {"progressBar", "", "|0, 10, 5|"},
+    {"vTest", "", "|1, 0| |0, 0| |0, 0| |0, 0|, 0.5"},
+    {"volumeBoundary2String", "", "|1, 2, 3, 4, 5, 6, 7, 8, 9| |0.5, 0, 0, 1, 0, 0, 1, 1, 2|, 7.9"},
+    {"volumeBoundaryDeleteSameTriangle", "",
+     "|0, 0, 0, 1, 0, 0, 0, 1, 0| |1, 0, 0, 0, 1, 0, 0, 0, 0| |0, 1, 0, 1, 0, 0, 0, 0, 0|"},
+    {"setParametricPlot3D", "", "|120, 80, 30, 20, 100, 0.6|"},
+    {"setView3D", "", "|320, 240, 30, 20, 5, 1|"},
+    {"gauss_newton", "module lin(x, p, e) { return((p * |1| |0|) * x + (p * |0| |1|)); }",
+     "|1| |2| |3| |4| |5|, |2.1| |3.9| |6.2| |7.8| |10.1|, |1, 0|, |0.1, 0.1|, 0, |0.000000001, 0|, \"lin\""},
+    {"rkg_4", "module fy(x, y, p) { return(y); }", "|0, 1, 0.5|, |1|, |0|, \"fy\""},
+    {"Runge_Kutta_Gill_4th", "module osc(t, y, p) { return(|y[1, 2], -y[1, 1] * p[1, 1]|); }",
+     "|0, 0.3, 0.1|, |1, 0|, |4|, \"osc\""},
+    {"savePlot3Ddata", "",
+     "|0, 1| |2, 3|, |0, 1| |2, 3|, |0, 1| |2, 3|, |0, 1| |2, 3|, |1, 0|, \"@HOME/sweep.dat\""},
+    {"plotPict3D", kPictureMade, "|0, 1| |0, 1|, |0, 0| |1, 1|, |0, 1| |1, 2|, p#"},
+    {"textFile_SelectNumber", kText, "\"@HOME/sweep.txt\", \"@HOME/out.txt\", |1, 2|, \">\", 1"},
+    // Strings with a count or a place.
+    {"getNthString", "", "\"ab\\ncd\\nef\", 2"},
+    {"searchString", "", "\"abcabc\", \"bc\""},
+};
+
+// The arguments of a call, split at the commas outside strings.
+std::vector<std::string> argumentsOf(std::string_view text) {
+  std::vector<std::string> out(1);
+  bool quoted = false;
+  int depth = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') quoted = !quoted;
+    if (!quoted && c == '(') ++depth;
+    if (!quoted && c == ')') --depth;
+    if (!quoted && depth == 0 && c == ',' && (i + 1 == text.size() || text[i + 1] == ' ') &&
+        std::count(out.back().begin(), out.back().end(), '|') % 2 == 0) {
+      out.emplace_back();
+      ++i;
+      continue;
+    }
+    out.back() += c;
+  }
+  return out;
+}
+
+// The places of the numbers of an argument written as a matrix (|1, 2| |3, 4|), as the
+// offset and length of each.
+std::vector<std::pair<std::size_t, std::size_t>> numbersOf(const std::string& argument) {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  if (argument.empty() || argument[0] != '|') return out;
+  for (std::size_t i = 0; i < argument.size();) {
+    const bool starts = std::isdigit(static_cast<unsigned char>(argument[i])) ||
+                        (argument[i] == '-' && i + 1 < argument.size() &&
+                         std::isdigit(static_cast<unsigned char>(argument[i + 1])));
+    if (!starts) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i + 1;
+    while (end < argument.size() && (std::isdigit(static_cast<unsigned char>(argument[end])) ||
+                                     argument[end] == '.' || argument[end] == 'e'))
+      ++end;
+    out.emplace_back(i, end - i);
+    i = end;
+  }
+  return out;
+}
+
+std::string withHome(std::string_view text) {
+  std::string out(text);
+  const std::string home = qEnvironmentVariable("HOME").toStdString();
+  for (std::size_t at = out.find("@HOME"); at != std::string::npos; at = out.find("@HOME", at + home.size()))
+    out.replace(at, 5, home);
+  return out;
+}
+
+// The calls of a setup with each swept value in each place; the twin of each has the value's
+// twin (2) in that place, as in the other shapes.
+void addSetupCalls(const SetupCall& s, const std::vector<std::pair<std::string, std::string>>& values,
+                   std::vector<SweepCall>& calls) {
+  const std::vector<std::string> arguments = argumentsOf(withHome(s.arguments));
+  const std::string setup = withHome(s.setup);
+  const auto callOf = [&](const std::vector<std::string>& args) {
+    std::string text = setup.empty() ? "" : setup + " ";
+    text += std::string(s.name) + "(";
+    for (std::size_t i = 0; i < args.size(); ++i) text += (i ? ", " : "") + args[i];
+    return text + ");";
+  };
+  for (const auto& [value, finite] : values)
+    for (std::size_t p = 0; p < arguments.size(); ++p) {
+      std::vector<std::string> args = arguments, twins = arguments;
+      const auto add = [&] {
+        calls.push_back({callOf(args), callOf(args), std::string(s.name), value, callOf(twins)});
+      };
+      args[p] = value;
+      twins[p] = finite;
+      add();
+      for (const auto& [at, size] : numbersOf(arguments[p])) {
+        args[p] = twins[p] = arguments[p];
+        args[p].replace(at, size, value);
+        twins[p].replace(at, size, finite);
+        add();
+      }
+    }
+}
 
 // Where the extreme value goes, so that it reaches past the type tests: in every argument; in
 // every argument but a small matrix, string or picture first (an image, a text, a picture);
@@ -313,6 +571,13 @@ std::vector<SweepCall> sweepCalls(Kind kind) {
         }
       }
     }
+  std::vector<std::pair<std::string, std::string>> setupValues;
+  if (kind == Kind::Extreme) {
+    setupValues = values;
+  } else {
+    for (const SweptValue& v : baseValues(kind)) setupValues.emplace_back(v.text, v.twin);
+  }
+  for (const SetupCall& s : kSetupCalls) addSetupCalls(s, setupValues, calls);
   return calls;
 }
 
@@ -605,6 +870,21 @@ std::string joined(const std::vector<std::string>& faults) {
   std::string all;
   for (const std::string& f : faults) all += f + "\n";
   return all;
+}
+
+// Each call of a setup as written answers .OK., so that the sweep reaches its numbers.
+TEST(BuiltinSweep, SetupCallsAnswer) {
+  for (const SetupCall& s : kSetupCalls) {
+    ASSERT_EQ(vkStartUp(), 1);
+    std::vector<SweepCall> calls;
+    addSetupCalls(s, {{"2", "2"}}, calls);
+    ASSERT_FALSE(calls.empty()) << s.name;
+    // The setup and the call as written: the first argument's twin is itself where it is 2.
+    std::string written = withHome(s.setup) + " " + std::string(s.name) + "(" + withHome(s.arguments) + ");";
+    const pravella::VkRunResult r = pravella::runVkProgram(written);
+    vkSetButtonDown(false);
+    EXPECT_TRUE(r.ok) << written << "\n" << r.text.substr(0, 300);
+  }
 }
 
 TEST(BuiltinSweep, EveryBuiltinAnswersExtremeArguments) {
