@@ -6,8 +6,9 @@
 // shown, the time to that, and the process's peak memory; then, in the same run, a plain Qt
 // program showing the same text in a QPlainTextEdit (setPlainText, one step) for comparison.
 // The start ("start") with such a document as the day's only one, shown in the memo at once: the
-// time to the window (and its longest step, the window's making), then the longest step from
-// there until the document is shown, keys typed meanwhile.
+// time to the window, then to the end of its making (its tools, a part a turn after the first
+// frame) and the longest step of that, then the longest step from there until the document is
+// shown, keys typed meanwhile (refused while it is read, then taken at its top).
 // Then ten keys at the top of the memo once all of it is laid out, against a plain Qt program's
 // QTextEdit given the same text. Aim: no step above about 100 ms.
 //
@@ -197,8 +198,10 @@ void click(QTableWidget* table, int row, int column) {
   StepWatch steps;
   if (!QTest::qWaitForWindowExposed(&application.window())) std::_Exit(4);
   const qint64 exposed = clock.elapsed();
-  // The making of the window (its tools are built as it is first shown) apart from the read.
-  QApplication::processEvents();
+  // The making of the window (its tools are built after its first frame, a part a turn) apart
+  // from the read.
+  if (!QTest::qWaitFor([&] { return application.madeWhole(); }, 600000)) std::_Exit(4);
+  const qint64 made = clock.elapsed();
   const qint64 making = steps.longest();
   steps.restart();
   mainTextView* memo = application.window().documentView();
@@ -235,11 +238,11 @@ void click(QTableWidget* table, int row, int column) {
     keysAtTop = tenKeysAtTheTop(memo, steps);
   }
   std::fprintf(stderr,
-               "  start  %s: window shown after %5lld ms (longest step %4lld ms), document after %5lld ms, "
+               "  start  %s: window shown after %5lld ms, made after %5lld ms (longest step %4lld ms), document after %5lld ms, "
                "longest step %4lld ms (%d keys typed meanwhile), then ten keys: longest step %4lld ms, ten keys "
                "at the top once all is laid out: longest step %4lld ms; peak %ld MB\n",
                tall ? "(plain text view)" : "(itself)         ", static_cast<long long>(exposed),
-               static_cast<long long>(making),
+               static_cast<long long>(made), static_cast<long long>(making),
                static_cast<long long>(shown), static_cast<long long>(longest), keys,
                static_cast<long long>(keysWhileLaidOut), static_cast<long long>(keysAtTop), peakKb() / 1024);
   std::_Exit(0);

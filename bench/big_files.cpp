@@ -9,8 +9,6 @@
 //
 // Aim: the longest step at most about 100 ms in every one of ours.
 
-#include <zlib.h>
-
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDir>
@@ -35,6 +33,8 @@
 #include <map>
 #include <memory>
 
+#include "big_inputs.h"
+#include "slow_events.h"
 #include "diary/diary_globals.h"
 #include "editors/unsaved_work.h"
 #include "platform/paths.h"
@@ -55,7 +55,6 @@
 
 namespace {
 
-constexpr int kSide = 15000;
 constexpr int kTableRows = 1000000;
 
 // ---------------------------------------------------------------- inputs
@@ -63,49 +62,6 @@ constexpr int kTableRows = 1000000;
 void writeBytes(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) std::abort();
-}
-
-void chunk(QFile& out, const char* type, const QByteArray& data) {
-  QByteArray head(4, 0);
-  const quint32 n = quint32(data.size());
-  head[0] = char(n >> 24), head[1] = char(n >> 16), head[2] = char(n >> 8), head[3] = char(n);
-  const QByteArray body = QByteArray(type, 4) + data;
-  const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size())));
-  QByteArray tail(4, 0);
-  tail[0] = char(crc >> 24), tail[1] = char(crc >> 16), tail[2] = char(crc >> 8), tail[3] = char(crc);
-  out.write(head + body + tail);
-}
-
-// A kSide x kSide RGB picture of bands, compressed row by row: never whole in memory.
-void writeHugePng(const QString& path) {
-  QFile out(path);
-  if (!out.open(QIODevice::WriteOnly)) std::abort();
-  out.write("\x89PNG\r\n\x1a\n", 8);
-  QByteArray ihdr(13, 0);
-  for (int i : {0, 4})
-    ihdr[i] = char(kSide >> 24), ihdr[i + 1] = char(kSide >> 16), ihdr[i + 2] = char(kSide >> 8),
-    ihdr[i + 3] = char(kSide);
-  ihdr[8] = 8, ihdr[9] = 2;  // 8 bits, RGB
-  chunk(out, "IHDR", ihdr);
-  z_stream z{};
-  deflateInit(&z, 1);
-  QByteArray row(1 + kSide * 3, 0);
-  QByteArray buffer(1 << 20, 0);
-  for (int y = 0; y < kSide; ++y) {
-    for (int x = 0; x < kSide; ++x) row[1 + x * 3] = char((x / 500 + y / 500) % 2 ? 200 : 40);
-    z.next_in = reinterpret_cast<Bytef*>(row.data());
-    z.avail_in = uInt(row.size());
-    const int flush = y == kSide - 1 ? Z_FINISH : Z_NO_FLUSH;
-    do {
-      z.next_out = reinterpret_cast<Bytef*>(buffer.data());
-      z.avail_out = uInt(buffer.size());
-      deflate(&z, flush);
-      const int made = buffer.size() - int(z.avail_out);
-      if (made > 0) chunk(out, "IDAT", buffer.left(made));
-    } while (z.avail_out == 0 || (flush == Z_FINISH && z.avail_in > 0));
-  }
-  deflateEnd(&z);
-  chunk(out, "IEND", {});
 }
 
 void makeInputs(const QString& dir) {
@@ -119,6 +75,12 @@ void makeInputs(const QString& dir) {
   QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl\\f0\\fmodern Courier;}\\f0\\fs24\n";
   for (int i = 0; i < 1000000; ++i) rtf += "line " + QByteArray::number(i) + "\\par\n";
   writeBytes(dir + "/memo1m.rtf", rtf + "}");
+  {
+    // 2.1 MB of 300,000 short lines, one that fits a memo.
+    QByteArray shortLines = "{\\rtf1\\ansi\\deff0{\\fonttbl\\f0\\fmodern Courier;}\\f0\\fs24\n";
+    for (int i = 0; i < 300000; ++i) shortLines += " q\\par\n";
+    writeBytes(dir + "/memo2mb.rtf", shortLines + "}");
+  }
   {
     QByteArray memo = "{\\rtf1\\ansi\\deff0{\\fonttbl\\f0\\fmodern Courier;}\\f0\\fs24\n";
     for (int i = 0; i < 100000; ++i) memo += "a memo line of some words " + QByteArray::number(i) + "\\par\n";
@@ -214,6 +176,8 @@ int runCase(const QString& name, const QString& dir) {
                                 : name == QLatin1String("finder_text_whole") ? "/text_whole.txt"
                                 : name == QLatin1String("finder_memo")       ? "/memo1m.rtf"
                                 : name == QLatin1String("finder_whole")      ? "/memo_whole.rtf"
+                                : name == QLatin1String("finder_2mb")        ? "/memo2mb.rtf"
+                                : name == QLatin1String("finder_png")        ? "/huge.png"
                                                                              : "/memo100k.rtf");
     finder.fsBrowser()->setPath(file);
     measure(
@@ -222,6 +186,10 @@ int runCase(const QString& name, const QString& dir) {
           // A document shown whole is in once it takes typing; a first part is shown read only;
           // a text shown whole is in once its last step is.
           if (name == QLatin1String("finder_whole")) return !finder.finderTextView()->isReadOnly();
+          // A picture is in once decoded, or once the preview says why it is not.
+          if (name == QLatin1String("finder_png"))
+            return !finder.pictView()->pixmap().isNull() ||
+                   !finder.pictView()->text().startsWith(QLatin1String("Reading"));
           return pravella::asideFillsGoing() == 0 &&
                  !finder.finderTextView()->toPlainText().startsWith(QLatin1String("Reading"));
         });
@@ -326,6 +294,9 @@ int runCase(const QString& name, const QString& dir) {
     pictures.awakeFromNib();
     pictures.pictDrawer()->resize(640, 480);
     pictures.pictDrawer()->show();
+    // Its first paint is not the picture's: done before the folder is opened.
+    (void)QTest::qWaitForWindowExposed(pictures.pictDrawer());
+    QCoreApplication::processEvents();
     measure(
         "pict_png", [&] { pictures.openPictImageFolder(dir + "/Pictures"); },
         [&] { return !pictures.pictView()->image().isNull(); });
@@ -359,7 +330,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 3) {
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     SheetCanOpen = 1;
     return runCase(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
   }
@@ -371,6 +342,7 @@ int main(int argc, char** argv) {
   makeInputs(dir.path());
   const char* cases[] = {
       "finder_text", "finder_text_whole", "plain_text",    "finder_memo", "finder_memo100k", "finder_whole",
+      "finder_2mb",  "finder_png",
       "manual_3mb",  "manual_50mb",       "manual_filter", "table_1m",    "table_save",      "table_close",
       "table_copy",  "table_end",         "movie_png",     "movie_jpeg",  "pict_png",        "plain_png"};
   for (int round = 1; round <= rounds; ++round) {

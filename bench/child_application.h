@@ -9,6 +9,7 @@
 #include <string>
 
 #include "child_home.h"
+#include "slow_events.h"
 #include "lang/builtins/startup.h"
 
 inline void startChildApplication(const std::string& home, const char* name) {
@@ -17,7 +18,7 @@ inline void startChildApplication(const std::string& home, const char* name) {
   static int argc = 1;
   static std::string program = name;
   static char* argv[] = {program.data(), nullptr};
-  static auto* app = new QApplication(argc, argv);
+  static auto* app = new TimedApplication(argc, argv);
   (void)app;
   QApplication::setQuitOnLastWindowClosed(false);
 }

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "app/desk_tools.h"
+#include "app/making_steps.h"
 #include "app/search_tools.h"
 #include "diary/ui/cal_set_directory.h"
 #include "diary/ui/cal_sun_moon.h"
@@ -56,6 +57,8 @@ Application::Application(bool endOnSignals) {
       else
         signalledEarly_ = true;
     });
+  // A step left when the application ends by a signal or the session's end is never taken.
+  steps_ = std::make_unique<MakingSteps>([this] { return calendar_ && calendar_->endingUnattended(); });
   window_ = std::make_unique<MainWindow>();
   MainWindow& window = *window_;
   // Every text view of every window, made now or later, takes no paste of nothing.
@@ -102,37 +105,55 @@ Application::Application(bool endOnSignals) {
 void Application::makeDrawersAndTools() {
   MainWindow& window = *window_;
   Calcndar& calendar = *calendar_;
+  MakingSteps& steps = *steps_;
   // The hand editors' panels, run while a program waits for them.
-  grEdit_ = std::make_unique<CalGrEdit>(&window);
-  densityPlotEdit_ = std::make_unique<CalDPlotEdit>(&window);
-  getPictPoints_ = std::make_unique<CalGetPictPoints>(&window);
-  // The window of each "test_cv" tracking run.
-  trackingWindows_ = std::make_unique<CvTrackingWindows>(&window);
+  steps.add([this, &window] {
+    grEdit_ = std::make_unique<CalGrEdit>(&window);
+    densityPlotEdit_ = std::make_unique<CalDPlotEdit>(&window);
+    getPictPoints_ = std::make_unique<CalGetPictPoints>(&window);
+    // The window of each "test_cv" tracking run.
+    trackingWindows_ = std::make_unique<CvTrackingWindows>(&window);
+  });
   // The month diary list exists before the modules run at launch: they may call it.
-  monthList_ = std::make_unique<Pravella>(&calendar, &window);
-  monthList_->awakeFromNib();
-  deskTools_ = std::make_unique<DeskTools>(window, calendar, toolsMenu_);
+  steps.add([this, &window, &calendar] {
+    monthList_ = std::make_unique<Pravella>(&calendar, &window);
+    monthList_->awakeFromNib();
+  });
+  deskTools_ = std::make_unique<DeskTools>(window, calendar, toolsMenu_, steps);
   // The memo's manual and memo-database look-ups, and the search window.
-  searchTools_ = std::make_unique<SearchTools>(window, calendar, *deskTools_);
+  steps.add([this, &window, &calendar] {
+    searchTools_ = std::make_unique<SearchTools>(window, calendar, *deskTools_);
+  });
   // The tool drawer and the user control panels.
-  tool_ = std::make_unique<CalTool>(deskTools_->host());
-  QMenu* toolsMenu = deskTools_->host().toolsMenu;
-  // Its panel, the backup, the load bars and bc; programs open it with cal_openAmModeSheet.
-  QAction* drawer = toolsMenu->addAction(QObject::tr("Tool &Drawer"));
-  drawer->setObjectName(QStringLiteral("toggleAmModeSheetAction"));
-  QObject::connect(drawer, &QAction::triggered, tool_.get(), [t = tool_.get()] { t->toggleAmModeSheet(); });
-  QAction* videoCapture = toolsMenu->addAction(QObject::tr("Video Capture"));
-  videoCapture->setObjectName(QStringLiteral("videoCaptureAction"));
-  QObject::connect(videoCapture, &QAction::triggered, &window,
-                   [&window] { openVideoSequantialGrabber(&window); });
-  tool_->awakeFromNib();
+  steps.add([this, &window] {
+    tool_ = std::make_unique<CalTool>(deskTools_->host());
+    QMenu* toolsMenu = deskTools_->host().toolsMenu;
+    // Its panel, the backup, the load bars and bc; programs open it with cal_openAmModeSheet.
+    QAction* drawer = toolsMenu->addAction(QObject::tr("Tool &Drawer"));
+    drawer->setObjectName(QStringLiteral("toggleAmModeSheetAction"));
+    QObject::connect(drawer, &QAction::triggered, tool_.get(), [t = tool_.get()] { t->toggleAmModeSheet(); });
+    QAction* videoCapture = toolsMenu->addAction(QObject::tr("Video Capture"));
+    videoCapture->setObjectName(QStringLiteral("videoCaptureAction"));
+    QObject::connect(videoCapture, &QAction::triggered, &window,
+                     [&window] { openVideoSequantialGrabber(&window); });
+    tool_->awakeFromNib();
+  });
   // Backup, the load bars and the calculate buttons at the drawer's foot.
-  systemTools_ = std::make_unique<SystemTools>(deskTools_->host());
-  tool_->addSystemControls(systemTools_->strip());
-  medImage_ = std::make_unique<CalMedImage>(deskTools_->host());
-  medImage_->awakeFromNib();
-  segmentation_ = std::make_unique<ImageSegmentation>(deskTools_->host());
-  segmentation_->awakeFromNib();
+  steps.add([this] {
+    systemTools_ = std::make_unique<SystemTools>(deskTools_->host());
+    tool_->addSystemControls(systemTools_->strip());
+  });
+  steps.add([this] {
+    medImage_ = std::make_unique<CalMedImage>(deskTools_->host());
+    medImage_->awakeFromNib();
+  });
+  steps.add([this] {
+    segmentation_ = std::make_unique<ImageSegmentation>(deskTools_->host());
+    segmentation_->awakeFromNib();
+  });
+  // The launch (the user's modules, the day's document) once everything they may call is made.
+  steps.add([&calendar] { calendar.applicationDidFinishLaunching(); });
+  steps.start();
 }
 
 void Application::endOnSignalsAndSessionEnd() {
@@ -174,6 +195,28 @@ int Application::exec() {
 // The members go in the reverse of their making: the tools before the window.
 Application::~Application() = default;
 
+DeskTools& Application::deskTools() const {
+  steps_->finish();
+  return *deskTools_;
+}
+
+CalTool& Application::tool() const {
+  steps_->finish();
+  return *tool_;
+}
+
+SystemTools& Application::systemTools() const {
+  steps_->finish();
+  return *systemTools_;
+}
+
+Pravella& Application::monthList() const {
+  steps_->finish();
+  return *monthList_;
+}
+
+bool Application::madeWhole() const { return steps_->done(); }
+
 void Application::showAndFinishLaunching() {
   // The window opens where it was left, so its first frame is where it stays.
   calendar_->setMainWindowSizeAndPosition();
@@ -181,7 +224,6 @@ void Application::showAndFinishLaunching() {
   afterFirstPaint(window_.get(), [this](bool painted) {
     if (painted) reportFirstPaintWhenAsked();
     makeDrawersAndTools();
-    calendar_->applicationDidFinishLaunching();
   });
 }
 

@@ -5,8 +5,9 @@
 // and runs the event loop; tests make one to drive the real window.
 //
 // The window is shown first: what it does not show (the hand editors, the month diary drawer, the desk tools
-// and their drawers, the search window, the tool drawer, the imaging drawers) is made right after its first
-// frame, in the same event and so before any other is handled, and the launch modules run after them.
+// and their drawers, the search window, the tool drawer, the imaging drawers) is made after its first frame,
+// a part each event-loop turn, and the launch modules run after them. A click or a key that could reach
+// any of them has the rest made first (app/making_steps.h).
 
 #include <memory>
 
@@ -32,6 +33,7 @@ class CalGrEdit;
 class CvTrackingWindows;
 class DeskTools;
 class EndSignals;
+class MakingSteps;
 class MainWindow;
 class SearchTools;
 namespace gl {
@@ -66,11 +68,13 @@ class Application {
   MainWindow& window() const { return *window_; }
   Calcndar& calendar() const { return *calendar_; }
   CalOption& calendarOption() const { return *calendarOption_; }
-  // Made after the window's first frame.
-  DeskTools& deskTools() const { return *deskTools_; }
-  CalTool& tool() const { return *tool_; }
-  SystemTools& systemTools() const { return *systemTools_; }
-  Pravella& monthList() const { return *monthList_; }
+  // Made after the window's first frame; asked for, whatever of them is left is made at once.
+  DeskTools& deskTools() const;
+  CalTool& tool() const;
+  SystemTools& systemTools() const;
+  Pravella& monthList() const;
+  // Everything made after the first frame is made, and the launch is done.
+  bool madeWhole() const;
 
  private:
   void makeDrawersAndTools();
@@ -98,6 +102,7 @@ class Application {
   std::unique_ptr<SystemTools> systemTools_;
   std::unique_ptr<CalMedImage> medImage_;
   std::unique_ptr<ImageSegmentation> segmentation_;
+  std::unique_ptr<MakingSteps> steps_;
   // Goes first: it calls the calendar.
   std::unique_ptr<EndSignals> endSignals_;
   bool made_ = false;            // the constructor is done: a signal goes to the calendar

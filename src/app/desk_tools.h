@@ -1,7 +1,8 @@
 #pragma once
 // The desk tools of the main window: made once at start-up, after the calendar controller,
 // with the host through which they reach it, their items going into the Tools menu. Each later
-// tool adds its controller here.
+// tool adds its controller here. Each tool is made in a step of its own (app/making_steps.h);
+// the application has them all made before anyone reaches them.
 
 #include <memory>
 
@@ -35,10 +36,11 @@ class Calcndar;
 namespace pravella {
 
 class MainWindow;
+class MakingSteps;
 
 class DeskTools {
  public:
-  DeskTools(MainWindow& window, Calcndar& calendar, QMenu* toolsMenu);
+  DeskTools(MainWindow& window, Calcndar& calendar, QMenu* toolsMenu, MakingSteps& steps);
   ~DeskTools();
   const DeskToolHost& host() const { return host_; }
   CalDocSearch* docSearch() const { return docSearch_.get(); }
@@ -51,6 +53,7 @@ class DeskTools {
   CalFTP* ftp() const { return ftp_.get(); }
 
  private:
+  void toggleOutline();
   void openTerminalAtSelectedDay(MainWindow& window);
 
   DeskToolHost host_;

@@ -3,7 +3,9 @@
 // used), a block of Mc rows of a into slivers of Mr rows (the block stays in the second-level
 // cache), and an Mr by Nr tile of the result is kept in registers while the slice runs. A tile
 // carries on from the partial sums the slice before it left in c, so the order of each
-// element's terms is that of k.
+// element's terms is that of k; the exact product's first slice starts its tiles from zero
+// instead, so that c is neither cleared beforehand nor read. Kc and Mc follow the caches'
+// sizes, read at run time.
 //
 // This file is compiled with -ffp-contract=off: the exact product must never have its
 // multiplications and additions fused by the compiler; the subtracting kernels ask for fused
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include <time.h>
+#include <unistd.h>
 
 #include "lang/run_state.h"
 
@@ -35,6 +38,12 @@ std::size_t at(int i, int j, int ld) { return static_cast<std::size_t>(i) * ld +
 // A kernel works on one full tile: c (Mr x Nr, leading dimension ldc) +=, or -=, the packed
 // sliver (depth columns of Mr doubles) times the packed panel (depth rows of Nr doubles).
 using Kernel = void (*)(const double* ap, const double* bp, int depth, double* c, int ldc);
+// The kernels of one path: carry adds to the tile's sums in c; fresh, where given, sums from
+// zero and only writes c (0 + p is p's bits, -0 made +0, as the plain loop's first term).
+struct Kernels {
+  Kernel carry;
+  Kernel fresh;
+};
 
 // Packs b[k0..k0+depth) x [j0..j0+Nr) into dst (row by row, Nr doubles each), zero-padding
 // columns past n so that the kernel never reads outside b.
@@ -154,21 +163,55 @@ class PackSpace {
 
 thread_local PackSpace packSpaceA, packSpaceB;
 
-// The depth of the slices of b on every path.
-constexpr int kSliceDepth = 256;
+// The depth of the slices of b (Kc) and the rows of a's blocks (Mc) for panels of Nr columns.
+// A panel takes half the first-level cache, leaving the other half to the sliver of a that
+// streams past it and to the tile of c (a panel filling the cache with the sliver ran a few
+// per cent slower); a block of a takes about a third of the second-level cache. The sizes
+// the system gives are bounded to the range tried, and stand in where it gives none.
+struct Blocking {
+  int kc, mc;
+};
+long cacheSize(int name, long fallback) {
+  const long size = sysconf(name);
+  return size > 0 ? size : fallback;
+}
+Blocking blockingFor(int nr) {
+  static const long l1 = cacheSize(_SC_LEVEL1_DCACHE_SIZE, 32 * 1024);
+  static const long l2 = cacheSize(_SC_LEVEL2_CACHE_SIZE, 512 * 1024);
+  const long kc = std::clamp(l1 / 2 / (nr * static_cast<long>(sizeof(double))) / 16 * 16, 96L, 256L);
+  // Whole slivers of 8 and of 6 rows.
+  const long mc = std::clamp(l2 * 3 / 10 / (kc * static_cast<long>(sizeof(double))) / 24 * 24, 48L, 384L);
+  return {static_cast<int>(kc), static_cast<int>(mc)};
+}
 
-// The driver, for kernels of Mr x Nr tiles with slices Kc deep, blocks of Mc rows and of Nc
-// columns. Within a block of columns the slices run in order of k, so each element still gets
-// its terms in that order.
+// The depth of the slices that k is cut into, about kc each: even ones, so that no thin last
+// slice pays a pass over c for little work; up to a quarter deeper than kc where that saves a
+// slice.
+int sliceDepth(int k, int kc) {
+  const int slices = std::max(1, (4 * k + 5 * kc - 1) / (5 * kc));
+  return (k + slices - 1) / slices;
+}
+
+// The driver, for kernels of Mr x Nr tiles with slices blockingFor(Nr).kc deep, blocks of
+// blockingFor(Nr).mc rows and of Nc columns. Within a block of columns the slices run in order
+// of k, so each element still gets its terms in that order. With kernels.fresh the product
+// overwrites c (c = a b), else it adds to it.
 //
-// wholeB, when given, is b packed beforehand (SharedRightOperand, with slices kSliceDepth deep;
-// b is then not read): bands of rows that threads take share it instead of each packing all of
-// b again.
-template <int Mr, int Nr, int Kc, int Mc, int Nc>
-bool blocked(Kernel kernel, const double* a, int lda, const double* b, int ldb, double* c, int ldc, int r,
+// wholeB, when given, is b packed beforehand (SharedRightOperand, with slices as deep; b is
+// then not read): bands of rows that threads take share it instead of each packing all of b
+// again.
+template <int Mr, int Nr, int Nc>
+bool blocked(Kernels kernels, const double* a, int lda, const double* b, int ldb, double* c, int ldc, int r,
              int k, int n, const double* wholeB = nullptr) {
-  static_assert(Mc % Mr == 0 && Nc % Nr == 0, "blocks hold whole slivers and panels");
-  if (r <= 0 || n <= 0 || k <= 0) return true;
+  static_assert(Nc % Nr == 0, "blocks hold whole panels");
+  if (r <= 0 || n <= 0) return true;
+  if (k <= 0) {
+    if (kernels.fresh)
+      for (int i = 0; i < r; ++i) std::fill(c + at(i, 0, ldc), c + at(i, n, ldc), 0.0);
+    return true;
+  }
+  static const Blocking sizes = blockingFor(Nr);
+  const int Kc = sliceDepth(k, sizes.kc), Mc = sizes.mc / Mr * Mr;
   // Sized for what this product needs (left uninitialised: every element is packed before
   // it is read), so that a small product does not claim a large block.
   const int maxDepth = std::min(Kc, k);
@@ -183,6 +226,8 @@ bool blocked(Kernel kernel, const double* a, int lda, const double* b, int ldb, 
     for (int k0 = 0; k0 < k; k0 += Kc) {
       const int depth = std::min(Kc, k - k0);
       const std::size_t panelSize = static_cast<std::size_t>(depth) * Nr;
+      const bool fresh = k0 == 0 && kernels.fresh;
+      const Kernel kernel = fresh ? kernels.fresh : kernels.carry;
       // The slice's panels, packed here one after the other, or found in the whole of b packed
       // beforehand: there every slice of k holds all its panels so, one slice after the other.
       const double* slice = packedB;
@@ -218,9 +263,11 @@ bool blocked(Kernel kernel, const double* a, int lda, const double* b, int ldb, 
               continue;
             }
             // A tile at the edge runs in a full-size copy; the padding's sums are dropped.
-            std::fill(edge, edge + Mr * Nr, 0.0);
-            for (int rr = 0; rr < rows; ++rr)
-              std::copy(tile + at(rr, 0, ldc), tile + at(rr, width, ldc), edge + rr * Nr);
+            if (!fresh) {
+              std::fill(edge, edge + Mr * Nr, 0.0);
+              for (int rr = 0; rr < rows; ++rr)
+                std::copy(tile + at(rr, 0, ldc), tile + at(rr, width, ldc), edge + rr * Nr);
+            }
             kernel(sliver, panel, depth, edge, Nr);
             for (int rr = 0; rr < rows; ++rr)
               std::copy(edge + rr * Nr, edge + rr * Nr + width, tile + at(rr, 0, ldc));
@@ -232,13 +279,13 @@ bool blocked(Kernel kernel, const double* a, int lda, const double* b, int ldb, 
   return true;
 }
 
-// Portable kernels, 6 x 8.
-template <bool Subtract>
+// Portable kernels, 6 x 8. Fresh ones start from zero instead of c.
+template <bool Subtract, bool Fresh = false>
 void kernelPortable(const double* ap, const double* bp, int depth, double* c, int ldc) {
   constexpr int Mr = 6, Nr = 8;
   double acc[Mr * Nr];
   for (int rr = 0; rr < Mr; ++rr)
-    for (int j = 0; j < Nr; ++j) acc[rr * Nr + j] = c[at(rr, j, ldc)];
+    for (int j = 0; j < Nr; ++j) acc[rr * Nr + j] = Fresh ? 0.0 : c[at(rr, j, ldc)];
   for (int m = 0; m < depth; ++m) {
     const double* b = bp + m * Nr;
     const double* x = ap + m * Mr;
@@ -256,15 +303,15 @@ void kernelPortable(const double* ap, const double* bp, int depth, double* c, in
 
 // AVX2 kernels, 6 x 8: twelve accumulators of four doubles, two for the panel's row and one
 // for the broadcast element leave one of the sixteen registers for the product.
-template <bool Subtract>
+template <bool Subtract, bool Fresh = false>
 __attribute__((target("avx2,fma"))) void kernelAvx2(const double* ap, const double* bp, int depth, double* c,
                                                     int ldc) {
   constexpr int Mr = 6;
   __m256d s[Mr][2];
 #pragma GCC unroll 6
   for (int rr = 0; rr < Mr; ++rr) {
-    s[rr][0] = _mm256_loadu_pd(c + at(rr, 0, ldc));
-    s[rr][1] = _mm256_loadu_pd(c + at(rr, 4, ldc));
+    s[rr][0] = Fresh ? _mm256_setzero_pd() : _mm256_loadu_pd(c + at(rr, 0, ldc));
+    s[rr][1] = Fresh ? _mm256_setzero_pd() : _mm256_loadu_pd(c + at(rr, 4, ldc));
   }
   for (int m = 0; m < depth; ++m) {
     const __m256d b0 = _mm256_load_pd(bp), b1 = _mm256_load_pd(bp + 4);
@@ -289,34 +336,48 @@ __attribute__((target("avx2,fma"))) void kernelAvx2(const double* ap, const doub
   }
 }
 
+// One step of k of the AVX-512 kernels: the sliver's column times the panel's row.
+template <bool Subtract>
+__attribute__((target("avx512f,fma"), always_inline)) inline void stepAvx512(__m512d (&s)[8][2],
+                                                                             const double* ap,
+                                                                             const double* bp) {
+  const __m512d b0 = _mm512_load_pd(bp), b1 = _mm512_load_pd(bp + 8);
+#pragma GCC unroll 8
+  for (int rr = 0; rr < 8; ++rr) {
+    const __m512d x = _mm512_set1_pd(ap[rr]);
+    if (Subtract) {
+      s[rr][0] = _mm512_fnmadd_pd(x, b0, s[rr][0]);
+      s[rr][1] = _mm512_fnmadd_pd(x, b1, s[rr][1]);
+    } else {
+      s[rr][0] = _mm512_add_pd(s[rr][0], _mm512_mul_pd(x, b0));
+      s[rr][1] = _mm512_add_pd(s[rr][1], _mm512_mul_pd(x, b1));
+    }
+  }
+}
+
 // AVX-512 kernels, 8 x 16: sixteen accumulators of eight doubles in the 32 registers, the
 // panel's row in two and the broadcast elements taken from memory by the multiplications.
-template <bool Subtract>
+// Two steps of k a turn of the loop: where another thread shares the core, its instructions
+// decide the pace more than the arithmetic does, and the loop's own then show (steps one at a
+// time ran about a tenth slower so; four at a time slower still).
+template <bool Subtract, bool Fresh = false>
 __attribute__((target("avx512f,fma"))) void kernelAvx512(const double* ap, const double* bp, int depth,
                                                          double* c, int ldc) {
   constexpr int Mr = 8;
   __m512d s[Mr][2];
 #pragma GCC unroll 8
   for (int rr = 0; rr < Mr; ++rr) {
-    s[rr][0] = _mm512_loadu_pd(c + at(rr, 0, ldc));
-    s[rr][1] = _mm512_loadu_pd(c + at(rr, 8, ldc));
+    s[rr][0] = Fresh ? _mm512_setzero_pd() : _mm512_loadu_pd(c + at(rr, 0, ldc));
+    s[rr][1] = Fresh ? _mm512_setzero_pd() : _mm512_loadu_pd(c + at(rr, 8, ldc));
   }
-  for (int m = 0; m < depth; ++m) {
-    const __m512d b0 = _mm512_load_pd(bp), b1 = _mm512_load_pd(bp + 8);
-#pragma GCC unroll 8
-    for (int rr = 0; rr < Mr; ++rr) {
-      const __m512d x = _mm512_set1_pd(ap[rr]);
-      if (Subtract) {
-        s[rr][0] = _mm512_fnmadd_pd(x, b0, s[rr][0]);
-        s[rr][1] = _mm512_fnmadd_pd(x, b1, s[rr][1]);
-      } else {
-        s[rr][0] = _mm512_add_pd(s[rr][0], _mm512_mul_pd(x, b0));
-        s[rr][1] = _mm512_add_pd(s[rr][1], _mm512_mul_pd(x, b1));
-      }
-    }
-    ap += Mr;
-    bp += 16;
+  int m = 0;
+  for (; m + 2 <= depth; m += 2) {
+    stepAvx512<Subtract>(s, ap, bp);
+    stepAvx512<Subtract>(s, ap + Mr, bp + 16);
+    ap += 2 * Mr;
+    bp += 32;
   }
+  if (m < depth) stepAvx512<Subtract>(s, ap, bp);
 #pragma GCC unroll 8
   for (int rr = 0; rr < Mr; ++rr) {
     _mm512_storeu_pd(c + at(rr, 0, ldc), s[rr][0]);
@@ -374,14 +435,13 @@ SimdPath measuredExactPath() {
     double best[2] = {1e300, 1e300};
     for (int turn = 0; turn < 3; ++turn)
       for (int w = 0; w < 2; ++w) {
-        std::fill(c.begin(), c.end(), 0.0);
         const double t0 = threadSeconds();
         if (w == 0)
-          blocked<8, 16, kSliceDepth, 192, 1024>(kernelAvx512<false>, a.data(), k, b.data(), n, c.data(), n,
-                                                 r, k, n);
+          blocked<8, 16, 1024>({kernelAvx512<false>, kernelAvx512<false, true>}, a.data(), k, b.data(), n,
+                               c.data(), n, r, k, n);
         else
-          blocked<6, 8, kSliceDepth, 96, 1024>(kernelAvx2<false>, a.data(), k, b.data(), n, c.data(), n, r, k,
-                                               n);
+          blocked<6, 8, 1024>({kernelAvx2<false>, kernelAvx2<false, true>}, a.data(), k, b.data(), n,
+                              c.data(), n, r, k, n);
         best[w] = std::min(best[w], threadSeconds() - t0);
       }
     return best[1] < best[0] ? SimdPath::Avx2 : SimdPath::Avx512;
@@ -401,21 +461,23 @@ SimdPath exactPath(int r, int k, int n) {
 // The panel width of each path's kernel, which b packed whole is laid out by.
 int panelWidth(SimdPath path) { return path == SimdPath::Avx512 ? 16 : 8; }
 
+// The exact product overwrites c (c = a b); the subtracting one takes from it.
 template <bool Subtract>
 bool onPath(SimdPath path, const double* a, int lda, const double* b, int ldb, double* c, int ldc, int r,
             int k, int n, const double* wholeB = nullptr) {
+  const auto kernels = [](Kernel carry, Kernel fresh) { return Kernels{carry, Subtract ? nullptr : fresh}; };
   switch (path) {
     case SimdPath::Avx512:
-      return blocked<8, 16, kSliceDepth, 192, 1024>(kernelAvx512<Subtract>, a, lda, b, ldb, c, ldc, r, k, n,
-                                                    wholeB);
+      return blocked<8, 16, 1024>(kernels(kernelAvx512<Subtract>, kernelAvx512<false, true>), a, lda, b, ldb,
+                                  c, ldc, r, k, n, wholeB);
     case SimdPath::Avx2:
-      return blocked<6, 8, kSliceDepth, 96, 1024>(kernelAvx2<Subtract>, a, lda, b, ldb, c, ldc, r, k, n,
-                                                  wholeB);
+      return blocked<6, 8, 1024>(kernels(kernelAvx2<Subtract>, kernelAvx2<false, true>), a, lda, b, ldb, c,
+                                 ldc, r, k, n, wholeB);
     case SimdPath::Portable:
       break;
   }
-  return blocked<6, 8, kSliceDepth, 96, 1024>(kernelPortable<Subtract>, a, lda, b, ldb, c, ldc, r, k, n,
-                                              wholeB);
+  return blocked<6, 8, 1024>(kernels(kernelPortable<Subtract>, kernelPortable<false, true>), a, lda, b, ldb,
+                             c, ldc, r, k, n, wholeB);
 }
 
 template <bool Subtract>
@@ -493,8 +555,10 @@ double SharedRightOperand::packedSize(int k, int n) {
 void SharedRightOperand::pack(int part) {
   const int panels = (n_ + nr_ - 1) / nr_;
   const int last = std::min(panels, (part + 1) * kPanelsPerPart);
-  for (int k0 = 0; k0 < k_; k0 += kSliceDepth) {
-    const int depth = std::min(kSliceDepth, k_ - k0);
+  // Slices as deep as the driver takes them for this panel width.
+  const int deep = sliceDepth(k_, blockingFor(nr_).kc);
+  for (int k0 = 0; k0 < k_; k0 += deep) {
+    const int depth = std::min(deep, k_ - k0);
     double* const slice = packed_ + static_cast<std::size_t>(k0) * panels * nr_;
     const int first = part * kPanelsPerPart;
     const std::size_t panelSize = static_cast<std::size_t>(depth) * nr_;
@@ -506,12 +570,12 @@ void SharedRightOperand::pack(int part) {
   }
 }
 
-bool SharedRightOperand::addRows(const double* a, double* c, int rows) const {
+bool SharedRightOperand::rows(const double* a, double* c, int rows) const {
   return onPath<false>(static_cast<SimdPath>(path_), a, k_, b_, n_, c, n_, rows, k_, n_, packed_);
 }
 
-bool blockProductAdd(const double* a, int lda, const double* b, int ldb, double* c, int ldc, int r, int k,
-                     int n) {
+bool blockProduct(const double* a, int lda, const double* b, int ldb, double* c, int ldc, int r, int k,
+                  int n) {
   return product<false>(a, lda, b, ldb, c, ldc, r, k, n);
 }
 

@@ -10,19 +10,20 @@
 // Both products look at the break test between blocks of rows and return false, with c partly
 // done, when the button has been held; the caller then reports the break.
 
-// c (r x n) += a (r x k) b (k x n). Each element gets its terms in order of k, each a rounded
-// product added with a rounded sum (no fused multiply-add, no split of the sum), so that with
-// c zero at the start the result is the plain triple loop's to the last bit on every path.
-[[nodiscard]] bool blockProductAdd(const double* a, int lda, const double* b, int ldb, double* c, int ldc,
-                                   int r, int k, int n);
+// c (r x n) = a (r x k) b (k x n); c is only written. Each element is summed from zero with its
+// terms in order of k, each a rounded product added with a rounded sum (no fused multiply-add,
+// no split of the sum), so that the result is the plain triple loop's to the last bit on every
+// path.
+[[nodiscard]] bool blockProduct(const double* a, int lda, const double* b, int ldb, double* c, int ldc, int r,
+                                int k, int n);
 
 // The exact product of bands of rows of a (r x k, rows k doubles apart) by one b (k x n, rows
 // n doubles apart) that threads share: b is packed once, in parts that threads may take in
 // any order (pack), and every band then reads the packed b instead of packing all of it again
-// (addRows). The bits are blockProductAdd's.
+// (rows). The bits are blockProduct's.
 class SharedRightOperand {
  public:
-  // Takes the path blockProductAdd takes for the whole r x k by k x n product; b must outlive
+  // Takes the path blockProduct takes for the whole r x k by k x n product; b must outlive
   // the packing.
   SharedRightOperand(const double* b, int r, int k, int n);
   ~SharedRightOperand();
@@ -33,8 +34,8 @@ class SharedRightOperand {
   static double packedSize(int k, int n);
   int parts() const { return parts_; }
   void pack(int part);
-  // c (rows x n, rows n doubles apart) += those rows of a times b, once every part is packed.
-  [[nodiscard]] bool addRows(const double* a, double* c, int rows) const;
+  // c (rows x n, rows n doubles apart) = those rows of a times b, once every part is packed.
+  [[nodiscard]] bool rows(const double* a, double* c, int rows) const;
 
  private:
   const double* b_;

@@ -68,8 +68,7 @@ bool vkMatrixProduct(const double* a, const double* b, double* c, int r, int k, 
     // On one thread the product is one band, which packs b once (cut into bands of 192 rows,
     // each packing all of b again, a product of order 1000 took about an eighth longer); its
     // blocks test the break.
-    std::fill(c, c + static_cast<std::size_t>(r) * n, 0.0);
-    return blockProductAdd(a, k, b, n, c, n, r, k, n);
+    return blockProduct(a, k, b, n, c, n, r, k, n);
   }
   const int most = byRows ? kBandRows : kBandColumns;
   // Rows in whole slivers of the widest kernel (8 rows), so that bands end in few part-empty
@@ -100,17 +99,11 @@ bool vkMatrixProduct(const double* a, const double* b, double* c, int r, int k, 
       const int from = band * bandSize, size = std::min(bandSize, extent - from);
       if (byRows) {
         double* rows = c + static_cast<std::size_t>(from) * n;
-        std::fill(rows, rows + static_cast<std::size_t>(size) * n, 0.0);
         const double* aRows = a + static_cast<std::size_t>(from) * k;
-        if (!(shared ? shared->addRows(aRows, rows, size)
-                     : blockProductAdd(aRows, k, b, n, rows, n, size, k, n)))
+        if (!(shared ? shared->rows(aRows, rows, size) : blockProduct(aRows, k, b, n, rows, n, size, k, n)))
           cut = true;
       } else {
-        for (int i = 0; i < r; ++i) {
-          double* row = c + static_cast<std::size_t>(i) * n + from;
-          std::fill(row, row + size, 0.0);
-        }
-        if (!blockProductAdd(a, k, b + from, n, c + from, n, r, k, size)) cut = true;
+        if (!blockProduct(a, k, b + from, n, c + from, n, r, k, size)) cut = true;
       }
     }
   });

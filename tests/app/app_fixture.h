@@ -103,6 +103,8 @@ class App : public testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
     window().activateWindow();
     (void)QTest::qWaitForWindowActive(&window(), 2000);
+    // The drawers and tools are made a part a turn after the first frame, the launch after them.
+    ASSERT_TRUE(pravella::test::becomesTrue([this] { return app->madeWhole(); }, 60000));
     memo()->setFocus();
   }
 
@@ -229,7 +231,8 @@ class App : public testing::Test {
   // The launch's work after the first frame is done: the tools are made (the month list among
   // them), the modules ran, and what the launch left for right after has run.
   void waitLaunched() {
-    ASSERT_TRUE(pravella::test::becomesTrue([this] { return Pravella_X && !memo()->isRunning(); }, 20000));
+    ASSERT_TRUE(pravella::test::becomesTrue(
+        [this] { return app->madeWhole() && Pravella_X && !memo()->isRunning(); }, 20000));
     ASSERT_TRUE(pravella::test::queuedWorkDone());
   }
 

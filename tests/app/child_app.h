@@ -55,6 +55,10 @@ inline std::unique_ptr<pravella::Application> startEndingOnSignals() {
   application->endOnSignalsAndSessionEnd();
   application->showAndFinishLaunching();
   if (!QTest::qWaitForWindowExposed(&application->window())) std::_Exit(3);
+  // Its drawers and tools are made a part a turn after the first frame, the launch after them.
+  Calcndar& calendar = application->calendar();
+  if (!pravella::test::becomesTrue([&] { return application->madeWhole() || calendar.endingUnattended(); }, 60000))
+    std::_Exit(3);
   return application;
 }
 
@@ -66,13 +70,7 @@ inline std::unique_ptr<pravella::Application> startAnotherUntilItWouldAsk(int wa
   auto another = std::make_unique<pravella::Application>();
   another->showAndFinishLaunching();
   if (!QTest::qWaitForWindowExposed(&another->window())) return nullptr;
-  const bool toolsMade = pravella::test::becomesTrue(
-      [] {
-        for (QWidget* w : QApplication::allWidgets())
-          if (w->objectName() == "ftpDrawer") return true;
-        return false;
-      },
-      waitMs);
+  const bool toolsMade = pravella::test::becomesTrue([&] { return another->madeWhole(); }, waitMs);
   if (!toolsMade || !pravella::test::queuedWorkDone() || !pravella::test::queuedWorkDone()) return nullptr;
   return another;
 }

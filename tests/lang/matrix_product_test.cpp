@@ -50,9 +50,11 @@ TEST_P(BlockProduct, MatchesThePlainLoopExactly) {
   std::mt19937 gen(7);
   // The last ones span several slices of k (the tiles carry partial sums from one slice to
   // the next), several packed blocks of rows and of columns, with edge tiles at both ends.
-  const int shapes[][3] = {{1, 1, 1},    {4, 8, 8},     {5, 3, 9},      {7, 13, 1},    {1, 17, 23},
-                           {33, 65, 31}, {2, 300, 3},   {6, 257, 8},    {8, 129, 16},  {100, 600, 21},
-                           {97, 513, 9}, {201, 70, 47}, {17, 1030, 40}, {9, 300, 1100}};
+  // The result starts as NaN: c is only written, also where k is 0 (all sums empty).
+  const int shapes[][3] = {{1, 1, 1},      {4, 8, 8},      {5, 3, 9},       {7, 13, 1},    {1, 17, 23},
+                           {3, 0, 5},      {33, 65, 31},   {2, 300, 3},     {6, 257, 8},   {8, 129, 16},
+                           {100, 600, 21}, {97, 513, 9},   {193, 257, 9},   {201, 70, 47}, {17, 1030, 40},
+                           {1, 1000, 1},   {9, 300, 1100}, {200, 1000, 203}};
   for (const auto& s : shapes) expectThePlainLoop(s[0], s[1], s[2], gen);
 }
 

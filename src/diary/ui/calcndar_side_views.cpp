@@ -33,6 +33,7 @@
 #include "editors/ui/main_text_view.h"
 #include "editors/ui/menu_script.h"
 #include "editors/ui/paste_guard.h"
+#include "editors/ui/tall_document_view.h"
 #include "editors/ui/temporary_highlights.h"
 #include "editors/unsaved_work.h"
 #include "lang/builtins/command_bridge.h"
@@ -250,7 +251,12 @@ void Calcndar::openMemoView() {
 void Calcndar::openMemoViewOpen() {
   if (SheetCanOpen.load() == 0) return;
   closeAllToggleView();
-  memoSheetField()->setReadOnly(false);
+  // A document too tall for the sheet is shown over it, read-only: the sheet holds none of it
+  // and takes no typing (typed, it would be saved over that document).
+  QTextEdit* field = memoSheetField();
+  const auto* over =
+      field->findChild<pravella::TallDocumentView*>(QStringLiteral("tallDocumentView"), Qt::FindDirectChildrenOnly);
+  if (!over || !over->showing()) field->setReadOnly(false);
   memoSheet_->show();
   setToggleStatus(1);
 }

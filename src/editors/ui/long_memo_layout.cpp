@@ -81,12 +81,66 @@ void swapLayout(QTextDocument& doc, QAbstractTextDocumentLayout* layout) {
   swapping = was;
 }
 
+// Qt's layout, after any edit, places every paragraph below it again and asks each one its
+// direction; a paragraph that has none of its own, in a document that has none either, reads
+// its text for the first letter that has one (a memo of 300,000 lines: about half of each
+// key's time at its top). Without any right-to-left letter that answer is always left to
+// right, so such a document is told so while its layout is parked, where telling costs
+// nothing, and the first right-to-left letter put in takes it back.
+const char kAssumedLeftToRight[] = "pravellaAssumedLeftToRight";
+const char kWatchedForRightToLeft[] = "pravellaWatchedForRightToLeft";
+
+bool rightToLeftIn(QStringView text) {
+  for (const QChar c : text) {
+    // Below Hebrew no letter reads right to left.
+    if (c.unicode() < 0x0590) continue;
+    const QChar::Direction direction = c.direction();
+    if (direction == QChar::DirR || direction == QChar::DirAL) return true;
+  }
+  return false;
+}
+
+void dropAssumedLeftToRight(QTextDocument& doc) {
+  const QVariant was = doc.property(kAssumedLeftToRight);
+  if (!was.isValid()) return;
+  doc.setProperty(kAssumedLeftToRight, QVariant());
+  QTextOption option = doc.defaultTextOption();
+  if (option.textDirection() != Qt::LeftToRight) return;  // a read gave it its own since
+  option.setTextDirection(static_cast<Qt::LayoutDirection>(was.toInt()));
+  doc.setDefaultTextOption(option);
+}
+
+void assumeLeftToRight(QTextDocument& doc) {
+  QTextOption option = doc.defaultTextOption();
+  if (option.textDirection() != Qt::LayoutDirectionAuto || rightToLeftIn(doc.toPlainText())) return;
+  if (!doc.property(kWatchedForRightToLeft).toBool()) {
+    // Once for each document: what goes in later is looked at as it comes.
+    doc.setProperty(kWatchedForRightToLeft, true);
+    QObject::connect(&doc, &QTextDocument::contentsChange, &doc, [d = &doc](int from, int, int added) {
+      // A layout swapped in tells of the whole document, though no text changed.
+      if (added <= 0 || swapping == d || !d->property(kAssumedLeftToRight).isValid()) return;
+      QTextCursor range(d);
+      const int end = std::min(from + added, d->characterCount() - 1);
+      range.setPosition(std::min(from, end));
+      range.setPosition(end, QTextCursor::KeepAnchor);
+      if (rightToLeftIn(range.selectedText())) dropAssumedLeftToRight(*d);
+    });
+  }
+  doc.setProperty(kAssumedLeftToRight, static_cast<int>(option.textDirection()));
+  option.setTextDirection(Qt::LeftToRight);
+  doc.setDefaultTextOption(option);
+}
+
 }  // namespace
 
 bool layoutBeingSwapped(const QTextDocument& doc) { return swapping == &doc; }
 
+bool assumedLeftToRight(const QTextDocument& doc) { return doc.property(kAssumedLeftToRight).isValid(); }
+
 void parkLayout(QTextDocument& doc) {
   if (!layoutParked(doc)) swapLayout(doc, new ParkedLayout(&doc));
+  // What goes in meanwhile is looked at when it is all in.
+  dropAssumedLeftToRight(doc);
 }
 
 void unparkLayout(QTextDocument& doc) {
@@ -98,6 +152,7 @@ void unparkLayout(QTextDocument& doc) {
     parked->bySteps = false;
     return;
   }
+  assumeLeftToRight(doc);
   // Without a layout of its own the document makes Qt's (the editor asks for it at once).
   swapLayout(doc, nullptr);
 }
@@ -117,6 +172,7 @@ QObject* parkLayoutForSteps(QTextDocument& doc) {
     parked = new ParkedLayout(&doc);
     swapLayout(doc, parked);
   }
+  dropAssumedLeftToRight(doc);
   parked->bySteps = true;
   return parked;
 }

@@ -52,6 +52,9 @@ bool parkedForHeight(const QTextDocument& doc);
 // Whether the layout of `doc` is being parked or let go just now: Qt tells that as a change of
 // the whole document, though no text changed, and a look at all of it would hold the window.
 bool layoutBeingSwapped(const QTextDocument& doc);
+// Whether `doc`, holding no right-to-left letter, is laid out left to right without each
+// paragraph's text being read for its direction (told so when its layout was let go).
+bool assumedLeftToRight(const QTextDocument& doc);
 
 // The layout of `doc` parked while a document goes into it over several turns of the event
 // loop (the parked layout is returned); a ParkedWhileLoading made meanwhile (another document

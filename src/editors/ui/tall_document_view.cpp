@@ -21,6 +21,7 @@
 
 #include "editors/open_documents.h"
 #include "editors/ui/long_memo_layout.h"
+#include "platform/large_blocks.h"
 #include "platform/rich_text_file.h"
 
 namespace pravella {
@@ -62,7 +63,16 @@ TallDocumentView::TallDocumentView(QWidget* memo) : QWidget(memo), memo_(memo) {
   hide();
 }
 
-TallDocumentView::~TallDocumentView() = default;
+TallDocumentView::~TallDocumentView() { holdBlocksMapped(false); }
+
+void TallDocumentView::holdBlocksMapped(bool hold) {
+  if (hold == blocksHeld_) return;
+  blocksHeld_ = hold;
+  if (hold)
+    holdLargeBlocksMapped();
+  else
+    releaseLargeBlocksMapped();
+}
 
 QString TallDocumentView::shownMessage(const QString& path, int lines) {
   return tr("Too tall for a memo: %L1 lines of %2, shown read-only as plain text.").arg(lines).arg(path);
@@ -91,6 +101,7 @@ void TallDocumentView::showDocument(const QString& path, const QString& text) {
   pending_ = text;
   filled_ = 0;
   ++fill_;
+  holdBlocksMapped(true);
   fillStep(fill_);
   setGeometry(memo_->rect());
   show();
@@ -110,12 +121,23 @@ void TallDocumentView::fillStep(quint64 fill) {
   at.movePosition(QTextCursor::End);
   // A piece at a time until the step has taken its moment.
   while (filled_ < pending_.size() && clock.elapsed() < kFillStepMs) {
-    // Whole lines only, so that no line is split between two pieces.
+    // Whole lines only, so that no line is split between two pieces; a piece of short lines
+    // is cut by their number, each line being a paragraph of its own to make.
     qsizetype end = std::min(pending_.size(), filled_ + kFillPieceChars);
     if (end < pending_.size()) {
       const qsizetype lineEnd = pending_.lastIndexOf(QLatin1Char('\n'), end - 1);
       if (lineEnd >= filled_) end = lineEnd + 1;
     }
+    qsizetype cut = filled_;
+    for (int lines = 0; lines < kFillPieceLines && cut < end; ++lines) {
+      const qsizetype lineEnd = pending_.indexOf(QLatin1Char('\n'), cut);
+      if (lineEnd < 0 || lineEnd >= end) {
+        cut = end;
+        break;
+      }
+      cut = lineEnd + 1;
+    }
+    end = cut;
     at.insertText(QStringView(pending_).mid(filled_, end - filled_).toString());
     filled_ = end;
   }
@@ -132,6 +154,7 @@ void TallDocumentView::fillStep(quint64 fill) {
   if (done) {
     pending_.clear();
     filled_ = 0;
+    holdBlocksMapped(false);
     return;
   }
   QTimer::singleShot(0, this, [this, fill] { fillStep(fill); });
@@ -145,6 +168,7 @@ void TallDocumentView::leave() {
   ++fill_;
   pending_.clear();
   filled_ = 0;
+  holdBlocksMapped(false);
   awaited_.reset();
   pathLabel_->clear();
   find_->clear();

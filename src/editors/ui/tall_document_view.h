@@ -62,9 +62,14 @@ class TallDocumentView : public QWidget {
   // Puts the next lines of pending_ into the view, and asks for the step after, unless the
   // view was given another text (or left) since fill `fill` began.
   void fillStep(quint64 fill);
+  // While a text goes in, the document's growing tables are mappings that grow without a copy
+  // (large_blocks.h); let go once it is in or left.
+  void holdBlocksMapped(bool hold);
 
-  // One step puts pieces of this many characters into the view for about kFillStepMs.
+  // One step puts pieces of at most this many characters and lines into the view for about
+  // kFillStepMs.
   static constexpr qsizetype kFillPieceChars = qsizetype{1} << 14;
+  static constexpr int kFillPieceLines = 512;
   static constexpr int kFillStepMs = 20;
 
   QWidget* memo_;
@@ -76,6 +81,7 @@ class TallDocumentView : public QWidget {
   QString pending_;   // the text being put into the view
   qsizetype filled_ = 0;  // how much of it is in
   quint64 fill_ = 0;  // which text is being put in
+  bool blocksHeld_ = false;
   QString shown_;     // the status line's text of the document shown
   // A find whose place was not in the view yet: its text and where it is in pending_.
   struct Awaited {

@@ -25,6 +25,9 @@
 namespace pravella {
 class DocumentSlot;
 class EditJournal;
+namespace rtf {
+class SteppedRead;
+}
 namespace tools {
 class MediaMovieView;
 }
@@ -138,6 +141,9 @@ class CalFinder : public QObject {
   // A text file's preview: shown at once, read aside and built in steps, or its first part.
   void showTextFile(const QString& path);
   void showTextAside(const QString& path);
+  // Text parsed aside into the preview in steps, shown read-only, unless another preview came
+  // since read `number`.
+  void fillTextAside(std::shared_ptr<pravella::rtf::SteppedRead> parsed, quint64 number);
   void showDocument(const QString& path);
   // A document too long to parse here: parsed aside, built into the view in short steps.
   void showDocumentAside(const QString& path);

@@ -54,6 +54,13 @@ constexpr qint64 kReadHereBytes = qint64{32} << 10;
 // A text larger than this is no preview: the reason is shown instead.
 constexpr qint64 kPreviewTextBytes = qint64{64} << 20;
 
+// Plain text made a document to build in steps, on a thread aside. Line ends as a plain text
+// view takes them: "\r\n" and a lone "\r" end a line.
+std::shared_ptr<pravella::rtf::SteppedRead> parsedAsText(QString text, const QString& family, qreal size) {
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+  return pravella::rtf::SteppedRead::parse(pravella::rtf::writePlainText(text, family, size));
+}
+
 // The bytes a preview shows: a file's, never a named pipe's or a device's (opening one would
 // wait, reading one never end), and never more than the bound. A refusal shows its reason.
 QByteArray readForPreview(const QString& path, bool* refused = nullptr) {
@@ -199,30 +206,30 @@ void CalFinder::showTextAside(const QString& path) {
   const quint64 number = ++previewReads_;
   const int code = charCode();
   const QFont font = finderTextView_->document()->defaultFont();
-  QPointer<CalFinder> self(this);
   pravella::runAside<std::shared_ptr<pravella::rtf::SteppedRead>>(
       this,
       [path, code, family = font.family(), size = font.pointSizeF()] {
-        QString text = finder::decodeForPreview(readForPreview(path), code);
-        // Line ends as a plain text view takes them: "\r\n" and a lone "\r" end a line.
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
-        return pravella::rtf::SteppedRead::parse(pravella::rtf::writePlainText(text, family, size));
+        return parsedAsText(finder::decodeForPreview(readForPreview(path), code), family, size);
       },
-      [this, self, number](std::shared_ptr<pravella::rtf::SteppedRead> parsed) {
-        if (number != previewReads_) return;
-        pravella::fillAside(
-            finderTextView_, std::move(parsed), [self, number] { return self && number == self->previewReads_; },
-            [this](const std::function<void()>& step) {
-              finderTextView_->setAcceptRichText(false);
-              const QSignalBlocker quiet(finderTextView_);
-              step();
-            },
-            [this] {
-              finderTextView_->setReadOnly(true);
-              pravella::takeLayoutSteps(finderTextView_->document());
-              finderTextView_->moveCursor(QTextCursor::Start);
-              finderTextView_->ensureCursorVisible();
-            });
+      [this, number](std::shared_ptr<pravella::rtf::SteppedRead> parsed) {
+        if (number == previewReads_) fillTextAside(std::move(parsed), number);
+      });
+}
+
+void CalFinder::fillTextAside(std::shared_ptr<pravella::rtf::SteppedRead> parsed, quint64 number) {
+  QPointer<CalFinder> self(this);
+  pravella::fillAside(
+      finderTextView_, std::move(parsed), [self, number] { return self && number == self->previewReads_; },
+      [this](const std::function<void()>& step) {
+        finderTextView_->setAcceptRichText(false);
+        const QSignalBlocker quiet(finderTextView_);
+        step();
+      },
+      [this] {
+        finderTextView_->setReadOnly(true);
+        pravella::takeLayoutSteps(finderTextView_->document());
+        finderTextView_->moveCursor(QTextCursor::Start);
+        finderTextView_->ensureCursorVisible();
       });
 }
 
@@ -235,15 +242,20 @@ bool CalFinder::previewedInPart(const QString& path, bool rich) const {
 }
 
 void CalFinder::showHeadAside(const QString& path, bool rich) {
-  // Shown as plain text, never edited: a save would write the part over the whole.
+  // Shown as plain text, never edited: a save would write the part over the whole. A part of
+  // short lines is still tens of thousands of paragraphs: parsed aside and built in steps too.
   showText(QStringLiteral("Reading %1 …").arg(QFileInfo(path).fileName()));
   const quint64 number = previewReads_;
   const int code = charCode();
-  pravella::runAside<finder::PreviewHead>(
-      this, [path, rich, code] { return rich ? finder::readRichTextHead(path) : finder::readTextHead(path, code); },
-      [this, number](finder::PreviewHead head) {
-        if (number != previewReads_) return;  // another file is shown meanwhile
-        showText(head.text);
+  const QFont font = finderTextView_->document()->defaultFont();
+  pravella::runAside<std::shared_ptr<pravella::rtf::SteppedRead>>(
+      this,
+      [path, rich, code, family = font.family(), size = font.pointSizeF()] {
+        const finder::PreviewHead head = rich ? finder::readRichTextHead(path) : finder::readTextHead(path, code);
+        return parsedAsText(head.text, family, size);
+      },
+      [this, number](std::shared_ptr<pravella::rtf::SteppedRead> parsed) {
+        if (number == previewReads_) fillTextAside(std::move(parsed), number);  // else another file is shown
       });
 }
 

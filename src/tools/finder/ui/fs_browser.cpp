@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "platform/paths.h"
+#include "platform/read_aside.h"
 
 namespace {
 
@@ -64,9 +65,11 @@ FSColumnModel::FSColumnModel(QString folder, QObject* parent)
   entries_ = pravella::listVisibleEntries(folder_);
 }
 
-void FSColumnModel::reload() {
+void FSColumnModel::reload() { reload(pravella::listVisibleEntries(folder_)); }
+
+void FSColumnModel::reload(std::vector<pravella::FSEntry> entries) {
   beginResetModel();
-  entries_ = pravella::listVisibleEntries(folder_);
+  entries_ = std::move(entries);
   endResetModel();
 }
 
@@ -132,30 +135,63 @@ FSBrowser::FSBrowser(QWidget* parent) : QScrollArea(parent) {
 }
 
 void FSBrowser::relistChangedColumns() {
+  // Listed aside: a changed folder of thousands of entries (/tmp on a busy machine) takes a
+  // tenth of a second and more to list, again at each change. One listing at a time; changes
+  // meanwhile wait for the next.
+  if (relisting_) {
+    relist_.start();
+    return;
+  }
   const QSet<QString> changed = std::exchange(changedFolders_, {});
-  for (int c = 0; c < int(columns_.size()); ++c) {
-    FSColumnModel* model = columns_[std::size_t(c)].model;
-    if (!changed.contains(model->folder())) continue;
-    QListView* view = columns_[std::size_t(c)].view;
-    const QModelIndex current = view->currentIndex();
-    const bool chosen = current.isValid() && view->selectionModel()->isSelected(current);
-    const QString name = chosen ? model->entry(current.row()).name : QString();
-    const int scroll = view->verticalScrollBar()->value();
-    const QScopedValueRollback<bool> guard(choosing_, true);
-    // A folder removed and made again at its path lost its watch with the old folder: the new
-    // one is watched from here on.
-    if (!watcher_->directories().contains(model->folder()) && QFileInfo(model->folder()).isDir())
-      watcher_->addPath(model->folder());
-    model->reload();
-    if (chosen) {
-      const int row = model->rowOf(name);
-      // The chosen entry went away: the columns below it went with it.
-      if (row >= 0)
-        selectRow(c, row);
-      else
-        dropColumnsAfter(c);
+  QStringList folders;
+  for (const Column& column : columns_)
+    if (changed.contains(column.model->folder()) && !folders.contains(column.model->folder()))
+      folders << column.model->folder();
+  if (folders.isEmpty()) {
+    layoutColumns();
+    return;
+  }
+  relisting_ = true;
+  using Listings = std::vector<std::pair<QString, std::vector<pravella::FSEntry>>>;
+  pravella::runAside<Listings>(
+      this,
+      [folders] {
+        Listings listings;
+        for (const QString& folder : folders) listings.emplace_back(folder, pravella::listVisibleEntries(folder));
+        return listings;
+      },
+      [this](Listings listings) {
+        relisting_ = false;
+        showRelisted(std::move(listings));
+      });
+}
+
+void FSBrowser::showRelisted(std::vector<std::pair<QString, std::vector<pravella::FSEntry>>> listings) {
+  for (auto& [folder, entries] : listings) {
+    for (int c = 0; c < int(columns_.size()); ++c) {
+      FSColumnModel* model = columns_[std::size_t(c)].model;
+      if (model->folder() != folder) continue;
+      QListView* view = columns_[std::size_t(c)].view;
+      const QModelIndex current = view->currentIndex();
+      const bool chosen = current.isValid() && view->selectionModel()->isSelected(current);
+      const QString name = chosen ? model->entry(current.row()).name : QString();
+      const int scroll = view->verticalScrollBar()->value();
+      const QScopedValueRollback<bool> guard(choosing_, true);
+      // A folder removed and made again at its path lost its watch with the old folder: the new
+      // one is watched from here on.
+      if (!watcher_->directories().contains(model->folder()) && QFileInfo(model->folder()).isDir())
+        watcher_->addPath(model->folder());
+      model->reload(entries);
+      if (chosen) {
+        const int row = model->rowOf(name);
+        // The chosen entry went away: the columns below it went with it.
+        if (row >= 0)
+          selectRow(c, row);
+        else
+          dropColumnsAfter(c);
+      }
+      view->verticalScrollBar()->setValue(scroll);
     }
-    view->verticalScrollBar()->setValue(scroll);
   }
   layoutColumns();
 }

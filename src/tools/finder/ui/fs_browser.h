@@ -15,6 +15,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <utility>
 #include <vector>
 
 #include "tools/finder/fs_node_info.h"
@@ -31,6 +32,8 @@ class FSColumnModel : public QAbstractListModel {
   const QString& folder() const { return folder_; }
   // Lists the folder again.
   void reload();
+  // Shows `entries`, the folder's listing made elsewhere (aside).
+  void reload(std::vector<pravella::FSEntry> entries);
   const pravella::FSEntry& entry(int row) const { return entries_[std::size_t(row)]; }
   int rowOf(const QString& name) const;
 
@@ -94,12 +97,15 @@ class FSBrowser : public QScrollArea {
   int columnOf(const QListView* view) const;
   // Lists again the columns whose folders changed on disk, keeping the chosen rows.
   void relistChangedColumns();
+  // The changed folders' listings, made aside, shown in the columns that still list them.
+  void showRelisted(std::vector<std::pair<QString, std::vector<pravella::FSEntry>>> listings);
 
   QWidget* strip_ = nullptr;
   QFileSystemWatcher* watcher_ = nullptr;
   // The changes of one save come as several: the columns are listed again once they settle.
   QTimer relist_;
   QSet<QString> changedFolders_;
+  bool relisting_ = false;  // changed folders are being listed aside
   QHBoxLayout* layout_ = nullptr;
   std::vector<Column> columns_;
   QString startPath_;

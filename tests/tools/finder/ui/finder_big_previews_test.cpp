@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "diary/diary_globals.h"
+#include "editors/ui/tall_document_read.h"
 #include "platform/rich_text_file.h"
 #include "support/folder_snapshot.h"
 #include "support/test_home.h"
@@ -79,6 +80,8 @@ class FinderBigPreviews : public testing::Test {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
   }
   QString shownText() const { return sheet->finderTextView()->toPlainText(); }
+  // A first part is built into the preview in steps: all of it is in once no fill is going.
+  bool partShown() const { return shownText().startsWith("Only the first part") && pravella::asideFillsGoing() == 0; }
 
   QTextEdit memo;
   std::unique_ptr<CalFinder> sheet;
@@ -101,7 +104,7 @@ TEST_F(FinderBigPreviews, ABigTextOrDocumentShowsItsFirstPartReadAsideAndIsNever
     clickOn(dir, name);
     // The click did not read the file: the window answers while it is read.
     EXPECT_EQ(shownText(), QStringLiteral("Reading %1 …").arg(name));
-    ASSERT_TRUE(becomesTrue([&] { return shownText().contains("line 100\n"); }, 30000));
+    ASSERT_TRUE(becomesTrue([&] { return partShown(); }, 30000));
     const QString shown = shownText();
     EXPECT_TRUE(shown.startsWith("Only the first part is shown (")) << shown.left(120).toStdString();
     EXPECT_TRUE(shown.contains("line 1\nline 2\n"));
@@ -146,7 +149,7 @@ TEST_F(FinderBigPreviews, TheFirstPartIsAbout64KBWhateverEndsTheLines) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     clickOn(dir, c.name);
-    ASSERT_TRUE(becomesTrue([&] { return shownText().startsWith("Only the first part"); }, 30000));
+    ASSERT_TRUE(becomesTrue([&] { return partShown(); }, 30000));
     const QString shown = shownText();
     const QString total = QLocale::c().formattedDataSize(files[c.name].size(), 1, QLocale::DataSizeTraditionalFormat);
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Only the first part is shown (64.0 kB of %1)").arg(total)))
