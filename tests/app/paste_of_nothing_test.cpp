@@ -232,6 +232,36 @@ TEST_F(PasteOfNothing, ThePasteCommandsOfProgramsPasteNothing) {
   }
 }
 
+// Another program's clipboard that answers one request for its data and then none (one that
+// serves a paste once, or ends right after the first request).
+class AnswersOnce : public QMimeData {
+ public:
+  QStringList formats() const override { return {QStringLiteral("text/plain")}; }
+
+ protected:
+  QVariant retrieveData(const QString& format, QMetaType) const override {
+    if (format != QLatin1String("text/plain") || answered_) return {};
+    answered_ = true;
+    return QStringLiteral("pasted once");
+  }
+
+ private:
+  mutable bool answered_ = false;
+};
+
+// What the paste looked at is what goes in.
+TEST_F(PasteOfNothing, AClipboardThatAnswersOnceIsPastedWhole) {
+  waitLaunched();
+  memo()->setFocus();
+  for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}) {
+    SCOPED_TRACE(s(key.toString()));
+    memo()->clear();
+    QGuiApplication::clipboard()->setMimeData(new AnswersOnce);
+    QTest::keySequence(memo(), key);
+    EXPECT_EQ(s(memo()->toPlainText()), "pasted once");
+  }
+}
+
 class TooMuchToPaste : public PasteOfNothing {};
 
 // More text than a view lays out at once is refused by the key, with its size on the status

@@ -6,6 +6,7 @@
 #include "editors/ui/memo_clipboard.h"
 #include "editors/ui/long_word_wrap.h"
 #include "editors/ui/memo_drop.h"
+#include "editors/ui/paste_guard.h"
 #include "platform/rtf.h"
 
 namespace pravella {
@@ -29,6 +30,9 @@ QMimeData* MemoEdit::createMimeDataFromSelection() const {
 }
 
 void MemoEdit::insertFromMimeData(const QMimeData* source) {
+  // The context menu's Paste reads the clipboard again after it was found to hold something;
+  // an owner that has gone since hands over nothing, on which the editor would end the process.
+  if (holdsNothing(source)) return;
   QTextCursor cursor = textCursor();
   if (source && acceptRichText() && insertWithCopiedAttachments(cursor, *source)) {
     setTextCursor(cursor);

@@ -71,6 +71,40 @@ bool refused(QWidget* view, const QMimeData* mime, bool drop) {
   return refusedBySize(view, pastedLength(view, *mime), drop);
 }
 
+// The clipboard's data as read now. Another program may answer a request for it only once, or
+// end between this look and the editor's own read, which would then get nothing (and Qt's text
+// editors end the process on that). Past the largest paste, the rest is not asked for: the
+// paste is refused by its size.
+QMimeData* snapshotOf(const QMimeData* mime) {
+  auto* copy = new QMimeData;
+  if (!mime) return copy;
+  const QStringList formats = mime->formats();
+  for (const QString& format : formats) {
+    const QByteArray bytes = mime->data(format);
+    if (bytes.isEmpty()) continue;
+    copy->setData(format, bytes);
+    if (bytes.size() > 4 * kLargestPaste) break;
+  }
+  if (copy->formats().isEmpty() && mime->hasImage()) copy->setImageData(mime->imageData());
+  return copy;
+}
+
+// A paste of the clipboard (or the selection) into `view`: true when refused. What is let go
+// is what was looked at: the data read here is put on the clipboard for the editor's own read
+// where another program owns it.
+bool refusedPaste(QWidget* view, QClipboard::Mode mode) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const bool ours = mode == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard();
+  if (ours) return refused(view, clipboard->mimeData(mode), false);
+  QMimeData* copy = snapshotOf(clipboard->mimeData(mode));
+  if (refused(view, copy, false)) {
+    delete copy;
+    return true;
+  }
+  clipboard->setMimeData(copy, mode);
+  return false;
+}
+
 bool isPasteKey(const QKeyEvent* key) {
   return key->matches(QKeySequence::Paste) ||
          (key->key() == Qt::Key_Insert && (key->modifiers() & Qt::ShiftModifier));
@@ -92,9 +126,7 @@ class PasteGuard : public QObject {
         // The editors paste the selection for Ctrl+Shift+Insert where there is one.
         const bool selection = clipboard->supportsSelection() && key->key() == Qt::Key_Insert &&
                                key->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
-        if (!refused(view, clipboard->mimeData(selection ? QClipboard::Selection : QClipboard::Clipboard),
-                     false))
-          return false;
+        if (!refusedPaste(view, selection ? QClipboard::Selection : QClipboard::Clipboard)) return false;
         event->accept();
         return true;
       }
@@ -104,7 +136,7 @@ class PasteGuard : public QObject {
         QClipboard* clipboard = QGuiApplication::clipboard();
         if (!clipboard->supportsSelection()) return false;
         QWidget* view = editableViewOf(watched);
-        if (!view || !refused(view, clipboard->mimeData(QClipboard::Selection), false)) return false;
+        if (!view || !refusedPaste(view, QClipboard::Selection)) return false;
         event->accept();
         return true;
       }
@@ -163,7 +195,7 @@ QString tooLongToPasteMessage(qsizetype length, bool drop) {
 bool refusedProgramInsert(QWidget* view, qsizetype length) { return refusedBySize(view, length, false); }
 
 void pasteIntoView(QTextEdit* view) {
-  if (!view || refused(view, QGuiApplication::clipboard()->mimeData(), false)) return;
+  if (!view || refusedPaste(view, QClipboard::Clipboard)) return;
   view->paste();
 }
 
