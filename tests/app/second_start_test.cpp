@@ -64,10 +64,11 @@ TEST(SecondStart, DISABLED_FirstInstance) {
   QTest::keyClick(memo, Qt::Key_Return);
   QTest::keyClicks(memo, "zword");
   const Texts typed{{today() + "/Groceries.rtfd", "Groceries\nzword"}};
-  // The copy is there and its writing over (the temporary's note goes last).
+  // The copy is there and its writing over: the temporary's note goes last, and the folder
+  // it was staged in goes once the write has left it.
   const auto written = [&typed] {
     return keptEdits() == typed && QDir(pravella::paths::recovered())
-                                       .entryList({".saving-*"}, QDir::AllEntries | QDir::Hidden)
+                                       .entryList({".saving-*", ".writing-*"}, QDir::AllEntries | QDir::Hidden)
                                        .isEmpty();
   };
   if (!QTest::qWaitFor(written, kWait)) {
