@@ -32,7 +32,8 @@ struct SweepKindValues {
 };
 
 inline const SweepKindValues kSweepKinds[] = {
-    {SweepKind::NotFinite, {{"asin(2)", "nan", "2"}, {"1e+300 * 1e+300", "inf", "2"}, {"-1e+300 * 1e+300", "-inf", "2"}}},
+    {SweepKind::NotFinite,
+     {{"asin(2)", "nan", "2"}, {"1e+300 * 1e+300", "inf", "2"}, {"-1e+300 * 1e+300", "-inf", "2"}}},
     {SweepKind::OutOfRange,
      {{"4294967308", "4294967308", "2"}, {"-4294967308", "-4294967308", "-2"}, {"1e+300", "1e+300", "2"}}},
     {SweepKind::OutOfDomain, {{"-1", "-1", "2"}, {"-0.5", "-0.5", "2"}, {"0", "0", "2"}}},
@@ -95,7 +96,8 @@ inline std::vector<std::pair<std::size_t, std::size_t>> sweptNumbersOf(const std
       continue;
     }
     std::size_t end = i;
-    while (end < argument.size() && (std::isdigit(static_cast<unsigned char>(argument[end])) || argument[end] == '.'))
+    while (end < argument.size() &&
+           (std::isdigit(static_cast<unsigned char>(argument[end])) || argument[end] == '.'))
       ++end;
     out.emplace_back(i, end - i);
     i = end;
@@ -125,8 +127,8 @@ inline bool sweepShows(const std::string& text, const std::string& shown) {
 using SweepRunner = std::function<VkRunResult(std::string_view setup, const std::string& call)>;
 
 // The fault of a swept call, or empty where its answer is sound.
-inline std::string sweepFault(const SweepRunner& run, SweepKind kind, const SweptCall& c, const std::string& call,
-                              const std::string& twin, const SweptValue& v) {
+inline std::string sweepFault(const SweepRunner& run, SweepKind kind, const SweptCall& c,
+                              const std::string& call, const std::string& twin, const SweptValue& v) {
   const VkRunResult r = run(c.setup, call);
   if (r.ok) {
     if (kind != SweepKind::NotFinite || sweepShows(r.text, v.shown) || sweepShows(r.text, "nan") ||

@@ -11,25 +11,28 @@
 // the *_GL plots) need a GL context, which the offscreen platform does not give: their values
 // are swept through the GL view's own tests on the X display. densityPlotEdit, grEdit and
 // getPictPoints wait for the user's edit or clicks before they answer. The ma* built-ins that
-// take numbers (maSetMovieCurrentTime, the maCaptureMovieImage forms) answer "No Image Data"
-// until the movie window has decoded its frames, which a call right after opening it finds
-// not yet done: they need a wait of their own per call, not written yet.
+// take numbers (maSetMovieCurrentTime, the maCaptureMovieImage forms) are swept in one movie
+// window, opened once and waited for until it gives its frames.
 // The GL views' sweep is tests/graphics/ui/gl/gl_builtin_sweep_test.cpp.
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QMainWindow>
+#include <QTest>
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "imaging/movie_windows.h"
 #include "imaging/ui/imaging_window_manager.h"
 #include "imaging/ui/sub_window_list.h"
 #include "lang/builtins/startup.h"
 #include "lang/executor.h"
 #include "support/call_sweep.h"
+#include "support/test_home.h"
+#include "support/test_movie.h"
 
 namespace {
 
@@ -52,11 +55,23 @@ const std::vector<SweptCall> kCalls = {
     {kPicture, "pictToWin(p#, \"P\")"},
 };
 
+// The movie window's built-ins that take a time: as a 1 x 1 of seconds and as a pair of units
+// and scale, in the window "A" of a movie of 3 seconds.
+const std::vector<SweptCall> kMovieCalls = {
+    {"", "maSetMovieCurrentTime(\"A\", |600, 600|)"}, {"", "maCaptureMovieImage(\"A\", |1|)"},
+    {"", "maCaptureMovieImage(\"A\", |1200, 600|)"},  {"", "maCaptureMovieImageAtTime(\"A\", |2|)"},
+    {"", "maCaptureMovieImageToPICT(\"A\", |1|)"},
+};
+
 class WindowBuiltinSweep : public testing::Test {
  protected:
   void SetUp() override {
     main_.setGeometry(100, 60, 300, 200);
     main_.show();
+  }
+  void TearDown() override {
+    pravella::motion::doCloseAllMovieWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   pravella::VkRunResult run(std::string_view setup, const std::string& call) {
@@ -70,20 +85,43 @@ class WindowBuiltinSweep : public testing::Test {
     return r;
   }
 
+  // The movie window "A", open and giving its frames.
+  bool openMovie() {
+    const std::string path = (pravella::test::home() + "/grey.avi").toStdString();
+    if (!pravella::test::writeGreyMovie(QString::fromStdString(path), 30)) return false;
+    if (!run("", "openMovieWindow(\"" + path + "\", \"A\")").ok) return false;
+    return QTest::qWaitFor([] {
+      std::vector<double> frame(64 * 48);
+      int h = 0, w = 0;
+      const double at[] = {1, 0};
+      return pravella::motion::doCaptureMovieImageAtTimeAndConvert("A", at, frame.data(), 64 * 48, &h, &w) ==
+             1;
+    });
+  }
+
   QMainWindow main_;
   pravella::imaging::ImagingWindowManager manager_{&main_};
 };
 
 TEST_F(WindowBuiltinSweep, CallsAsWrittenAnswer) {
-  for (const SweptCall& c : kCalls) {
-    const pravella::VkRunResult r = run(c.setup, std::string(c.call));
-    EXPECT_TRUE(r.ok) << c.call << "\n" << r.text.substr(0, 300);
-  }
+  ASSERT_TRUE(openMovie());
+  for (const std::vector<SweptCall>* calls : {&kCalls, &kMovieCalls})
+    for (const SweptCall& c : *calls) {
+      const pravella::VkRunResult r = run(c.setup, std::string(c.call));
+      EXPECT_TRUE(r.ok) << c.call << "\n" << r.text.substr(0, 300);
+    }
 }
 
 TEST_F(WindowBuiltinSweep, EachValueIsNamedOrShown) {
-  const std::string faults = pravella::test::sweepFaults(
-      [this](std::string_view setup, const std::string& call) { return run(setup, call); }, kCalls);
+  const auto runner = [this](std::string_view setup, const std::string& call) { return run(setup, call); };
+  const std::string faults = pravella::test::sweepFaults(runner, kCalls);
+  EXPECT_TRUE(faults.empty()) << faults;
+}
+
+TEST_F(WindowBuiltinSweep, EachTimeOfTheMovieWindowIsNamedOrShown) {
+  ASSERT_TRUE(openMovie());
+  const auto runner = [this](std::string_view setup, const std::string& call) { return run(setup, call); };
+  const std::string faults = pravella::test::sweepFaults(runner, kMovieCalls);
   EXPECT_TRUE(faults.empty()) << faults;
 }
 
