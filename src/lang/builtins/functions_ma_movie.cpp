@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "graphics/picture.h"
@@ -13,6 +16,7 @@
 #include "lang/builtins/builtin_table.h"
 #include "lang/builtins/functions_ma_parts.h"
 #include "lang/report.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/stack.h"
 #include "platform/cformat.h"
 
@@ -30,20 +34,50 @@ int popTitle(CalcStackEntry* stack, int* sp, QString& title) {
   return 1;
 }
 
+// The time pair's scale: whole units a second, 1 up to the largest 32-bit integer.
+int scaleHolds(int position, const double* pair) {
+  const double scale = std::trunc(pair[1]);
+  if (scale >= 1 && scale <= std::numeric_limits<std::int32_t>::max()) return 1;
+  return refuseArgument(kInvalidArguments, position, 1, 1, 2, pair[1],
+                        "not a time scale of 1 to 2147483647 units a second");
+}
+
+// A time that no movie holds: before its start, or with a scale of no units. `cols` is the
+// argument's (a 1 x 1 of seconds, or units and scale).
+int timeHolds(int position, const double* pair, int cols) {
+  if (cols == 2 && pair[1] != 0 && !scaleHolds(position, pair)) return 0;
+  if (pair[0] >= 0) return 1;
+  return refuseArgument(kInvalidArguments, position, 0, 1, cols, pair[0], "a time before the movie's start");
+}
+
+// Where a capture at `pair` found no frame in an open window because the time lies at or past
+// the movie's end, says so naming the time and answers true.
+bool reportedPastTheEnd(const QString& title, const double* pair, int cols) {
+  double duration[2] = {0, 0};
+  domaGetMovieDuration(title, duration);
+  if (duration[1] <= 0) return false;  // no window
+  const double seconds = pair[1] == 0 ? pair[0] : pair[0] / std::trunc(pair[1]);
+  if (seconds < duration[0] / duration[1]) return false;
+  refuseArgument("No Image Data", 2, 0, 1, cols, pair[0], "a time at or past the movie's end");
+  return true;
+}
+
 // A time argument: 1 x 1 seconds (the scale taken as 0) or 1 x 2 (value, scale).
-int popTime(CalcStackEntry* stack, int* sp, double* pair) {
+int popTime(CalcStackEntry* stack, int* sp, double* pair, int& cols) {
   VkArg a;
   if (!vkPopArg(stack, sp, vk_ta, &a)) return 0;
   if (!a.isReal() || a.rows != 1 || (a.cols != 1 && a.cols != 2)) return vkInvalidArguments();
   pair[0] = vk_ta[0];
   pair[1] = a.cols == 2 ? vk_ta[1] : 0;
-  return 1;
+  cols = a.cols;
+  return timeHolds(2, pair, cols);
 }
 
 // The title, with the time before it on the stack when the call has two arguments.
-int popTitleAndTime(int argc, CalcStackEntry* stack, int* sp, QString& title, double* pair, bool& timed) {
+int popTitleAndTime(int argc, CalcStackEntry* stack, int* sp, QString& title, double* pair, bool& timed,
+                    int& cols) {
   timed = argc == 2;
-  if (timed && !popTime(stack, sp, pair)) return 0;
+  if (timed && !popTime(stack, sp, pair, cols)) return 0;
   return popTitle(stack, sp, title);
 }
 
@@ -95,10 +129,15 @@ int captureMovieImageToPict(int, vk_Code* code, int* pc, CalcStackEntry* stack, 
   QString title;
   double pair[2];
   bool timed = false;
-  if (!popTitleAndTime(code[*pc].argc, stack, sp, title, pair, timed)) return 0;
+  int cols = 0;
+  if (!popTitleAndTime(code[*pc].argc, stack, sp, title, pair, timed, cols)) return 0;
   Picture picture;
-  // No window or no frame: the call fails without a message of its own.
-  if (!domaCaptureMovieImageToPICT(title, timed ? pair : nullptr, &picture)) return 0;
+  // No window or no frame: the call fails without a message of its own, unless the time
+  // given lies past the movie's end.
+  if (!domaCaptureMovieImageToPICT(title, timed ? pair : nullptr, &picture)) {
+    if (timed) reportedPastTheEnd(title, pair, cols);
+    return 0;
+  }
   return PushToStack(stack, sp, picture.bytes().constData(), kValuePicture, static_cast<int>(picture.size()),
                      0);
 }
@@ -107,12 +146,13 @@ int captureMovieImage(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* s
   QString title;
   double pair[2];
   bool timed = false;
-  if (!popTitleAndTime(code[*pc].argc, stack, sp, title, pair, timed)) return 0;
+  int cols = 0;
+  if (!popTitleAndTime(code[*pc].argc, stack, sp, title, pair, timed, cols)) return 0;
   int height = 0, width = 0;
   const int got =
       doCaptureMovieImageAtTimeAndConvert(title, timed ? pair : nullptr, vk_tc, TNumber, &height, &width);
   if (got <= 0) {
-    if (got == 0) error_disp("No Image Data.");
+    if (got == 0 && !(timed && reportedPastTheEnd(title, pair, cols))) error_disp("No Image Data.");
     return 0;
   }
   return vkPushReals(stack, sp, vk_tc, height, width);
@@ -125,8 +165,9 @@ int setMovieCurrentTime(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   QString title;
   if (!popTitle(stack, sp, title)) return 0;
   // A scale of 0 or below has no frame at all; the movie would divide by it.
+  if (!scaleHolds(2, vk_tb)) return 0;
   const std::optional<MovieTime> time = movieTimeFromPair(vk_tb[0], vk_tb[1]);
-  if (!time) return vkInvalidArguments();
+  if (!time) return refuseArgument(kInvalidArguments, 2, 0, 1, 2, vk_tb[0], "a time past what a movie holds");
   return domaSetMovieCurrentTime(title, *time) ? 1 : noMovie();
 }
 

@@ -109,6 +109,24 @@ TEST_F(MovieWindows, CapturesInSecondsAndInUnitsGiveTheSameExactFrame) {
   EXPECT_EQ(doCaptureMovieImageAtTimeAndConvert("A", units, bySeconds.data(), 64 * 48 - 1, &h, &w), -1);
 }
 
+TEST_F(MovieWindows, ACaptureAtOrPastTheEndNamesTheTime) {
+  ASSERT_EQ(open("A"), ".OK.\n");
+  const struct {
+    const char* call;
+    const char* named;
+  } cases[] = {
+      {"maCaptureMovieImageAtTime(\"A\", 3.5)", "argument 2 is 3.5"},
+      {"maCaptureMovieImage(\"A\", |4294967308, 600|)", "element 1 of argument 2 is 4294967308"},
+      {"maCaptureMovieImageToPICT(\"A\", 1e+300)", "argument 2 is 1e+300"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(run(std::string(c.call) + ";"),
+              std::string("...<Error>...No Image Data: ") + c.named + ", a time at or past the movie's end.\n.NO.\n")
+        << c.call;
+  // Within the movie the capture answers.
+  EXPECT_EQ(run("m = maCaptureMovieImageAtTime(\"A\", 2.9); msize(m);"), "   48.0000\n.OK.\n");
+}
+
 TEST_F(MovieWindows, SelectAllCutEmptiesAndPasteRestores) {
   ASSERT_EQ(open("A"), ".OK.\n");
   EXPECT_EQ(run("maSelectAllMovie(\"A\"); maCutMovie(\"A\"); maGetMovieDuration(\"A\");"),

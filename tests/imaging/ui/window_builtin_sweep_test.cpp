@@ -11,56 +11,37 @@
 // the *_GL plots) need a GL context, which the offscreen platform does not give: their values
 // are swept through the GL view's own tests on the X display. densityPlotEdit, grEdit and
 // getPictPoints wait for the user's edit or clicks before they answer. The ma* built-ins that
-// take numbers (maSetMovieCurrentTime, the maCaptureMovieImage forms) answer "No Image Data"
-// until the movie window has decoded its frames, which a call right after opening it finds
-// not yet done: they need a wait of their own per call, not written yet.
+// take numbers (maSetMovieCurrentTime, the maCaptureMovieImage forms) are swept in one movie
+// window, opened once and waited for until it gives its frames.
+// The GL views' sweep is tests/graphics/ui/gl/gl_builtin_sweep_test.cpp.
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QMainWindow>
+#include <QTest>
 
-#include <cctype>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "imaging/movie_windows.h"
 #include "imaging/ui/imaging_window_manager.h"
 #include "imaging/ui/sub_window_list.h"
 #include "lang/builtins/startup.h"
 #include "lang/executor.h"
+#include "support/call_sweep.h"
+#include "support/test_home.h"
+#include "support/test_movie.h"
 
 namespace {
 
-struct SweptValue {
-  const char* text;
-  const char* shown;
-  const char* twin;
-};
-
-enum class Kind { NotFinite, OutOfRange, OutOfDomain };
-
-struct KindValues {
-  Kind kind;
-  std::vector<SweptValue> values;
-};
-
-const KindValues kKinds[] = {
-    {Kind::NotFinite, {{"asin(2)", "nan", "2"}, {"1e+300 * 1e+300", "inf", "2"}, {"-1e+300 * 1e+300", "-inf", "2"}}},
-    {Kind::OutOfRange, {{"4294967308", "4294967308", "2"}, {"-4294967308", "-4294967308", "-2"}, {"1e+300", "1e+300", "2"}}},
-    {Kind::OutOfDomain, {{"-1", "-1", "2"}, {"-0.5", "-0.5", "2"}, {"0", "0", "2"}}},
-};
-
-// A call after its setup. Each call as written answers .OK. (CallsAsWrittenAnswer).
-struct WindowCall {
-  std::string_view setup;
-  std::string_view call;  // name(arguments)
-};
+using pravella::test::SweptCall;
 
 constexpr std::string_view kBuilder = "movie_create(0); p# = densityPlot(|0, 1| |1, 0|);";
 constexpr std::string_view kPicture = "p# = densityPlot(|0, 1| |1, 0|);";
 
-const WindowCall kCalls[] = {
+const std::vector<SweptCall> kCalls = {
     {"", "movie_create(0)"},
     {kBuilder, "movie_addImage(p#, 0.5)"},
     {kBuilder, "movie_pasteImage(p#, 0.5)"},
@@ -74,88 +55,23 @@ const WindowCall kCalls[] = {
     {kPicture, "pictToWin(p#, \"P\")"},
 };
 
-std::string replaced(std::string text, std::string_view from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
-
-// The arguments of the last call of `call` (name(a, b)), split at the commas outside strings,
-// brackets and matrices, with where they begin.
-struct Arguments {
-  std::string head;  // up to and with the last call's "("
-  std::vector<std::string> list;
+// The movie window's built-ins that take a time: as a 1 x 1 of seconds and as a pair of units
+// and scale, in the window "A" of a movie of 3 seconds.
+const std::vector<SweptCall> kMovieCalls = {
+    {"", "maSetMovieCurrentTime(\"A\", |600, 600|)"}, {"", "maCaptureMovieImage(\"A\", |1|)"},
+    {"", "maCaptureMovieImage(\"A\", |1200, 600|)"},  {"", "maCaptureMovieImageAtTime(\"A\", |2|)"},
+    {"", "maCaptureMovieImageToPICT(\"A\", |1|)"},
 };
-
-Arguments argumentsOf(const std::string& call) {
-  const std::size_t last = call.rfind("; ");
-  const std::size_t open = call.find('(', last == std::string::npos ? 0 : last + 2);
-  Arguments a{call.substr(0, open + 1), {""}};
-  bool quoted = false;
-  int depth = 0, bars = 0;
-  for (std::size_t i = open + 1; i + 1 < call.size(); ++i) {
-    const char c = call[i];
-    if (c == '"') quoted = !quoted;
-    if (!quoted && c == '(') ++depth;
-    if (!quoted && c == ')') --depth;
-    if (!quoted && c == '|') ++bars;
-    if (!quoted && depth == 0 && bars % 2 == 0 && c == ',') {
-      a.list.emplace_back();
-      ++i;  // the space after the comma
-      continue;
-    }
-    a.list.back() += c;
-  }
-  return a;
-}
-
-std::string callOf(const Arguments& a, const std::vector<std::string>& list) {
-  std::string text = a.head;
-  for (std::size_t i = 0; i < list.size(); ++i) text += (i ? ", " : "") + list[i];
-  return text + ")";
-}
-
-// The places of the numbers of an argument written as a matrix.
-std::vector<std::pair<std::size_t, std::size_t>> numbersOf(const std::string& argument) {
-  std::vector<std::pair<std::size_t, std::size_t>> out;
-  if (argument.empty() || argument[0] != '|') return out;
-  for (std::size_t i = 0; i < argument.size();) {
-    if (!std::isdigit(static_cast<unsigned char>(argument[i]))) {
-      ++i;
-      continue;
-    }
-    std::size_t end = i;
-    while (end < argument.size() && (std::isdigit(static_cast<unsigned char>(argument[end])) || argument[end] == '.'))
-      ++end;
-    out.emplace_back(i, end - i);
-    i = end;
-  }
-  return out;
-}
-
-// Whether `text` shows `shown` as a value of its own: not inside a longer number or word.
-bool shows(const std::string& text, const std::string& shown) {
-  std::string lower = text;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  // The bound of a reason ("not above 0") is not the value.
-  for (const char* bound : {"above ", "below ", "than ", "from ", "to "})
-    lower = replaced(lower, std::string(bound) + shown, std::string(bound) + "#");
-  const auto partOf = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.'; };
-  for (std::size_t at = lower.find(shown); at != std::string::npos; at = lower.find(shown, at + 1)) {
-    const std::size_t end = at + shown.size();
-    const bool before = at == 0 || !(partOf(lower[at - 1]) || lower[at - 1] == '-');
-    const bool after = end == lower.size() || !(partOf(lower[end]) && lower[end] != '.') ||
-                       (lower[end] == '.' && (end + 1 == lower.size() || !std::isdigit(lower[end + 1])));
-    if (before && after) return true;
-  }
-  return false;
-}
 
 class WindowBuiltinSweep : public testing::Test {
  protected:
   void SetUp() override {
     main_.setGeometry(100, 60, 300, 200);
     main_.show();
+  }
+  void TearDown() override {
+    pravella::motion::doCloseAllMovieWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   pravella::VkRunResult run(std::string_view setup, const std::string& call) {
@@ -169,18 +85,18 @@ class WindowBuiltinSweep : public testing::Test {
     return r;
   }
 
-  // The fault of a swept call, or empty where its answer is sound.
-  std::string fault(Kind kind, const WindowCall& c, const std::string& call, const std::string& twin,
-                    const SweptValue& v) {
-    const pravella::VkRunResult r = run(c.setup, call);
-    if (r.ok) {
-      if (kind != Kind::NotFinite || shows(r.text, v.shown) || shows(r.text, "nan") || shows(r.text, "inf"))
-        return "";
-      return call + ": answered .OK. without showing " + v.shown;
-    }
-    if (shows(r.text, v.shown)) return "";
-    if (!run(c.setup, twin).ok) return "";
-    return call + ": refused without naming " + v.shown + ": " + r.text.substr(0, r.text.find('\n'));
+  // The movie window "A", open and giving its frames.
+  bool openMovie() {
+    const std::string path = (pravella::test::home() + "/grey.avi").toStdString();
+    if (!pravella::test::writeGreyMovie(QString::fromStdString(path), 30)) return false;
+    if (!run("", "openMovieWindow(\"" + path + "\", \"A\")").ok) return false;
+    return QTest::qWaitFor([] {
+      std::vector<double> frame(64 * 48);
+      int h = 0, w = 0;
+      const double at[] = {1, 0};
+      return pravella::motion::doCaptureMovieImageAtTimeAndConvert("A", at, frame.data(), 64 * 48, &h, &w) ==
+             1;
+    });
   }
 
   QMainWindow main_;
@@ -188,35 +104,25 @@ class WindowBuiltinSweep : public testing::Test {
 };
 
 TEST_F(WindowBuiltinSweep, CallsAsWrittenAnswer) {
-  for (const WindowCall& c : kCalls) {
-    const pravella::VkRunResult r = run(c.setup, std::string(c.call));
-    EXPECT_TRUE(r.ok) << c.call << "\n" << r.text.substr(0, 300);
-  }
+  ASSERT_TRUE(openMovie());
+  for (const std::vector<SweptCall>* calls : {&kCalls, &kMovieCalls})
+    for (const SweptCall& c : *calls) {
+      const pravella::VkRunResult r = run(c.setup, std::string(c.call));
+      EXPECT_TRUE(r.ok) << c.call << "\n" << r.text.substr(0, 300);
+    }
 }
 
 TEST_F(WindowBuiltinSweep, EachValueIsNamedOrShown) {
-  std::vector<std::string> faults;
-  for (const WindowCall& c : kCalls) {
-    const Arguments a = argumentsOf(std::string(c.call));
-    for (const KindValues& k : kKinds)
-      for (const SweptValue& v : k.values)
-        for (std::size_t p = 0; p < a.list.size(); ++p) {
-          std::vector<std::string> args = a.list, twins = a.list;
-          args[p] = v.text;
-          twins[p] = v.twin;
-          faults.push_back(fault(k.kind, c, callOf(a, args), callOf(a, twins), v));
-          for (const auto& [at, size] : numbersOf(a.list[p])) {
-            args[p] = twins[p] = a.list[p];
-            args[p].replace(at, size, v.text);
-            twins[p].replace(at, size, v.twin);
-            faults.push_back(fault(k.kind, c, callOf(a, args), callOf(a, twins), v));
-          }
-        }
-  }
-  std::string all;
-  for (const std::string& f : faults)
-    if (!f.empty()) all += f + "\n";
-  EXPECT_TRUE(all.empty()) << all;
+  const auto runner = [this](std::string_view setup, const std::string& call) { return run(setup, call); };
+  const std::string faults = pravella::test::sweepFaults(runner, kCalls);
+  EXPECT_TRUE(faults.empty()) << faults;
+}
+
+TEST_F(WindowBuiltinSweep, EachTimeOfTheMovieWindowIsNamedOrShown) {
+  ASSERT_TRUE(openMovie());
+  const auto runner = [this](std::string_view setup, const std::string& call) { return run(setup, call); };
+  const std::string faults = pravella::test::sweepFaults(runner, kMovieCalls);
+  EXPECT_TRUE(faults.empty()) << faults;
 }
 
 }  // namespace

@@ -84,11 +84,16 @@ TEST_F(LettersMA, CapturesGiveTheIntensityMatrixAndAPicture) {
       run("p# = maCaptureMovieImageToPICT(\"clip\", |600, 600|); getPictSize(p#); m = p#; m;"),
       "    3.0000     2.0000\n  765.0000     0.0000   255.0000\n    3.0000     6.0000     9.0000\n.OK.\n");
   EXPECT_EQ(window->asked.back(), (MovieTime{600, 600, 0}));
-  // A time without a positive scale asks the movie for nothing.
+  // A time without a positive scale, or before the start, asks the movie for nothing and is
+  // refused naming it.
   window->asked.clear();
-  EXPECT_EQ(run("maCaptureMovieImageAtTime(\"clip\", |10, 0.5|);"), "...<Error>...No Image Data.\n.NO.\n");
-  EXPECT_EQ(run("maCaptureMovieImage(\"clip\", -2);"), "...<Error>...No Image Data.\n.NO.\n");
-  EXPECT_EQ(run("maCaptureMovieImageToPICT(\"clip\", |10, -600|);"), ".NO.\n");
+  const std::string scale = ", not a time scale of 1 to 2147483647 units a second.\n.NO.\n";
+  EXPECT_EQ(run("maCaptureMovieImageAtTime(\"clip\", |10, 0.5|);"),
+            "...<Error>...Invalid arguments: element 2 of argument 2 is 0.5" + scale);
+  EXPECT_EQ(run("maCaptureMovieImage(\"clip\", -2);"),
+            "...<Error>...Invalid arguments: argument 2 is -2, a time before the movie's start.\n.NO.\n");
+  EXPECT_EQ(run("maCaptureMovieImageToPICT(\"clip\", |10, -600|);"),
+            "...<Error>...Invalid arguments: element 2 of argument 2 is -600" + scale);
   EXPECT_TRUE(window->asked.empty());
 }
 
