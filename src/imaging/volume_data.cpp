@@ -113,6 +113,12 @@ int DoSetVolumeData(const double* matrix, int rows, int columns, int z) {
   return 1;
 }
 
+int DoVolumeSectionCount(int section) {
+  const VolumeSlot& v = *vData;
+  if (v.empty()) return 0;
+  return section == kSectionSagittal ? v.columns : section == kSectionCoronal ? v.rows : v.slices;
+}
+
 int DoGetVolumeData(int index, int* outRows, int* outColumns, std::int32_t* out, int section) {
   const VolumeSlot& v = *vData;
   const int extent = section == kSectionSagittal ? v.columns : section == kSectionCoronal ? v.rows : v.slices;

@@ -75,6 +75,9 @@ enum VolumeSection { kSectionAxial = 0, kSectionSagittal = 1, kSectionCoronal = 
 // Copies section `section` at index `index` (from 0) of the current volume into `out`, which
 // holds 2 x TNumber 32-bit integers, and gives its rows and columns.
 int DoGetVolumeData(int index, int* outRows, int* outColumns, std::int32_t* out, int section);
+// How many sections `section` the current volume has across it: its slices, columns or rows;
+// 0 for an empty volume.
+int DoVolumeSectionCount(int section);
 // Sets the voxels of a box of the current volume to 0; the ranges are 1-based and inclusive,
 // x over the columns, y over the rows, z over the slices.
 int DoCutVolumeData(int x1, int x2, int y1, int y2, int z1, int z2);

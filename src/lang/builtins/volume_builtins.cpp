@@ -42,6 +42,16 @@ bool sliceIndex(double k, int* index) {
   return true;
 }
 
+// A slice past the last of a volume that has some is named with how many there are: "empty"
+// said of a volume that holds data sent its author looking in the wrong place.
+bool sliceWithin(double k, int index, int position, int section) {
+  const int count = DoVolumeSectionCount(section);
+  if (count == 0 || index < count) return true;
+  const char* kind = section == kSectionSagittal ? " sagittal" : section == kSectionCoronal ? " coronal" : "";
+  const std::string why = "past the volume's " + std::to_string(count) + kind + " slices";
+  return pravella::refuseArgument(pravella::kInvalidArguments, position, 0, 1, 1, k, why.c_str());
+}
+
 char* textBuffer() { return reinterpret_cast<char*>(vk_ta); }
 
 }  // namespace
@@ -156,7 +166,7 @@ int getVolumeData(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
   double k = 0;
   if (!vkPopNumber(stack, sp, &k)) return 0;
   int at = 0;
-  if (!sliceIndex(k, &at)) return 0;
+  if (!sliceIndex(k, &at) || !sliceWithin(k, at, 1, section)) return 0;
   int rows = 0, cols = 0;
   auto* out = reinterpret_cast<std::int32_t*>(vk_tc);
   if (!DoGetVolumeData(at, &rows, &cols, out, section)) return 0;
@@ -184,7 +194,7 @@ int setVolumeData(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double k = 0;
   if (!vkPopNumber(stack, sp, &k)) return 0;
   int at = 0;
-  if (!sliceIndex(k, &at)) return 0;
+  if (!sliceIndex(k, &at) || !sliceWithin(k, at, 2, kSectionAxial)) return 0;
   VkArg m;
   if (!vkPopArg(stack, sp, vk_tb, &m)) return 0;
   if (m.isInt() && m.elements() <= TNumber) {
