@@ -8,12 +8,21 @@
 #include "lang/builtins/builtin_table.h"
 #include "lang/stdlib/image_stats.h"
 #include "lang/stdlib/not_finite.h"
+#include "platform/cformat.h"
 
 namespace {
 
 // A factor below 1 would correct every pixel toward its neighbours' spread.
 int refuseFactor(double factor) {
   return pravella::refuseArgument("gazoHosei", 2, 0, 1, 1, factor, "a factor below 1");
+}
+
+// An outlier is judged against neighbours on every side: an image of fewer than three rows or
+// columns has none to judge by. The refusal names the size given and the size needed.
+int refuseSize(const char* what, const char* kind, int rows, int cols) {
+  error_disp(pravella::cformat("%s: argument 1 is a %s of %d x %d, not one of 3 or more rows and columns.", what, kind,
+                     rows, cols));
+  return 0;
 }
 
 }  // namespace
@@ -40,16 +49,16 @@ int vkGazoHoseiBuiltin(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* 
     const QByteArray picture(reinterpret_cast<const char*>(vk_ta), image.rows);
     const pravella::Picture source(picture);
     // The correction needs three rows and columns of pixels and a factor of at least 1.
-    if (source.width() <= 2 || source.height() <= 2) {
-      error_disp("gazoHosei");
-      return 0;
-    }
+    if (source.width() <= 2 || source.height() <= 2)
+      return refuseSize("gazoHosei", "picture", source.height(), source.width());
     if (!(factor >= 1)) return refuseFactor(factor);
     QByteArray out;
     if (!vkGazoHoseiPicture(picture, factor, k, out)) return 0;
     return PushToStack(stack, sp, out.constData(), kValuePicture, static_cast<int>(out.size()), 0);
   }
-  if (!image.isReal() || image.rows <= 2 || image.cols <= 2) return vkInvalidArguments();
+  if (!image.isReal()) return vkInvalidArguments();
+  if (image.rows <= 2 || image.cols <= 2)
+    return refuseSize(pravella::kInvalidArguments, "matrix", image.rows, image.cols);
   if (!(factor >= 1)) return refuseFactor(factor);
   // With the arguments tested, only the break or a lack of memory ends the routine, and each
   // has said so.

@@ -203,7 +203,9 @@ TEST_F(LettersLMNO, GazoHoseiOfMatricesAndPictures) {
   EXPECT_EQ(run("gazoHosei(|1, 2, 3| |4, 5, 6| |7, 8, 9|);"),
             "    5.0000     5.0000     5.0000\n    5.0000     5.0000     5.0000\n    5.0000     5.0000     "
             "5.0000\n.OK.\n");
-  EXPECT_EQ(run("gazoHosei(|1, 2, 3, 4, 5| |1, 2, 3, 4, 5|);"), "...<Error>...Invalid arguments.\n.NO.\n");
+  EXPECT_EQ(run("gazoHosei(|1, 2, 3, 4, 5| |1, 2, 3, 4, 5|);"),
+            "...<Error>...Invalid arguments: argument 1 is a matrix of 2 x 5, not one of 3 or more rows and "
+            "columns.\n.NO.\n");
   EXPECT_EQ(run("gazoHosei(|1, 2, 3| |4, 5, 6| |7, 8, 9|, 1, 0);"),
             "...<Error>...Invalid arguments: argument 3 is 0, a window of no width.\n.NO.\n");
   EXPECT_EQ(run("gazoHosei(|1, 2, 3| |4, 5, 6| |7, 8, 9|, 0.5);"),
