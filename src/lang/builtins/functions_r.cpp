@@ -82,9 +82,9 @@ int renameBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 }
 
 // A singular system leaves numbers that are not finite: that is no solution.
-int refuseNonFinite(const double* x, int n) {
+int refuseNonFinite(const double* x, int n, const std::string& why = "pivot error") {
   for (int i = 0; i < n; ++i)
-    if (!std::isfinite(x[i])) return fail("pivot error");
+    if (!std::isfinite(x[i])) return fail(why.c_str());
   return 1;
 }
 
@@ -106,7 +106,9 @@ int renritsu(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   int br = 0, bc = 0, ar = 0, ac = 0;
   if (!popMatrix(stack, sp, vk_tb, &br, &bc) || !popMatrix(stack, sp, vk_ta, &ar, &ac)) return 0;
   if (ar < 1 || ar != ac || br != ar || bc != 1) return invalidArguments();
-  if (!Leqacc(vk_ta, vk_tc, vk_tb, ar, ar) || !refuseNonFinite(vk_tc, ar)) return 0;
+  // Named from the matrix as given, before the solve scales it: as inv and det name it.
+  const std::string why = pivotFailure(vk_ta, ar);
+  if (!Leqacc(vk_ta, vk_tc, vk_tb, ar, ar) || !refuseNonFinite(vk_tc, ar, why)) return 0;
   return pushMatrix(stack, sp, vk_tc, ar, 1);
 }
 
