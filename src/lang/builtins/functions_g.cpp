@@ -255,6 +255,10 @@ int getStringFromFile(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (rows != 1 || cols != 2) return invalidArguments();
   if (!popString(stack, sp, vk_ta)) return 0;
   int64_t start = 0, end = 0;
+  // A start before the file's is named as an element, however far before it lies.
+  if (vk_tb[0] <= -1)
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 2, vk_tb[0],
+                                    "not a byte offset of 0 or more");
   if (!pravella::byteOffsetOf(vk_tb[0], "Invalid arguments", &start) ||
       !pravella::byteOffsetOf(vk_tb[1], "Invalid arguments", &end))
     return 0;
