@@ -31,6 +31,10 @@ int renderWith(CalcStackEntry* stack, int* sp, double maxZmag, Renderer render) 
   if (!rotation.isReal() || rotation.rows != 3 || rotation.cols != 3) return vkInvalidArguments();
   if (!vkPopArg(stack, sp, vk_ta, &size)) return 0;
   if (!size.isReal() || size.rows != 1 || size.cols != 2) return vkInvalidArguments();
+  // A width or height below 1 is named where the program gave it, not as the image's shape.
+  if (!pravella::argumentHolds(pravella::kInvalidArguments, 1, vk_ta, 1, 2, pravella::atLeastOne,
+                               pravella::kNotAtLeastOne))
+    return 0;
   // The size is width by height; the image made is height rows by width columns.
   int w = 0, h = 0;
   if (!vkMatrixShape(vk_ta[1], vk_ta[0], 1, &h, &w)) return 0;
