@@ -14,6 +14,7 @@
 #include "lang/stdlib/byte_offset.h"
 #include "lang/stdlib/low_bits.h"
 #include "lang/stdlib/not_finite.h"
+#include "platform/cformat.h"
 
 namespace pravella::builtins::volume {
 
@@ -197,6 +198,14 @@ int setVolumeData(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!sliceIndex(k, &at) || !sliceWithin(k, at, 2, kSectionAxial)) return 0;
   VkArg m;
   if (!vkPopArg(stack, sp, vk_tb, &m)) return 0;
+  // A slice of another size is named beside the size the volume's slices have.
+  const int rows = DoVolumeSectionCount(kSectionCoronal), cols = DoVolumeSectionCount(kSectionSagittal);
+  if (rows > 0 && (m.isInt() || m.isReal()) && (m.rows != rows || m.cols != cols)) {
+    error_disp(pravella::cformat("invalid matrix size: argument 1 is a matrix of %d x %d, the volume's slices "
+                                 "are %d x %d.",
+                                 m.rows, m.cols, rows, cols));
+    return 0;
+  }
   if (m.isInt() && m.elements() <= TNumber) {
     // An integer slice (as getVolumeData gives it) is taken as well.
     const auto* ints = reinterpret_cast<const std::int32_t*>(vk_tb);
