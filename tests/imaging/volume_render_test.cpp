@@ -142,7 +142,7 @@ TEST_F(VolumeRender, Messages) {
        "    0.0000     0.0000\n    0.0000     0.0000\n.OK.\n"},
       {"volumeRendering_Trans(|8, 8|, unit(2), 1, 1);", "...<Error>...Invalid arguments.\n.NO.\n"},
       {"volumeRendering_surface(|0, 8|, unit(3), 1, 1);",
-       "...<Error>...Invalid arguments: a matrix of 8 x 0; rows and columns start at 1.\n.NO.\n"},
+       "...<Error>...Invalid arguments: element 1 of argument 1 is 0, not at least 1.\n.NO.\n"},
       {"volumeRendering_surface(|1001, 1000|, unit(3), 1, 1);",
        "...<Error>...Invalid arguments: a matrix of 1000 x 1001 has 1001000 elements; a value holds at most "
        "1000000.\n.NO.\n"},
