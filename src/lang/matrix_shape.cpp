@@ -70,14 +70,14 @@ int imageSizeFrom(const double* values, int position, int rows, int cols, long l
       return refuseArgument(kInvalidArguments, position, at, rows, cols, values[at], past.c_str());
   const double r = std::trunc(values[rowsAt]), c = std::trunc(values[colsAt]);
   if (factor * r * c > most) {
-    const std::string image = factor == 1 ? cformat("an image of %.15g pixels", r * c)
-                                          : cformat("an image of %.15g pixels, %.15g with its depths", r * c,
-                                                    factor * r * c);
-    error_disp(cformat("Invalid arguments: elements %s and %s of argument %d are %s and %s, %s; a value holds at "
-                       "most %d.",
-                       elementName(first, rows, cols).c_str(), elementName(second, rows, cols).c_str(), position,
-                       numberName(values[first]).c_str(), numberName(values[second]).c_str(), image.c_str(),
-                       TNumber));
+    const std::string image =
+        factor == 1 ? cformat("an image of %.15g pixels", r * c)
+                    : cformat("an image of %.15g pixels, %.15g with its depths", r * c, factor * r * c);
+    error_disp(cformat(
+        "Invalid arguments: elements %s and %s of argument %d are %s and %s, %s; a value holds at "
+        "most %d.",
+        elementName(first, rows, cols).c_str(), elementName(second, rows, cols).c_str(), position,
+        numberName(values[first]).c_str(), numberName(values[second]).c_str(), image.c_str(), TNumber));
     return 0;
   }
   *imageRows = static_cast<int>(r);

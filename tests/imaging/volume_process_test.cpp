@@ -78,8 +78,9 @@ TEST_F(VolumeProcess, ZInterpolationKeepsTheEnds) {
     EXPECT_EQ(Voxels(vData->voxels.begin(), vData->voxels.begin() + 6), first) << spline;
     EXPECT_EQ(Voxels(vData->voxels.end() - 6, vData->voxels.end()), last) << spline;
   }
-  EXPECT_EQ(run("zHokanVolumeData(5, |1| |1| |1|);"),
-            "...<Error>...Width data is wrong: argument 2 holds 3 spacings; the volume has 8 slices.\n.NO.\n");
+  EXPECT_EQ(
+      run("zHokanVolumeData(5, |1| |1| |1|);"),
+      "...<Error>...Width data is wrong: argument 2 holds 3 spacings; the volume has 8 slices.\n.NO.\n");
   EXPECT_EQ(vData->slices, 8);
   ASSERT_EQ(run("zHokanVolumeData(15, size(8, 1) + 2);"), ".OK.\n");
   EXPECT_EQ(vData->slices, 15);

@@ -144,7 +144,8 @@ TEST_F(VolumeRender, Messages) {
       {"volumeRendering_surface(|0, 8|, unit(3), 1, 1);",
        "...<Error>...Invalid arguments: element 1 of argument 1 is 0, not at least 1.\n.NO.\n"},
       {"volumeRendering_surface(|1001, 1000|, unit(3), 1, 1);",
-       "...<Error>...Invalid arguments: elements 1 and 2 of argument 1 are 1001 and 1000, an image of 1001000 "
+       "...<Error>...Invalid arguments: elements 1 and 2 of argument 1 are 1001 and 1000, an image of "
+       "1001000 "
        "pixels; a value holds at most 1000000.\n.NO.\n"},
       {"deleteVolumeData(0); volumeRayTracing(|0, 0, 100, 50, 4, 4|, unit(3));",
        "...<Error>...No Volume.\n.NO.\n"},

@@ -109,7 +109,8 @@ int buildPayload(const CalCommand& c, CalcStackEntry* stack, int* sp, std::strin
       if (!popNumber(stack, sp, number)) return 0;
       const bool inRange = number > 0 && (c.strictLimit ? number < c.param : number <= c.param);
       if (!inRange) {
-        const std::string why = cformat("not a number above 0 and %s %d", c.strictLimit ? "below" : "at most", c.param);
+        const std::string why =
+            cformat("not a number above 0 and %s %d", c.strictLimit ? "below" : "at most", c.param);
         return refuseArgument(kInvalidArguments, 1, 0, 1, 1, number, why.c_str());
       }
       if (!fieldInteger(number, payload)) return 0;

@@ -46,7 +46,9 @@ int pushRows(CalcStackEntry* stack, int* sp, const std::vector<double>& values, 
 int maMokuteki(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double n = 0;
   if (!vkPopNumber(stack, sp, &n)) return 0;
-  if (!(n >= 3)) return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, n, "not a window of 3 or more points");
+  if (!(n >= 3))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, n,
+                                    "not a window of 3 or more points");
   VkArg a;
   if (!vkPopArg(stack, sp, vk_ta, &a)) return 0;
   if (!a.isReal() || a.cols != 3) return vkInvalidArguments();

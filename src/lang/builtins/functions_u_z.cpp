@@ -46,7 +46,8 @@ int udpBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!vkPopString(stack, sp, host)) return 0;
   // A port number outside 1-65535 would wrap to another port.
   if (!(port >= 1 && port < 65536))
-    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, port, "not a port of 1 to 65535");
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, port,
+                                    "not a port of 1 to 65535");
   uint8_t reply[kUdpBytes];
   int length = kUdpBytes;
   getUDPdata(host, vkTruncToInt(port), request, data.cols, reply, &length);

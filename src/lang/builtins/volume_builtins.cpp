@@ -225,7 +225,8 @@ int showVolumeData(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) 
   if (count == 4) {
     double m = 0;
     if (!vkPopNumber(stack, sp, &m)) return 0;
-    if (!(m >= 0 && m <= 1)) return pravella::refuseArgument(pravella::kInvalidArguments, 4, 0, 1, 1, m, "not a mode of 0 or 1");
+    if (!(m >= 0 && m <= 1))
+      return pravella::refuseArgument(pravella::kInvalidArguments, 4, 0, 1, 1, m, "not a mode of 0 or 1");
     mode = static_cast<int>(m);
   }
   double zScale = 0;

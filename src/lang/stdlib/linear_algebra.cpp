@@ -320,7 +320,8 @@ double pivotThreshold(const double* a, int n) {
   return kPivotThreshold * std::min(1.0, largest);
 }
 
-bool invertWithPivots(double* a, int* pivots, double* out, int n, double* det, bool* broken, long long* beyond) {
+bool invertWithPivots(double* a, int* pivots, double* out, int n, double* det, bool* broken,
+                      long long* beyond) {
   if (beyond) *beyond = -1;
   // LU factors with the pivot rule of Gauss-Jordan elimination (in each column the largest
   // element above the threshold, the first on ties), then the inverse from them: the same

@@ -356,12 +356,16 @@ TEST_F(Commands, WrongArgumentsAreRefusedBeforeAnythingIsPosted) {
       {"cal_setSearchCellTitle", {N(14), S("t")}, "argument 1 is 14, not a number above 0 and below 14"},
       {"cal_setDocMenu", {N(21), S("a"), S("b")}, "argument 1 is 21, not a number above 0 and at most 20"},
       {"cal_setDocMenu", {N(0), S("a"), S("b")}, "argument 1 is 0, not a number above 0 and at most 20"},
-      {"cal_setDocMenu", {N(std::nan("")), S("a"), S("b")}, "argument 1 is nan, not a number above 0 and at most 20"},
+      {"cal_setDocMenu",
+       {N(std::nan("")), S("a"), S("b")},
+       "argument 1 is nan, not a number above 0 and at most 20"},
       {"cal_setDocMenu", {N(1), S(""), S("b")}},
       {"cal_setDocMenu", {N(1), S("a"), S("")}},
       {"cal_setISSButton", {N(0), S("a"), S("b")}, "argument 1 is 0, not a number above 0 and at most 5"},
       {"cal_setISSButton", {N(6), S("a"), S("b")}, "argument 1 is 6, not a number above 0 and at most 5"},
-      {"cal_setMemoSheetMenu", {N(11), S("a"), S("b")}, "argument 1 is 11, not a number above 0 and at most 10"},
+      {"cal_setMemoSheetMenu",
+       {N(11), S("a"), S("b")},
+       "argument 1 is 11, not a number above 0 and at most 10"},
       {"cal_addUserMenuItem", {S(""), S("b")}},
       {"cal_addUserMenuItem", {S("a"), S("b"), S("ab"), N(1)}},
       {"cal_addUserMenuItem", {S("a"), S("b"), S(""), N(1)}},
@@ -388,7 +392,9 @@ TEST_F(Commands, WrongArgumentsAreRefusedBeforeAnythingIsPosted) {
     ResultString.clear();
     EXPECT_EQ(run(c.command, c.args), 0);
     const std::string reason = c.reason;
-    EXPECT_EQ(ResultString, "...<Error>..." + (reason.back() == '.' ? reason : "Invalid arguments: " + reason + ".") + "\n");
+    EXPECT_EQ(
+        ResultString,
+        "...<Error>..." + (reason.back() == '.' ? reason : "Invalid arguments: " + reason + ".") + "\n");
   }
   EXPECT_TRUE(posted.empty());
 }
@@ -408,10 +414,14 @@ TEST_F(Commands, NumbersThatAreNotIntegersOfAnyReceiverAreRefusedNamingThem) {
       {"cal_setMemoFontSize", {N(inf)}, "the number is inf, a number with no integer part"},
       {"cal_searchKindStateForMonthList", {N(std::nan(""))}, "argument 1 is nan, not a finite number"},
       {"cal_setMemoSelectedRange", {R({1, -inf})}, "the number is -inf, a number with no integer part"},
-      {"cal_setDocMenuTitle", {N(1e10), S("t")}, "argument 1 is 10000000000, not a number above 0 and at most 10"},
-      {"cal_addUserMenuItem", {S("a"), S("b"), S("k"), N(std::nan(""))},
+      {"cal_setDocMenuTitle",
+       {N(1e10), S("t")},
+       "argument 1 is 10000000000, not a number above 0 and at most 10"},
+      {"cal_addUserMenuItem",
+       {S("a"), S("b"), S("k"), N(std::nan(""))},
        "the number is nan, a number with no integer part"},
-      {"cal_setAmModeButtonTitle_X", {S("a"), S("b"), S("c"), R({inf, 1, 2, 3, 4})},
+      {"cal_setAmModeButtonTitle_X",
+       {S("a"), S("b"), S("c"), R({inf, 1, 2, 3, 4})},
        "the number is inf, a number with no integer part"},
   };
   observeAll({"cal_setMemoFontSize", "cal_searchKindStateForMonthList", "cal_setMemoSelectedRange",
