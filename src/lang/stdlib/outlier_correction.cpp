@@ -131,46 +131,41 @@ std::vector<double> windowLargest(const double* image, const Windows& w) {
   return largest;
 }
 
+// A window's rounded sums of its values, their magnitudes and their squares times scale^2.
+struct RoughTerms {
+  double sum = 0, magnitudes = 0, squares = 0;
+  RoughTerms operator+(const RoughTerms& o) const {
+    return {sum + o.sum, magnitudes + o.magnitudes, squares + o.squares};
+  }
+};
+
 // The sums of in(i) .. in(i + width - 1) for i = 0 .. n - width, given to out(i, sum), each
 // added from at most width + 1 terms with no subtraction (blocks of `width`, summed from both
-// ends), so that the magnitudes' sums below keep their relative error whatever they span.
+// ends), so that each keeps its relative error whatever its terms span.
 template <typename In, typename Out>
-void slidingSum(In in, int n, int width, std::vector<double>& before, std::vector<double>& after, Out out) {
+void slidingSum(In in, int n, int width, std::vector<RoughTerms>& before, std::vector<RoughTerms>& after,
+                Out out) {
   before.resize(static_cast<std::size_t>(n));
   after.resize(static_cast<std::size_t>(n));
   for (int start = 0; start < n; start += width) {
     const int end = std::min(start + width, n);
-    double sum = 0;
-    for (int i = start; i < end; ++i) before[static_cast<std::size_t>(i)] = sum += in(i);
-    sum = 0;
-    for (int i = end - 1; i >= start; --i) after[static_cast<std::size_t>(i)] = sum += in(i);
+    RoughTerms sum;
+    for (int i = start; i < end; ++i) before[static_cast<std::size_t>(i)] = sum = sum + in(i);
+    sum = RoughTerms();
+    for (int i = end - 1; i >= start; --i) after[static_cast<std::size_t>(i)] = sum = sum + in(i);
   }
   for (int i = 0; i + width <= n; ++i)
     out(i, i % width == 0 ? after[static_cast<std::size_t>(i)]
                           : after[static_cast<std::size_t>(i)] + before[static_cast<std::size_t>(i + width - 1)]);
 }
 
-// Each window's sum of in(i) over its pixels i, down the columns, then along the rows, into
-// `sums`: rounded sums whose error is below (hR + hC + 2) 2^-53 of the sum of their terms'
-// magnitudes. `columns`, `before` and `after` are room kept from call to call.
-template <typename In>
-void windowSums(const Windows& w, In in, std::vector<double>& sums, std::vector<double>& columns,
-                std::vector<double>& before, std::vector<double>& after) {
-  columns.resize(static_cast<std::size_t>(w.down) * w.cols);
-  sums.resize(w.count());
-  for (int c = 0; c < w.cols; ++c)
-    slidingSum([&](int r) { return in(at(r, c, w.cols)); }, w.rows, w.hR, before, after,
-               [&](int a, double v) { columns[at(a, c, w.cols)] = v; });
-  for (int a = 0; a < w.down; ++a)
-    slidingSum([&](int c) { return columns[at(a, c, w.cols)]; }, w.cols, w.hC, before, after,
-               [&](int b, double v) { sums[w.of(a, b)] = v; });
-}
-
 // Rounded sums of every window's values, magnitudes and squares (these times scale^2, a power
-// of two that keeps them finite), from which some pixels are found plainly within their
-// window's bound without its exact sums. Kept from pass to pass for their room.
+// of two that keeps them finite), down the columns, then along the rows: each sum's error is
+// below (hR + hC + 2) 2^-53 of the sum of its terms' magnitudes. From them some pixels are
+// found plainly within their window's bound without its exact sums. Kept from pass to pass for
+// their room.
 struct RoughSums {
-  std::vector<double> sum, magnitudes, squares, columns, before, after;
+  std::vector<RoughTerms> windows, columns, before, after;
   double scale = 0;  // 0: none taken (no finite value but 0)
 
   void take(const double* image, const Windows& w) {
@@ -180,10 +175,18 @@ struct RoughSums {
     scale = 0;
     if (!(top >= 0x1p-900)) return;
     const double s = std::ldexp(1.0, 400 - std::ilogb(top));
-    windowSums(w, [image](std::size_t i) { return image[i]; }, sum, columns, before, after);
-    windowSums(w, [image](std::size_t i) { return std::fabs(image[i]); }, magnitudes, columns, before, after);
-    windowSums(w, [image, s](std::size_t i) { return (image[i] * s) * (image[i] * s); }, squares, columns, before,
-               after);
+    columns.resize(static_cast<std::size_t>(w.down) * w.cols);
+    windows.resize(w.count());
+    for (int c = 0; c < w.cols; ++c)
+      slidingSum(
+          [&](int r) {
+            const double v = image[at(r, c, w.cols)];
+            return RoughTerms{v, std::fabs(v), (v * s) * (v * s)};
+          },
+          w.rows, w.hR, before, after, [&](int a, const RoughTerms& t) { columns[at(a, c, w.cols)] = t; });
+    for (int a = 0; a < w.down; ++a)
+      slidingSum([&](int c) { return columns[at(a, c, w.cols)]; }, w.cols, w.hC, before, after,
+                 [&](int b, const RoughTerms& t) { windows[w.of(a, b)] = t; });
     scale = s;
   }
 
@@ -197,10 +200,11 @@ struct RoughSums {
   bool certainlyInlier(double v, std::size_t id, double largest, std::uint32_t n, double f) const {
     if (scale == 0 || !(largest >= 0x1p-900 && largest <= 0x1p+900) || !(largest * scale >= 0x1p-200))
       return false;
+    const RoughTerms& t = windows[id];
     const double count = static_cast<double>(n);
-    const double mean = sum[id] / count, error = 2e-9 * magnitudes[id] / count;
-    const double sumHigh = (std::fabs(sum[id]) + 2e-9 * magnitudes[id]) * scale * (1 + 1e-9);
-    const double centred = squares[id] * (1 - 2e-9) - sumHigh * sumHigh / count * (1 + 1e-9);
+    const double mean = t.sum / count, error = 2e-9 * t.magnitudes / count;
+    const double sumHigh = (std::fabs(t.sum) + 2e-9 * t.magnitudes) * scale * (1 + 1e-9);
+    const double centred = t.squares * (1 - 2e-9) - sumHigh * sumHigh / count * (1 + 1e-9);
     if (!(centred > 0)) return false;
     const double deviation = std::sqrt(centred / count) * (1 - 1e-9) / scale;
     if (!(deviation >= largest * 0x1p-60)) return false;
