@@ -198,7 +198,7 @@ struct RoughSums {
   // far below their largest (its square, as judged, could leave the normal doubles) or whose
   // values nearly cancel are left to be judged.
   bool certainlyInlier(double v, std::size_t id, double largest, std::uint32_t n, double f) const {
-    if (scale == 0 || !(largest >= 0x1p-900 && largest <= 0x1p+900) || !(largest * scale >= 0x1p-200))
+    if (scale == 0 || !(largest >= 0x1p-900 && largest <= 0x1p+1020) || !(largest * scale >= 0x1p-200))
       return false;
     const RoughTerms& t = windows[id];
     const double count = static_cast<double>(n);
@@ -210,7 +210,7 @@ struct RoughSums {
     if (!(deviation >= largest * 0x1p-60)) return false;
     const double lhs = (std::fabs(v - mean) + error + 1e-9 * largest) * (1 + 1e-9);
     const double rhs = f * deviation * (1 - 1e-9);
-    return lhs <= rhs && rhs < 0x1p+1000;
+    return lhs <= rhs && std::isfinite(rhs);
   }
 };
 
