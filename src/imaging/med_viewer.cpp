@@ -6,8 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "graphics/color_table.h"
+#include "platform/available_memory.h"
+#include "platform/cformat.h"
 #include "platform/console_log.h"
 #include "platform/property_list.h"
 
@@ -24,40 +28,60 @@ std::uint8_t clampByte(double v) { return static_cast<std::uint8_t>(std::clamp(v
 }  // namespace
 
 bool readViewerPixels(const std::string& path, const MedGeometry& g, std::vector<std::int16_t>& out,
-                      const std::function<void(int)>& progress) {
+                      const std::function<void(int)>& progress, std::string* why,
+                      const std::function<bool()>& dropped) {
   if (g.width <= 0 || g.height <= 0 || g.slices <= 0 || g.offset < 0) return false;
   const std::size_t plane = static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height);
   const std::size_t count = plane * static_cast<std::size_t>(g.slices);
-  std::vector<std::int16_t> data(count);
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  const auto say = [&](const std::string& text) {
+    if (why) *why = text;
+    return false;
+  };
+  const std::string sizes = cformat("%d x %d x %d slices", g.width, g.height, g.slices);
+  const long long need = static_cast<long long>(count) * 2;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!file) return false;
-  const bool ok =
-      std::fseek(file, g.offset, SEEK_SET) == 0 && std::fread(data.data(), 2, count, file) == count;
-  std::fclose(file);
-  if (!ok) return false;
-  if (g.kind == kOldPet) {
-    std::vector<std::int16_t> row(static_cast<std::size_t>(g.width));
-    for (int z = 0; z < g.slices; ++z) {
-      if (progress) progress(z);
-      std::int16_t* s = data.data() + plane * static_cast<std::size_t>(z);
-      for (std::size_t i = 0; i < plane; ++i) {
-        const auto u = static_cast<std::uint16_t>(s[i]);
-        s[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>((u >> 8) | (u << 8)));
-      }
-      for (int y = 0; y < g.height / 2; ++y) {
-        std::int16_t* a = s + static_cast<std::size_t>(y) * g.width;
-        std::int16_t* b = s + static_cast<std::size_t>(g.height - 1 - y) * g.width;
-        std::swap_ranges(a, a + g.width, b);
-      }
+  // The sizes come from the file's own header: the block is taken only when the file holds it
+  // and the system can give it.
+  long long size = -1;
+  if (fseeko(file.get(), 0, SEEK_END) == 0) size = ftello(file.get());
+  if (size < 0 || need > size - g.offset)
+    return say(cformat("%s need %s behind the header; the file holds %s.", sizes.c_str(), memoryAmount(need).c_str(),
+                       memoryAmount(std::max(size - g.offset, 0LL)).c_str()));
+  const long long available = availableMemoryBytes();
+  if (available >= 0 && need > available)
+    return say(cformat("%s need %s; the system has %s available.", sizes.c_str(), memoryAmount(need).c_str(),
+                       memoryAmount(available).c_str()));
+  std::vector<std::int16_t> data;
+  try {
+    data.resize(count);
+  } catch (const std::bad_alloc&) {
+    return say(cformat("%s need %s; the system cannot give it.", sizes.c_str(), memoryAmount(need).c_str()));
+  }
+  if (fseeko(file.get(), g.offset, SEEK_SET) != 0) return false;
+  for (int z = 0; z < g.slices; ++z) {
+    if (dropped && dropped()) return false;
+    if (progress) progress(z);
+    std::int16_t* s = data.data() + plane * static_cast<std::size_t>(z);
+    if (std::fread(s, 2, plane, file.get()) != plane) return false;
+    if (g.kind != kOldPet) continue;
+    for (std::size_t i = 0; i < plane; ++i) {
+      const auto u = static_cast<std::uint16_t>(s[i]);
+      s[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>((u >> 8) | (u << 8)));
     }
-    if (progress) progress(0);
-    if (g.slices == 14) {
-      std::vector<std::int16_t> ordered(count);
-      for (int z = 0; z < 14; ++z)
-        std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(plane * kPet14Order[z]), plane,
-                    ordered.begin() + static_cast<std::ptrdiff_t>(plane * z));
-      data.swap(ordered);
+    for (int y = 0; y < g.height / 2; ++y) {
+      std::int16_t* a = s + static_cast<std::size_t>(y) * g.width;
+      std::int16_t* b = s + static_cast<std::size_t>(g.height - 1 - y) * g.width;
+      std::swap_ranges(a, a + g.width, b);
     }
+  }
+  if (progress) progress(0);
+  if (g.kind == kOldPet && g.slices == 14) {
+    std::vector<std::int16_t> ordered(count);
+    for (int z = 0; z < 14; ++z)
+      std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(plane * kPet14Order[z]), plane,
+                  ordered.begin() + static_cast<std::ptrdiff_t>(plane * z));
+    data.swap(ordered);
   }
   out.swap(data);
   return true;

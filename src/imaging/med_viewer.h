@@ -19,11 +19,15 @@ struct MedGeometry {
   int width = 0, height = 0, slices = 0, offset = 0, kind = 0;
 };
 
-// Reads the whole pixel block as stored (no byte-order flag). Old PET slices (kind 5) are
-// turned upside down with both bytes of each value swapped, and a 14-slice old PET file is put
-// into its interleaved order. `progress` hears each slice turned. False on a failed read.
+// Reads the whole pixel block as stored (no byte-order flag), a slice at a time. Old PET
+// slices (kind 5) are turned upside down with both bytes of each value swapped, and a 14-slice
+// old PET file is put into its interleaved order. `progress` hears each slice (from 0), then 0.
+// False on a failed read. A geometry the file cannot hold, or a block larger than the memory
+// the system has, is refused before the block is taken, with its sizes in `why`. `dropped` is
+// asked between slices: true ends the read (false, `why` empty). Any thread.
 bool readViewerPixels(const std::string& path, const MedGeometry& g, std::vector<std::int16_t>& out,
-                      const std::function<void(int)>& progress = {});
+                      const std::function<void(int)>& progress = {}, std::string* why = nullptr,
+                      const std::function<bool()>& dropped = {});
 
 // The display window: values from lower to upper spread over levels 0..255.
 struct Window {

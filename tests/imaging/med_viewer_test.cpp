@@ -219,9 +219,11 @@ TEST(MedViewerRead, OldPetSlicesAreTurnedSwappedAndReordered) {
   std::vector<std::int16_t> data;
   ASSERT_TRUE(mv::readViewerPixels(vol, g, data));
   EXPECT_EQ(data[31], 31);
-  g.offset += 2;  // one value short at the end
-  EXPECT_FALSE(mv::readViewerPixels(vol, g, data));
+  g.offset += 2;  // one value short at the end: refused before the block is taken
+  std::string why;
+  EXPECT_FALSE(mv::readViewerPixels(vol, g, data, {}, &why));
   EXPECT_EQ(data[31], 31);
+  EXPECT_EQ(why, "4 x 4 x 2 slices need 64 bytes behind the header; the file holds 62 bytes.");
 }
 
 }  // namespace

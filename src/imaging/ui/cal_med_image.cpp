@@ -19,6 +19,7 @@
 #include <QSlider>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <optional>
 
@@ -32,6 +33,8 @@
 #include "platform/integer_text.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
+#include "platform/read_aside.h"
+#include "platform/console_log.h"
 #include "platform/property_list.h"
 #include "platform/ui/sound_player.h"
 
@@ -201,6 +204,24 @@ void CalMedImage::awakeFromNib() {
 
 // ---------------------------------------------------------------- opening
 
+namespace {
+
+// A volume's pixels as read aside.
+struct PixelsRead {
+  std::vector<std::int16_t> pixels;
+  std::string why;
+  bool ok = false;
+};
+
+std::function<void()>& readHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+}  // namespace
+
+void CalMedImage::setReadHookForTests(std::function<void()> hook) { readHook() = std::move(hook); }
+
 void CalMedImage::openMedImageAction_X(const QString& path) {
   if (SheetCanOpen.load() == 0 || path.isEmpty() || !QFileInfo(path).isFile()) return;
   const std::string file = path.toStdString();
@@ -208,10 +229,47 @@ void CalMedImage::openMedImageAction_X(const QString& path) {
   if (!checkMedImageFile(file, &g.width, &g.height, &g.slices, &g.offset)) return;
   g.kind = medFileType;
   MedImageDrawer* d = drawer_;
-  std::vector<std::int16_t> pixels;
+  // A volume can be some hundreds of MB: it is read aside, the window answering meanwhile and
+  // the end not waiting for it. A later open overtakes this one, which stops and is dropped.
+  const quint64 number = ++*reads_;
   d->processIndicator->setRange(0, g.slices);
-  const bool read = mv::readViewerPixels(file, g, pixels, [d](int z) { d->processIndicator->setValue(z); });
   d->processIndicator->setValue(0);
+  d->processIndicator->setFormat(QStringLiteral("Reading %1 … %p%").arg(QFileInfo(path).fileName()));
+  const std::shared_ptr<std::atomic<quint64>> reads = reads_;
+  const QPointer<CalMedImage> self(this);
+  auto work = [file, g, number, reads, self]() -> PixelsRead {
+    if (readHook()) readHook()();
+    PixelsRead r;
+    const int step = std::max(g.slices / 100, 1);
+    const auto progress = [&](int z) {
+      if (z % step != 0) return;
+      // The bar is the window's: its value is set there.
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(),
+          [self, number, z] {
+            if (self && self->drawer_ && *self->reads_ == number) self->drawer_->processIndicator->setValue(z);
+          },
+          Qt::QueuedConnection);
+    };
+    r.ok = mv::readViewerPixels(file, g, r.pixels, progress, &r.why, [&] { return reads->load() != number; });
+    return r;
+  };
+  pravella::runAside<PixelsRead>(this, std::move(work), [this, path, g, number](PixelsRead r) {
+    if (*reads_ != number || !drawer_) return;
+    shown_ = number;
+    showRead(path, g, std::move(r.pixels), r.ok, QString::fromStdString(r.why));
+  });
+}
+
+bool CalMedImage::reading() const { return shown_ != reads_->load(); }
+
+void CalMedImage::showRead(const QString& path, const pravella::medview::MedGeometry& g,
+                           std::vector<std::int16_t> pixels, bool read, const QString& why) {
+  MedImageDrawer* d = drawer_;
+  const std::string file = path.toStdString();
+  d->processIndicator->setValue(0);
+  d->processIndicator->setFormat(why.isEmpty() ? QStringLiteral("%p%") : why);
+  if (!why.isEmpty()) showErrMessageToConsole(QStringLiteral("%1: %2\n").arg(path, why).toStdString());
   // A file that does not read leaves the viewer as it was.
   if (!read) return;
 

@@ -11,9 +11,13 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
+#include "imaging/med_viewer.h"
 #include "tools/ui/desk_tool_host.h"
 
 class MedImageDrawer;
@@ -38,7 +42,12 @@ class CalMedImage : public QObject {
   QFileDialog* roiFileSheet() const { return roiSheet_; }
   QMessageBox* deleteAlert() const { return deleteAlert_; }
 
+  // Reads the volume aside; it is shown once read, unless another open came meanwhile.
   void openMedImageAction_X(const QString& path);
+  // Called on the worker before each volume is read: tests hold the read there.
+  static void setReadHookForTests(std::function<void()> hook);
+  // An open's volume is being read aside, not shown yet.
+  bool reading() const;
   int showMedImage();
   void PETAction();
   void SPECTAction();
@@ -72,6 +81,8 @@ class CalMedImage : public QObject {
   void saveROIData();
 
  private:
+  void showRead(const QString& path, const pravella::medview::MedGeometry& g, std::vector<std::int16_t> pixels,
+                bool read, const QString& why);
   void setRoiPoint(QPointF p);
   void calcROIDataPoint(double x, double y);
   int checkNearRoiPoint(QPointF p);
@@ -97,5 +108,9 @@ class CalMedImage : public QObject {
   QStringList roiArray_;
   QPointF vPoint_, dPoint_;
   float pSizeX_ = 0, pSizeY_ = 0, pSizeZ_ = 0;
-  bool syncing_ = false;  // controls set by the viewer itself do not run their actions
+  bool syncing_ = false;
+  // Opens so far; a read whose number is no longer the last is overtaken. Shared with the
+  // reads going on aside, which may outlive the viewer.
+  std::shared_ptr<std::atomic<quint64>> reads_ = std::make_shared<std::atomic<quint64>>(0);
+  quint64 shown_ = 0;  // controls set by the viewer itself do not run their actions
 };

@@ -198,7 +198,11 @@ TEST_F(Drawers, EveryViewWidensTheWindowAsFarAsTheScreenAllowsAndGivesTheWidthBa
   for (const SideView& view : kMenuViews)
     openings.emplace_back(view.dock, [this, view] { openFromMenu(view); });
   openings.emplace_back("pictDrawer", [this] { clickDocument("photo.png"); });
-  openings.emplace_back("medImageDraw", [this] { clickDocument("scan.h4"); });
+  openings.emplace_back("medImageDraw", [this] {
+    clickDocument("scan.h4");
+    // The volume is read aside: the drawer opens once it is read.
+    ASSERT_TRUE(pravella::test::becomesTrue([this] { return openView() != nullptr; }));
+  });
   openings.emplace_back("ISDrawer", [this] { run("cal_openImageSegmentSheetWithPath(\"~\");"); });
 
   for (const auto& [name, open] : openings) {

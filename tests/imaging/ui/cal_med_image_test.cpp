@@ -19,10 +19,14 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "../med_fixtures.h"
 #include "diary/diary_globals.h"
@@ -33,7 +37,9 @@
 #include "imaging/ui/med_image_drawer.h"
 #include "imaging/ui/med_image_view.h"
 #include "lang/builtins/startup.h"
+#include "platform/available_memory.h"
 #include "platform/notification_center.h"
+#include "platform/read_aside.h"
 #include "platform/paths.h"
 #include "platform/property_list.h"
 #include "platform/ui/sound_player.h"
@@ -98,11 +104,18 @@ class MedImageViewer : public testing::Test {
   }
   void TearDown() override {
     pravella::setSoundRecorder({});
+    CalMedImage::setReadHookForTests({});
+    pravella::setAvailableMemoryForTests(-1);
     viewer.reset();
     window.reset();
   }
 
+  // Opens and waits until the volume, read aside, is shown (or refused).
   void open(const std::string& path) {
+    startOpen(path);
+    ASSERT_TRUE(pravella::test::becomesTrue([this] { return !viewer->reading(); }));
+  }
+  void startOpen(const std::string& path) {
     pravella::NotificationCenter::defaultCenter().post(QStringLiteral("openMedImageWithPath"), q(path));
   }
   void type(QLineEdit* field, int value) {
@@ -166,7 +179,68 @@ TEST_F(MedImageViewer, OpensAtTheMiddleSlice) {
   // The calendar's shown document opens with "openMedImageAction".
   shownDocument = q(volume("shown.vol", 8, 8, 2, [](int, int, int) { return 0; }));
   pravella::NotificationCenter::defaultCenter().post(QStringLiteral("openMedImageAction"));
-  EXPECT_EQ(viewer->dataPath(), shownDocument);
+  EXPECT_TRUE(becomesEqual([this] { return viewer->dataPath(); }, shownDocument));
+}
+
+// Each read aside waits on the worker until its gate opens (in the order the reads began).
+struct ReadGates {
+  std::array<std::atomic<bool>, 2> open{};
+  std::atomic<int> arrived{0};
+  void hold() {
+    const int i = arrived++;
+    while (i < 2 && !open[static_cast<std::size_t>(i)].load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+};
+
+TEST_F(MedImageViewer, AVolumeIsReadAsideTheWindowAnsweringAndALaterOpenOvertakesAnEarlierOne) {
+  const std::string first = volume("first.vol", 8, 8, 5, [](int, int, int z) { return z * 10; });
+  const std::string second = volume("second.vol", 6, 4, 3, [](int x, int, int) { return x; });
+  auto gates = std::make_shared<ReadGates>();
+  CalMedImage::setReadHookForTests([gates] { gates->hold(); });
+
+  startOpen(first);
+  ASSERT_TRUE(pravella::test::becomesTrue([&] { return gates->arrived.load() == 1; }));
+  EXPECT_TRUE(viewer->reading());
+  EXPECT_EQ(d->processIndicator->text(), "Reading first.vol … 0%");
+  // The window answers while the read is held: a posted call and typed keys are handled.
+  bool answered = false;
+  QMetaObject::invokeMethod(d, [&] { answered = true; }, Qt::QueuedConnection);
+  EXPECT_TRUE(pravella::test::becomesTrue([&] { return answered; }));
+  QTest::keyClicks(d->roiSize, "7");
+  EXPECT_TRUE(d->roiSize->text().endsWith('7'));
+  EXPECT_TRUE(viewer->dataPath().isEmpty());
+  EXPECT_FALSE(d->isVisible());
+
+  // A second open overtakes the first: it is shown, and the first, let go later, is dropped.
+  startOpen(second);
+  ASSERT_TRUE(pravella::test::becomesTrue([&] { return gates->arrived.load() == 2; }));
+  gates->open[1] = true;
+  ASSERT_TRUE(pravella::test::becomesTrue([this] { return !viewer->reading(); }));
+  EXPECT_EQ(viewer->dataPath(), q(second));
+  gates->open[0] = true;
+  ASSERT_TRUE(pravella::test::becomesTrue([] { return pravella::asideWorkGoing() == 0; }));
+  QCoreApplication::processEvents();  // the first read's answer, queued before it ended
+  EXPECT_EQ(viewer->dataPath(), q(second));
+  EXPECT_EQ(d->sliceSlider->maximum(), 3);
+  EXPECT_EQ(d->imageView->image().size(), QSize(6, 4));
+  EXPECT_EQ(sounds.count("Tink"), 1);
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_EQ(d->processIndicator->text(), "0%");
+
+  // Opened again once nothing holds it: the first volume.
+  CalMedImage::setReadHookForTests({});
+  open(first);
+  EXPECT_EQ(viewer->dataPath(), q(first));
+  EXPECT_EQ(d->sliceSlider->maximum(), 5);
+}
+
+TEST_F(MedImageViewer, AVolumeLargerThanTheMemoryLeftIsRefusedWithItsSizes) {
+  open(volume("small.vol", 4, 4, 1, [](int, int, int) { return 1; }));
+  pravella::setAvailableMemoryForTests(100);
+  open(volume("big.vol", 8, 8, 5, [](int, int, int) { return 2; }));
+  EXPECT_TRUE(viewer->dataPath().endsWith("small.vol"));
+  EXPECT_EQ(d->sliceSlider->maximum(), 1);
+  EXPECT_EQ(d->processIndicator->text(), "8 x 8 x 5 slices need 640 bytes; the system has 100 bytes available.");
 }
 
 TEST_F(MedImageViewer, WindowAndLevel) {
