@@ -1,7 +1,8 @@
 // The end asked for while a view reads a big file aside: a finder preview of a big text clicked
 // in its list (its first part, or a shorter one whole), the manual showing a big page as it
 // opens or filtering its pages by Return in its filter field, the picture drawer decoding a
-// picture of many megapixels. The end does not wait for the read, ends with status 0 and
+// picture of many megapixels, the medical image drawer reading a volume (held on its worker
+// for good). The end does not wait for the read, ends with status 0 and
 // writes nothing.
 
 #include <gmock/gmock.h>
@@ -9,22 +10,28 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <thread>
 
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
 
 #include "app/desk_tools.h"
 #include "child_app.h"
+#include "imaging/med_fixtures.h"
+#include "imaging/ui/cal_med_image.h"
 #include "platform/notification_center.h"
 #include "platform/read_aside.h"
 #include "support/folder_snapshot.h"
@@ -37,7 +44,7 @@ namespace {
 
 using namespace app_test;
 
-enum class View { FinderPreview, FinderWholeText, ManualPage, ManualFilter, PictureDrawer };
+enum class View { FinderPreview, FinderWholeText, ManualPage, ManualFilter, PictureDrawer, MedDrawer };
 
 QString bigFolder() { return pravella::test::home() + "/big"; }
 
@@ -61,6 +68,13 @@ QString bigFolder() { return pravella::test::home() + "/big"; }
       // Its pages are being searched: no list has come back.
       if (!manual->reading()) std::_Exit(10);
     }
+  } else if (view == View::MedDrawer) {
+    // The read never ends by itself: the end must not wait for it.
+    CalMedImage::setReadHookForTests([] {
+      for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    });
+    center.post(QStringLiteral("openMedImageWithPath"), bigFolder() + "/scan.vol");
+    if (pravella::asideWorkGoing() == 0) std::_Exit(11);
   } else if (view == View::PictureDrawer) {
     center.post(QStringLiteral("pictFolderPathFromFinderSheet"), bigFolder() + "/pictures");
     if (pravella::asideWorkGoing() == 0) std::_Exit(8);
@@ -98,6 +112,8 @@ std::string viewName(View view) {
       return "ManualPage";
     case View::PictureDrawer:
       return "PictureDrawer";
+    case View::MedDrawer:
+      return "MedDrawer";
   }
   return {};
 }
@@ -121,6 +137,10 @@ TEST_P(BigViewsEnd, TheEndDuringTheReadEndsWellAndWritesNothing) {
   QImage picture(6000, 4000, QImage::Format_RGB32);
   picture.fill(Qt::darkYellow);
   ASSERT_TRUE(picture.save(bigFolder() + "/pictures/wide.png", "PNG"));
+  QFile scan(bigFolder() + "/scan.vol");
+  ASSERT_TRUE(scan.open(QIODevice::WriteOnly));
+  scan.write(QByteArray::fromStdString(medfix::volumeFile(64, 64, 16, 64 * 64 * 16).data));
+  scan.close();
   const QString pages = pravella::manual::categoryFolder(0);
   QDir().mkpath(pages);
   QTextDocument page;
@@ -137,7 +157,7 @@ TEST_P(BigViewsEnd, TheEndDuringTheReadEndsWellAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Views, BigViewsEnd,
                          testing::Values(View::FinderPreview, View::FinderWholeText, View::ManualPage,
-                                         View::ManualFilter, View::PictureDrawer),
+                                         View::ManualFilter, View::PictureDrawer, View::MedDrawer),
                          [](const testing::TestParamInfo<View>& info) { return viewName(info.param); });
 
 }  // namespace
