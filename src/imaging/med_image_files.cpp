@@ -14,6 +14,8 @@
 #include "lang/stdlib/file_access.h"
 #include "lang/values.h"
 #include "platform/atomic_file.h"
+#include "platform/available_memory.h"
+#include "platform/cformat.h"
 
 int medFileType = 0;
 std::vector<std::int16_t> imageSGData;
@@ -39,14 +41,21 @@ bool readAt(std::FILE* f, long long at, void* into, std::size_t n, int elementSi
   return ByteOrder_FSRead(f, &count, into, elementSize) == 0 && count == n;
 }
 
-// The geometry is whole and its pixel block lies inside a file of `size` bytes.
-bool fits(long long width, long long height, long long slices, long long offset, long long size) {
-  if (width < 1 || height < 1 || slices < 1 || offset < 0 || offset > INT_MAX || offset > size) return false;
+// The geometry is whole and its pixel block lies inside a file of `size` bytes. A geometry
+// that is whole but too big says so in `why`.
+bool fits(long long width, long long height, long long slices, long long offset, long long size,
+          std::string* why) {
+  if (width < 1 || height < 1 || slices < 1 || offset < 0 || offset > INT_MAX) return false;
+  const auto say = [why](const std::string& text) {
+    if (why) *why = text;
+    return false;
+  };
   // The sizes come from the file's header (32 bits each): bound each product before taking it.
-  if (width > kMaxVolumeVoxels / height) return false;
-  const long long slice = width * height;
-  if (slices > kMaxVolumeVoxels / slice) return false;
-  return slices <= (size - offset) / (slice * 2);
+  if (width > kMaxVolumeVoxels / height || slices > kMaxVolumeVoxels / (width * height))
+    return say(pravella::cformat("%lld x %lld x %lld slices are more than the %lld voxels a volume can hold.", width,
+                                 height, slices, kMaxVolumeVoxels));
+  if (slices > (size - offset) / (width * height * 2)) return say(blockBeyondFile(width, height, slices, size - offset));
+  return true;
 }
 
 int give(long long w, long long h, long long s, long long o, int* width, int* height, int* slices,
@@ -81,7 +90,8 @@ int ByteOrder_FSRead(std::FILE* file, std::size_t* count, void* buffer, int elem
   return *count == want ? 0 : -1;
 }
 
-int Get_vkVol_Param(const std::string& path, int* width, int* height, int* slices, int* offset) {
+int Get_vkVol_Param(const std::string& path, int* width, int* height, int* slices, int* offset,
+                    std::string* why) {
   UniqueFile file = openRead(path);
   if (!file) return 0;
   std::FILE* f = file.get();
@@ -97,11 +107,12 @@ int Get_vkVol_Param(const std::string& path, int* width, int* height, int* slice
   // The file holds rows, columns, slices; a row is `columns` pixels wide.
   const long long rows = dims[0], columns = dims[1], count = dims[2];
   const long long dataOffset = 4LL + l1 + 4 + l2 + 12;
-  if (!fits(columns, rows, count, dataOffset, size)) return 0;
+  if (!fits(columns, rows, count, dataOffset, size, why)) return 0;
   return give(columns, rows, count, dataOffset, width, height, slices, offset);
 }
 
-int GetPACS_Param(const std::string& path, int* width, int* height, int* slices, int* offset) {
+int GetPACS_Param(const std::string& path, int* width, int* height, int* slices, int* offset,
+                  std::string* why) {
   UniqueFile file = openRead(path);
   if (!file) return 0;
   std::FILE* f = file.get();
@@ -116,7 +127,7 @@ int GetPACS_Param(const std::string& path, int* width, int* height, int* slices,
   const unsigned long long dataOffset = static_cast<unsigned long long>(c - 1) * a;
   if (dataOffset > static_cast<unsigned long long>(INT_MAX) || count > static_cast<std::uint32_t>(INT_MAX))
     return 0;
-  if (!fits(w, h, count, static_cast<long long>(dataOffset), size)) return 0;
+  if (!fits(w, h, count, static_cast<long long>(dataOffset), size, why)) return 0;
   return give(w, h, count, static_cast<long long>(dataOffset), width, height, slices, offset);
 }
 
@@ -131,7 +142,8 @@ int DoACR_nema_param(const std::string& path, std::uint16_t group, std::uint16_t
   return 1;
 }
 
-int GetDVParam(const std::string& path, int* width, int* height, int* slices, int* offset) {
+int GetDVParam(const std::string& path, int* width, int* height, int* slices, int* offset,
+               std::string* why) {
   UniqueFile file = openRead(path);
   if (!file) return 0;
   std::FILE* f = file.get();
@@ -161,7 +173,7 @@ int GetDVParam(const std::string& path, int* width, int* height, int* slices, in
   } else {
     return 0;
   }
-  if (!fits(w, h, count, dataOffset, size)) return 0;
+  if (!fits(w, h, count, dataOffset, size, why)) return 0;
   return give(w, h, count, dataOffset, width, height, slices, offset);
 }
 
@@ -181,21 +193,38 @@ int Get_OldPET_Param(const std::string& path, int* width, int* height, int* slic
   return give(128, 128, count, header, width, height, slices, offset);
 }
 
-int checkMedImageFile(const std::string& path, int* width, int* height, int* slices, int* offset) {
-  using Reader = int (*)(const std::string&, int*, int*, int*, int*);
+int checkMedImageFile(const std::string& path, int* width, int* height, int* slices, int* offset,
+                      std::string* why) {
+  using Reader = int (*)(const std::string&, int*, int*, int*, int*, std::string*);
   struct Kind {
     Reader read;
     int type;
   };
-  static constexpr Kind kinds[] = {
-      {Get_vkVol_Param, 4}, {GetPACS_Param, 1}, {GetDVParam, 2}, {Get_H4_Param, 3}, {Get_OldPET_Param, 5}};
+  // H4 and old PET take their sizes from the file's length: they always fit.
+  static constexpr Kind kinds[] = {{Get_vkVol_Param, 4},
+                                   {GetPACS_Param, 1},
+                                   {GetDVParam, 2},
+                                   {[](const std::string& p, int* w, int* h, int* s, int* o,
+                                       std::string*) { return Get_H4_Param(p, w, h, s, o); },
+                                    3},
+                                   {[](const std::string& p, int* w, int* h, int* s, int* o,
+                                       std::string*) { return Get_OldPET_Param(p, w, h, s, o); },
+                                    5}};
+  std::string refused;
   for (const Kind& k : kinds) {
-    if (k.read(path, width, height, slices, offset)) {
+    if (k.read(path, width, height, slices, offset, refused.empty() ? &refused : nullptr)) {
       medFileType = k.type;
       return 1;
     }
   }
+  if (why) *why = refused;
   return 0;
+}
+
+std::string blockBeyondFile(long long width, long long height, long long slices, long long holds) {
+  return pravella::cformat("%lld x %lld x %lld slices need %s behind the header; the file holds %s.", width, height,
+                           slices, pravella::memoryAmount(width * height * slices * 2).c_str(),
+                           pravella::memoryAmount(std::max(holds, 0LL)).c_str());
 }
 
 int getMaxMinAndData(const std::string& path, int width, int height, int slices, int offset, float* maximum,

@@ -20,11 +20,20 @@ extern std::vector<std::int16_t> imageSGData;
 extern std::vector<std::int16_t> imageSGBUData;
 
 // The five readers try the kinds in this order; the first that accepts the file decides.
-// Each gives 1 with the four outputs set, or 0.
-int checkMedImageFile(const std::string& path, int* width, int* height, int* slices, int* offset);
-int Get_vkVol_Param(const std::string& path, int* width, int* height, int* slices, int* offset);
-int GetPACS_Param(const std::string& path, int* width, int* height, int* slices, int* offset);
-int GetDVParam(const std::string& path, int* width, int* height, int* slices, int* offset);
+// Each gives 1 with the four outputs set, or 0. A header of a known kind whose sizes the file
+// cannot hold, or that passes kMaxVolumeVoxels, gives 0 with its sizes in `why`.
+int checkMedImageFile(const std::string& path, int* width, int* height, int* slices, int* offset,
+                      std::string* why = nullptr);
+int Get_vkVol_Param(const std::string& path, int* width, int* height, int* slices, int* offset,
+                    std::string* why = nullptr);
+int GetPACS_Param(const std::string& path, int* width, int* height, int* slices, int* offset,
+                  std::string* why = nullptr);
+int GetDVParam(const std::string& path, int* width, int* height, int* slices, int* offset,
+               std::string* why = nullptr);
+
+// Why a pixel block of these sizes is refused: "W x H x S slices need N behind the header;
+// the file holds M." (`holds` the bytes from the block's start to the file's end).
+std::string blockBeyondFile(long long width, long long height, long long slices, long long holds);
 int Get_H4_Param(const std::string& path, int* width, int* height, int* slices, int* offset);
 int Get_OldPET_Param(const std::string& path, int* width, int* height, int* slices, int* offset);
 

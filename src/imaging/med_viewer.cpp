@@ -10,6 +10,7 @@
 #include <new>
 
 #include "graphics/color_table.h"
+#include "imaging/med_image_files.h"
 #include "platform/available_memory.h"
 #include "platform/cformat.h"
 #include "platform/console_log.h"
@@ -46,8 +47,7 @@ bool readViewerPixels(const std::string& path, const MedGeometry& g, std::vector
   long long size = -1;
   if (fseeko(file.get(), 0, SEEK_END) == 0) size = ftello(file.get());
   if (size < 0 || need > size - g.offset)
-    return say(cformat("%s need %s behind the header; the file holds %s.", sizes.c_str(), memoryAmount(need).c_str(),
-                       memoryAmount(std::max(size - g.offset, 0LL)).c_str()));
+    return say(blockBeyondFile(g.width, g.height, g.slices, size - g.offset));
   const long long available = availableMemoryBytes();
   if (available >= 0 && need > available)
     return say(cformat("%s need %s; the system has %s available.", sizes.c_str(), memoryAmount(need).c_str(),

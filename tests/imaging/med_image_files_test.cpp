@@ -97,12 +97,16 @@ TEST_F(MedImageFiles, DamagedHeadersAreNotOfTheirKind) {
   const struct {
     const char* name;
     std::string bytes;
+    std::string why = {};  // said for a header of a known kind whose sizes cannot be read
   } cases[] = {
-      {"volume: huge sizes", medfix::volumeFile(0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 4).data},
+      {"volume: huge sizes", medfix::volumeFile(0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 4).data,
+       "2147483647 x 2147483647 x 2147483647 slices are more than the 2147483647 voxels a volume can hold."},
       // (2^32 - 65,535) x (2^31 + 32,768) x 2 bytes wraps 64 bits to a slice of 65,536 bytes.
-      {"volume: sizes whose product wraps", medfix::volumeFile(4294901761u, 2147516416u, 1, 32768).data},
+      {"volume: sizes whose product wraps", medfix::volumeFile(4294901761u, 2147516416u, 1, 32768).data,
+       "2147516416 x 4294901761 x 1 slices are more than the 2147483647 voxels a volume can hold."},
       {"volume: zero slices", medfix::volumeFile(2, 3, 0, 24).data},
-      {"volume: voxels cut", medfix::volumeFile(2, 3, 4, 23).data},
+      {"volume: voxels cut", medfix::volumeFile(2, 3, 4, 23).data,
+       "3 x 2 x 4 slices need 48 bytes behind the header; the file holds 46 bytes."},
       {"volume: L2 = 300",
        [] {
          Bytes b;
@@ -120,17 +124,21 @@ TEST_F(MedImageFiles, DamagedHeadersAreNotOfTheirKind) {
       {"tovimed: C = 0", medfix::tovimed(1100, 0, 1, 4, 3).ramp(12).data},
       {"tovimed: huge offset", medfix::tovimed(0xFFFFFFFF, 0xFFFFFFFF, 1, 4, 3).ramp(12).data},
       {"tovimed: negative width", medfix::tovimed(1100, 2, 1, 0xFFFC, 3).ramp(12).data},
-      {"tovimed: pixels cut", medfix::tovimed(1100, 2, 2, 4, 3).padTo(1100).ramp(23).data},
-      {"acr-nema: slices cut", shortAcr.data},
+      {"tovimed: pixels cut", medfix::tovimed(1100, 2, 2, 4, 3).padTo(1100).ramp(23).data,
+       "4 x 3 x 2 slices need 48 bytes behind the header; the file holds 46 bytes."},
+      {"acr-nema: slices cut", shortAcr.data, "3 x 2 x 2 slices need 24 bytes behind the header; the file holds 22 bytes."},
       {"acr-nema: a length past the end hides the width", hugeLength.data},
-      {"acr-nema: offset beyond the file", offsetBeyond.data},
+      {"acr-nema: offset beyond the file", offsetBeyond.data,
+       "3 x 2 x 1 slices need 12 bytes behind the header; the file holds 0 bytes."},
       {"acr-nema: no height",
        Bytes().element16(0x0028, 0x0011, 3).u16(0x7FE0).u16(0x0010).u32(6).ramp(3).data},
   };
   for (const auto& c : cases) {
     medFileType = 9;
     int w = 0, h = 0, s = 0, o = 0;
-    EXPECT_EQ(checkMedImageFile(medfix::write("d.dat", c.bytes), &w, &h, &s, &o), 0) << c.name;
+    std::string why;
+    EXPECT_EQ(checkMedImageFile(medfix::write("d.dat", c.bytes), &w, &h, &s, &o, &why), 0) << c.name;
+    EXPECT_EQ(why, c.why) << c.name;
     EXPECT_EQ(medFileType, 9) << c.name << ": a failed recognition keeps the kind";
   }
   int w = 0, h = 0, s = 0, o = 0;

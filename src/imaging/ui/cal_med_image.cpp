@@ -226,9 +226,15 @@ void CalMedImage::openMedImageAction_X(const QString& path) {
   if (SheetCanOpen.load() == 0 || path.isEmpty() || !QFileInfo(path).isFile()) return;
   const std::string file = path.toStdString();
   mv::MedGeometry g;
-  if (!checkMedImageFile(file, &g.width, &g.height, &g.slices, &g.offset)) return;
-  g.kind = medFileType;
+  std::string refused;
   MedImageDrawer* d = drawer_;
+  if (!checkMedImageFile(file, &g.width, &g.height, &g.slices, &g.offset, &refused)) {
+    // A file of no known kind is not this drawer's; one whose header the file cannot hold is
+    // said, and the viewer stays as it was.
+    if (!refused.empty()) sayRefused(path, QString::fromStdString(refused));
+    return;
+  }
+  g.kind = medFileType;
   // A volume can be some hundreds of MB: it is read aside, the window answering meanwhile and
   // the end not waiting for it. A later open overtakes this one, which stops and is dropped.
   const quint64 number = ++*reads_;
@@ -261,6 +267,12 @@ void CalMedImage::openMedImageAction_X(const QString& path) {
   });
 }
 
+void CalMedImage::sayRefused(const QString& path, const QString& why) {
+  drawer_->processIndicator->setValue(0);
+  drawer_->processIndicator->setFormat(why);
+  showErrMessageToConsole(QStringLiteral("%1: %2\n").arg(path, why).toStdString());
+}
+
 bool CalMedImage::reading() const { return shown_ != reads_->load(); }
 
 void CalMedImage::showRead(const QString& path, const pravella::medview::MedGeometry& g,
@@ -268,8 +280,8 @@ void CalMedImage::showRead(const QString& path, const pravella::medview::MedGeom
   MedImageDrawer* d = drawer_;
   const std::string file = path.toStdString();
   d->processIndicator->setValue(0);
-  d->processIndicator->setFormat(why.isEmpty() ? QStringLiteral("%p%") : why);
-  if (!why.isEmpty()) showErrMessageToConsole(QStringLiteral("%1: %2\n").arg(path, why).toStdString());
+  d->processIndicator->setFormat(QStringLiteral("%p%"));
+  if (!why.isEmpty()) sayRefused(path, why);
   // A file that does not read leaves the viewer as it was.
   if (!read) return;
 

@@ -83,6 +83,7 @@ class CalMedImage : public QObject {
  private:
   void showRead(const QString& path, const pravella::medview::MedGeometry& g, std::vector<std::int16_t> pixels,
                 bool read, const QString& why);
+  void sayRefused(const QString& path, const QString& why);
   void setRoiPoint(QPointF p);
   void calcROIDataPoint(double x, double y);
   int checkNearRoiPoint(QPointF p);

@@ -234,13 +234,18 @@ TEST_F(MedImageViewer, AVolumeIsReadAsideTheWindowAnsweringAndALaterOpenOvertake
   EXPECT_EQ(d->sliceSlider->maximum(), 5);
 }
 
-TEST_F(MedImageViewer, AVolumeLargerThanTheMemoryLeftIsRefusedWithItsSizes) {
+TEST_F(MedImageViewer, AVolumeTheFileOrTheMemoryCannotHoldIsRefusedWithItsSizes) {
   open(volume("small.vol", 4, 4, 1, [](int, int, int) { return 1; }));
+  // A header declaring more slices than follow it.
+  medfix::Bytes cut = medfix::volumeFile(8, 8, 500, 8 * 8 * 5);
+  open(medfix::write("cut.vol", cut.data));
+  EXPECT_EQ(d->processIndicator->text(), "8 x 8 x 500 slices need 64000 bytes behind the header; the file holds 640 bytes.");
   pravella::setAvailableMemoryForTests(100);
   open(volume("big.vol", 8, 8, 5, [](int, int, int) { return 2; }));
+  EXPECT_EQ(d->processIndicator->text(), "8 x 8 x 5 slices need 640 bytes; the system has 100 bytes available.");
   EXPECT_TRUE(viewer->dataPath().endsWith("small.vol"));
   EXPECT_EQ(d->sliceSlider->maximum(), 1);
-  EXPECT_EQ(d->processIndicator->text(), "8 x 8 x 5 slices need 640 bytes; the system has 100 bytes available.");
+  EXPECT_EQ(sounds.count("Tink"), 1);
 }
 
 TEST_F(MedImageViewer, WindowAndLevel) {
