@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include "graphics/color_table.h"
 #include "imaging/med_image_files.h"
+#include "lang/stdlib/file_access.h"
 #include "platform/available_memory.h"
 #include "platform/cformat.h"
 #include "platform/console_log.h"
@@ -40,7 +40,7 @@ bool readViewerPixels(const std::string& path, const MedGeometry& g, std::vector
   };
   const std::string sizes = cformat("%d x %d x %d slices", g.width, g.height, g.slices);
   const long long need = static_cast<long long>(count) * 2;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  const UniqueFile file(std::fopen(path.c_str(), "rb"));
   if (!file) return false;
   // The sizes come from the file's own header: the block is taken only when the file holds it
   // and the system can give it.
