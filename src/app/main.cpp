@@ -11,10 +11,14 @@
 #include "app/application.h"
 #include "diary/day_folders.h"
 #include "lang/builtins/startup.h"
+#include "platform/end_signals.h"
 #include "platform/ui/deferred_icon_style.h"
 #include "platform/ui/media_backend.h"
 
 int main(int argc, char** argv) {
+  // The window system and the libraries take a while to start; a logout or kill meanwhile
+  // still ends the application cleanly once it can.
+  pravella::catchEndSignalsEarly();
   if (vkStartUp() != 1) return -1;
   // The web drawer's engine refuses to start as root inside its sandbox and takes the whole
   // application with it; root gets the browser without the sandbox, and is told so.

@@ -198,7 +198,9 @@ int DozHokanVolumeData2(int slices, const double* spacings, int count) {
   VolumeSlot& v = *vData;
   if (v.empty()) return emptyVolume();
   if (count != v.slices) {
-    error_disp("Width data is wrong");
+    // The count is the fault: named beside the one the volume needs.
+    error_disp(pravella::cformat(
+        "Width data is wrong: argument 2 holds %d spacings; the volume has %d slices.", count, v.slices));
     return 0;
   }
   // The slice positions are the running sums of the spacings, the first included (where they

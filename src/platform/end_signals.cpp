@@ -21,6 +21,9 @@ namespace {
 int pipeEnds[2] = {-1, -1};   // to the GUI thread
 int limitEnds[2] = {-1, -1};  // to the last limit's thread; a 0 byte ends it
 struct sigaction previous[3];
+volatile sig_atomic_t earlySignal = 0;
+
+void onEarlySignal(int signal) { earlySignal = signal; }
 
 void onSignal(int signal) {
   const int saved = errno;
@@ -32,6 +35,14 @@ void onSignal(int signal) {
 }
 
 }  // namespace
+
+void catchEndSignalsEarly() {
+  struct sigaction action {};
+  action.sa_handler = onEarlySignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (const int signal : EndSignals::kSignals) ::sigaction(signal, &action, nullptr);
+}
 
 EndSignals::EndSignals(std::function<void(int)> end, QObject* parent, int lastMs)
     : QObject(parent), end_(std::move(end)), lastMs_(lastMs) {
@@ -50,7 +61,17 @@ EndSignals::EndSignals(std::function<void(int)> end, QObject* parent, int lastMs
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (int i = 0; i < 3; ++i) ::sigaction(kSignals[i], &action, &previous[i]);
+  for (int i = 0; i < 3; ++i) {
+    ::sigaction(kSignals[i], &action, &previous[i]);
+    // After this object the signals kill again: a noting handler with nobody to take it up
+    // would make the process deaf to them.
+    if (previous[i].sa_handler == onEarlySignal) previous[i].sa_handler = SIG_DFL;
+  }
+  // A signal noted before the handler above was in place is taken up now, once.
+  if (const int noted = earlySignal) {
+    earlySignal = 0;
+    onSignal(noted);
+  }
 }
 
 EndSignals::~EndSignals() {

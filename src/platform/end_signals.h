@@ -20,6 +20,11 @@ class QSocketNotifier;
 
 namespace pravella {
 
+// Taken as main() begins, before the window system is reached: a signal that comes while the
+// application is still starting is only noted, and the EndSignals made later takes it up as if it
+// had come then. Without it such a signal kills the process with its default action.
+void catchEndSignalsEarly();
+
 class EndSignals : public QObject {
  public:
   // `end` runs on the thread that makes this object, once per signal received. One instance

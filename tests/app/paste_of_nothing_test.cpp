@@ -249,16 +249,18 @@ class AnswersOnce : public QMimeData {
   mutable bool answered_ = false;
 };
 
-// What the paste looked at is what goes in.
+// What the paste looked at is what goes in, and the clipboard stays the other program's.
 TEST_F(PasteOfNothing, AClipboardThatAnswersOnceIsPastedWhole) {
   waitLaunched();
   memo()->setFocus();
   for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}) {
     SCOPED_TRACE(s(key.toString()));
     memo()->clear();
-    QGuiApplication::clipboard()->setMimeData(new AnswersOnce);
+    const QPointer<QMimeData> theirs = new AnswersOnce;
+    QGuiApplication::clipboard()->setMimeData(theirs);
     QTest::keySequence(memo(), key);
     EXPECT_EQ(s(memo()->toPlainText()), "pasted once");
+    EXPECT_TRUE(theirs && QGuiApplication::clipboard()->mimeData() == theirs.data());
   }
 }
 

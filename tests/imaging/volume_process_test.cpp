@@ -78,7 +78,9 @@ TEST_F(VolumeProcess, ZInterpolationKeepsTheEnds) {
     EXPECT_EQ(Voxels(vData->voxels.begin(), vData->voxels.begin() + 6), first) << spline;
     EXPECT_EQ(Voxels(vData->voxels.end() - 6, vData->voxels.end()), last) << spline;
   }
-  EXPECT_EQ(run("zHokanVolumeData(5, |1| |1| |1|);"), "...<Error>...Width data is wrong\n.NO.\n");
+  EXPECT_EQ(
+      run("zHokanVolumeData(5, |1| |1| |1|);"),
+      "...<Error>...Width data is wrong: argument 2 holds 3 spacings; the volume has 8 slices.\n.NO.\n");
   EXPECT_EQ(vData->slices, 8);
   ASSERT_EQ(run("zHokanVolumeData(15, size(8, 1) + 2);"), ".OK.\n");
   EXPECT_EQ(vData->slices, 15);
@@ -286,11 +288,11 @@ TEST_F(VolumeProcess, SectionsAndRegistration) {
       EXPECT_EQ(image[static_cast<std::size_t>(i * 10 + j)], inside ? at(j, i, 5) : 0) << i << "," << j;
     }
   EXPECT_EQ(run("getVolumeImage(|0, 3|, unit(4), 5);"),
-            "...<Error>...Invalid arguments: a matrix of 0 x 3; rows and columns start at 1.\n.NO.\n");
+            "...<Error>...Invalid arguments: element 1 of argument 1 is 0, not at least 1.\n.NO.\n");
   EXPECT_EQ(
       run("getVolumeImage(|1001, 1000|, unit(4), 5);"),
-      "...<Error>...Invalid arguments: a matrix of 1001 x 1000 has 1001000 elements; a value holds at most "
-      "1000000.\n.NO.\n");
+      "...<Error>...Invalid arguments: elements 1 and 2 of argument 1 are 1001 and 1000, an image of 1001000 "
+      "pixels; a value holds at most 1000000.\n.NO.\n");
   EXPECT_EQ(run("getVolumeImage(|3, 3|, size(4, 4), 5);"), "...<Error>...Invalid Rotate.\n.NO.\n");
 
   // A volume that is zero within two voxels of its borders correlates with itself exactly.

@@ -144,12 +144,13 @@ TEST_F(VolumeRender, Messages) {
       {"volumeRendering_surface(|0, 8|, unit(3), 1, 1);",
        "...<Error>...Invalid arguments: element 1 of argument 1 is 0, not at least 1.\n.NO.\n"},
       {"volumeRendering_surface(|1001, 1000|, unit(3), 1, 1);",
-       "...<Error>...Invalid arguments: a matrix of 1000 x 1001 has 1001000 elements; a value holds at most "
-       "1000000.\n.NO.\n"},
+       "...<Error>...Invalid arguments: elements 1 and 2 of argument 1 are 1001 and 1000, an image of "
+       "1001000 "
+       "pixels; a value holds at most 1000000.\n.NO.\n"},
       {"deleteVolumeData(0); volumeRayTracing(|0, 0, 100, 50, 4, 4|, unit(3));",
        "...<Error>...No Volume.\n.NO.\n"},
       {"createVolumeData(|2, 2, 2|); volumeRayTracing(|0, 0, 100, 50, 0, 4|, unit(3));",
-       "...<Error>...Invalid arguments: a matrix of 4 x 0; rows and columns start at 1.\n.NO.\n"},
+       "...<Error>...Invalid arguments: element 5 of argument 1 is 0, not at least 1.\n.NO.\n"},
       {"createVolumeData(|2, 2, 2|); volumeRayTracing_Surface(|0, 0, 100, 50, 2, 2|, unit(3), 0.5);",
        "...<Error>...Invalid arguments: argument 3 is 0.5, not at least 1.\n.NO.\n"},
   };

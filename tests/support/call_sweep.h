@@ -109,7 +109,9 @@ inline std::vector<std::pair<std::size_t, std::size_t>> sweptNumbersOf(const std
 inline bool sweepShows(const std::string& text, const std::string& shown) {
   std::string lower = text;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  // The bound of a reason ("not above 0") is not the value.
+  // The bound of a reason ("not above 0") is not the value; the value a conversion "came to"
+  // is.
+  lower = sweepReplaced(lower, "came to ", "came at ");
   for (const char* bound : {"above ", "below ", "than ", "from ", "to "})
     lower = sweepReplaced(lower, std::string(bound) + shown, std::string(bound) + "#");
   const auto partOf = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.'; };

@@ -13,6 +13,9 @@
 #include <QStatusBar>
 #include <QTextEdit>
 
+#include <memory>
+#include <optional>
+
 #include "editors/edit_journal.h"
 #include "platform/ui/sound_player.h"
 
@@ -71,10 +74,8 @@ bool refused(QWidget* view, const QMimeData* mime, bool drop) {
   return refusedBySize(view, pastedLength(view, *mime), drop);
 }
 
-// The clipboard's data as read now. Another program may answer a request for it only once, or
-// end between this look and the editor's own read, which would then get nothing (and Qt's text
-// editors end the process on that). Past the largest paste, the rest is not asked for: the
-// paste is refused by its size.
+// The clipboard's data as read now, once (an editor given nothing ends the process). Past the
+// largest paste, the rest is not asked for: the paste is refused by its size.
 QMimeData* snapshotOf(const QMimeData* mime) {
   auto* copy = new QMimeData;
   if (!mime) return copy;
@@ -89,20 +90,52 @@ QMimeData* snapshotOf(const QMimeData* mime) {
   return copy;
 }
 
-// A paste of the clipboard (or the selection) into `view`: true when refused. What is let go
-// is what was looked at: the data read here is put on the clipboard for the editor's own read
-// where another program owns it.
-bool refusedPaste(QWidget* view, QClipboard::Mode mode) {
+// The editors' own insertion of pasted data, reached from outside them: it is virtual, so a view
+// that takes pastes its own way (rich text, pictures, files) still does.
+struct TextEditPaste : QTextEdit {
+  static void into(QTextEdit* view, const QMimeData* mime) {
+    if ((view->*&TextEditPaste::canInsertFromMimeData)(mime)) (view->*&TextEditPaste::insertFromMimeData)(mime);
+  }
+};
+struct PlainTextEditPaste : QPlainTextEdit {
+  static void into(QPlainTextEdit* view, const QMimeData* mime) {
+    if ((view->*&PlainTextEditPaste::canInsertFromMimeData)(mime))
+      (view->*&PlainTextEditPaste::insertFromMimeData)(mime);
+  }
+};
+
+// Puts `mime` into the text editor `view` as its paste would, at `at` (in its viewport) where
+// given. False for a view that is not a text editor.
+bool pasteInto(QWidget* view, const QMimeData* mime, const std::optional<QPoint>& at) {
+  if (auto* text = qobject_cast<QTextEdit*>(view)) {
+    if (at) text->setTextCursor(text->cursorForPosition(*at));
+    TextEditPaste::into(text, mime);
+    text->ensureCursorVisible();
+    return true;
+  }
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(view)) {
+    if (at) plain->setTextCursor(plain->cursorForPosition(*at));
+    PlainTextEditPaste::into(plain, mime);
+    plain->ensureCursorVisible();
+    return true;
+  }
+  return false;
+}
+
+// A paste of the clipboard (or the selection) into `view`, at `at` for the middle button: true
+// when it is taken here (refused, or put in from what was looked at), false when the view may
+// paste as it does. What another program owns is read once: it may answer a request for its
+// data only once, or end between this look and the editor's own read. The text editors are
+// given that reading; the clipboard stays the other program's (taking it over would clear the
+// selection shown there, and lose what was copied when this application ends). A line edit
+// reads the clipboard's text itself, and takes nothing harmlessly.
+bool tookPaste(QWidget* view, QClipboard::Mode mode, const std::optional<QPoint>& at = std::nullopt) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   const bool ours = mode == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard();
   if (ours) return refused(view, clipboard->mimeData(mode), false);
-  QMimeData* copy = snapshotOf(clipboard->mimeData(mode));
-  if (refused(view, copy, false)) {
-    delete copy;
-    return true;
-  }
-  clipboard->setMimeData(copy, mode);
-  return false;
+  const std::unique_ptr<QMimeData> copy(snapshotOf(clipboard->mimeData(mode)));
+  if (refused(view, copy.get(), false)) return true;
+  return pasteInto(view, copy.get(), at);
 }
 
 bool isPasteKey(const QKeyEvent* key) {
@@ -126,7 +159,7 @@ class PasteGuard : public QObject {
         // The editors paste the selection for Ctrl+Shift+Insert where there is one.
         const bool selection = clipboard->supportsSelection() && key->key() == Qt::Key_Insert &&
                                key->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
-        if (!refusedPaste(view, selection ? QClipboard::Selection : QClipboard::Clipboard)) return false;
+        if (!tookPaste(view, selection ? QClipboard::Selection : QClipboard::Clipboard)) return false;
         event->accept();
         return true;
       }
@@ -136,7 +169,12 @@ class PasteGuard : public QObject {
         QClipboard* clipboard = QGuiApplication::clipboard();
         if (!clipboard->supportsSelection()) return false;
         QWidget* view = editableViewOf(watched);
-        if (!view || !refusedPaste(view, QClipboard::Selection)) return false;
+        if (!view) return false;
+        // The editors paste the selection where the button is let go, in their viewport.
+        QWidget* input = qobject_cast<QAbstractScrollArea*>(view) ? static_cast<QAbstractScrollArea*>(view)->viewport() : view;
+        const std::optional<QPoint> at =
+            watched == input ? std::optional<QPoint>(mouse->position().toPoint()) : std::nullopt;
+        if (!tookPaste(view, QClipboard::Selection, at)) return false;
         event->accept();
         return true;
       }
@@ -195,7 +233,7 @@ QString tooLongToPasteMessage(qsizetype length, bool drop) {
 bool refusedProgramInsert(QWidget* view, qsizetype length) { return refusedBySize(view, length, false); }
 
 void pasteIntoView(QTextEdit* view) {
-  if (!view || refusedPaste(view, QClipboard::Clipboard)) return;
+  if (!view || tookPaste(view, QClipboard::Clipboard)) return;
   view->paste();
 }
 

@@ -10,7 +10,10 @@
 namespace pravella {
 
 int densityColorIndex(double v, double max, double min) {
-  const double scaled = (v - min) * (255.0 / (max - min));
+  double scaled = (v - min) * (255.0 / (max - min));
+  // A range wider than the largest double (-1e+300 to 1e+300) on halves, which it is not:
+  // its span as inf would draw every value in the colour of the minimum.
+  if (!std::isfinite(max - min)) scaled = (v / 2 - min / 2) / (max / 2 - min / 2) * 255.0;
   if (!std::isfinite(scaled)) return 0;
   const double index = std::trunc(scaled);
   return index < 0 ? 0 : index > 255 ? 255 : static_cast<int>(index);

@@ -40,6 +40,7 @@ int DoMakeInnerData(const double* data, int m, int n, int xParam, int yParam) {
   } catch (const std::bad_alloc&) {
     s.org_data.clear();
     s.now_data.clear();
+    graphics::reportError("Not enough memory for the data to edit.");
     return 0;
   }
   s.org_m = s.now_m = m;
@@ -86,10 +87,12 @@ int DoMakePlotImageorGrEdit(const double* x, const double* y, int xCount, int yC
   double xmax, xmin, ymax, ymin;
   getMaxMin(x, xCount, 1, &xmax, &xmin);
   getMaxMin(y, yCount, 1, &ymax, &ymin);
-  if (!(xmax - xmin >= 1e-15) || !(ymax - ymin >= 1e-15)) {
-    graphics::reportError("Invalid plot range.");
-    return 0;
-  }
+  // The plot built-ins' reason: which axis spans no range, and its values.
+  for (const std::string& why : {whyNoSpan("x", xmax, xmin, 1e-15), whyNoSpan("y", ymax, ymin, 1e-15)})
+    if (!why.empty()) {
+      graphics::reportError("Invalid plot range: " + why + ".");
+      return 0;
+    }
   double xstep = 0, ystep = 0;
   if (!AxisGet(&xmax, &xmin, &xstep) || !AxisGet(&ymax, &ymin, &ystep)) return 0;
   auto world = newOffScreenWorld(width, height);
@@ -211,10 +214,10 @@ int DoGrEdit_test1(const double* data, int m, int n, int xParam, int yParam, dou
   GrEditState& s = grEditState();
   s.width_n = s.height_m = 0;
   s.xFactor = s.yFactor = 1.0;
-  if (!DoMakeInnerData(data, m, n, xParam, yParam)) return 0;
+  if (!DoMakeInnerData(data, m, n, xParam, yParam)) return -1;
   s.width_n = s.viewWidth;
   s.height_m = s.viewHeight;
-  if (!showGrEditImage()) return 0;
+  if (!showGrEditImage()) return -1;
   s.lasso.clear();
   const int code = runHandEditorPanel(kShowGrEditPanel);
   std::copy(s.now_data.begin(), s.now_data.end(), out);

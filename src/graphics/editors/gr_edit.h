@@ -38,7 +38,8 @@ GrEditState& grEditState();
 
 // Runs the whole edit: the data copied, plotted at the panel's size, the panel run. `out`
 // receives the rows kept (*outRows of n columns) whether or not the panel was accepted.
-// Returns 1 only when it was.
+// Returns 1 only when it was, 0 when it was cancelled, -1 when the data could not be plotted
+// (the reason reported, the panel not opened).
 int DoGrEdit_test1(const double* data, int m, int n, int xParam, int yParam, double* out, int* outRows);
 
 // Copies the data into org_data and now_data and sets the sizes and columns. 0 without memory.

@@ -17,6 +17,7 @@
 #include "lang/builtins/command_bridge.h"
 #include "lang/report.h"
 #include "lang/stack.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/variables.h"
 #include "net/web/web_sheet_requests.h"
 #include "platform/cformat.h"
@@ -113,7 +114,9 @@ int saveToSTJ(const CalCommand& c, CalcStackEntry* stack, int* sp) {
   std::string file;
   QByteArray picture;
   if (!popNumber(stack, sp, quality)) return 0;
-  if (!(quality > 0 && quality <= 1)) return invalidArguments();
+  if (!(quality > 0 && quality <= 1))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 3, 0, 1, 1, quality,
+                                    "not a quality above 0 and at most 1");
   if (!popString(stack, sp, file)) return 0;
   if (!popPicture(stack, sp, picture)) return 0;
   std::string path;

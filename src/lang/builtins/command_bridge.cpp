@@ -108,7 +108,11 @@ int buildPayload(const CalCommand& c, CalcStackEntry* stack, int* sp, std::strin
       if (!popString(stack, sp, text)) return 0;
       if (!popNumber(stack, sp, number)) return 0;
       const bool inRange = number > 0 && (c.strictLimit ? number < c.param : number <= c.param);
-      if (!inRange) return invalidArguments();
+      if (!inRange) {
+        const std::string why =
+            cformat("not a number above 0 and %s %d", c.strictLimit ? "below" : "at most", c.param);
+        return refuseArgument(kInvalidArguments, 1, 0, 1, 1, number, why.c_str());
+      }
       if (!fieldInteger(number, payload)) return 0;
       payload += '\t' + text;
       return 1;
@@ -120,7 +124,10 @@ int buildPayload(const CalCommand& c, CalcStackEntry* stack, int* sp, std::strin
       if (text.empty()) return invalidArguments();
       if (!popNumber(stack, sp, number)) return 0;
       // Written so that NaN fails too.
-      if (!(number > 0 && number <= c.param)) return invalidArguments();
+      if (!(number > 0 && number <= c.param)) {
+        const std::string why = cformat("not a number above 0 and at most %d", c.param);
+        return refuseArgument(kInvalidArguments, 1, 0, 1, 1, number, why.c_str());
+      }
       if (!fieldInteger(number, payload)) return 0;
       payload += '\t' + text + '\t' + text2;
       return 1;

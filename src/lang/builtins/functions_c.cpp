@@ -306,6 +306,10 @@ int convolutionMatrix(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   // A shape that exists but no value holds says so; one that does not exist is the size's fault.
   int shapeRows = 0, shapeCols = 0;
   if (m >= 1 && m <= n && !vkMatrixShape(n, m, 1, &shapeRows, &shapeCols)) return 0;
+  if (m > n) {
+    const std::string why = pravella::cformat("more columns than the column's %d values", n);
+    return pravella::refuseArgument("Invalid matrix size", 2, 0, 1, 1, mValue, why.c_str());
+  }
   if (!DoConvolutionMatrix(vk_ta, n, m, vk_tb)) {
     error_disp("Invalid matrix size.");
     return 0;

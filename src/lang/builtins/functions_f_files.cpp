@@ -121,7 +121,10 @@ int fileGetString1Builtin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 int fileGetString2Builtin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   int n = 0, id = 0;
   if (!popInt(stack, sp, &n) || !popFileId(stack, sp, &id)) return 0;
-  if (n >= TNumber - 1) return vkInvalidArguments();
+  if (n >= TNumber - 1) {
+    const std::string why = cformat("a line length past the %d bytes a value holds", TNumber - 2);
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, n, why.c_str());
+  }
   // A size of 0 or less reads nothing but the slot's state.
   return pushLine(stack, sp, id, n > kLineBytes ? kLineBytes : n + 1);
 }

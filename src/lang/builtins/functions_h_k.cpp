@@ -87,6 +87,10 @@ int hankel(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   const double columnsAsked = std::trunc(m), rowsMade = rows - columnsAsked + 1;
   if (columnsAsked >= 1 && rowsMade >= 1 && !vkMatrixShape(rowsMade, columnsAsked, 1, &outRows, &outCols))
     return 0;
+  if (rowsMade < 1) {
+    const std::string why = pravella::cformat("more columns than the column's %d values", rows);
+    return pravella::refuseArgument("Invalid matrix size", 2, 0, 1, 1, m, why.c_str());
+  }
   if (!DoHankel(vk_ta, rows, vkTruncToInt(m), &outRows, &outCols, vk_tc)) {
     error_disp("Invalid matrix size.");
     return 0;

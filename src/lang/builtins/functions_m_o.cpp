@@ -238,7 +238,8 @@ int normalDistribution(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (s == 0)
     return pravella::refuseArgument(pravella::kInvalidArguments, 3, 0, 1, 1, s,
                                     "a standard deviation that spreads nothing");
-  if (std::isnan(s) || !std::isfinite(m)) return vkInvalidArguments();
+  if (std::isnan(s)) return pravella::refuseNotFiniteArgument(3, 0, 1, 1, s);
+  if (!std::isfinite(m)) return pravella::refuseNotFiniteArgument(2, 0, 1, 1, m);
   VkArg x;
   if (!popMatrix(stack, sp, vk_ta, x)) return 0;
   // The square root of 2 pi to 12 decimals; a negative s gives a negative density.

@@ -46,10 +46,16 @@ int pushRows(CalcStackEntry* stack, int* sp, const std::vector<double>& values, 
 int maMokuteki(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double n = 0;
   if (!vkPopNumber(stack, sp, &n)) return 0;
-  if (!(n >= 3)) return vkInvalidArguments();
+  if (!(n >= 3))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, n,
+                                    "not a window of 3 or more points");
   VkArg a;
   if (!vkPopArg(stack, sp, vk_ta, &a)) return 0;
-  if (!a.isReal() || a.cols != 3 || a.rows < n) return vkInvalidArguments();
+  if (!a.isReal() || a.cols != 3) return vkInvalidArguments();
+  if (a.rows < n) {
+    const std::string why = pravella::cformat("a window past the path's %d points", a.rows);
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, n, why.c_str());
+  }
   const int window = static_cast<int>(n);
   const int rows = a.rows - window + 1;
   std::vector<double> out(static_cast<std::size_t>(rows) * 2);

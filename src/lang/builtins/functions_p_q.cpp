@@ -233,7 +233,9 @@ int polarToRectangularEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp)
   // must fit one value.
   int h = 0, w = 0, twice = 0;
   if (!vkMatrixShape(heightAsked, widthAsked, 1, &h, &w)) return 0;
-  if (h < 2) return vkInvalidArguments();
+  if (h < 2)
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 2, heightAsked,
+                                    "not a height of 2 or more");
   if (!vkMatrixShape(2.0 * h, w, 1, &twice, &w)) return 0;
   DoPolarToRectangular(vk_ta, polar.rows, polar.cols, vk_tc, h, w);
   return vkPushReals(stack, sp, vk_tc, 2 * h, w);

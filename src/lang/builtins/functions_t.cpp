@@ -57,7 +57,9 @@ int tensya(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double rValue = 0;
   if (!popValue(stack, sp, vk_ta, &rValue)) return 0;
   const int r = vkTruncToInt(rValue);
-  if (r < 0) return invalidArguments();
+  if (r < 0)
+    return pravella::refuseArgument(pravella::kInvalidArguments, kWithValues ? 5 : 4, 0, 1, 1, rValue,
+                                    "a negative radius");
   VkArg size;
   if (!vkPopArg(stack, sp, vk_ta, &size)) return 0;
   if (!size.isReal() || size.rows != 1 || size.cols != 2) return invalidArguments();

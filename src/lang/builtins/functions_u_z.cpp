@@ -45,7 +45,9 @@ int udpBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   char* host = reinterpret_cast<char*>(vk_ta);
   if (!vkPopString(stack, sp, host)) return 0;
   // A port number outside 1-65535 would wrap to another port.
-  if (!(port >= 1 && port < 65536)) return vkInvalidArguments();
+  if (!(port >= 1 && port < 65536))
+    return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, port,
+                                    "not a port of 1 to 65535");
   uint8_t reply[kUdpBytes];
   int length = kUdpBytes;
   getUDPdata(host, vkTruncToInt(port), request, data.cols, reply, &length);

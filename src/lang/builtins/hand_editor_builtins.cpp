@@ -14,6 +14,7 @@
 #include "lang/builtins/builtin_args.h"
 #include "lang/builtins/builtin_table.h"
 #include "lang/report.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/stack.h"
 #include "platform/cformat.h"
 
@@ -56,10 +57,23 @@ int grEditBuiltin(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
   }
   if (!popReal(stack, sp, vk_ta, &data)) return 0;
   if (data.rows < 2 || data.cols < 1) return vkInvalidArguments();
+  // The columns as given are named: -0.5 would be cut to the row numbers, and a column past the
+  // data left nothing to plot.
+  // x is argument 2 and y argument 3, or elements 1 and 2 of argument 2.
+  const auto refuseColumn = [&](int place, double v, const std::string& why) {
+    return count == 3 ? refuseArgument(kInvalidArguments, 2 + place, 0, 1, 1, v, why.c_str())
+                      : refuseArgument(kInvalidArguments, 2, place, 1, 2, v, why.c_str());
+  };
+  const double past = data.cols + 1.0;
+  if (!(x >= 0 && x < past))
+    return refuseColumn(0, x, cformat("not 0 (the row numbers) or a column of 1 to %d", data.cols));
+  if (!(y >= 1 && y < past)) return refuseColumn(1, y, cformat("not a column of 1 to %d", data.cols));
   if (!handEditorPanelReady(kShowGrEditPanel)) return 0;
   int rows = 0;
-  if (!DoGrEdit_test1(vk_ta, data.rows, data.cols, vkTruncToInt(x), vkTruncToInt(y), vk_tc, &rows))
-    return canceled("grEdit Canceled");
+  const int edited = DoGrEdit_test1(vk_ta, data.rows, data.cols, vkTruncToInt(x), vkTruncToInt(y), vk_tc, &rows);
+  // Below 0: the data could not be plotted, and the reason is said.
+  if (edited < 0) return 0;
+  if (edited == 0) return canceled("grEdit Canceled");
   return vkPushReals(stack, sp, vk_tc, rows, data.cols);
 }
 

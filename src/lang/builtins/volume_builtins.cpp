@@ -225,7 +225,8 @@ int showVolumeData(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) 
   if (count == 4) {
     double m = 0;
     if (!vkPopNumber(stack, sp, &m)) return 0;
-    if (!(m >= 0 && m <= 1)) return vkInvalidArguments();
+    if (!(m >= 0 && m <= 1))
+      return pravella::refuseArgument(pravella::kInvalidArguments, 4, 0, 1, 1, m, "not a mode of 0 or 1");
     mode = static_cast<int>(m);
   }
   double zScale = 0;
@@ -233,12 +234,12 @@ int showVolumeData(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) 
   VkArg size, rotation;
   if (!vkPopArg(stack, sp, vk_tb, &size)) return 0;
   if (!isRow(size, 2)) return vkInvalidArguments();
-  const double width = vk_tb[0], height = vk_tb[1];
   if (!vkPopArg(stack, sp, vk_ta, &rotation)) return 0;
   if (!rotation.isReal() || rotation.rows != 3 || rotation.cols != 3) return vkInvalidArguments();
-  // The image and its depths below it are made together, twice the height.
-  int w = 0, h = 0, twice = 0;
-  if (!vkMatrixShape(height, width, 1, &h, &w) || !vkMatrixShape(2.0 * h, w, 1, &twice, &w)) return 0;
+  // The image and its depths below it are made together, twice the height; the width and
+  // height are named as the program gave them when they are bad.
+  int w = 0, h = 0;
+  if (!pravella::imageSizeFrom(vk_tb, 2, 1, 2, 1, 0, 2, &h, &w)) return 0;
   if (!DoShowVolumeData(vk_tc, vk_ta, w, h, zScale, mode)) return 0;
   return vkPushReals(stack, sp, vk_tc, count == 4 ? h : 2 * h, w);
 }

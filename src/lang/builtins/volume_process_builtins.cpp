@@ -207,7 +207,7 @@ int getVolumeImage(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!vkPopArg(stack, sp, vk_ta, &size)) return 0;
   if (!isRow(size, 2)) return vkInvalidArguments();
   int n = 0, m = 0;
-  if (!vkMatrixShape(vk_ta[0], vk_ta[1], 1, &n, &m)) return 0;
+  if (!pravella::imageSizeFrom(vk_ta, 1, 1, 2, 0, 1, 1, &n, &m)) return 0;
   if (!DoGetVolumeImage(n, m, vk_tc, inverse, z)) return 0;
   return vkPushReals(stack, sp, vk_tc, n, m);
 }

@@ -31,13 +31,10 @@ int renderWith(CalcStackEntry* stack, int* sp, double maxZmag, Renderer render) 
   if (!rotation.isReal() || rotation.rows != 3 || rotation.cols != 3) return vkInvalidArguments();
   if (!vkPopArg(stack, sp, vk_ta, &size)) return 0;
   if (!size.isReal() || size.rows != 1 || size.cols != 2) return vkInvalidArguments();
-  // A width or height below 1 is named where the program gave it, not as the image's shape.
-  if (!pravella::argumentHolds(pravella::kInvalidArguments, 1, vk_ta, 1, 2, pravella::atLeastOne,
-                               pravella::kNotAtLeastOne))
-    return 0;
-  // The size is width by height; the image made is height rows by width columns.
+  // The size is width by height; the image made is height rows by width columns. A bad one is
+  // named where the program gave it, not as the image's shape.
   int w = 0, h = 0;
-  if (!vkMatrixShape(vk_ta[1], vk_ta[0], 1, &h, &w)) return 0;
+  if (!pravella::imageSizeFrom(vk_ta, 1, 1, 2, 1, 0, 1, &h, &w)) return 0;
   if (!render(vk_tc, w, h, vk_tb, mag, zmag)) return 0;
   return vkPushReals(stack, sp, vk_tc, h, w);
 }
@@ -67,9 +64,9 @@ int rayCast(CalcStackEntry* stack, int* sp, int surfaceMode) {
   if (!rotation.isReal() || rotation.rows != 3 || rotation.cols != 3) return vkInvalidArguments();
   if (!vkPopArg(stack, sp, vk_ta, &view)) return 0;
   if (!view.isReal() || view.rows != 1 || view.cols != 6) return vkInvalidArguments();
-  // The image made is view[5] rows by view[4] columns.
+  // The image made is view[5] rows by view[4] columns, each named as given when it is bad.
   int w = 0, h = 0;
-  if (!vkMatrixShape(vk_ta[5], vk_ta[4], 1, &h, &w)) return 0;
+  if (!pravella::imageSizeFrom(vk_ta, 1, 1, 6, 5, 4, 1, &h, &w)) return 0;
   if (vData->empty()) {
     error_disp("No Volume.");
     return 0;

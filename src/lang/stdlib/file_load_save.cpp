@@ -14,6 +14,7 @@
 #include "lang/stdlib/c_number.h"
 #include "lang/stdlib/file_access.h"
 #include "lang/stdlib/file_slots.h"
+#include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/number_table.h"
 #include "lang/values.h"
 #include "platform/cformat.h"
@@ -121,10 +122,19 @@ int DoLoadFixedTextData(const char* path, double* out, int* rows, int* cols, con
   constexpr int kLineBuffer = 2048;
   if (n < 1 || n > TNumber) return fail("invalid form structure");
   std::vector<std::pair<int, int>> spans;
+  // Each field named as the program gave it: -0.5 would be cut to 0, 1e+300 to the end.
+  const auto refuseField = [&](int k, int side, const char* why) {
+    return pravella::refuseElement("invalid form structure", 2LL * k + side, n, 2,
+                                   pravella::numberName(fields[2 * k + side]), why);
+  };
   for (int k = 0; k < n; ++k) {
-    const int first = vkTruncToInt(fields[2 * k]);
-    const int last = vkTruncToInt(fields[2 * k + 1]);
-    if (first < 1 || last < first || last > kLineBuffer) return fail("invalid form structure");
+    const double start = fields[2 * k], end = fields[2 * k + 1];
+    if (!(start >= 1 && start < kLineBuffer + 1))
+      return refuseField(k, 0, "not a byte of a line (1 to 2048)");
+    if (!(end >= 1 && end < kLineBuffer + 1)) return refuseField(k, 1, "not a byte of a line (1 to 2048)");
+    const int first = vkTruncToInt(start);
+    const int last = vkTruncToInt(end);
+    if (last < first) return refuseField(k, 1, "before the field's first byte");
     spans.emplace_back(first - 1, last);
   }
   pravella::UniqueFile f = pravella::openLanguageFile(path, "r");

@@ -284,9 +284,16 @@ int DoInv(double* a, int* pivots, double* out, int rows, int cols, double* det) 
     return 0;
   }
   bool broken = false;
+  long long beyond = -1;
   const std::string why = pivotFailure(a, rows);
-  if (!invertWithPivots(a, pivots, out, rows, det, &broken)) {
-    error_disp(broken ? kVkBreakMessage : why);
+  if (!invertWithPivots(a, pivots, out, rows, det, &broken, &beyond)) {
+    if (broken)
+      error_disp(kVkBreakMessage);
+    else if (beyond >= 0)
+      error_disp(pravella::cformat("pivot error: element %s of the inverse is past the largest double.",
+                                   pravella::elementName(beyond, rows, rows).c_str()));
+    else
+      error_disp(why);
     return 0;
   }
   return 1;
@@ -306,23 +313,47 @@ std::string pivotFailure(const double* a, int n) {
                            pravella::elementName(at, n, n).c_str(), pravella::numberName(a[at]).c_str());
 }
 
-bool invertWithPivots(double* a, int* pivots, double* out, int n, double* det, bool* broken) {
+double pivotThreshold(const double* a, int n) {
+  double largest = 0;
+  const long long count = static_cast<long long>(n) * n;
+  for (long long i = 0; i < count; ++i) largest = std::max(largest, std::fabs(a[i]));
+  return kPivotThreshold * std::min(1.0, largest);
+}
+
+bool invertWithPivots(double* a, int* pivots, double* out, int n, double* det, bool* broken,
+                      long long* beyond) {
+  if (beyond) *beyond = -1;
   // LU factors with the pivot rule of Gauss-Jordan elimination (in each column the largest
-  // element above 1e-6, the first on ties), then the inverse from them: the same pivots and
-  // determinant, with the work in blocks that stay in cache.
-  const int failed = luFactor(a, n, n, pivots, 1e-6);
+  // element above the threshold, the first on ties), then the inverse from them: the same
+  // pivots and determinant, with the work in blocks that stay in cache. Below 1 the threshold
+  // shrinks with the matrix, so that a matrix of small elements (in units of 1e-7, say) is not
+  // taken for singular; any larger pivot is chosen as before, so nothing answered changes.
+  const int failed = luFactor(a, n, n, pivots, pivotThreshold(a, n));
   if (failed == kLuBroken && broken) *broken = true;
   if (failed != -1) return false;
   double d = 1.0;
+  bool smallPivot = false;
   for (int k = 0; k < n; ++k) {
     if (pivots[k] != k) d = -d;
-    d *= a[static_cast<std::size_t>(k) * n + k];
+    const double pivot = a[static_cast<std::size_t>(k) * n + k];
+    d *= pivot;
+    smallPivot = smallPivot || std::fabs(pivot) <= kPivotThreshold;
   }
   std::fill(out, out + static_cast<std::size_t>(n) * n, 0.0);
   for (int i = 0; i < n; ++i) out[static_cast<std::size_t>(i) * n + i] = 1.0;
   if (!luSolve(a, n, n, pivots, out, n, n)) {
     if (broken) *broken = true;
     return false;
+  }
+  // Only a pivot the smaller threshold let through can make an inverse of elements past the
+  // largest double out of a matrix of tiny ones: that inverse is no answer.
+  if (smallPivot) {
+    const long long count = static_cast<long long>(n) * n;
+    for (long long i = 0; i < count; ++i)
+      if (!std::isfinite(out[i])) {
+        if (beyond) *beyond = i;
+        return false;
+      }
   }
   *det = d;
   return true;

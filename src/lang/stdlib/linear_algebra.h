@@ -26,19 +26,26 @@ int jacobi(int n, const double* a, double* vectors, double* values);
 int epsiron(const double* x, double* out, int n, double* work);
 
 // Inverse with the pivots of Gauss-Jordan elimination (in each column the largest element
-// above 1e-6, else "pivot error"), computed from blocked LU factors. `a` (rows x cols) is
-// destroyed, `pivots` needs n integers, `out` receives the n x n inverse and *det the
+// above pivotThreshold, else "pivot error"), computed from blocked LU factors. `a` (rows x
+// cols) is destroyed, `pivots` needs n integers, `out` receives the n x n inverse and *det the
 // determinant.
 int DoInv(double* a, int* pivots, double* out, int rows, int cols, double* det);
 // DoInv's reason for an n x n matrix it finds no pivot in: "pivot error", and where an element
 // is a million or more in size, that element too ("pivot error: no pivot above 1e-06 is left
-// beside element (2, 1), 4294967308."): the fixed threshold then fails a matrix whose other
+// beside element (2, 1), 4294967308."): the threshold (1e-06 at such sizes) then fails a matrix whose other
 // elements are small beside it, and the program's author sees which value did it.
 std::string pivotFailure(const double* a, int n);
 inline constexpr double kPivotScaleNamed = 1e6;
+// The pivot threshold for an n x n matrix: 1e-06, times the largest element's size where that
+// is below 1 (so only ever looser than 1e-06; NaN elements take no part, an inf keeps 1e-06).
+inline constexpr double kPivotThreshold = 1e-6;
+double pivotThreshold(const double* a, int n);
 // The same inverse of an n x n matrix without a report: false where DoInv says "pivot error",
-// and where the held button stopped it, which sets *broken when given.
-bool invertWithPivots(double* a, int* pivots, double* out, int n, double* det, bool* broken = nullptr);
+// and where the held button stopped it, which sets *broken when given. A matrix of tiny
+// elements whose inverse passes the largest double is refused too; *beyond (when given) then
+// receives that element's index, else -1.
+bool invertWithPivots(double* a, int* pivots, double* out, int n, double* det, bool* broken = nullptr,
+                      long long* beyond = nullptr);
 
 // Solves A X = B (A n x n, B n x m, both destroyed) by Gauss-Jordan elimination into X.
 int Renritsu(double* a, double* b, double* x, int n, int m);

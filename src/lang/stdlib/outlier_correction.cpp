@@ -36,7 +36,8 @@
 // inliers' sum is its sum as judged less its outliers, found at the two ends of its columns
 // kept sorted as the windows move down (the tree would be filled again every pass: which
 // values it holds when a window asks follows that pass's bounds). A pass judges again only
-// the windows in which the last pass moved a pixel. A window holding a value that is not
+// the windows in which the last pass moved a pixel, and where the values need many limbs, only
+// those whose pixels rounded sums cannot show to lie well within the bound. A window holding a value that is not
 // finite has no deviation (not a number): none of its pixels moves.
 
 namespace pravella::numerics {
@@ -129,6 +130,89 @@ std::vector<double> windowLargest(const double* image, const Windows& w) {
                [&](int b, double v) { largest[w.of(a, b)] = v; });
   return largest;
 }
+
+// A window's rounded sums of its values, their magnitudes and their squares times scale^2.
+struct RoughTerms {
+  double sum = 0, magnitudes = 0, squares = 0;
+  RoughTerms operator+(const RoughTerms& o) const {
+    return {sum + o.sum, magnitudes + o.magnitudes, squares + o.squares};
+  }
+};
+
+// The sums of in(i) .. in(i + width - 1) for i = 0 .. n - width, given to out(i, sum), each
+// added from at most width + 1 terms with no subtraction (blocks of `width`, summed from both
+// ends), so that each keeps its relative error whatever its terms span.
+template <typename In, typename Out>
+void slidingSum(In in, int n, int width, std::vector<RoughTerms>& before, std::vector<RoughTerms>& after,
+                Out out) {
+  before.resize(static_cast<std::size_t>(n));
+  after.resize(static_cast<std::size_t>(n));
+  for (int start = 0; start < n; start += width) {
+    const int end = std::min(start + width, n);
+    RoughTerms sum;
+    for (int i = start; i < end; ++i) before[static_cast<std::size_t>(i)] = sum = sum + in(i);
+    sum = RoughTerms();
+    for (int i = end - 1; i >= start; --i) after[static_cast<std::size_t>(i)] = sum = sum + in(i);
+  }
+  for (int i = 0; i + width <= n; ++i)
+    out(i, i % width == 0 ? after[static_cast<std::size_t>(i)]
+                          : after[static_cast<std::size_t>(i)] + before[static_cast<std::size_t>(i + width - 1)]);
+}
+
+// Rounded sums of every window's values, magnitudes and squares (these times scale^2, a power
+// of two that keeps them finite), down the columns, then along the rows: each sum's error is
+// below (hR + hC + 2) 2^-53 of the sum of its terms' magnitudes. From them some pixels are
+// found plainly within their window's bound without its exact sums. Kept from pass to pass for
+// their room.
+struct RoughSums {
+  std::vector<RoughTerms> windows, columns, before, after;
+  double scale = 0;  // 0: none taken (no finite value but 0)
+
+  void take(const double* image, const Windows& w) {
+    double top = 0;
+    for (std::size_t i = 0, n = at(w.rows, 0, w.cols); i < n; ++i)
+      if (std::isfinite(image[i])) top = std::max(top, std::fabs(image[i]));
+    scale = 0;
+    if (!(top >= 0x1p-900)) return;
+    const double s = std::ldexp(1.0, 400 - std::ilogb(top));
+    columns.resize(static_cast<std::size_t>(w.down) * w.cols);
+    windows.resize(w.count());
+    for (int c = 0; c < w.cols; ++c)
+      slidingSum(
+          [&](int r) {
+            const double v = image[at(r, c, w.cols)];
+            return RoughTerms{v, std::fabs(v), (v * s) * (v * s)};
+          },
+          w.rows, w.hR, before, after, [&](int a, const RoughTerms& t) { columns[at(a, c, w.cols)] = t; });
+    for (int a = 0; a < w.down; ++a)
+      slidingSum([&](int c) { return columns[at(a, c, w.cols)]; }, w.cols, w.hC, before, after,
+                 [&](int b, const RoughTerms& t) { windows[w.of(a, b)] = t; });
+    scale = s;
+  }
+
+  // Whether v is certainly within t of m in window `id` (n values, the largest magnitude
+  // `largest`). The rough sums give m within e = 2e-9 A / n (A the magnitudes' sum) and
+  // n s^2 = Q - S^2 / n from below; the margins, parts in a billion, hold every rounding of m,
+  // s and t as judged (a few units in the last place of the window's largest or of s) and of
+  // this test. Windows whose values lie near the ends of the doubles' range, whose deviation is
+  // far below their largest (its square, as judged, could leave the normal doubles) or whose
+  // values nearly cancel are left to be judged.
+  bool certainlyInlier(double v, std::size_t id, double largest, std::uint32_t n, double f) const {
+    if (scale == 0 || !(largest >= 0x1p-900 && largest <= 0x1p+1020) || !(largest * scale >= 0x1p-200))
+      return false;
+    const RoughTerms& t = windows[id];
+    const double count = static_cast<double>(n);
+    const double mean = t.sum / count, error = 2e-9 * t.magnitudes / count;
+    const double sumHigh = (std::fabs(t.sum) + 2e-9 * t.magnitudes) * scale * (1 + 1e-9);
+    const double centred = t.squares * (1 - 2e-9) - sumHigh * sumHigh / count * (1 + 1e-9);
+    if (!(centred > 0)) return false;
+    const double deviation = std::sqrt(centred / count) * (1 - 1e-9) / scale;
+    if (!(deviation >= largest * 0x1p-60)) return false;
+    const double lhs = (std::fabs(v - mean) + error + 1e-9 * largest) * (1 + 1e-9);
+    const double rhs = f * deviation * (1 - 1e-9);
+    return lhs <= rhs && std::isfinite(rhs);
+  }
+};
 
 // Lazy limbs with the span outside which every limb is zero. Values of one size fill a few
 // limbs wherever the image's other values put the unit, so a sum's work is the span its own
@@ -583,12 +667,12 @@ void judgeExactly(WindowStats& s, const std::int64_t* sum, LimbSpan sumSpan, con
 
 // m, s and t of every window marked `changed`; false when the break ends the work.
 bool judgeWindows(const double* image, const Windows& w, const FixedPoint& point, double f,
-                  const std::vector<char>& changed, std::vector<WindowStats>& stats, WindowHead* heads) {
+                  const std::vector<char>& changed, std::vector<WindowStats>& stats, WindowHead* heads,
+                  std::vector<double> largest) {
   const int l1 = point.sumLimbs(), l2 = point.squareLimbs();
   // Where the image's values need few limbs the spans are all of them, and not kept.
   const bool spans = l1 > kFewLimbs;
-  const std::vector<double> largest =
-      spans || needsScales(image, at(w.rows, 0, w.cols)) ? windowLargest(image, w) : std::vector<double>();
+  if (largest.empty() && (spans || needsScales(image, at(w.rows, 0, w.cols)))) largest = windowLargest(image, w);
   // The columns' parts of the windows of one row of windows, moved down a row at a time.
   std::vector<std::int64_t> colSum(static_cast<std::size_t>(w.cols) * l1),
       colSquares(static_cast<std::size_t>(w.cols) * l2);
@@ -635,6 +719,10 @@ bool judgeWindows(const double* image, const Windows& w, const FixedPoint& point
       take(a - 1, -1);
       take(a + w.hR - 1, 1);
     }
+    // A row none of whose windows is to be judged needs only its columns moved down.
+    if (std::none_of(changed.begin() + static_cast<std::ptrdiff_t>(w.of(a, 0)),
+                     changed.begin() + static_cast<std::ptrdiff_t>(w.of(a, 0) + w.across), [](char c) { return c != 0; }))
+      continue;
     sumSpan.clear(sum.data());
     squareSpan.clear(squares.data());
     if (!spans) {
@@ -1494,7 +1582,8 @@ int correct(double* image, int rows, int cols, double* work, double f, int k, In
     return 0;
   }
   std::vector<WindowStats> stats(w.count());
-  std::vector<char> changed(w.count(), 1);
+  std::vector<char> changed(w.count(), 1), judging;
+  RoughSums rough;
   std::vector<std::size_t> wanted;
   std::vector<char> listed(w.count());
   ValueOrder order;
@@ -1511,7 +1600,27 @@ int correct(double* image, int rows, int cols, double* work, double f, int k, In
     const bool wide = point.sumLimbs() > kFewLimbs;
     if (wide && heads.empty()) heads.resize(w.count());
     WindowHead* judged = wide ? heads.data() : nullptr;
-    if (!judgeWindows(image, w, point, f, changed, stats, judged)) return 0;
+    // Where the values spread far, most pixels lie plainly within their window's bound (its
+    // largest values set the deviation far above them), and a window whose pixels all do is
+    // not judged: none of them moves. Only windows near an outlier then cost their exact sums.
+    std::vector<double> largest;
+    const std::vector<char>* toJudge = &changed;
+    if (wide && static_cast<long long>(w.hR) + w.hC < 1000000) {
+      largest = windowLargest(image, w);
+      rough.take(image, w);
+      judging.assign(w.count(), 0);
+      for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+          const std::size_t id = w.of(w.firstRow(r), w.firstCol(c));
+          if (changed[id] && !judging[id] &&
+              !rough.certainlyInlier(image[at(r, c, cols)], id, largest[id], w.values(), f))
+            judging[id] = 1;
+        }
+      for (std::size_t id = 0; id < w.count(); ++id)
+        if (changed[id] && !judging[id]) stats[id] = WindowStats();
+      toJudge = &judging;
+    }
+    if (!judgeWindows(image, w, point, f, *toJudge, stats, judged, std::move(largest))) return 0;
     // The windows that hold an outlier and do not know their inliers yet.
     wanted.clear();
     for (int r = 0; r < rows; ++r)

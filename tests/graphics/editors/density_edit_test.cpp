@@ -23,6 +23,9 @@ TEST(DensityImage, ColourIndex) {
                         Case{inf, 0}, Case{-inf, 0}}) {
     EXPECT_EQ(pravella::densityColorIndex(c.v, 10, 0), c.index) << c.v;
   }
+  // A range whose span passes the largest double spreads its values all the same.
+  for (const Case& c : {Case{-1e300, 0}, Case{0, 127}, Case{5e299, 191}, Case{1e300, 255}})
+    EXPECT_EQ(pravella::densityColorIndex(c.v, 1e300, -1e300), c.index) << c.v;
 }
 
 TEST(DensityImage, RowZeroIsTheTopRowAndFlatDataHasNoRange) {

@@ -9,10 +9,11 @@
 //
 // Left out, with the reason: the GL plots and rotations (setObjectRotation, setWorldRotation,
 // the *_GL plots) need a GL context, which the offscreen platform does not give: their values
-// are swept through the GL view's own tests on the X display. densityPlotEdit, grEdit and
-// getPictPoints wait for the user's edit or clicks before they answer. The ma* built-ins that
-// take numbers (maSetMovieCurrentTime, the maCaptureMovieImage forms) are swept in one movie
-// window, opened once and waited for until it gives its frames.
+// are swept through the GL view's own tests on the X display. densityPlotEdit(2), grEdit and
+// getPictPoints wait for the user's edit or clicks before they answer: they are swept with
+// their panels answered, in tests/graphics/ui/editors/hand_editor_sweep_test.cpp. The ma*
+// built-ins that take numbers (maSetMovieCurrentTime, the maCaptureMovieImage forms) are swept
+// in one movie window, opened once and waited for until it gives its frames.
 // The GL views' sweep is tests/graphics/ui/gl/gl_builtin_sweep_test.cpp.
 
 #include <gtest/gtest.h>

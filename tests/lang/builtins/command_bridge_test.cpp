@@ -316,10 +316,11 @@ TEST_F(Commands, SaveToSTJPutsThePictureOnTheClipboardAndPostsTheFullPath) {
   EXPECT_EQ(posted[1].text, "/abs/shot.jpg\t0.5");
   EXPECT_EQ(onClipboard, picture);
 
-  for (double q : {0.0, 1.5, std::nan("")}) {
+  for (const auto& [q, shown] : {std::pair{0.0, "0"}, {1.5, "1.5"}, {std::nan(""), "nan"}}) {
     ResultString.clear();
     EXPECT_EQ(save("x.jpg", q), 0);
-    EXPECT_EQ(ResultString, "...<Error>...Invalid arguments.\n");
+    EXPECT_EQ(ResultString, std::string("...<Error>...Invalid arguments: argument 3 is ") + shown +
+                                ", not a quality above 0 and at most 1.\n");
   }
   EXPECT_EQ(posted.size(), 2u);
 }
@@ -329,6 +330,7 @@ TEST_F(Commands, SaveToSTJPutsThePictureOnTheClipboardAndPostsTheFullPath) {
 struct RefusedCase {
   const char* command;
   std::vector<Arg> args;
+  const char* reason = "Invalid arguments.";
 };
 
 TEST_F(Commands, WrongArgumentsAreRefusedBeforeAnythingIsPosted) {
@@ -349,17 +351,21 @@ TEST_F(Commands, WrongArgumentsAreRefusedBeforeAnythingIsPosted) {
       {"cal_setAmModeButtonTitle", {S("a"), N(0)}},
       {"cal_setFileType", {S("/tmp/a"), S("TEX")}},
       {"cal_setFileCreator", {S("/tmp/a"), S("ABCDE")}},
-      {"cal_setDocMenuTitle", {N(11), S("t")}},
-      {"cal_setDocMenuTitle", {N(0), S("t")}},
-      {"cal_setSearchCellTitle", {N(14), S("t")}},
-      {"cal_setDocMenu", {N(21), S("a"), S("b")}},
-      {"cal_setDocMenu", {N(0), S("a"), S("b")}},
-      {"cal_setDocMenu", {N(std::nan("")), S("a"), S("b")}},
+      {"cal_setDocMenuTitle", {N(11), S("t")}, "argument 1 is 11, not a number above 0 and at most 10"},
+      {"cal_setDocMenuTitle", {N(0), S("t")}, "argument 1 is 0, not a number above 0 and at most 10"},
+      {"cal_setSearchCellTitle", {N(14), S("t")}, "argument 1 is 14, not a number above 0 and below 14"},
+      {"cal_setDocMenu", {N(21), S("a"), S("b")}, "argument 1 is 21, not a number above 0 and at most 20"},
+      {"cal_setDocMenu", {N(0), S("a"), S("b")}, "argument 1 is 0, not a number above 0 and at most 20"},
+      {"cal_setDocMenu",
+       {N(std::nan("")), S("a"), S("b")},
+       "argument 1 is nan, not a number above 0 and at most 20"},
       {"cal_setDocMenu", {N(1), S(""), S("b")}},
       {"cal_setDocMenu", {N(1), S("a"), S("")}},
-      {"cal_setISSButton", {N(0), S("a"), S("b")}},
-      {"cal_setISSButton", {N(6), S("a"), S("b")}},
-      {"cal_setMemoSheetMenu", {N(11), S("a"), S("b")}},
+      {"cal_setISSButton", {N(0), S("a"), S("b")}, "argument 1 is 0, not a number above 0 and at most 5"},
+      {"cal_setISSButton", {N(6), S("a"), S("b")}, "argument 1 is 6, not a number above 0 and at most 5"},
+      {"cal_setMemoSheetMenu",
+       {N(11), S("a"), S("b")},
+       "argument 1 is 11, not a number above 0 and at most 10"},
       {"cal_addUserMenuItem", {S(""), S("b")}},
       {"cal_addUserMenuItem", {S("a"), S("b"), S("ab"), N(1)}},
       {"cal_addUserMenuItem", {S("a"), S("b"), S(""), N(1)}},
@@ -385,7 +391,10 @@ TEST_F(Commands, WrongArgumentsAreRefusedBeforeAnythingIsPosted) {
     sp = 0;
     ResultString.clear();
     EXPECT_EQ(run(c.command, c.args), 0);
-    EXPECT_EQ(ResultString, "...<Error>...Invalid arguments.\n");
+    const std::string reason = c.reason;
+    EXPECT_EQ(
+        ResultString,
+        "...<Error>..." + (reason.back() == '.' ? reason : "Invalid arguments: " + reason + ".") + "\n");
   }
   EXPECT_TRUE(posted.empty());
 }
@@ -405,10 +414,14 @@ TEST_F(Commands, NumbersThatAreNotIntegersOfAnyReceiverAreRefusedNamingThem) {
       {"cal_setMemoFontSize", {N(inf)}, "the number is inf, a number with no integer part"},
       {"cal_searchKindStateForMonthList", {N(std::nan(""))}, "argument 1 is nan, not a finite number"},
       {"cal_setMemoSelectedRange", {R({1, -inf})}, "the number is -inf, a number with no integer part"},
-      {"cal_setDocMenuTitle", {N(1e10), S("t")}, "Invalid arguments."},
-      {"cal_addUserMenuItem", {S("a"), S("b"), S("k"), N(std::nan(""))},
+      {"cal_setDocMenuTitle",
+       {N(1e10), S("t")},
+       "argument 1 is 10000000000, not a number above 0 and at most 10"},
+      {"cal_addUserMenuItem",
+       {S("a"), S("b"), S("k"), N(std::nan(""))},
        "the number is nan, a number with no integer part"},
-      {"cal_setAmModeButtonTitle_X", {S("a"), S("b"), S("c"), R({inf, 1, 2, 3, 4})},
+      {"cal_setAmModeButtonTitle_X",
+       {S("a"), S("b"), S("c"), R({inf, 1, 2, 3, 4})},
        "the number is inf, a number with no integer part"},
   };
   observeAll({"cal_setMemoFontSize", "cal_searchKindStateForMonthList", "cal_setMemoSelectedRange",

@@ -51,8 +51,11 @@ TEST_F(CommandPrograms, AFailingCommandEndsTheRunAndNamesItselfOnTheConsole) {
 
   // A command that gives its reason: that line alone.
   const auto invalid = runProgram("cal_setDocMenuTitle(11, \"x\");");
-  EXPECT_EQ(invalid.output(), "...<Error>...Invalid arguments.\n.NO.\n");
-  EXPECT_NE(console.find("\tInvalid arguments.\n"), std::string::npos) << console;
+  EXPECT_EQ(invalid.output(),
+            "...<Error>...Invalid arguments: argument 1 is 11, not a number above 0 and at most 10.\n.NO.\n");
+  EXPECT_NE(console.find("\tInvalid arguments: argument 1 is 11, not a number above 0 and at most 10.\n"),
+            std::string::npos)
+      << console;
   EXPECT_EQ(console.find("[cal_setDocMenuTitle]"), std::string::npos) << console;
 }
 

@@ -169,7 +169,7 @@ TEST_F(LettersEF, OnlyAnUnknownNameOrASilentFailureGetsTheNotFoundLine) {
   };
   const Case cases[] = {
       // Its own reason, and nothing more.
-      {"UDP(\"127.0.0.1\", 0, |1|);", {"Invalid arguments."}},
+      {"UDP(\"127.0.0.1\", 0, |1|);", {"Invalid arguments: argument 2 is 0, not a port of 1 to 65535."}},
       {"exec(1);", {"Invalid arguments."}},
       {"cal_saveToSTJ(1, \"x.jpg\", 1);", {"Invalid arguments."}},
       // A name no built-in has: the report, then the line that names it.

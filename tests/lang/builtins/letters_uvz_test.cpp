@@ -201,8 +201,9 @@ TEST_F(LettersUVZ, UdpTakesTheReplyOnlyFromThePeerItAsked) {
             "...<Error>...Bad UDP\n.NO.\n");
   // Port numbers that would wrap to another port are refused.
   for (const char* bad : {"70000", "0", "-1", "65536"})
-    EXPECT_EQ(run(std::string("UDP(\"127.0.0.2\", ") + bad + ", |7|);"), "...<Error>...Invalid arguments.\n.NO.\n")
-        << bad;
+    EXPECT_EQ(run(std::string("UDP(\"127.0.0.2\", ") + bad + ", |7|);"),
+              std::string("...<Error>...Invalid arguments: argument 2 is ") + bad +
+                  ", not a port of 1 to 65535.\n.NO.\n");
 }
 
 TEST_F(LettersUVZ, UdpToAHostThatIsNoAddressSendsNothing) {

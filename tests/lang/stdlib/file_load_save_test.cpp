@@ -104,7 +104,9 @@ TEST_F(FileTest, FixedColumnsAreCutFromEachLine) {
   EXPECT_EQ(DoLoadFixedTextData("f.txt", out.data(), &rows, &cols, outside, 1), 0);
   const double backwards[2] = {3, 2};
   EXPECT_EQ(DoLoadFixedTextData("f.txt", out.data(), &rows, &cols, backwards, 1), 0);
-  EXPECT_EQ(takeErrors(), err("invalid form structure") + err("invalid form structure"));
+  EXPECT_EQ(takeErrors(),
+            err("invalid form structure: element 2 is 2049, not a byte of a line (1 to 2048).") +
+                err("invalid form structure: element 2 is 2, before the field's first byte."));
 }
 
 TEST_F(FileTest, SavedNumbersAndStringsReadBack) {

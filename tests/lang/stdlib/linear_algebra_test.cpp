@@ -190,7 +190,7 @@ TEST_F(LinearAlgebra, LeqaccOfASingularMatrixStillGivesNoNumber) {
 }
 
 TEST_F(LinearAlgebra, InverseFailures) {
-  Matrix a = {1e-7, 0, 0, 1e-7};  // regular, but no pivot exceeds the threshold
+  Matrix a = {1e-7, 2e-7, 2e-7, 4e-7};  // singular at a scale where the threshold shrinks with it
   Matrix out(4);
   int piv[2];
   double det = 0;

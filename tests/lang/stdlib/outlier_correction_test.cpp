@@ -136,7 +136,8 @@ enum class Kind {
   Scattered,
   NotFinite,
   Spikes,
-  Steps
+  Steps,
+  StepsBesideExtremes
 };
 
 std::vector<double> imageOf(Kind kind, int rows, int cols, unsigned seed) {
@@ -195,6 +196,12 @@ std::vector<double> imageOf(Kind kind, int rows, int cols, unsigned seed) {
         break;
       case Kind::Steps:  // a flat field far from 0 with a few one step above: bounds within a step
         v[i] = random() % 7 == 0 ? std::nextafter(1e6, 2e6) : 1e6;
+        break;
+      case Kind::StepsBesideExtremes:  // up to 3 steps above a value whose sums round, with one
+                                       // pixel at 1e+60 and one at 1e-60
+        v[i] = 1234567.891 + static_cast<double>(random() % 4) * 0x1p-32;
+        if (i == 5) v[i] = 1e60;
+        if (i == v.size() / 2 + 3) v[i] = 1e-60;
         break;
     }
   }
@@ -266,6 +273,21 @@ TEST(OutlierCorrection, BothWaysOfSummingGiveTheExactFormsBitsAndTheFirstFormsPi
         }
       }
     }
+  }
+}
+
+TEST(OutlierCorrection, NearlyEqualValuesBesideFarOnesAreJudgedExactly) {
+  // Sums that need many limbs, with windows of values a few units in the last place apart:
+  // rounded sums of these cancel and show nothing of their spread (the first form can move other
+  // pixels here), so only the exact sums can tell which pixels lie within their bound.
+  for (unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    const std::vector<double> image = imageOf(Kind::StepsBesideExtremes, 16, 15, seed);
+    const std::vector<double> exact = corrected(image, 16, 15, 1.0, 1, exactly);
+    std::vector<double> got = image, work(image.size());
+    ASSERT_EQ(gazoHosei(got.data(), 16, 15, work.data(), 1.0, 1), 1);
+    for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(bitsOf(got[i]), bitsOf(exact[i])) << "pixel " << i;
+    EXPECT_NE(got, image);
   }
 }
 

@@ -296,6 +296,9 @@ const SetupCall kSetupCalls[] = {
     {"loadBS", kReadable, "\"@HOME/sweep.bin\", \"UChar\", |1, 2, 1|"},
     {"loadBSwap", kReadable, "\"@HOME/sweep.bin\", \"UShort\", |1, 1, 0|"},
     {"loadBinFile", kReadable, "\"@HOME/sweep.bin\", |0, 1, 2, 2, 0|"},
+    // Its fields are looked at only once there is a file to read (an empty name asks the user
+    // for one in the file chooser first).
+    {"loadFixedTextData", kText, "\"@HOME/sweep.txt\", |1, 1| |3, 3|"},
     {"getStringFromFile", kReadable, "\"@HOME/sweep.bin\", |0, 3|"},
     {"textFile_SelectItem", kText, "\"@HOME/sweep.txt\", \"@HOME/out.txt\", \"3\""},
     {"textFile_SelectArea", kText, "\"@HOME/sweep.txt\", \"@HOME/out.txt\", |2, 2|"},

@@ -157,14 +157,25 @@ TEST_F(HandEditorPanels, DensityPlotEditReturnsTheMaskFromTheTopLeft) {
 TEST_F(HandEditorPanels, FlatDataFailsBeforeThePanelOpensAndSaysWhy) {
   pravella::CalDPlotEdit densityPanel;
   pravella::CalGetPictPoints pointsPanel;
-  for (const char* call : {"densityPlotEdit(o' * o);", "densityPlotEdit2(o' * o);"}) {
-    SCOPED_TRACE(call);
-    const std::string program = std::string("o = |1, 1, 1, 1, 1|; ") + call;
-    QDialog* panel = std::string(call).find('2') == std::string::npos ? static_cast<QDialog*>(&densityPanel)
-                                                                      : static_cast<QDialog*>(&pointsPanel);
+  pravella::CalGrEdit graphPanel;
+  struct Case {
+    const char* call;
+    QDialog* panel;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"densityPlotEdit(o' * o);", &densityPanel, "The data is flat: give a range (maximum, minimum)."},
+      {"densityPlotEdit2(o' * o);", &pointsPanel, "The data is flat: give a range (maximum, minimum)."},
+      // The plot's reason alone: nothing was cancelled.
+      {"grEdit(o' * o, 1, 2);", &graphPanel, "Invalid plot range: every x value is 1, which spans no range."},
+      {"grEdit(o' * o, |0, 2|);", &graphPanel, "Invalid plot range: every y value is 1, which spans no range."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    const std::string program = std::string("o = |1, 1, 1, 1, 1|; ") + c.call;
     EXPECT_EQ(run(
-                  program, panel, [] {}, false),
-              "...<Error>...The data is flat: give a range (maximum, minimum).\n.NO.\n");
+                  program, c.panel, [] {}, false),
+              std::string("...<Error>...") + c.expected + "\n.NO.\n");
   }
 }
 
