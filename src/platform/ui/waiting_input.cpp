@@ -2,7 +2,6 @@
 
 #include <xcb/xcb.h>
 
-#include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDialog>
