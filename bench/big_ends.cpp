@@ -158,6 +158,9 @@ void click(QTableWidget* table, int row, int column) {
   const QString first = table ? QStringLiteral("/Prices.rtfd") : QStringLiteral("/Ab.rtfd");
   if (!QTest::qWaitFor([&] { return calendar.nowDisplayedDocument().endsWith(first) && !memo->isReadOnly(); }, 60000))
     std::_Exit(5);
+  // The drawers and tools are made a part a turn after the first frame: all made before the
+  // case acts, or its notification finds no finder to open.
+  if (!QTest::qWaitFor([&] { return application.madeWhole(); }, 60000)) std::_Exit(5);
   auto& center = pravella::NotificationCenter::defaultCenter();
   QTableWidget* files = application.window().diaryFileField();
   std::function<void()> act;

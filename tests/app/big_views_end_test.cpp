@@ -39,6 +39,7 @@
 #include "tools/dictionaries/ui/cal_manual.h"
 #include "tools/finder/ui/finder_text_view.h"
 #include "tools/finder/ui/fs_browser.h"
+#include "tools/pictures/ui/pict_image_view.h"
 
 namespace {
 
@@ -77,6 +78,13 @@ QString bigFolder() { return pravella::test::home() + "/big"; }
     if (pravella::asideWorkGoing() == 0) std::_Exit(11);
   } else if (view == View::PictureDrawer) {
     center.post(QStringLiteral("pictFolderPathFromFinderSheet"), bigFolder() + "/pictures");
+    // Listed aside, then its picture decoded aside: the end comes during the decoding.
+    auto* view = application->window().findChild<PictImageView*>();
+    if (!view) std::_Exit(8);
+    if (!QTest::qWaitFor([view] { return view->note() == QStringLiteral("Reading wide.png …"); }, 60000)) {
+      std::fprintf(stderr, "the picture drawer says: %s\n", qPrintable(view->note()));
+      std::_Exit(8);
+    }
     if (pravella::asideWorkGoing() == 0) std::_Exit(8);
   } else {
     center.post(QStringLiteral("openFinderSheetWithPath"), bigFolder());

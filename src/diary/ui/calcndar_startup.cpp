@@ -53,6 +53,7 @@
 #include "lang/values.h"
 #include "platform/console_log.h"
 #include "platform/end_saves.h"
+#include "platform/ui/waiting_input.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
 #include "platform/progress_bar.h"
@@ -424,6 +425,10 @@ namespace {
 // What the end saves, as the console names what a hanging save left unsaved.
 const QString kEndSheet = QStringLiteral("the memo sheet");
 const QString kEndRowMemo = QStringLiteral("the row memo view");
+// The end takes the input sent before it (a nested turn of the event loop, which no second
+// signal enters), for at most this long.
+bool takingInputAtEnd = false;
+constexpr int kWaitingInputMs = 400;
 
 }  // namespace
 
@@ -499,7 +504,7 @@ bool Calcndar::requestTerminate(bool fromCloseEvent) {
 void Calcndar::quitAction() { requestTerminate(false); }
 
 void Calcndar::terminateUnattended() {
-  if (terminating_ || savingAtEnd_) return;
+  if (terminating_ || savingAtEnd_ || takingInputAtEnd) return;
   mainTextView* memo = window_->documentView();
   if (!endingUnattended_) {
     // From now on no panel opens (what it would say goes to the console), and a running
@@ -508,6 +513,20 @@ void Calcndar::terminateUnattended() {
     // so that an end held even this early names it.
     endingUnattended_ = true;
     pravella::beginEndSaves(QStringList{memoNameAtEnd(), kEndSheet, kEndRowMemo} + pravella::UnsavedWork::names());
+    // What the user typed before the end may still wait in the window system's queue (behind a
+    // key at the top of a long memo, which Qt's layout takes a tenth of a second and more for):
+    // it goes in first, with a long memo's layout parked so that each key costs next to nothing.
+    // A run a key starts meanwhile is asked to stop below with the rest.
+    takingInputAtEnd = true;
+    pravella::deliverWaitingInput(kWaitingInputMs, [](QObject* receiver, QEvent* event) {
+      const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod;
+      if (!key) return;
+      if (auto* edit = qobject_cast<QTextEdit*>(receiver))
+        if (pravella::LongMemoMoves* moves = pravella::LongMemoMoves::of(edit)) moves->parkForInputAtEnd();
+    });
+    takingInputAtEnd = false;
+    // A key among them may have been Quit, which has ended it already.
+    if (terminating_) return;
     runsStopped_ = memo->stopRuns(0);
   }
   // A panel waiting for an answer is cancelled first (nothing is decided in it); the end

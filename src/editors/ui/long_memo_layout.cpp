@@ -461,6 +461,11 @@ void LongMemoMoves::finishNow(bool forEnd) {
   if (walking()) replay();
 }
 
+void LongMemoMoves::parkForInputAtEnd() {
+  if (edit_->document()->characterCount() >= kWalkFromChars) parkLayout(*edit_->document());
+  if (walking()) replay();
+}
+
 void LongMemoMoves::showStatus(const QString& message) {
   // The walk's line stays while it goes on, whatever menu passes over the status line.
   if (message.isEmpty())

@@ -98,6 +98,10 @@ class LongMemoMoves : public QObject {
   // out the rest at once), or, with `forEnd`, with the layout parked for good unless it is
   // laid out to the end (the application's end, which must not wait on it).
   void finishNow(bool forEnd);
+  // The application ends with input still to go in: a long memo's layout is parked whatever it
+  // has laid out (after any edit Qt's places every paragraph below it again, a tenth of a second
+  // and more a key at the top of 300,000 lines), and what waits for a walk goes in at once.
+  void parkForInputAtEnd();
 
   // The form the memo just read in is shown in: fixed line width when it is long, the view's
   // width otherwise. Called while its layout is parked, so that it costs nothing.

@@ -11,6 +11,7 @@
 #include "imaging/volume_projection.h"
 #include "lang/builtins/builtin_args.h"
 #include "lang/builtins/builtin_table.h"
+#include "lang/builtins/image_size_argument.h"
 #include "lang/stdlib/byte_offset.h"
 #include "lang/stdlib/low_bits.h"
 #include "lang/stdlib/not_finite.h"

@@ -11,6 +11,7 @@
 #include "imaging/volume_statistics.h"
 #include "lang/builtins/builtin_args.h"
 #include "lang/builtins/builtin_table.h"
+#include "lang/builtins/image_size_argument.h"
 #include "lang/builtins/volume_builtins.h"
 #include "lang/stdlib/linear_algebra.h"
 #include "lang/stdlib/not_finite.h"

@@ -7,6 +7,7 @@
 #include "imaging/volume_render.h"
 #include "lang/builtins/builtin_args.h"
 #include "lang/builtins/builtin_table.h"
+#include "lang/builtins/image_size_argument.h"
 #include "lang/stdlib/not_finite.h"
 
 namespace pravella::builtins::volume {

@@ -198,11 +198,6 @@ int CalPictView::selectedRow() const {
   return items.isEmpty() ? -1 : items.first()->row();
 }
 
-void CalPictView::getPictFilesList() {
-  pictListArray_ = pravella::listPictureFiles(nowPictFilePath_);
-  resetSlider();
-}
-
 void CalPictView::resetSlider() {
   const int count = static_cast<int>(pictListArray_.size());
   pictSlider_->setRange(1, std::max(count, 1));
@@ -348,25 +343,37 @@ void CalPictView::showFolder(const QString& folder) {
   showFolderSub();
 }
 
-void CalPictView::showFolderSub() {
-  folderPathField_->setEditText(nowPictFilePath_);
-  if (history_.add(nowPictFilePath_)) folderPathField_->addItem(nowPictFilePath_);
-  folderPathField_->setEditText(nowPictFilePath_);
-  EndSlideShow();
-  getPictFilesList();
-  reloadList(0);
-  selectPictFileAction();
-  sound("Tink");
-}
+void CalPictView::showFolderSub() { listFolder(false); }
 
-void CalPictView::showFolderSubAndLastImage() {
+void CalPictView::showFolderSubAndLastImage() { listFolder(true); }
+
+void CalPictView::listFolder(bool lastImage) {
   folderPathField_->setEditText(nowPictFilePath_);
   if (history_.add(nowPictFilePath_)) folderPathField_->addItem(nowPictFilePath_);
   folderPathField_->setEditText(nowPictFilePath_);
-  EndSlideShow();
-  getPictFilesList();
-  reloadList(static_cast<int>(pictListArray_.size()) - 1);
-  selectPictFileAction();
+  stopSlideShow();
+  fullScreenSwitch_->setChecked(false);
+  fullScreen_->hide();
+  // Each file's header is read to know it is a picture, and the first such read in a process
+  // loads every image plugin: a folder is listed aside, what was listed before goes at once.
+  const quint64 number = ++listings_;
+  ++reads_;
+  pictListArray_.clear();
+  resetSlider();
+  reloadList(-1);
+  const QString folder = nowPictFilePath_;
+  pictView_->setImage(QImage(), tr("Listing %1 …").arg(QFileInfo(folder).fileName()));
+  pravella::runAside<QStringList>(
+      this, [folder] { return pravella::listPictureFiles(folder); },
+      [this, number, lastImage](QStringList pictures) {
+        if (number != listings_) return;
+        listingsDone_ = number;
+        pictListArray_ = std::move(pictures);
+        resetSlider();
+        reloadList(lastImage ? static_cast<int>(pictListArray_.size()) - 1 : 0);
+        selectPictFileAction();
+        if (!lastImage) sound("Tink");
+      });
 }
 
 void CalPictView::openDrawer() {

@@ -107,11 +107,14 @@ class CalPictView : public QObject {
   bool slideShowForward() const { return forward_; }
   int slideShowInterval() const { return tmSlideShow_.interval(); }
   int selectedRow() const;
+  // True while the folder shown is being listed.
+  bool listing() const { return listingsDone_ != listings_; }
 
  private:
   void buildDrawer();
   void observe();
-  void getPictFilesList();
+  // Lists the folder shown aside, then selects its first (or last) picture.
+  void listFolder(bool lastImage);
   void reloadList(int selectRow);
   void selectRow(int row);
   void resetSlider();
@@ -140,6 +143,8 @@ class CalPictView : public QObject {
   QTimer tmSlideShow_;
   bool forward_ = true;
   QStringList pictListArray_;
+  quint64 listings_ = 0;      // the folder listed last: an earlier listing's answer is dropped
+  quint64 listingsDone_ = 0;
   quint64 reads_ = 0;  // the picture asked for last: a read aside for an earlier one is dropped
   QString nowPictFilePath_;
   pravella::FolderHistory history_;

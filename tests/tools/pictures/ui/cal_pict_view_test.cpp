@@ -66,6 +66,10 @@ class PictDrawer : public testing::Test {
     return dir;
   }
   int shownWidth() const { return drawer->pictView()->image().width(); }
+  // A folder is listed aside: done once its list is in.
+  bool listed() const {
+    return becomesTrue([this] { return !drawer->listing(); }, 30000);
+  }
 
   std::unique_ptr<CalPictView> drawer;
   int closes = 0;
@@ -78,6 +82,7 @@ TEST_F(PictDrawer, MakesThePictureFolderAndOpensOnIt) {
   EXPECT_TRUE(QFileInfo(pravella::test::home() + "/Documents/PravellaImage").isDir());
   EXPECT_NE(QDir::currentPath(), pravella::test::home() + "/Documents/PravellaImage");  // never entered
   NotificationCenter::defaultCenter().post("cal_openPictView");
+  ASSERT_TRUE(listed());
   EXPECT_TRUE(drawer->pictDrawer()->isVisible());
   EXPECT_EQ(toggle, CalPictView::kToggleNumber);
   EXPECT_EQ(drawer->folderRireki(), QStringList{pravella::test::home() + "/Documents/PravellaImage"});
@@ -86,17 +91,20 @@ TEST_F(PictDrawer, MakesThePictureFolderAndOpensOnIt) {
   // A .pictd document on the memo sheet is the folder shown.
   shown = folder("trip.pictd", {"a.jpg"});
   NotificationCenter::defaultCenter().post("openPictViewAction");
+  ASSERT_TRUE(listed());
   EXPECT_EQ(drawer->nowPictFilePath(), shown);
   EXPECT_EQ(drawer->pictListArray(), QStringList{shown + "/a.jpg"});
   SheetCanOpen = 0;
   drawer->closePictViewAction();
   NotificationCenter::defaultCenter().post("cal_openPictView");
+  ASSERT_TRUE(listed());
   EXPECT_FALSE(drawer->pictDrawer()->isVisible());
 }
 
 TEST_F(PictDrawer, StepsWrapAroundAndAnEmptyListDoesNothing) {
   const QString dir = folder("pics", {"a.jpg", "b.png", "c.jpg"});
   NotificationCenter::defaultCenter().post("openPictImageFolder", dir);
+  ASSERT_TRUE(listed());
   ASSERT_EQ(drawer->pictListArray().size(), 3);
   EXPECT_EQ(drawer->selectedRow(), 0);
   EXPECT_EQ(drawer->listField()->item(0, 0)->text(), QFileInfo(drawer->pictListArray()[0]).fileName());
@@ -123,6 +131,7 @@ TEST_F(PictDrawer, StepsWrapAroundAndAnEmptyListDoesNothing) {
 
   const QString empty = folder("empty", {});
   drawer->openPictImageFolder(empty);
+  ASSERT_TRUE(listed());
   EXPECT_TRUE(drawer->pictListArray().isEmpty());
   drawer->slideShow();
   drawer->slideShowBack();
@@ -139,6 +148,7 @@ TEST_F(PictDrawer, AnUnreadablePictureShowsTheNoImagePicture) {
   bad.write(QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11) + QByteArray(40, '\x01'));
   bad.close();
   drawer->openPictImageFolder(dir);
+  ASSERT_TRUE(listed());
   ASSERT_EQ(drawer->pictListArray(), QStringList{dir + "/bad.jpg"});
   EXPECT_EQ(drawer->pictView()->image().size(), QImage(pravella::NoImageFilePath()).size());
 }
@@ -164,6 +174,7 @@ TEST_F(PictDrawer, APictureThatCannotBeShownSaysWhy) {
   // Lowered so that these stand for pictures of many megapixels.
   QImageReader::setAllocationLimit(4);
   drawer->openPictImageFolder(dir);
+  ASSERT_TRUE(listed());
   ASSERT_EQ(drawer->pictListArray().size(), 3);
   const QSize none = QImage(pravella::NoImageFilePath()).size();
   const struct {
@@ -189,6 +200,7 @@ TEST_F(PictDrawer, AManyMegapixelPictureIsReadAsideAndAnOvertakenReadIsDropped) 
   image.fill(Qt::darkCyan);
   ASSERT_TRUE(image.save(dir + "/b-huge.png", "PNG"));
   drawer->openPictImageFolder(dir);
+  ASSERT_TRUE(listed());
   ASSERT_EQ(drawer->pictListArray().size(), 2);
   ASSERT_EQ(shownWidth(), 4);
 
@@ -214,9 +226,40 @@ TEST_F(PictDrawer, AManyMegapixelPictureIsReadAsideAndAnOvertakenReadIsDropped) 
   EXPECT_EQ(drawer->pictView()->note(), "");
 }
 
+// A folder is listed aside: the drawer says so and holds no list meanwhile; once listed, a
+// click on a row shows that picture, and a listing that another folder overtook is dropped.
+TEST_F(PictDrawer, AFolderIsListedAsideAndAClickOnARowShowsItsPicture) {
+  const QString first = folder("first", {"a.jpg"});
+  const QString dir = folder("clicked", {"a.jpg", "b.png", "c.jpg"});
+  drawer->pictDrawer()->resize(400, 500);
+  drawer->pictDrawer()->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(drawer->pictDrawer()));
+  drawer->openPictImageFolder(first);
+  drawer->openPictImageFolder(dir);
+  EXPECT_EQ(drawer->pictView()->note(), "Listing clicked …");
+  EXPECT_TRUE(drawer->pictView()->image().isNull());
+  EXPECT_TRUE(drawer->pictListArray().isEmpty());
+  EXPECT_EQ(drawer->listField()->rowCount(), 0);
+  ASSERT_TRUE(listed());
+  ASSERT_TRUE(becomesTrue([] { return pravella::asideWorkGoing() == 0; }, 30000));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(drawer->pictListArray().size(), 3);  // the first folder's answer never came in
+  EXPECT_EQ(drawer->pictView()->note(), "");
+  EXPECT_EQ(drawer->selectedRow(), 0);
+  EXPECT_EQ(sounds, (std::vector<std::string>{"Tink"}));
+
+  QTableWidget* list = drawer->listField();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    list->visualItemRect(list->item(2, 0)).center());
+  EXPECT_EQ(drawer->selectedRow(), 2);
+  EXPECT_EQ(drawer->pictSlider()->value(), 3);
+  EXPECT_EQ(shownWidth(), QImage(dir + "/c.jpg").width());
+}
+
 TEST_F(PictDrawer, SlideShowRunsByKeysAndANewIntervalRestartsItForward) {
   const QString dir = folder("show", {"a.jpg", "b.jpg"});
   drawer->openPictImageFolder(dir);
+  ASSERT_TRUE(listed());
   QTest::keyClick(drawer->listField(), Qt::Key_Left);
   EXPECT_TRUE(drawer->slideShowRunning());
   EXPECT_FALSE(drawer->slideShowForward());
@@ -238,6 +281,7 @@ TEST_F(PictDrawer, SlideShowRunsByKeysAndANewIntervalRestartsItForward) {
 TEST_F(PictDrawer, FullScreenLetterboxesAndEscapeEndsIt) {
   const QString dir = folder("full", {"a.jpg", "b.jpg"});
   drawer->openPictImageFolder(dir);
+  ASSERT_TRUE(listed());
   drawer->fullScreenSwitch()->setChecked(true);
   drawer->slideShowAction();
   drawer->slideShow();
@@ -263,24 +307,33 @@ TEST_F(PictDrawer, HistoryHoldsEachFolderOnceAndCycles) {
   const QString b = folder("b", {"1.jpg", "2.jpg"});
   const QString image = pravella::test::home() + "/Documents/PravellaImage";
   drawer->openPictImageFolder(a);
+  ASSERT_TRUE(listed());
   drawer->openPictImageFolder(b);
+  ASSERT_TRUE(listed());
   drawer->openPictImageFolder(a);
+  ASSERT_TRUE(listed());
   EXPECT_EQ(drawer->folderRireki(), (QStringList{a, b}));
   EXPECT_EQ(drawer->folderPathField()->count(), 2);
   drawer->nextAction();
+  ASSERT_TRUE(listed());
   EXPECT_EQ(drawer->nowPictFilePath(), b);
   EXPECT_EQ(drawer->pictListArray().size(), 2);
   drawer->nextAction();  // past the last: the first
+  ASSERT_TRUE(listed());
   EXPECT_EQ(drawer->nowPictFilePath(), a);
   drawer->beforeAction();  // before the first: the last
+  ASSERT_TRUE(listed());
   EXPECT_EQ(drawer->nowPictFilePath(), b);
   drawer->folderPathField()->setEditText(image);
   drawer->nextAction();  // not in the history: nothing
+  ASSERT_TRUE(listed());
   EXPECT_EQ(drawer->nowPictFilePath(), b);
   drawer->rirekiAction();  // typed folder is shown and joins the history
+  ASSERT_TRUE(listed());
   EXPECT_EQ(drawer->nowPictFilePath(), image);
   EXPECT_EQ(drawer->folderRireki(), (QStringList{a, b, image}));
   drawer->rirekiClearAction();
+  ASSERT_TRUE(listed());
   EXPECT_EQ(drawer->folderRireki(), QStringList{QDir::homePath()});
 }
 
@@ -294,6 +347,7 @@ TEST_F(PictDrawer, DeletedPicturesGoToTheTrashWithTheNextFreeNumber) {
   }
   ASSERT_TRUE(QFile::exists(files + "/x.001.jpg"));
   drawer->openPictImageFolder(dir);
+  ASSERT_TRUE(listed());
   const int row = static_cast<int>(drawer->pictListArray().indexOf(dir + "/x.jpg"));
   drawer->listField()->selectRow(row);
   drawer->deleteAction();
@@ -307,6 +361,7 @@ TEST_F(PictDrawer, DeletedPicturesGoToTheTrashWithTheNextFreeNumber) {
   EXPECT_TRUE(QFile::exists(dir + "/y.jpg"));
   // Delete All asks first, naming the pictures; Escape keeps them, only "Delete" moves them.
   drawer->openPictImageFolder(dir);
+  ASSERT_TRUE(listed());
   {
     pravella::test::DialogWatchdog watchdog;
     watchdog.escape();
@@ -329,6 +384,7 @@ TEST_F(PictDrawer, ReturnOpensTheSelectedPictureInTheViewer) {
   pravella::test::RecordingOpener opener;
   const QString dir = folder("view", {"a.jpg"});
   drawer->openPictImageFolder(dir);
+  ASSERT_TRUE(listed());
   QTest::keyClick(drawer->listField(), Qt::Key_Return);
   EXPECT_TRUE(becomesEqual([&] { return opener.recorded(); }, QString("1\n" + dir + "/a.jpg\n"), 5000));
 }
