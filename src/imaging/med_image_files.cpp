@@ -52,9 +52,10 @@ bool fits(long long width, long long height, long long slices, long long offset,
   };
   // The sizes come from the file's header (32 bits each): bound each product before taking it.
   if (width > kMaxVolumeVoxels / height || slices > kMaxVolumeVoxels / (width * height))
-    return say(pravella::cformat("%lld x %lld x %lld slices are more than the %lld voxels a volume can hold.", width,
-                                 height, slices, kMaxVolumeVoxels));
-  if (slices > (size - offset) / (width * height * 2)) return say(blockBeyondFile(width, height, slices, size - offset));
+    return say(pravella::cformat("%lld x %lld x %lld slices are more than the %lld voxels a volume can hold.",
+                                 width, height, slices, kMaxVolumeVoxels));
+  if (slices > (size - offset) / (width * height * 2))
+    return say(blockBeyondFile(width, height, slices, size - offset));
   return true;
 }
 
@@ -142,8 +143,7 @@ int DoACR_nema_param(const std::string& path, std::uint16_t group, std::uint16_t
   return 1;
 }
 
-int GetDVParam(const std::string& path, int* width, int* height, int* slices, int* offset,
-               std::string* why) {
+int GetDVParam(const std::string& path, int* width, int* height, int* slices, int* offset, std::string* why) {
   UniqueFile file = openRead(path);
   if (!file) return 0;
   std::FILE* f = file.get();
@@ -204,11 +204,13 @@ int checkMedImageFile(const std::string& path, int* width, int* height, int* sli
   static constexpr Kind kinds[] = {{Get_vkVol_Param, 4},
                                    {GetPACS_Param, 1},
                                    {GetDVParam, 2},
-                                   {[](const std::string& p, int* w, int* h, int* s, int* o,
-                                       std::string*) { return Get_H4_Param(p, w, h, s, o); },
+                                   {[](const std::string& p, int* w, int* h, int* s, int* o, std::string*) {
+                                      return Get_H4_Param(p, w, h, s, o);
+                                    },
                                     3},
-                                   {[](const std::string& p, int* w, int* h, int* s, int* o,
-                                       std::string*) { return Get_OldPET_Param(p, w, h, s, o); },
+                                   {[](const std::string& p, int* w, int* h, int* s, int* o, std::string*) {
+                                      return Get_OldPET_Param(p, w, h, s, o);
+                                    },
                                     5}};
   std::string refused;
   for (const Kind& k : kinds) {
@@ -222,8 +224,8 @@ int checkMedImageFile(const std::string& path, int* width, int* height, int* sli
 }
 
 std::string blockBeyondFile(long long width, long long height, long long slices, long long holds) {
-  return pravella::cformat("%lld x %lld x %lld slices need %s behind the header; the file holds %s.", width, height,
-                           slices, pravella::memoryAmount(width * height * slices * 2).c_str(),
+  return pravella::cformat("%lld x %lld x %lld slices need %s behind the header; the file holds %s.", width,
+                           height, slices, pravella::memoryAmount(width * height * slices * 2).c_str(),
                            pravella::memoryAmount(std::max(holds, 0LL)).c_str());
 }
 

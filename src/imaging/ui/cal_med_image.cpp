@@ -30,12 +30,12 @@
 #include "imaging/ui/get_key_on_roi_table.h"
 #include "imaging/ui/med_image_drawer.h"
 #include "imaging/ui/med_image_view.h"
+#include "platform/console_log.h"
 #include "platform/integer_text.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
-#include "platform/read_aside.h"
-#include "platform/console_log.h"
 #include "platform/property_list.h"
+#include "platform/read_aside.h"
 #include "platform/ui/sound_player.h"
 
 namespace mv = pravella::medview;
@@ -253,7 +253,8 @@ void CalMedImage::openMedImageAction_X(const QString& path) {
       QMetaObject::invokeMethod(
           QCoreApplication::instance(),
           [self, number, z] {
-            if (self && self->drawer_ && *self->reads_ == number) self->drawer_->processIndicator->setValue(z);
+            if (self && self->drawer_ && *self->reads_ == number)
+              self->drawer_->processIndicator->setValue(z);
           },
           Qt::QueuedConnection);
     };

@@ -81,8 +81,8 @@ class CalMedImage : public QObject {
   void saveROIData();
 
  private:
-  void showRead(const QString& path, const pravella::medview::MedGeometry& g, std::vector<std::int16_t> pixels,
-                bool read, const QString& why);
+  void showRead(const QString& path, const pravella::medview::MedGeometry& g,
+                std::vector<std::int16_t> pixels, bool read, const QString& why);
   void sayRefused(const QString& path, const QString& why);
   void setRoiPoint(QPointF p);
   void calcROIDataPoint(double x, double y);

@@ -39,9 +39,9 @@
 #include "lang/builtins/startup.h"
 #include "platform/available_memory.h"
 #include "platform/notification_center.h"
-#include "platform/read_aside.h"
 #include "platform/paths.h"
 #include "platform/property_list.h"
+#include "platform/read_aside.h"
 #include "platform/ui/sound_player.h"
 #include "support/dialog_watchdog.h"
 #include "support/test_home.h"
@@ -188,7 +188,8 @@ struct ReadGates {
   std::atomic<int> arrived{0};
   void hold() {
     const int i = arrived++;
-    while (i < 2 && !open[static_cast<std::size_t>(i)].load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (i < 2 && !open[static_cast<std::size_t>(i)].load())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 };
 
@@ -204,7 +205,8 @@ TEST_F(MedImageViewer, AVolumeIsReadAsideTheWindowAnsweringAndALaterOpenOvertake
   EXPECT_EQ(d->processIndicator->text(), "Reading first.vol … 0%");
   // The window answers while the read is held: a posted call and typed keys are handled.
   bool answered = false;
-  QMetaObject::invokeMethod(d, [&] { answered = true; }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      d, [&] { answered = true; }, Qt::QueuedConnection);
   EXPECT_TRUE(pravella::test::becomesTrue([&] { return answered; }));
   QTest::keyClicks(d->roiSize, "7");
   EXPECT_TRUE(d->roiSize->text().endsWith('7'));
@@ -239,10 +241,12 @@ TEST_F(MedImageViewer, AVolumeTheFileOrTheMemoryCannotHoldIsRefusedWithItsSizes)
   // A header declaring more slices than follow it.
   medfix::Bytes cut = medfix::volumeFile(8, 8, 500, 8 * 8 * 5);
   open(medfix::write("cut.vol", cut.data));
-  EXPECT_EQ(d->processIndicator->text(), "8 x 8 x 500 slices need 64000 bytes behind the header; the file holds 640 bytes.");
+  EXPECT_EQ(d->processIndicator->text(),
+            "8 x 8 x 500 slices need 64000 bytes behind the header; the file holds 640 bytes.");
   pravella::setAvailableMemoryForTests(100);
   open(volume("big.vol", 8, 8, 5, [](int, int, int) { return 2; }));
-  EXPECT_EQ(d->processIndicator->text(), "8 x 8 x 5 slices need 640 bytes; the system has 100 bytes available.");
+  EXPECT_EQ(d->processIndicator->text(),
+            "8 x 8 x 5 slices need 640 bytes; the system has 100 bytes available.");
   EXPECT_TRUE(viewer->dataPath().endsWith("small.vol"));
   EXPECT_EQ(d->sliceSlider->maximum(), 1);
   EXPECT_EQ(sounds.count("Tink"), 1);
