@@ -229,30 +229,66 @@ std::string blockBeyondFile(long long width, long long height, long long slices,
                            pravella::memoryAmount(std::max(holds, 0LL)).c_str());
 }
 
+bool readVolumeBlock(const std::string& path, int width, int height, int slices, int offset, int kind,
+                     bool bigEndian, VolumeBlock& out, std::string* why, const std::function<bool()>& dropped,
+                     const std::function<void(int)>& progress) {
+  if (width < 1 || height < 1 || slices < 1 || offset < 0 ||
+      static_cast<long long>(width) * height > kMaxVolumeVoxels / slices)
+    return false;
+  const auto say = [why](const std::string& text) {
+    if (why) *why = text;
+    return false;
+  };
+  const std::size_t plane = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  const std::size_t n = plane * static_cast<std::size_t>(slices);
+  UniqueFile file = openRead(path);
+  if (!file) return false;
+  // The sizes come from the file's header: the buffers are taken only when the file holds the
+  // block and the system can give both of them.
+  const long long size = sizeOf(file.get());
+  if (size < 0 || static_cast<long long>(n) * 2 > size - offset)
+    return say(blockBeyondFile(width, height, slices, size - offset));
+  const long long need = static_cast<long long>(n) * 4;  // the image and its mask
+  const std::string sizes = pravella::cformat("%d x %d x %d slices", width, height, slices);
+  const long long available = pravella::availableMemoryBytes();
+  if (available >= 0 && need > available)
+    return say(pravella::cformat("%s need %s; the system has %s available.", sizes.c_str(),
+                                 pravella::memoryAmount(need).c_str(), pravella::memoryAmount(available).c_str()));
+  VolumeBlock block;
+  try {
+    block.pixels.resize(n);
+    block.mask.assign(n, 0);
+  } catch (const std::bad_alloc&) {
+    return say(pravella::cformat("%s need %s; the system cannot give it.", sizes.c_str(),
+                                 pravella::memoryAmount(need).c_str()));
+  }
+  if (fseeko(file.get(), offset, SEEK_SET) != 0) return false;
+  // Old PET pixels are stored in the other byte order from the other kinds.
+  const bool swap = bigEndian != (kind == 5);
+  for (int z = 0; z < slices; ++z) {
+    if (dropped && dropped()) return false;
+    if (progress) progress(z);
+    std::int16_t* s = block.pixels.data() + plane * static_cast<std::size_t>(z);
+    if (std::fread(s, 2, plane, file.get()) != plane) return false;
+    if (swap) vkSwapBytes16(s, plane);
+  }
+  const auto [lo, hi] = std::minmax_element(block.pixels.begin(), block.pixels.end());
+  block.maximum = static_cast<float>(*hi);
+  block.minimum = static_cast<float>(*lo);
+  out = std::move(block);
+  return true;
+}
+
 int getMaxMinAndData(const std::string& path, int width, int height, int slices, int offset, float* maximum,
                      float* minimum) {
   releaseBuffers();
-  if (width < 1 || height < 1 || slices < 1 || offset < 0 ||
-      static_cast<long long>(width) * height > kMaxVolumeVoxels / slices)
+  VolumeBlock block;
+  if (!readVolumeBlock(path, width, height, slices, offset, medFileType, ByteOrderBigEndian != 0, block))
     return 0;
-  const std::size_t n =
-      static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(slices);
-  try {
-    imageSGData.assign(n, 0);
-    imageSGBUData.assign(n, 0);
-  } catch (const std::bad_alloc&) {
-    releaseBuffers();
-    return 0;
-  }
-  UniqueFile file = openRead(path);
-  if (!file || !readAt(file.get(), offset, imageSGData.data(), n * 2, 2)) {
-    releaseBuffers();
-    return 0;
-  }
-  fixPetOrder(imageSGData.data(), n);
-  const auto [lo, hi] = std::minmax_element(imageSGData.begin(), imageSGData.end());
-  *maximum = static_cast<float>(*hi);
-  *minimum = static_cast<float>(*lo);
+  imageSGData.swap(block.pixels);
+  imageSGBUData.swap(block.mask);
+  *maximum = block.maximum;
+  *minimum = block.minimum;
   return 1;
 }
 

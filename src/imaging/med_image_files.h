@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,21 @@ int DoACR_nema_param(const std::string& path, std::uint16_t group, std::uint16_t
 // Reads *count bytes; with ByteOrderBigEndian set and an element size of 2, 4 or 8 the bytes
 // of each element are reversed. 0 on success; *count gets the bytes read.
 int ByteOrder_FSRead(std::FILE* file, std::size_t* count, void* buffer, int elementSize);
+
+// A volume's pixels and their mask (all 0), held apart from the shared buffers until shown.
+struct VolumeBlock {
+  std::vector<std::int16_t> pixels, mask;
+  float maximum = 0, minimum = 0;
+};
+
+// Reads the pixel block a slice at a time into `out`, for a file recognised as `kind` (a
+// medFileType) with `bigEndian` the byte order then set: both are taken by the caller, so this
+// may run on a thread of its own. A block the file or the memory cannot hold is refused with
+// its sizes in `why`, before anything is allocated. `dropped` stops the read between slices;
+// `progress` hears each slice begun. False leaves `out` as it was.
+bool readVolumeBlock(const std::string& path, int width, int height, int slices, int offset, int kind,
+                     bool bigEndian, VolumeBlock& out, std::string* why = nullptr,
+                     const std::function<bool()>& dropped = {}, const std::function<void(int)>& progress = {});
 
 // Loads the whole pixel block into the image buffer, zeroes the mask and gives the largest and
 // smallest value. A failure releases both buffers.

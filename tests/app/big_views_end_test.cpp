@@ -1,8 +1,8 @@
 // The end asked for while a view reads a big file aside: a finder preview of a big text clicked
 // in its list (its first part, or a shorter one whole), the manual showing a big page as it
 // opens or filtering its pages by Return in its filter field, the picture drawer decoding a
-// picture of many megapixels, the medical image drawer reading a volume (held on its worker
-// for good). The end does not wait for the read, ends with status 0 and
+// picture of many megapixels, the medical image and the segmentation drawers reading a volume
+// (held on their workers for good). The end does not wait for the read, ends with status 0 and
 // writes nothing.
 
 #include <gmock/gmock.h>
@@ -32,6 +32,7 @@
 #include "child_app.h"
 #include "imaging/med_fixtures.h"
 #include "imaging/ui/cal_med_image.h"
+#include "imaging/ui/image_seg_view.h"
 #include "platform/notification_center.h"
 #include "platform/read_aside.h"
 #include "support/folder_snapshot.h"
@@ -45,7 +46,7 @@ namespace {
 
 using namespace app_test;
 
-enum class View { FinderPreview, FinderWholeText, ManualPage, ManualFilter, PictureDrawer, MedDrawer };
+enum class View { FinderPreview, FinderWholeText, ManualPage, ManualFilter, PictureDrawer, MedDrawer, SegDrawer };
 
 QString bigFolder() { return pravella::test::home() + "/big"; }
 
@@ -76,6 +77,14 @@ QString bigFolder() { return pravella::test::home() + "/big"; }
     });
     center.post(QStringLiteral("openMedImageWithPath"), bigFolder() + "/scan.vol");
     if (pravella::asideWorkGoing() == 0) std::_Exit(11);
+  } else if (view == View::SegDrawer) {
+    ImageSegView::setReadHookForTests([] {
+      for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    });
+    center.post(QStringLiteral("cal_openImageSegmentSheetWithPath"), bigFolder());
+    center.post(QStringLiteral("setImageFilePath"), bigFolder() + "/scan.vol");
+    auto* seg = application->window().findChild<ImageSegView*>();
+    if (!seg || !seg->reading() || pravella::asideWorkGoing() == 0) std::_Exit(12);
   } else if (view == View::PictureDrawer) {
     center.post(QStringLiteral("pictFolderPathFromFinderSheet"), bigFolder() + "/pictures");
     // Listed aside, then its picture decoded aside: the end comes during the decoding.
@@ -122,6 +131,8 @@ std::string viewName(View view) {
       return "PictureDrawer";
     case View::MedDrawer:
       return "MedDrawer";
+    case View::SegDrawer:
+      return "SegDrawer";
   }
   return {};
 }
@@ -165,7 +176,8 @@ TEST_P(BigViewsEnd, TheEndDuringTheReadEndsWellAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Views, BigViewsEnd,
                          testing::Values(View::FinderPreview, View::FinderWholeText, View::ManualPage,
-                                         View::ManualFilter, View::PictureDrawer, View::MedDrawer),
+                                         View::ManualFilter, View::PictureDrawer, View::MedDrawer,
+                                         View::SegDrawer),
                          [](const testing::TestParamInfo<View>& info) { return viewName(info.param); });
 
 }  // namespace

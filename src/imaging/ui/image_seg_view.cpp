@@ -1,6 +1,7 @@
 #include "imaging/ui/image_seg_view.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -21,7 +23,10 @@
 #include "imaging/acr_nema.h"
 #include "imaging/med_image_files.h"
 #include "imaging/region_growing.h"
+#include "lang/values.h"
+#include "platform/console_log.h"
 #include "platform/notification_center.h"
+#include "platform/read_aside.h"
 #include "platform/ui/sound_player.h"
 
 namespace {
@@ -66,7 +71,10 @@ ImageSegView::ImageSegView(QWidget* mainWindow, QWidget* parent) : QWidget(paren
 
 QFileDialog* ImageSegView::saveSheet() const { return saveSheet_; }
 
-ImageSegView::~ImageSegView() { pravella::NotificationCenter::defaultCenter().removeObservers(this); }
+ImageSegView::~ImageSegView() {
+  ++*reads_;  // a read going on stops: nothing will show it
+  pravella::NotificationCenter::defaultCenter().removeObservers(this);
+}
 
 void ImageSegView::setControls(const ImageSegControls& controls) {
   c_ = controls;
@@ -144,18 +152,94 @@ void ImageSegView::setNULLImage() {
   update();
 }
 
+namespace {
+
+std::function<void()>& readHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+struct VolumeRead {
+  VolumeBlock block;
+  std::string why;
+  bool ok = false;
+};
+
+}  // namespace
+
+void ImageSegView::setReadHookForTests(std::function<void()> hook) { readHook() = std::move(hook); }
+
+bool ImageSegView::reading() const { return shown_ != reads_->load(); }
+
+void ImageSegView::setNote(const QString& note) {
+  note_ = note;
+  update();
+}
+
+void ImageSegView::showNothing(const QString& path, const QString& why) {
+  resetImageStatus();
+  imageSGData.clear();
+  imageSGBUData.clear();
+  setNULLImage();
+  setNote(why);
+  if (!why.isEmpty()) showErrMessageToConsole(QStringLiteral("%1: %2\n").arg(path, why).toStdString());
+}
+
 void ImageSegView::setImageFilePath(const QString& path) {
   const std::string file = path.toStdString();
   int w = 0, h = 0, s = 0, offset = 0;
-  float maximum = 0, minimum = 0;
-  if (path.isEmpty() || !QFileInfo(path).isFile() || !checkMedImageFile(file, &w, &h, &s, &offset) ||
-      !getMaxMinAndData(file, w, h, s, offset, &maximum, &minimum)) {
-    resetImageStatus();
-    imageSGData.clear();
-    imageSGBUData.clear();
-    setNULLImage();
+  std::string refused;
+  // Every open overtakes the one before, even one that shows nothing.
+  const quint64 number = ++*reads_;
+  if (path.isEmpty() || !QFileInfo(path).isFile() || !checkMedImageFile(file, &w, &h, &s, &offset, &refused)) {
+    shown_ = number;
+    showNothing(path, QString::fromStdString(refused));
     return;
   }
+  // A volume can be some hundreds of MB: it is read aside, the window answering meanwhile (the
+  // volume shown before stays) and the end not waiting for it. The kind and byte order are
+  // the window's globals: they are taken here.
+  const int kind = medFileType;
+  const bool bigEndian = ByteOrderBigEndian != 0;
+  const QString name = QFileInfo(path).fileName();
+  setNote(QStringLiteral("Reading %1 … 0%").arg(name));
+  const std::shared_ptr<std::atomic<quint64>> reads = reads_;
+  const QPointer<ImageSegView> self(this);
+  auto work = [file, w, h, s, offset, kind, bigEndian, number, reads, self, name]() -> VolumeRead {
+    if (readHook()) readHook()();
+    VolumeRead r;
+    int said = 0;
+    const auto progress = [&](int z) {
+      const int percent = static_cast<int>(100LL * z / s);
+      if (percent == said) return;
+      said = percent;
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(),
+          [self, number, name, percent] {
+            if (self && *self->reads_ == number) self->setNote(QStringLiteral("Reading %1 … %2%").arg(name).arg(percent));
+          },
+          Qt::QueuedConnection);
+    };
+    r.ok = readVolumeBlock(file, w, h, s, offset, kind, bigEndian, r.block, &r.why,
+                           [&] { return reads->load() != number; }, progress);
+    return r;
+  };
+  pravella::runAside<VolumeRead>(this, std::move(work), [this, path, w, h, s, offset, number](VolumeRead r) {
+    if (*reads_ != number) return;
+    shown_ = number;
+    if (!r.ok) {
+      showNothing(path, QString::fromStdString(r.why));
+      return;
+    }
+    setNote({});
+    imageSGData.swap(r.block.pixels);
+    imageSGBUData.swap(r.block.mask);
+    showVolume(path, w, h, s, offset, r.block.maximum, r.block.minimum);
+  });
+}
+
+void ImageSegView::showVolume(const QString& path, int w, int h, int s, int offset, float maximum, float minimum) {
+  const std::string file = path.toStdString();
   dataWidth = w;
   dataHeight = h;
   dataSlice = s;
@@ -249,10 +333,17 @@ QPointF ImageSegView::sourceOrigin() const {
 void ImageSegView::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   p.fillRect(event->rect(), Qt::black);
-  if (image_.isNull()) return;
-  const double m = mag();
-  const QPointF o = sourceOrigin();
-  p.drawImage(QRectF(0, 0, width(), height()), image_, QRectF(o.x(), o.y(), width() / m, height() / m));
+  if (!image_.isNull()) {
+    const double m = mag();
+    const QPointF o = sourceOrigin();
+    p.drawImage(QRectF(0, 0, width(), height()), image_, QRectF(o.x(), o.y(), width() / m, height() / m));
+  }
+  if (note_.isEmpty()) return;
+  // The note stands on a dark band across the top, readable over any image.
+  const QRect band(0, 0, width(), p.fontMetrics().height() * 2);
+  p.fillRect(band, QColor(0, 0, 0, 180));
+  p.setPen(Qt::white);
+  p.drawText(band.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, note_);
 }
 
 // ---------------------------------------------------------------- mouse

@@ -13,6 +13,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+
 class QCheckBox;
 class QFileDialog;
 class QLineEdit;
@@ -49,7 +53,15 @@ class ImageSegView : public QWidget {
   void setControls(const ImageSegControls& controls);
   const ImageSegControls& controls() const { return c_; }
 
+  // Reads the volume aside; it is shown once read, unless another open came meanwhile. A file
+  // that does not read empties the view, saying why when its header is refused.
   void setImageFilePath(const QString& path);
+  // An open's volume is being read aside, not shown yet.
+  bool reading() const;
+  // What the view says over its image: the read going on, or why a file was refused.
+  const QString& note() const { return note_; }
+  // Called on the worker before each volume is read: tests hold the read there.
+  static void setReadHookForTests(std::function<void()> hook);
   void resetImageStatus();
   bool showImage();
   void segmentationAction();
@@ -86,6 +98,9 @@ class ImageSegView : public QWidget {
   void setThresholdsFrom(std::int16_t lower, std::int16_t upper);
   bool step(int which, double value);
   void setNULLImage();
+  void setNote(const QString& note);
+  void showNothing(const QString& path, const QString& why);
+  void showVolume(const QString& path, int w, int h, int s, int offset, float maximum, float minimum);
   QImage makeDataImage(int slice, int lower, double factor) const;
 
   QWidget* mainWindow_ = nullptr;
@@ -96,4 +111,9 @@ class ImageSegView : public QWidget {
   QPointF yPoint_;  // last mouse position while dragging
   bool dragging_ = false;
   QPointer<QFileDialog> saveSheet_;
+  QString note_;
+  // Opens so far; a read whose number is no longer the last is overtaken. Shared with the
+  // reads going on aside, which may outlive the view.
+  std::shared_ptr<std::atomic<quint64>> reads_ = std::make_shared<std::atomic<quint64>>(0);
+  quint64 shown_ = 0;
 };

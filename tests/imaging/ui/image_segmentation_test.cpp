@@ -27,10 +27,14 @@
 #include <QTextEdit>
 #include <QUrl>
 
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../med_fixtures.h"
@@ -41,8 +45,10 @@
 #include "imaging/ui/cal_browser.h"
 #include "imaging/ui/image_seg_view.h"
 #include "imaging/ui/image_segmentation.h"
+#include "platform/available_memory.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
+#include "platform/read_aside.h"
 #include "platform/rich_text_file.h"
 #include "platform/ui/sound_player.h"
 #include "support/dialog_watchdog.h"
@@ -99,6 +105,8 @@ class Segmentation : public testing::Test {
   }
   void TearDown() override {
     pravella::setSoundRecorder({});
+    ImageSegView::setReadHookForTests({});
+    pravella::setAvailableMemoryForTests(-1);
     seg.reset();
     window.reset();
   }
@@ -107,7 +115,12 @@ class Segmentation : public testing::Test {
   void post(const char* name, const QString& text = {}) {
     pravella::NotificationCenter::defaultCenter().post(QString::fromLatin1(name), text);
   }
-  void open(const std::string& path) { post("setImageFilePath", q(path)); }
+  // Opens and waits until the volume, read aside, is shown (or refused).
+  void open(const std::string& path) {
+    startOpen(path);
+    ASSERT_TRUE(pravella::test::becomesTrue([this] { return !view->reading(); }));
+  }
+  void startOpen(const std::string& path) { post("setImageFilePath", q(path)); }
   // Clicks image pixel (x, y) at zoom 1 without pan.
   void clickPixel(int x, int y) {
     const double ox = (dataWidth - view->width()) * 0.5, oy = (dataHeight - view->height()) * 0.5;
@@ -163,6 +176,79 @@ TEST_F(Segmentation, OpeningSetsTheStepAndAClickTheThresholds) {
   open(medfix::write("no.txt", "nothing medical"));
   EXPECT_TRUE(imageSGData.empty());
   EXPECT_EQ(c().sliceNumber->text(), "???");
+}
+
+// Each read aside waits on the worker until its gate opens (in the order the reads began).
+struct ReadGates {
+  std::array<std::atomic<bool>, 2> open{};
+  std::atomic<int> arrived{0};
+  void hold() {
+    const int i = arrived++;
+    while (i < 2 && !open[static_cast<std::size_t>(i)].load())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+};
+
+TEST_F(Segmentation, AVolumeIsReadAsideTheWindowAnsweringAndALaterOpenOvertakesAnEarlierOne) {
+  open(volume("shown.vol", 8, 8, 1, [](int x, int, int) { return x * 100; }));
+  const std::string first = volume("first.vol", 8, 8, 5, [](int, int, int z) { return z * 10; });
+  const std::string second = volume("second.vol", 6, 4, 3, [](int x, int, int) { return x; });
+  auto gates = std::make_shared<ReadGates>();
+  ImageSegView::setReadHookForTests([gates] { gates->hold(); });
+
+  startOpen(first);
+  ASSERT_TRUE(pravella::test::becomesTrue([&] { return gates->arrived.load() == 1; }));
+  EXPECT_TRUE(view->reading());
+  EXPECT_EQ(view->note(), "Reading first.vol … 0%");
+  // The window answers while the read is held: the volume shown before still takes a click.
+  clickPixel(1, 1);
+  EXPECT_EQ(c().minTHSlider->value(), 95);
+  EXPECT_EQ(c().maxTHSlider->value(), 105);
+  EXPECT_TRUE(view->nowOpendImageFile().endsWith("shown.vol"));
+  QTest::keyClicks(c().sizeXField, "7");
+  EXPECT_TRUE(c().sizeXField->text().endsWith('7'));
+
+  // A second open overtakes the first: it is shown, and the first, let go later, is dropped.
+  startOpen(second);
+  ASSERT_TRUE(pravella::test::becomesTrue([&] { return gates->arrived.load() == 2; }));
+  gates->open[1] = true;
+  ASSERT_TRUE(pravella::test::becomesTrue([this] { return !view->reading(); }));
+  EXPECT_EQ(view->nowOpendImageFile(), q(second));
+  gates->open[0] = true;
+  ASSERT_TRUE(pravella::test::becomesTrue([] { return pravella::asideWorkGoing() == 0; }));
+  QCoreApplication::processEvents();  // the first read's answer, queued before it ended
+  EXPECT_EQ(view->nowOpendImageFile(), q(second));
+  EXPECT_EQ(dataWidth, 6);
+  EXPECT_EQ(c().sliceSlider->maximum(), 3);
+  EXPECT_EQ(c().maxSlider->value(), 5);
+  EXPECT_EQ(view->shownImage().size(), QSize(6, 4));
+  EXPECT_EQ(imageSGBUData.size(), imageSGData.size());
+  EXPECT_TRUE(view->note().isEmpty());
+}
+
+TEST_F(Segmentation, AVolumeTheFileOrTheMemoryCannotHoldIsRefusedWithItsSizes) {
+  struct Case {
+    std::string file;
+    long long memory;
+    QString note;
+  } cases[] = {
+      // A header declaring more slices than follow it.
+      {medfix::write("cut.vol", medfix::volumeFile(8, 8, 500, 8 * 8 * 5).data), -1,
+       "8 x 8 x 500 slices need 64000 bytes behind the header; the file holds 640 bytes."},
+      // The image and its mask take twice the block.
+      {volume("big.vol", 8, 8, 5, [](int, int, int) { return 2; }), 1000,
+       "8 x 8 x 5 slices need 1280 bytes; the system has 1000 bytes available."},
+  };
+  for (const Case& k : cases) {
+    open(volume("small.vol", 4, 4, 1, [](int, int, int) { return 1; }));
+    ASSERT_EQ(c().sliceSlider->maximum(), 1);
+    pravella::setAvailableMemoryForTests(k.memory);
+    open(k.file);
+    EXPECT_EQ(view->note(), k.note);
+    EXPECT_TRUE(imageSGData.empty());
+    EXPECT_EQ(c().sliceNumber->text(), "???");
+    pravella::setAvailableMemoryForTests(-1);
+  }
 }
 
 TEST_F(Segmentation, ResultLineOutlineAndSliceChange) {
@@ -352,7 +438,7 @@ TEST_F(Segmentation, ScriptButtonsAndTheBrowser) {
   EXPECT_EQ(seg->browser()->path(), q(first));
   // A click in the browser opens the selected file in the view.
   seg->browserSingleClick();
-  EXPECT_EQ(view->nowOpendImageFile(), q(first));
+  EXPECT_TRUE(pravella::test::becomesEqual([this] { return view->nowOpendImageFile(); }, q(first)));
   EXPECT_EQ(seg->browser()->fileSystem()->filter() & QDir::Hidden, 0);
 
   // A double click opens it with the desktop's application, the path as the one argument.
