@@ -83,7 +83,9 @@ QString bigFolder() { return pravella::test::home() + "/big"; }
     });
     center.post(QStringLiteral("cal_openImageSegmentSheetWithPath"), bigFolder());
     center.post(QStringLiteral("setImageFilePath"), bigFolder() + "/scan.vol");
-    auto* seg = application->window().findChild<ImageSegView*>();
+    // The view has no meta-object of its own: it is found by its name.
+    auto* seg = static_cast<ImageSegView*>(
+        application->window().findChild<QWidget*>(QStringLiteral("ImageSegView")));
     if (!seg || !seg->reading() || pravella::asideWorkGoing() == 0) std::_Exit(12);
   } else if (view == View::PictureDrawer) {
     center.post(QStringLiteral("pictFolderPathFromFinderSheet"), bigFolder() + "/pictures");
