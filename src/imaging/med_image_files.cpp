@@ -253,7 +253,8 @@ bool readVolumeBlock(const std::string& path, int width, int height, int slices,
   const long long available = pravella::availableMemoryBytes();
   if (available >= 0 && need > available)
     return say(pravella::cformat("%s need %s; the system has %s available.", sizes.c_str(),
-                                 pravella::memoryAmount(need).c_str(), pravella::memoryAmount(available).c_str()));
+                                 pravella::memoryAmount(need).c_str(),
+                                 pravella::memoryAmount(available).c_str()));
   VolumeBlock block;
   try {
     block.pixels.resize(n);

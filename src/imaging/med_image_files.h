@@ -60,7 +60,8 @@ struct VolumeBlock {
 // `progress` hears each slice begun. False leaves `out` as it was.
 bool readVolumeBlock(const std::string& path, int width, int height, int slices, int offset, int kind,
                      bool bigEndian, VolumeBlock& out, std::string* why = nullptr,
-                     const std::function<bool()>& dropped = {}, const std::function<void(int)>& progress = {});
+                     const std::function<bool()>& dropped = {},
+                     const std::function<void(int)>& progress = {});
 
 // Loads the whole pixel block into the image buffer, zeroes the mask and gives the largest and
 // smallest value. A failure releases both buffers.

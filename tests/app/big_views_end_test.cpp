@@ -46,7 +46,15 @@ namespace {
 
 using namespace app_test;
 
-enum class View { FinderPreview, FinderWholeText, ManualPage, ManualFilter, PictureDrawer, MedDrawer, SegDrawer };
+enum class View {
+  FinderPreview,
+  FinderWholeText,
+  ManualPage,
+  ManualFilter,
+  PictureDrawer,
+  MedDrawer,
+  SegDrawer
+};
 
 QString bigFolder() { return pravella::test::home() + "/big"; }
 
@@ -84,8 +92,8 @@ QString bigFolder() { return pravella::test::home() + "/big"; }
     center.post(QStringLiteral("cal_openImageSegmentSheetWithPath"), bigFolder());
     center.post(QStringLiteral("setImageFilePath"), bigFolder() + "/scan.vol");
     // The view has no meta-object of its own: it is found by its name.
-    auto* seg = static_cast<ImageSegView*>(
-        application->window().findChild<QWidget*>(QStringLiteral("ImageSegView")));
+    auto* seg =
+        static_cast<ImageSegView*>(application->window().findChild<QWidget*>(QStringLiteral("ImageSegView")));
     if (!seg || !seg->reading() || pravella::asideWorkGoing() == 0) std::_Exit(12);
   } else if (view == View::PictureDrawer) {
     center.post(QStringLiteral("pictFolderPathFromFinderSheet"), bigFolder() + "/pictures");
@@ -111,7 +119,8 @@ QString bigFolder() { return pravella::test::home() + "/big"; }
     // Read aside: its answer is not shown yet.
     auto* preview = application->window().findChild<FinderTextView*>();
     if (!preview || preview->toPlainText() != QStringLiteral("Reading %1 …").arg(name)) {
-      std::fprintf(stderr, "the preview shows: %s\n", qPrintable(preview ? preview->toPlainText().left(80) : QString()));
+      std::fprintf(stderr, "the preview shows: %s\n",
+                   qPrintable(preview ? preview->toPlainText().left(80) : QString()));
       std::_Exit(6);
     }
   }
@@ -170,7 +179,8 @@ TEST_P(BigViewsEnd, TheEndDuringTheReadEndsWellAndWritesNothing) {
   const auto big = pravella::test::FolderSnapshot::of(bigFolder());
   const auto manual = pravella::test::FolderSnapshot::of(pages);
   passHomeToChild();
-  EXPECT_EXIT(readBigThenEnd(GetParam()), testing::ExitedWithCode(0), testing::Not(testing::HasSubstr("not saved")));
+  EXPECT_EXIT(readBigThenEnd(GetParam()), testing::ExitedWithCode(0),
+              testing::Not(testing::HasSubstr("not saved")));
   forgetChildHome();
   EXPECT_TRUE(big.unchanged()) << big.changesSince().join(", ").toStdString();
   EXPECT_TRUE(manual.unchanged()) << manual.changesSince().join(", ").toStdString();

@@ -191,7 +191,8 @@ void ImageSegView::setImageFilePath(const QString& path) {
   std::string refused;
   // Every open overtakes the one before, even one that shows nothing.
   const quint64 number = ++*reads_;
-  if (path.isEmpty() || !QFileInfo(path).isFile() || !checkMedImageFile(file, &w, &h, &s, &offset, &refused)) {
+  if (path.isEmpty() || !QFileInfo(path).isFile() ||
+      !checkMedImageFile(file, &w, &h, &s, &offset, &refused)) {
     shown_ = number;
     showNothing(path, QString::fromStdString(refused));
     return;
@@ -216,12 +217,14 @@ void ImageSegView::setImageFilePath(const QString& path) {
       QMetaObject::invokeMethod(
           QCoreApplication::instance(),
           [self, number, name, percent] {
-            if (self && *self->reads_ == number) self->setNote(QStringLiteral("Reading %1 … %2%").arg(name).arg(percent));
+            if (self && *self->reads_ == number)
+              self->setNote(QStringLiteral("Reading %1 … %2%").arg(name).arg(percent));
           },
           Qt::QueuedConnection);
     };
-    r.ok = readVolumeBlock(file, w, h, s, offset, kind, bigEndian, r.block, &r.why,
-                           [&] { return reads->load() != number; }, progress);
+    r.ok = readVolumeBlock(
+        file, w, h, s, offset, kind, bigEndian, r.block, &r.why, [&] { return reads->load() != number; },
+        progress);
     return r;
   };
   pravella::runAside<VolumeRead>(this, std::move(work), [this, path, w, h, s, offset, number](VolumeRead r) {
@@ -238,7 +241,8 @@ void ImageSegView::setImageFilePath(const QString& path) {
   });
 }
 
-void ImageSegView::showVolume(const QString& path, int w, int h, int s, int offset, float maximum, float minimum) {
+void ImageSegView::showVolume(const QString& path, int w, int h, int s, int offset, float maximum,
+                              float minimum) {
   const std::string file = path.toStdString();
   dataWidth = w;
   dataHeight = h;
