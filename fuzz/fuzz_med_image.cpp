@@ -22,7 +22,15 @@ using pravella::fuzz::fail;
 
 void checkReaders(const std::string& path, long long size) {
   using Reader = int (*)(const std::string&, int*, int*, int*, int*);
-  for (const Reader read : {Get_vkVol_Param, GetPACS_Param, GetDVParam, Get_H4_Param, Get_OldPET_Param}) {
+  // Three of them can also say why they refuse; the fuzzer looks at what they accept.
+  const Reader readers[] = {
+      [](const std::string& p, int* w, int* h, int* s, int* o) { return Get_vkVol_Param(p, w, h, s, o); },
+      [](const std::string& p, int* w, int* h, int* s, int* o) { return GetPACS_Param(p, w, h, s, o); },
+      [](const std::string& p, int* w, int* h, int* s, int* o) { return GetDVParam(p, w, h, s, o); },
+      Get_H4_Param,
+      Get_OldPET_Param,
+  };
+  for (const Reader read : readers) {
     int w = 0, h = 0, s = 0, offset = 0;
     if (!read(path, &w, &h, &s, &offset)) continue;
     if (w < 1 || h < 1 || s < 1 || offset < 0) fail("a reader accepted a geometry that is not whole");
