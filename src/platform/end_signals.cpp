@@ -5,9 +5,13 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QSocketNotifier>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <chrono>
 #include <csignal>
 #include <string>
@@ -22,11 +26,42 @@ int pipeEnds[2] = {-1, -1};   // to the GUI thread
 int limitEnds[2] = {-1, -1};  // to the last limit's thread; a 0 byte ends it
 struct sigaction previous[3];
 volatile sig_atomic_t earlySignal = 0;
+// When the first signal came and when the window last began to take a key or a click, in ms of
+// the monotonic clock (the handler may read it).
+std::atomic<long long> signalAt{-1};
+std::atomic<long long> inputAt{-1};
+
+long long monotonicMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Notes when the window begins to take each key or click: one taken just before the end may be
+// slow (a long memo's layout), with more waiting behind it that nothing counts as unsaved yet.
+class InputClock : public QObject {
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::InputMethod:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+        inputAt.store(monotonicMs(), std::memory_order_relaxed);
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+};
 
 void onEarlySignal(int signal) { earlySignal = signal; }
 
 void onSignal(int signal) {
   const int saved = errno;
+  long long none = -1;
+  signalAt.compare_exchange_strong(none, monotonicMs());
   const char byte = static_cast<char>(signal);
   // The pipes do not block: a signal that finds one full is one more of the same request.
   [[maybe_unused]] const ssize_t n = ::write(pipeEnds[1], &byte, 1);
@@ -53,6 +88,13 @@ EndSignals::EndSignals(std::function<void(int)> end, QObject* parent, int lastMs
     ::close(pipeEnds[1]);
     pipeEnds[0] = pipeEnds[1] = -1;
     return;
+  }
+  signalAt = -1;
+  inputAt = -1;
+  if (QCoreApplication::instance()) {
+    inputClock_ = new InputClock;
+    inputClock_->setParent(this);
+    QCoreApplication::instance()->installEventFilter(inputClock_);
   }
   limit_ = std::thread([this] { keepLastLimit(); });
   notifier_ = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
@@ -115,7 +157,10 @@ void EndSignals::keepLastLimit() {
   // nothing to lose: the process ends at once, as the end would have.
   const auto quietMs = std::chrono::milliseconds(std::min(lastMs_, kQuietMs));
   if (cancel_.wait_for(lock, quietMs, cancelled)) return;
-  if (!endSavesBegun() && unsavedViews() == 0) {
+  // Keys the window was taking when the signal came are not counted as unsaved until they are
+  // in: while it takes them, the end is waited for to the last limit.
+  const bool takingInput = inputAt.load() >= 0 && inputAt.load() >= signalAt.load() - kQuietMs;
+  if (!endSavesBegun() && unsavedViews() == 0 && !takingInput) {
     static const char said[] =
         "Pravella: the window did not answer the end; nothing was left unsaved; ending now.\n";
     [[maybe_unused]] const ssize_t n = ::write(2, said, sizeof said - 1);

@@ -8,7 +8,7 @@
 // does not return), it ends there, saying so on the console. It names only what views really
 // hold unsaved (end_saves.h); when none holds anything it ends with status 0, and without
 // waiting the whole limit when the window has not even taken up the end (a GUI thread held by
-// work that never comes back to it).
+// work that never comes back to it) and was not taking a key or a click when the signal came.
 
 #include <QObject>
 #include <condition_variable>
@@ -45,6 +45,7 @@ class EndSignals : public QObject {
 
   std::function<void(int)> end_;
   QSocketNotifier* notifier_ = nullptr;
+  QObject* inputClock_ = nullptr;
   int lastMs_;
   std::mutex mutex_;
   std::condition_variable cancel_;

@@ -331,7 +331,7 @@ int detBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!vkPopArg(stack, sp, vk_ta, &m)) return 0;
   if (!m.isReal()) return vkInvalidArguments();
   double det = 0;
-  if (!DoInv(vk_ta, reinterpret_cast<int*>(vk_tb), vk_tc, m.rows, m.cols, &det)) return 0;
+  if (!DoDet(vk_ta, reinterpret_cast<int*>(vk_tb), vk_tc, m.rows, m.cols, &det)) return 0;
   return vkPushScalar(stack, sp, det);
 }
 

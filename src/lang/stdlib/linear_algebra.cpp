@@ -278,7 +278,9 @@ int epsiron(const double* x, double* out, int n, double* work) {
   return 1;
 }
 
-int DoInv(double* a, int* pivots, double* out, int rows, int cols, double* det) {
+namespace {
+
+int invertOrRefuse(double* a, int* pivots, double* out, int rows, int cols, double* det, bool inverseNeeded) {
   if (rows != cols) {
     error_disp("Invalid matrix size.");
     return 0;
@@ -289,6 +291,8 @@ int DoInv(double* a, int* pivots, double* out, int rows, int cols, double* det) 
   if (!invertWithPivots(a, pivots, out, rows, det, &broken, &beyond)) {
     if (broken)
       error_disp(kVkBreakMessage);
+    else if (beyond >= 0 && !inverseNeeded)
+      return 1;
     else if (beyond >= 0)
       error_disp(pravella::cformat("pivot error: element %s of the inverse is past the largest double.",
                                    pravella::elementName(beyond, rows, rows).c_str()));
@@ -297,6 +301,16 @@ int DoInv(double* a, int* pivots, double* out, int rows, int cols, double* det) 
     return 0;
   }
   return 1;
+}
+
+}  // namespace
+
+int DoInv(double* a, int* pivots, double* out, int rows, int cols, double* det) {
+  return invertOrRefuse(a, pivots, out, rows, cols, det, true);
+}
+
+int DoDet(double* a, int* pivots, double* work, int rows, int cols, double* det) {
+  return invertOrRefuse(a, pivots, work, rows, cols, det, false);
 }
 
 std::string pivotFailure(const double* a, int n) {
@@ -347,15 +361,24 @@ bool invertWithPivots(double* a, int* pivots, double* out, int n, double* det, b
   }
   // Only a pivot the smaller threshold let through can make an inverse of elements past the
   // largest double out of a matrix of tiny ones: that inverse is no answer.
-  if (smallPivot) {
-    const long long count = static_cast<long long>(n) * n;
-    for (long long i = 0; i < count; ++i)
-      if (!std::isfinite(out[i])) {
-        if (beyond) *beyond = i;
-        return false;
-      }
-  }
   *det = d;
+  if (smallPivot) {
+    // An infinite element is one past the largest double; a nan is one the infinities made
+    // (0 times inf) on the way, named only where there is no infinite one.
+    const long long count = static_cast<long long>(n) * n;
+    long long first = -1;
+    for (long long i = 0; i < count; ++i)
+      if (std::isinf(out[i])) {
+        first = i;
+        break;
+      } else if (first < 0 && std::isnan(out[i])) {
+        first = i;
+      }
+    if (first >= 0) {
+      if (beyond) *beyond = first;
+      return false;
+    }
+  }
   return true;
 }
 

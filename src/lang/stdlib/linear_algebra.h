@@ -30,6 +30,9 @@ int epsiron(const double* x, double* out, int n, double* work);
 // cols) is destroyed, `pivots` needs n integers, `out` receives the n x n inverse and *det the
 // determinant.
 int DoInv(double* a, int* pivots, double* out, int rows, int cols, double* det);
+// The determinant alone, with DoInv's pivots and refusals, except that an inverse past the
+// largest double is no refusal of it (the determinant then lies below the smallest double).
+int DoDet(double* a, int* pivots, double* work, int rows, int cols, double* det);
 // DoInv's reason for an n x n matrix it finds no pivot in: "pivot error", and where an element
 // is a million or more in size, that element too ("pivot error: no pivot above 1e-06 is left
 // beside element (2, 1), 4294967308."): the threshold (1e-06 at such sizes) then fails a matrix whose other
@@ -43,7 +46,8 @@ double pivotThreshold(const double* a, int n);
 // The same inverse of an n x n matrix without a report: false where DoInv says "pivot error",
 // and where the held button stopped it, which sets *broken when given. A matrix of tiny
 // elements whose inverse passes the largest double is refused too; *beyond (when given) then
-// receives that element's index, else -1.
+// receives the index of an element of it that is infinite (else of one that is nan), else -1;
+// *det is set all the same.
 bool invertWithPivots(double* a, int* pivots, double* out, int n, double* det, bool* broken = nullptr,
                       long long* beyond = nullptr);
 

@@ -4,6 +4,7 @@
 // behind them.
 
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -104,16 +105,20 @@ TEST(EndSignalsLastLimit, EndsTheProcessWhileTheGuiThreadIsHeld) {
 
 // Nothing held unsaved: a GUI thread that does not take up the end (held, or still reading the
 // document shown at start) costs nothing, and the process ends with status 0 well within the
-// limit, naming no edit; an end that began and hangs ends with status 0 at the limit.
+// limit, naming no edit; an end that began and hangs ends with status 0 at the limit. A GUI
+// thread held taking a key when the signal came (a long memo's layout, more keys behind it) is
+// waited for to the limit: what it takes is not yet counted as unsaved.
 TEST(EndSignalsLastLimit, NothingUnsavedEndsWithStatusZeroNamingNoEdit) {
   struct Case {
     const char* name;
     bool endBegins;
+    bool keyBefore;
     const char* said;
   };
   for (const Case& c :
-       {Case{"held", false, "the window did not answer the end; nothing was left unsaved"},
-        Case{"hanging save", true, "the end did not finish in time; nothing was left unsaved"}}) {
+       {Case{"held", false, false, "the window did not answer the end; nothing was left unsaved"},
+        Case{"hanging save", true, false, "the end did not finish in time; nothing was left unsaved"},
+        Case{"held taking a key", false, true, "the end did not finish in time; nothing was left unsaved"}}) {
     SCOPED_TRACE(c.name);
     EXPECT_EXIT(
         {
@@ -126,7 +131,12 @@ TEST(EndSignalsLastLimit, NothingUnsavedEndsWithStatusZeroNamingNoEdit) {
                 pravella::beginEndSaves({"the memo sheet"});
                 for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
               },
-              nullptr, c.endBegins ? 300 : 60000);
+              nullptr, c.endBegins || c.keyBefore ? 3000 : 60000);
+          if (c.keyBefore) {
+            QObject view;
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+            QCoreApplication::sendEvent(&view, &key);
+          }
           ::raise(SIGTERM);
           if (c.endBegins) {
             QCoreApplication::processEvents();

@@ -44,6 +44,7 @@
 #include "platform/read_aside.h"
 #include "platform/ui/sound_player.h"
 #include "support/dialog_watchdog.h"
+#include "support/read_gates.h"
 #include "support/test_home.h"
 #include "support/wait_for.h"
 
@@ -182,16 +183,7 @@ TEST_F(MedImageViewer, OpensAtTheMiddleSlice) {
   EXPECT_TRUE(becomesEqual([this] { return viewer->dataPath(); }, shownDocument));
 }
 
-// Each read aside waits on the worker until its gate opens (in the order the reads began).
-struct ReadGates {
-  std::array<std::atomic<bool>, 2> open{};
-  std::atomic<int> arrived{0};
-  void hold() {
-    const int i = arrived++;
-    while (i < 2 && !open[static_cast<std::size_t>(i)].load())
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-};
+using pravella::test::ReadGates;
 
 TEST_F(MedImageViewer, AVolumeIsReadAsideTheWindowAnsweringAndALaterOpenOvertakesAnEarlierOne) {
   const std::string first = volume("first.vol", 8, 8, 5, [](int, int, int z) { return z * 10; });

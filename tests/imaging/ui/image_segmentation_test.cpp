@@ -52,6 +52,7 @@
 #include "platform/rich_text_file.h"
 #include "platform/ui/sound_player.h"
 #include "support/dialog_watchdog.h"
+#include "support/read_gates.h"
 #include "support/test_home.h"
 #include "support/wait_for.h"
 
@@ -178,16 +179,7 @@ TEST_F(Segmentation, OpeningSetsTheStepAndAClickTheThresholds) {
   EXPECT_EQ(c().sliceNumber->text(), "???");
 }
 
-// Each read aside waits on the worker until its gate opens (in the order the reads began).
-struct ReadGates {
-  std::array<std::atomic<bool>, 2> open{};
-  std::atomic<int> arrived{0};
-  void hold() {
-    const int i = arrived++;
-    while (i < 2 && !open[static_cast<std::size_t>(i)].load())
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-};
+using pravella::test::ReadGates;
 
 TEST_F(Segmentation, AVolumeIsReadAsideTheWindowAnsweringAndALaterOpenOvertakesAnEarlierOne) {
   open(volume("shown.vol", 8, 8, 1, [](int x, int, int) { return x * 100; }));
