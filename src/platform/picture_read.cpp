@@ -12,6 +12,15 @@ namespace {
 // Bytes of a decoded picture of `size`, four a pixel as the decoders allocate at most.
 qint64 decodedBytes(QSize size) { return qint64(size.width()) * size.height() * 4; }
 
+// Whether a decoder must make the whole picture of `size` before it can scale it, and that is
+// more than `limit`: a PNG scales as it reads only what decodes to 32 bits a pixel (not grey,
+// indexed or 16 bits a channel).
+bool wholeFirstTooBig(QSize size, QImage::Format format, qint64 limit) {
+  if (format == QImage::Format_Invalid) return false;
+  const int bits = QImage::toPixelFormat(format).bitsPerPixel();
+  return bits != 32 && (qint64(size.width()) * bits + 7) / 8 * size.height() > limit;
+}
+
 QSize scaledWithin(QSize size, QSize box) {
   if (!box.isValid() || (size.width() <= box.width() && size.height() <= box.height())) return size;
   return size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
@@ -24,6 +33,7 @@ PictureRead readPicture(const QString& path, QSize fit) {
   QImageReader reader(path);
   reader.setAutoTransform(true);
   read.fullSize = reader.size();
+  const QImage::Format format = reader.imageFormat();  // before a read: a failed one forgets it
   if (!reader.canRead()) {
     read.why = QStringLiteral("not a picture");
     return read;
@@ -50,7 +60,8 @@ PictureRead readPicture(const QString& path, QSize fit) {
   read.image = QImage();
   // A decoder scales by at most an eighth as it decodes: larger than the limit even so, the
   // picture could not be made at all.
-  if (read.fullSize.isValid() && limit > 0 && decodedBytes(read.fullSize / 8) > limit)
+  if (read.fullSize.isValid() && limit > 0 &&
+      (decodedBytes(read.fullSize / 8) > limit || wholeFirstTooBig(read.fullSize, format, limit)))
     read.why = tooBig;
   else if (read.fullSize.isValid() && reader.error() != QImageReader::UnsupportedFormatError)
     read.why = QStringLiteral("cut short");

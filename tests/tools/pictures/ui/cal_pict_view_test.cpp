@@ -167,6 +167,10 @@ TEST_F(PictDrawer, APictureThatCannotBeShownSaysWhy) {
   ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
   cut.write(png.readAll().left(300));
   cut.close();
+  // Grey: its decoder makes the whole picture before scaling it, at a byte a pixel.
+  QImage grey(2400, 2000, QImage::Format_Grayscale8);
+  grey.fill(128);
+  ASSERT_TRUE(grey.save(dir + "/d-grey.png", "PNG"));
   struct Limit {
     int before = QImageReader::allocationLimit();
     ~Limit() { QImageReader::setAllocationLimit(before); }
@@ -175,14 +179,17 @@ TEST_F(PictDrawer, APictureThatCannotBeShownSaysWhy) {
   QImageReader::setAllocationLimit(4);
   drawer->openPictImageFolder(dir);
   ASSERT_TRUE(listed());
-  ASSERT_EQ(drawer->pictListArray().size(), 3);
+  ASSERT_EQ(drawer->pictListArray().size(), 4);
   const QSize none = QImage(pravella::NoImageFilePath()).size();
   const struct {
     const char* note;
     bool shown;  // the picture itself, not the one for none
-  } cases[] = {{"a-wide.bmp: too big: 1600 x 800", false}, {"", true}, {"c-cut.png: cut short", false}};
+  } cases[] = {{"a-wide.bmp: too big: 1600 x 800", false}, {"", true}, {"c-cut.png: cut short", false},
+                 {"d-grey.png: too big: 2400 x 2000", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.note);
+    // The grey one is of many megapixels: read aside.
+    ASSERT_TRUE(becomesTrue([&] { return !drawer->pictView()->note().startsWith("Reading"); }, 30000));
     EXPECT_EQ(drawer->pictView()->note(), QString::fromUtf8(c.note));
     if (c.shown)
       EXPECT_EQ(drawer->pictView()->image().width() * 800, drawer->pictView()->image().height() * 1600);
