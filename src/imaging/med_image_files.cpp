@@ -73,11 +73,6 @@ void releaseBuffers() {
   std::vector<std::int16_t>().swap(imageSGBUData);
 }
 
-// Old PET pixels are stored in the other byte order from the other kinds.
-void fixPetOrder(std::int16_t* values, std::size_t n) {
-  if (medFileType == 5) vkSwapBytes16(values, n);
-}
-
 }  // namespace
 
 int ByteOrder_FSRead(std::FILE* file, std::size_t* count, void* buffer, int elementSize) {
@@ -293,16 +288,30 @@ int getMaxMinAndData(const std::string& path, int width, int height, int slices,
   return 1;
 }
 
-int getImageDataAtSlice(const std::string& path, int width, int height, int slices, int offset, int slice) {
-  if (width < 1 || height < 1 || slices < 1 || slice < 1 || slice > slices || offset < 0) return 0;
+bool readImageSlice(const std::string& path, int width, int height, int slices, int offset, int slice,
+                    int kind, std::vector<std::int16_t>& out) {
+  if (width < 1 || height < 1 || slices < 1 || slice < 1 || slice > slices || offset < 0 ||
+      static_cast<long long>(width) * height > kMaxVolumeVoxels / slices)
+    return false;
   const std::size_t plane = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  if (imageSGData.size() != plane * static_cast<std::size_t>(slices)) return 0;
   UniqueFile file = openRead(path);
-  if (!file) return 0;
-  std::int16_t* into = imageSGData.data() + plane * static_cast<std::size_t>(slice - 1);
+  if (!file) return false;
+  std::vector<std::int16_t> values(plane);
   const long long at = offset + static_cast<long long>(plane) * 2 * (slice - 1);
-  if (!readAt(file.get(), at, into, plane * 2, 2)) return 0;
-  fixPetOrder(into, plane);
+  if (!readAt(file.get(), at, values.data(), plane * 2, 2)) return false;
+  if (kind == 5) vkSwapBytes16(values.data(), plane);  // old PET: the other byte order
+  out.swap(values);
+  return true;
+}
+
+int getImageDataAtSlice(const std::string& path, int width, int height, int slices, int offset, int slice) {
+  const std::size_t plane =
+      static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
+  if (slices < 1 || imageSGData.size() != plane * static_cast<std::size_t>(slices)) return 0;
+  std::vector<std::int16_t> values;
+  if (!readImageSlice(path, width, height, slices, offset, slice, medFileType, values)) return 0;
+  std::copy(values.begin(), values.end(),
+            imageSGData.begin() + static_cast<std::ptrdiff_t>(plane) * (slice - 1));
   return 1;
 }
 

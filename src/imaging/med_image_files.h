@@ -67,6 +67,10 @@ bool readVolumeBlock(const std::string& path, int width, int height, int slices,
 // smallest value. A failure releases both buffers.
 int getMaxMinAndData(const std::string& path, int width, int height, int slices, int offset, float* maximum,
                      float* minimum);
+// Reads slice `slice` (from 1) of the pixel block into `out`, in the byte order held in memory
+// for a file of kind `kind`. Any thread; false leaves `out` as it was.
+bool readImageSlice(const std::string& path, int width, int height, int slices, int offset, int slice,
+                    int kind, std::vector<std::int16_t>& out);
 // Reads slice `slice` (from 1) back from the file into the image buffer.
 int getImageDataAtSlice(const std::string& path, int width, int height, int slices, int offset, int slice);
 // Writes a copy of `source` to `destination` with the pixel block replaced by `data` (as held in

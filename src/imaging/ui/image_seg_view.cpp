@@ -18,6 +18,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "graphics/color_table.h"
 #include "imaging/acr_nema.h"
@@ -536,8 +538,40 @@ void ImageSegView::restoreAreaAction() {
     std::printf("There is No File\n");
   } else if (!checkMedImageFile(file, &w, &h, &s, &offset)) {
     std::printf("There is No MedImage File\n");
-  } else if (!getImageDataAtSlice(file, w, h, s, offset, c_.sliceSlider->value())) {
-    std::printf("Error\n");
+  } else {
+    // The slice is read aside: a slice of a big study is some MB. What is restored goes into
+    // the volume shown now; once another is shown, the slice read is dropped.
+    const int slice = c_.sliceSlider->value();
+    const quint64 volume = shown_;
+    const int kind = medFileType;
+    if (!reading())
+      setNote(QStringLiteral("Reading slice %1 of %2 …")
+                  .arg(slice)
+                  .arg(QFileInfo(nowOpendImageFile_).fileName()));
+    ++restores_;
+    auto work = [file, w, h, s, offset, slice, kind]() -> std::optional<std::vector<std::int16_t>> {
+      if (readHook()) readHook()();
+      std::vector<std::int16_t> values;
+      if (!readImageSlice(file, w, h, s, offset, slice, kind, values)) return std::nullopt;
+      return values;
+    };
+    pravella::runAside<std::optional<std::vector<std::int16_t>>>(
+        this, std::move(work),
+        [this, volume, slice, w, h, s](std::optional<std::vector<std::int16_t>> values) {
+          --restores_;
+          if (shown_ != volume) return;
+          if (!reading() && restores_ == 0) setNote({});
+          const std::size_t plane = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+          if (!values || w != dataWidth || h != dataHeight || s != dataSlice ||
+              imageSGData.size() != plane * static_cast<std::size_t>(s)) {
+            std::printf("Error\n");
+            std::fflush(stdout);
+            return;
+          }
+          std::copy(values->begin(), values->end(),
+                    imageSGData.begin() + static_cast<std::ptrdiff_t>(plane) * (slice - 1));
+          showImage();
+        });
   }
   std::fflush(stdout);
   showImage();
@@ -567,8 +601,11 @@ void ImageSegView::didEndSaveImageSheet(int returnCode, const QString& path) {
     return;
   }
   if (imageSGData.empty() || !saveImageData(nowOpendImageFile_.toStdString(), path.toStdString(),
-                                            imageSGData.data(), dataWidth, dataHeight, dataSlice, DataPos))
+                                            imageSGData.data(), dataWidth, dataHeight, dataSlice, DataPos)) {
     sound("Basso");
+    showErrMessageToConsole(QStringLiteral("%1: could not be saved\n").arg(path).toStdString());
+    return;
+  }
   sound("Tink");
   pravella::NotificationCenter::defaultCenter().post(QStringLiteral("reloadImageSegmentBrowserData"),
                                                      QFileInfo(nowOpendImageFile_).absolutePath());

@@ -60,6 +60,7 @@ class ImageSegView : public QWidget {
   bool reading() const;
   // What the view says over its image: the read going on, or why a file was refused.
   const QString& note() const { return note_; }
+  bool restoring() const { return restores_ > 0; }
   // Called on the worker before each volume is read: tests hold the read there.
   static void setReadHookForTests(std::function<void()> hook);
   void resetImageStatus();
@@ -116,4 +117,5 @@ class ImageSegView : public QWidget {
   // reads going on aside, which may outlive the view.
   std::shared_ptr<std::atomic<quint64>> reads_ = std::make_shared<std::atomic<quint64>>(0);
   quint64 shown_ = 0;
+  int restores_ = 0;  // slices being read back aside
 };

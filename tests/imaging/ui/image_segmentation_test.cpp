@@ -343,10 +343,63 @@ TEST_F(Segmentation, EditsByTheRegionAndSavingACopy) {
   EXPECT_EQ(imageAt(2, 3, 1), smoothed);
   EXPECT_EQ(imageAt(0, 0, 1), 0);
 
-  // Restore reads the slice back from the file.
+  // A save that cannot be written says so, and nothing is reloaded as if it had been.
+  c().save->click();
+  sheet = view->saveSheet();
+  ASSERT_NE(sheet, nullptr);
+  sounds.clear();
+  const auto failed = pravella::NotificationCenter::defaultCenter().addObserver(
+      "reloadImageSegmentBrowserData", nullptr, [&](pravella::Notification& n) { reloaded << n.text; },
+      pravella::Delivery::PostingThread);
+  reloaded.clear();
+  sheet->selectFile(pravella::test::home() + "/no such folder/copy.vol");
+  static_cast<QDialog*>(sheet)->accept();
+  pravella::NotificationCenter::defaultCenter().removeObserver(failed);
+  EXPECT_EQ(sounds, QStringList{"Basso"});
+  EXPECT_TRUE(reloaded.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(pravella::test::home() + "/no such folder"));
+
+  // Restore reads the slice back from the file, aside.
   imageSGData[static_cast<std::size_t>(dataWidth) * dataHeight] = 999;
   c().restoreArea->click();
+  ASSERT_TRUE(pravella::test::becomesTrue([this] { return !view->restoring(); }));
   EXPECT_EQ(imageAt(0, 0, 1), 0);
+}
+
+// Restore reads its slice aside: the window answers meanwhile, and a slice read for a volume
+// that another open replaced is dropped.
+TEST_F(Segmentation, RestoreReadsItsSliceAsideAndDropsItForAVolumeOpenedSince) {
+  const std::string first = volume("first.vol", 8, 8, 3, [](int x, int, int z) { return x + z * 10; });
+  const std::string second = volume("second.vol", 8, 8, 3, [](int, int, int) { return 5; });
+  open(first);
+  const int slice = c().sliceSlider->value();
+  const std::size_t plane = static_cast<std::size_t>(dataWidth) * dataHeight;
+  auto gates = std::make_shared<ReadGates>();
+  ImageSegView::setReadHookForTests([gates] { gates->hold(); });
+
+  imageSGData[plane * (slice - 1) + 3] = 999;
+  c().restoreArea->click();
+  ASSERT_TRUE(pravella::test::becomesTrue([&] { return gates->arrived.load() == 1; }));
+  EXPECT_EQ(view->note(), "Reading slice 2 of first.vol …");
+  QTest::keyClicks(c().sizeXField, "7");
+  EXPECT_TRUE(c().sizeXField->text().endsWith('7'));
+  gates->open[0] = true;
+  ASSERT_TRUE(pravella::test::becomesTrue([this] { return !view->restoring(); }));
+  EXPECT_EQ(imageAt(3, 0, slice - 1), 3 + (slice - 1) * 10);
+  EXPECT_TRUE(view->note().isEmpty());
+
+  // A second restore held while another volume is opened and shown: it is dropped.
+  gates->arrived = 0;
+  gates->open[0] = false;
+  gates->open[1] = true;
+  c().restoreArea->click();
+  ASSERT_TRUE(pravella::test::becomesTrue([&] { return gates->arrived.load() == 1; }));
+  startOpen(second);
+  ASSERT_TRUE(pravella::test::becomesTrue([this] { return !view->reading(); }));
+  EXPECT_EQ(view->nowOpendImageFile(), q(second));
+  gates->open[0] = true;
+  ASSERT_TRUE(pravella::test::becomesTrue([this] { return !view->restoring(); }));
+  for (std::size_t i = 0; i < imageSGData.size(); ++i) ASSERT_EQ(imageSGData[i], 5) << i;
 }
 
 // The content (its browser reads the file system) waits for the drawer's first opening; what
