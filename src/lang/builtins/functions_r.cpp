@@ -21,7 +21,6 @@
 #include "lang/builtins/functions_r_rkg.h"
 #include "lang/builtins/volume_process_builtins.h"
 #include "lang/report.h"
-#include "platform/cformat.h"
 #include "lang/stack.h"
 #include "lang/stdlib/calculus.h"
 #include "lang/stdlib/linear_algebra.h"
@@ -30,6 +29,7 @@
 #include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/rotator_files.h"
 #include "lang/stdlib/statistics.h"
+#include "platform/cformat.h"
 
 namespace {
 
@@ -108,7 +108,18 @@ int renritsu(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (ar < 1 || ar != ac || br != ar || bc != 1) return invalidArguments();
   // Named from the matrix as given, before the solve scales it: as inv and det name it.
   const std::string why = pivotFailure(vk_ta, ar);
-  if (!Leqacc(vk_ta, vk_tc, vk_tb, ar, ar) || !refuseNonFinite(vk_tc, ar, why)) return 0;
+  bool regular = false;
+  if (!Leqacc(vk_ta, vk_tc, vk_tb, ar, ar, &regular)) return 0;
+  // Every column had its pivot and every element given is finite (refused before): what is not
+  // finite has passed the largest double, an infinity met in the substitution making NaN.
+  if (regular && std::any_of(vk_tc, vk_tc + ar, [](double v) { return !std::isfinite(v); })) {
+    const double* inf = std::find_if(vk_tc, vk_tc + ar, [](double v) { return std::isinf(v); });
+    if (inf == vk_tc + ar) return fail("pivot error: the solution is past the largest double.");
+    return fail(pravella::cformat("pivot error: element %s of the solution is past the largest double.",
+                                  pravella::elementName(inf - vk_tc, ar, 1).c_str())
+                    .c_str());
+  }
+  if (!refuseNonFinite(vk_tc, ar, why)) return 0;
   return pushMatrix(stack, sp, vk_tc, ar, 1);
 }
 
@@ -191,9 +202,9 @@ int rand1(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
     // Named, so that a count that went wrong (nan, inf) shows where a shape was meant.
     const double v = vk_ta[0];
     const std::string given =
-        rows == 1 && cols == 1
-            ? "the number " + (std::isfinite(v) ? pravella::cformat("%.15g", v) : std::string(pravella::notFiniteName(v)))
-            : pravella::cformat("a matrix of %d x %d", rows, cols);
+        rows == 1 && cols == 1 ? "the number " + (std::isfinite(v) ? pravella::cformat("%.15g", v)
+                                                                   : std::string(pravella::notFiniteName(v)))
+                               : pravella::cformat("a matrix of %d x %d", rows, cols);
     error_disp("Invalid arguments: rand of one argument takes |rows, columns|, not " + given + ".");
     return 0;
   }

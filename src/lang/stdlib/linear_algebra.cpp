@@ -613,7 +613,8 @@ void Renritsu_cpm(const double* src, double* dst, int n, int stride) {
               dst + static_cast<std::size_t>(i) * stride);
 }
 
-int Leqacc(double* a, double* x, double* b, int n, int stride) {
+int Leqacc(double* a, double* x, double* b, int n, int stride, bool* regular) {
+  if (regular) *regular = false;
   if (n < 1) return 1;
   std::vector<int> rowPivots, colPivots;
   std::vector<double> colScale, residual, correction, before;
@@ -659,13 +660,17 @@ int Leqacc(double* a, double* x, double* b, int n, int stride) {
     error_disp(kVkBreakMessage);
     return 0;
   }
+  if (regular) *regular = failed == -1;
   if (failed == -1) {
     std::copy(b, b + n, x);
     luSolve(a, n, stride, rowPivots.data(), x, 1, 1);
     // The refinement stops, as LAPACK's does, once a correction is within the rounding of x
     // or no longer half the one before: the passes after it would only stir the last bits.
     double lastCorrection = std::numeric_limits<double>::infinity();
-    for (int pass = 0; pass < 5; ++pass) {
+    // A solution past the largest double stays so; refined, its infinity would become NaN in
+    // every element and hide which one overflowed.
+    const bool finite = std::all_of(x, x + n, [](double v) { return std::isfinite(v); });
+    for (int pass = 0; finite && pass < 5; ++pass) {
       Renritsu_racc(saved.get(), x, b, residual.data(), n, stride);
       luSolve(a, n, stride, rowPivots.data(), residual.data(), 1, 1);
       double correction = 0.0, size = 0.0;

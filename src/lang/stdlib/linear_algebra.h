@@ -56,8 +56,9 @@ int Renritsu(double* a, double* b, double* x, int n, int m);
 
 // Solves A x = b (A n x n with row stride `stride`; A and b are scaled in place) with row and
 // column equilibration, blocked LU with row pivoting (complete pivoting when a column has no
-// non-zero pivot) and five passes of iterative refinement.
-int Leqacc(double* a, double* x, double* b, int n, int stride);
+// non-zero pivot) and five passes of iterative refinement. `*regular`, when given, tells
+// whether every column had a non-zero pivot: then a solution that is not finite has overflowed.
+int Leqacc(double* a, double* x, double* b, int n, int stride, bool* regular = nullptr);
 
 // The pieces of Leqacc: LU factors with complete pivoting in place (lower triangle: the
 // multipliers with the pivots on the diagonal; upper: a unit triangle), the solve with them,
