@@ -1,5 +1,6 @@
 #include "platform/picture_read.h"
 
+#include <QFile>
 #include <QImageReader>
 
 #include <algorithm>
@@ -12,13 +13,22 @@ namespace {
 // Bytes of a decoded picture of `size`, four a pixel as the decoders allocate at most.
 qint64 decodedBytes(QSize size) { return qint64(size.width()) * size.height() * 4; }
 
+// An interlaced PNG: its header's interlace byte is 1.
+bool interlacedPng(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray head = file.read(29);
+  return head.size() == 29 && head.startsWith("\x89PNG\r\n\x1a\n") && head.mid(12, 4) == "IHDR" &&
+         head[28] == 1;
+}
+
 // Whether a decoder must make the whole picture of `size` before it can scale it, and that is
 // more than `limit`: a PNG scales as it reads only what decodes to 32 bits a pixel (not grey,
-// indexed or 16 bits a channel).
-bool wholeFirstTooBig(QSize size, QImage::Format format, qint64 limit) {
+// indexed or 16 bits a channel), and is not interlaced.
+bool wholeFirstTooBig(const QString& path, QSize size, QImage::Format format, qint64 limit) {
   if (format == QImage::Format_Invalid) return false;
   const int bits = QImage::toPixelFormat(format).bitsPerPixel();
-  return bits != 32 && (qint64(size.width()) * bits + 7) / 8 * size.height() > limit;
+  return (bits != 32 || interlacedPng(path)) && (qint64(size.width()) * bits + 7) / 8 * size.height() > limit;
 }
 
 QSize scaledWithin(QSize size, QSize box) {
@@ -61,7 +71,7 @@ PictureRead readPicture(const QString& path, QSize fit) {
   // A decoder scales by at most an eighth as it decodes: larger than the limit even so, the
   // picture could not be made at all.
   if (read.fullSize.isValid() && limit > 0 &&
-      (decodedBytes(read.fullSize / 8) > limit || wholeFirstTooBig(read.fullSize, format, limit)))
+      (decodedBytes(read.fullSize / 8) > limit || wholeFirstTooBig(path, read.fullSize, format, limit)))
     read.why = tooBig;
   else if (read.fullSize.isValid() && reader.error() != QImageReader::UnsupportedFormatError)
     read.why = QStringLiteral("cut short");

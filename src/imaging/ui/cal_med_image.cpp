@@ -145,25 +145,21 @@ void CalMedImage::awakeFromNib() {
   on("mouseUpOnMedImage", [this](pravella::Notification& n) { mouseUpOnMedImage(viewPoint(n.text)); });
 
   connect(d->mainSlider, &QSlider::valueChanged, this, [this](int v) { changeDispFrom(v); });
-  connect(d->currentMaxField, &QLineEdit::editingFinished, this,
-          [this] {
-            if (const auto v = typedInto(drawer_->currentMaxField, drawer_->mainSlider)) changeDispFrom(*v);
-          });
+  connect(d->currentMaxField, &QLineEdit::editingFinished, this, [this] {
+    if (const auto v = typedInto(drawer_->currentMaxField, drawer_->mainSlider)) changeDispFrom(*v);
+  });
   connect(d->maxSlider, &QSlider::valueChanged, this, [this](int v) { changeMaxFrom(v); });
-  connect(d->maxFiled, &QLineEdit::editingFinished, this,
-          [this] {
-            if (const auto v = typedInto(drawer_->maxFiled, drawer_->maxSlider)) changeMaxFrom(*v);
-          });
+  connect(d->maxFiled, &QLineEdit::editingFinished, this, [this] {
+    if (const auto v = typedInto(drawer_->maxFiled, drawer_->maxSlider)) changeMaxFrom(*v);
+  });
   connect(d->minSlider, &QSlider::valueChanged, this, [this](int v) { changeMinFrom(v); });
-  connect(d->minField, &QLineEdit::editingFinished, this,
-          [this] {
-            if (const auto v = typedInto(drawer_->minField, drawer_->minSlider)) changeMinFrom(*v);
-          });
+  connect(d->minField, &QLineEdit::editingFinished, this, [this] {
+    if (const auto v = typedInto(drawer_->minField, drawer_->minSlider)) changeMinFrom(*v);
+  });
   connect(d->sliceSlider, &QSlider::valueChanged, this, [this](int v) { changeSliceFrom(v); });
-  connect(d->sliceField, &QLineEdit::editingFinished, this,
-          [this] {
-            if (const auto v = typedInto(drawer_->sliceField, drawer_->sliceSlider)) changeSliceFrom(*v);
-          });
+  connect(d->sliceField, &QLineEdit::editingFinished, this, [this] {
+    if (const auto v = typedInto(drawer_->sliceField, drawer_->sliceSlider)) changeSliceFrom(*v);
+  });
   connect(d->goLeftButton, &QPushButton::clicked, this,
           [this] { changeSliceFrom(std::max(currentSlice() - 1, 1)); });
   connect(d->goRightButton, &QPushButton::clicked, this,
@@ -188,10 +184,9 @@ void CalMedImage::awakeFromNib() {
   connect(d->copyRoiButton, &QPushButton::clicked, this, [this] { copyROIDataAction(); });
   connect(d->loadRoiButton, &QPushButton::clicked, this, [this] { loadOtherROIAction(); });
   connect(d->roiSizeSlider, &QSlider::valueChanged, this, [this](int v) { changeRoiSize(v); });
-  connect(d->roiSize, &QLineEdit::editingFinished, this,
-          [this] {
-            if (const auto v = typedInto(drawer_->roiSize, drawer_->roiSizeSlider)) changeRoiSize(*v);
-          });
+  connect(d->roiSize, &QLineEdit::editingFinished, this, [this] {
+    if (const auto v = typedInto(drawer_->roiSize, drawer_->roiSizeSlider)) changeRoiSize(*v);
+  });
   connect(d->showROISwitch, &QCheckBox::clicked, this, [this] { redraw(); });
   connect(d->checkROISwitch, &QCheckBox::clicked, this, [this] {
     showMedImage();
@@ -241,6 +236,7 @@ void CalMedImage::openMedImageAction_X(const QString& path) {
   d->processIndicator->setRange(0, g.slices);
   d->processIndicator->setValue(0);
   d->processIndicator->setFormat(QStringLiteral("Reading %1 … %p%").arg(QFileInfo(path).fileName()));
+  showDrawer();  // its bar is where the read's progress shows
   const std::shared_ptr<std::atomic<quint64>> reads = reads_;
   const QPointer<CalMedImage> self(this);
   auto work = [file, g, number, reads, self]() -> PixelsRead {
@@ -309,10 +305,14 @@ void CalMedImage::showRead(const QString& path, const pravella::medview::MedGeom
   deselect();
   reloadTable();
   showMedImage();
-  if (host_.closeAllToggleView) host_.closeAllToggleView();
-  d->show();
-  if (host_.setToggleStatus) host_.setToggleStatus(kToggleStatus);
+  if (!d->isVisible()) showDrawer();  // closed while it was read
   sound("Tink");
+}
+
+void CalMedImage::showDrawer() {
+  if (host_.closeAllToggleView) host_.closeAllToggleView();
+  drawer_->show();
+  if (host_.setToggleStatus) host_.setToggleStatus(kToggleStatus);
 }
 
 // ---------------------------------------------------------------- drawing

@@ -84,6 +84,7 @@ class CalMedImage : public QObject {
   void showRead(const QString& path, const pravella::medview::MedGeometry& g,
                 std::vector<std::int16_t> pixels, bool read, const QString& why);
   void sayRefused(const QString& path, const QString& why);
+  void showDrawer();
   void setRoiPoint(QPointF p);
   void calcROIDataPoint(double x, double y);
   int checkNearRoiPoint(QPointF p);

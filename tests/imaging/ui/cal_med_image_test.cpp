@@ -203,7 +203,7 @@ TEST_F(MedImageViewer, AVolumeIsReadAsideTheWindowAnsweringAndALaterOpenOvertake
   QTest::keyClicks(d->roiSize, "7");
   EXPECT_TRUE(d->roiSize->text().endsWith('7'));
   EXPECT_TRUE(viewer->dataPath().isEmpty());
-  EXPECT_FALSE(d->isVisible());
+  EXPECT_TRUE(d->isVisible());  // showing its bar
 
   // A second open overtakes the first: it is shown, and the first, let go later, is dropped.
   startOpen(second);
@@ -343,8 +343,11 @@ TEST_F(MedImageViewer, AFieldHoldingNoIntegerChangesNothing) {
   const struct {
     QLineEdit* field;
     const char* name;
-  } fields[] = {{d->roiSize, "ROI size"},  {d->maxFiled, "Highest"}, {d->minField, "Lower"},
-                {d->sliceField, "Slice"}, {d->currentMaxField, "Upper"}};
+  } fields[] = {{d->roiSize, "ROI size"},
+                {d->maxFiled, "Highest"},
+                {d->minField, "Lower"},
+                {d->sliceField, "Slice"},
+                {d->currentMaxField, "Upper"}};
   for (const auto& f : fields)
     for (const char* typed : {"nan", "99999999999", "-inf", "abc"}) {
       SCOPED_TRACE(std::string(f.name) + " " + typed);

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
-#include <QApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QMouseEvent>
@@ -39,6 +39,39 @@ namespace {
 using pravella::NotificationCenter;
 using pravella::test::becomesEqual;
 using pravella::test::becomesTrue;
+
+// A valid interlaced (Adam7) PNG of one colour, 8-bit RGB: Qt writes none of its own.
+QByteArray interlacedPng(int width, int height) {
+  auto crc = [](const QByteArray& bytes) {
+    quint32 c = 0xFFFFFFFFu;
+    for (const char b : bytes) {
+      c ^= static_cast<quint8>(b);
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return c ^ 0xFFFFFFFFu;
+  };
+  auto be32 = [](quint32 v) {
+    const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(bytes, 4);
+  };
+  auto chunk = [&](const char* type, const QByteArray& data) {
+    const QByteArray body = QByteArray(type) + data;
+    return be32(static_cast<quint32>(data.size())) + body + be32(crc(body));
+  };
+  QByteArray rows;
+  const int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                            {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  for (const auto& p : passes) {
+    const int w = (width - p[0] + p[2] - 1) / p[2], h = (height - p[1] + p[3] - 1) / p[3];
+    if (w <= 0 || h <= 0) continue;
+    const QByteArray line = QByteArray(1, '\0') + QByteArray("\x20\x80\xC0").repeated(w);
+    rows += line.repeated(h);
+  }
+  const QByteArray header = be32(static_cast<quint32>(width)) + be32(static_cast<quint32>(height)) +
+                            QByteArray("\x08\x02\x00\x00\x01", 5);
+  return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", qCompress(rows).mid(4)) +
+         chunk("IEND", {});
+}
 
 class PictDrawer : public testing::Test {
  protected:
@@ -113,8 +146,8 @@ TEST_F(PictDrawer, StepsWrapAroundAndAnEmptyListDoesNothing) {
     const char* notification;
     int row;
   };
-  const Step steps[] = {{"pictListUp", 2}, {"pictListDown", 0}, {"pictListDown", 1}, {"pictListDown", 2},
-                        {"pictListDown", 0}};
+  const Step steps[] = {
+      {"pictListUp", 2}, {"pictListDown", 0}, {"pictListDown", 1}, {"pictListDown", 2}, {"pictListDown", 0}};
   for (const Step& s : steps) {
     NotificationCenter::defaultCenter().post(s.notification);
     EXPECT_EQ(drawer->selectedRow(), s.row) << s.notification;
@@ -171,6 +204,14 @@ TEST_F(PictDrawer, APictureThatCannotBeShownSaysWhy) {
   QImage grey(2400, 2000, QImage::Format_Grayscale8);
   grey.fill(128);
   ASSERT_TRUE(grey.save(dir + "/d-grey.png", "PNG"));
+  // Interlaced: its decoder makes the whole picture too. Whole, it reads as it should.
+  QFile interlaced(dir + "/e-interlaced.png");
+  ASSERT_TRUE(interlaced.open(QIODevice::WriteOnly));
+  interlaced.write(interlacedPng(1600, 800));
+  interlaced.close();
+  QImage whole(interlaced.fileName());
+  ASSERT_EQ(whole.size(), QSize(1600, 800));
+  EXPECT_EQ(whole.pixel(1599, 799), qRgb(0x20, 0x80, 0xC0));
   struct Limit {
     int before = QImageReader::allocationLimit();
     ~Limit() { QImageReader::setAllocationLimit(before); }
@@ -179,13 +220,16 @@ TEST_F(PictDrawer, APictureThatCannotBeShownSaysWhy) {
   QImageReader::setAllocationLimit(4);
   drawer->openPictImageFolder(dir);
   ASSERT_TRUE(listed());
-  ASSERT_EQ(drawer->pictListArray().size(), 4);
+  ASSERT_EQ(drawer->pictListArray().size(), 5);
   const QSize none = QImage(pravella::NoImageFilePath()).size();
   const struct {
     const char* note;
     bool shown;  // the picture itself, not the one for none
-  } cases[] = {{"a-wide.bmp: too big: 1600 x 800", false}, {"", true}, {"c-cut.png: cut short", false},
-                 {"d-grey.png: too big: 2400 x 2000", false}};
+  } cases[] = {{"a-wide.bmp: too big: 1600 x 800", false},
+               {"", true},
+               {"c-cut.png: cut short", false},
+               {"d-grey.png: too big: 2400 x 2000", false},
+               {"e-interlaced.png: too big: 1600 x 800", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.note);
     // The grey one is of many megapixels: read aside.
@@ -410,8 +454,8 @@ TEST(PictImageViewPan, DraggingPansOnlyAtActualSizeAndTheOffsetStaysUntilReset) 
   view.setImage(QImage(800, 600, QImage::Format_RGB32));
   const auto drag = [&](QPoint from, QPoint to) {
     QTest::mousePress(&view, Qt::LeftButton, {}, from);
-    QMouseEvent move(QEvent::MouseMove, QPointF(to), view.mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), view.mapToGlobal(QPointF(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&view, &move);
     QTest::mouseRelease(&view, Qt::LeftButton, {}, to);
   };
