@@ -79,8 +79,10 @@ TEST_F(StartUpDocuments, ADicomFileWithItsPreambleOpensInTheMedicalViewOnAClick)
   // The drawer class has no meta-object of its own: found by its name.
   auto* drawer = static_cast<MedImageDrawer*>(window().findChild<QDockWidget*>("medImageDraw"));
   ASSERT_NE(drawer, nullptr);
-  EXPECT_TRUE(pravella::test::becomesTrue([drawer] { return drawer->isVisible(); }));
-  EXPECT_EQ(drawer->imageView->image().size(), QSize(4, 3));
+  EXPECT_TRUE(drawer->isVisible());  // at once: its bar shows the read
+  // Read aside, then shown.
+  EXPECT_TRUE(
+      pravella::test::becomesTrue([drawer] { return drawer->imageView->image().size() == QSize(4, 3); }));
   EXPECT_EQ(drawer->sliceSlider->maximum(), 1);
   EXPECT_TRUE(becomesEqual([this] { return opener.recordedWhenDone(); }, QString()));
 }

@@ -200,7 +200,7 @@ TEST_F(Drawers, EveryViewWidensTheWindowAsFarAsTheScreenAllowsAndGivesTheWidthBa
   openings.emplace_back("pictDrawer", [this] { clickDocument("photo.png"); });
   openings.emplace_back("medImageDraw", [this] {
     clickDocument("scan.h4");
-    // The volume is read aside: the drawer opens once it is read.
+    // The volume is read aside: the drawer opens as its read begins.
     ASSERT_TRUE(pravella::test::becomesTrue([this] { return openView() != nullptr; }));
   });
   openings.emplace_back("ISDrawer", [this] { run("cal_openImageSegmentSheetWithPath(\"~\");"); });
