@@ -4,8 +4,9 @@
 # Paths beginning "/slow/" are answered with a body that never ends, a byte every 20 ms; those
 # beginning "/endless/" with one that never ends at full speed; those beginning "/silent/" with
 # nothing at all, the connection held open; those beginning "/picture/" with the bytes "a
-# picture", whatever name follows; those beginning "/inflating/" with a gzip body told at 2 MB
-# that unpacks 1000 times over, a MB of zeros every 20 ms. Each of these says "gone /path"
+# picture", whatever name follows; those beginning "/inflating/" with a gzip body told at 250 kB
+# (below the tests' limit, so that a stop past it always shows the body unpacked to more) that
+# unpacks 1000 times over, a MB of zeros every 20 ms. Each of these says "gone /path"
 # once its client has gone.
 import functools
 import http.server
@@ -54,7 +55,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.send_response(200)
         self.send_header('Content-Type', 'text/html')
         self.send_header('Content-Encoding', 'gzip')
-        self.send_header('Content-Length', str(2 * 1000 * 1000))
+        self.send_header('Content-Length', str(250 * 1000))
         self.end_headers()
         packer = zlib.compressobj(9, zlib.DEFLATED, 31)
         megabyte = bytes(1 << 20)

@@ -1089,7 +1089,7 @@ TEST_F(InternetSheet, APageThatInflatesIsStoppedAndSaysWhy) {
   ASSERT_TRUE(becomesEqual([this] { return finished_; }, 1, 60000));
   const QString line = sheet().statusField()->text();
   EXPECT_TRUE(line.startsWith("wget of " + url + " failed (stopped at ")) << line.toStdString();
-  EXPECT_TRUE(line.endsWith(", past the limit of 293.0 KB for one transfer; the server gave its size as 1.9 MB, "
+  EXPECT_TRUE(line.endsWith(", past the limit of 293.0 KB for one transfer; the server gave its size as 244.1 KB, "
                             "compressed: it unpacks to more)"))
       << line.toStdString();
   EXPECT_TRUE(becomesEqual([&] { return bad.gone("inflating/page.html"); }, 1, 60000));
