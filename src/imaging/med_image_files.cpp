@@ -304,15 +304,22 @@ bool readImageSlice(const std::string& path, int width, int height, int slices, 
   return true;
 }
 
+bool putImageSlice(const std::vector<std::int16_t>& values, int width, int height, int slices, int slice) {
+  if (width < 1 || height < 1 || slices < 1 || slice < 1 || slice > slices) return false;
+  const std::size_t plane = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (values.size() != plane || imageSGData.size() != plane * static_cast<std::size_t>(slices)) return false;
+  std::copy(values.begin(), values.end(),
+            imageSGData.begin() + static_cast<std::ptrdiff_t>(plane) * (slice - 1));
+  return true;
+}
+
 int getImageDataAtSlice(const std::string& path, int width, int height, int slices, int offset, int slice) {
   const std::size_t plane =
       static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
   if (slices < 1 || imageSGData.size() != plane * static_cast<std::size_t>(slices)) return 0;
   std::vector<std::int16_t> values;
   if (!readImageSlice(path, width, height, slices, offset, slice, medFileType, values)) return 0;
-  std::copy(values.begin(), values.end(),
-            imageSGData.begin() + static_cast<std::ptrdiff_t>(plane) * (slice - 1));
-  return 1;
+  return putImageSlice(values, width, height, slices, slice) ? 1 : 0;
 }
 
 int saveImageData(const std::string& source, const std::string& destination, const std::int16_t* data,

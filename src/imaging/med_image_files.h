@@ -71,6 +71,9 @@ int getMaxMinAndData(const std::string& path, int width, int height, int slices,
 // for a file of kind `kind`. Any thread; false leaves `out` as it was.
 bool readImageSlice(const std::string& path, int width, int height, int slices, int offset, int slice,
                     int kind, std::vector<std::int16_t>& out);
+// Puts `values`, slice `slice` (from 1) of a width x height x slices volume, into the image
+// buffer; false, changing nothing, where the buffer holds no volume of that shape.
+bool putImageSlice(const std::vector<std::int16_t>& values, int width, int height, int slices, int slice);
 // Reads slice `slice` (from 1) back from the file into the image buffer.
 int getImageDataAtSlice(const std::string& path, int width, int height, int slices, int offset, int slice);
 // Writes a copy of `source` to `destination` with the pixel block replaced by `data` (as held in

@@ -561,15 +561,12 @@ void ImageSegView::restoreAreaAction() {
           --restores_;
           if (shown_ != volume) return;
           if (!reading() && restores_ == 0) setNote({});
-          const std::size_t plane = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
           if (!values || w != dataWidth || h != dataHeight || s != dataSlice ||
-              imageSGData.size() != plane * static_cast<std::size_t>(s)) {
+              !putImageSlice(*values, w, h, s, slice)) {
             std::printf("Error\n");
             std::fflush(stdout);
             return;
           }
-          std::copy(values->begin(), values->end(),
-                    imageSGData.begin() + static_cast<std::ptrdiff_t>(plane) * (slice - 1));
           showImage();
         });
   }
