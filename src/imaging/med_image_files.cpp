@@ -251,9 +251,11 @@ bool readVolumeBlock(const std::string& path, int width, int height, int slices,
                                  pravella::memoryAmount(need).c_str(),
                                  pravella::memoryAmount(available).c_str()));
   VolumeBlock block;
+  // Reserved, not filled: the memory is taken a slice at a time as it is read, so the progress
+  // moves from the start and a dropped read never zeroed a block of some GB first.
   try {
-    block.pixels.resize(n);
-    block.mask.assign(n, 0);
+    block.pixels.reserve(n);
+    block.mask.reserve(n);
   } catch (const std::bad_alloc&) {
     return say(pravella::cformat("%s need %s; the system cannot give it.", sizes.c_str(),
                                  pravella::memoryAmount(need).c_str()));
@@ -264,6 +266,9 @@ bool readVolumeBlock(const std::string& path, int width, int height, int slices,
   for (int z = 0; z < slices; ++z) {
     if (dropped && dropped()) return false;
     if (progress) progress(z);
+    const std::size_t end = plane * static_cast<std::size_t>(z + 1);
+    block.pixels.resize(end);  // within what was reserved: no reallocation
+    block.mask.resize(end, 0);
     std::int16_t* s = block.pixels.data() + plane * static_cast<std::size_t>(z);
     if (std::fread(s, 2, plane, file.get()) != plane) return false;
     if (swap) vkSwapBytes16(s, plane);

@@ -5,7 +5,11 @@
 
 #include <QFile>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -197,6 +201,61 @@ TEST_F(MedImageFiles, LoadReloadAndSave) {
   EXPECT_TRUE(imageSGData.empty());
   EXPECT_TRUE(imageSGBUData.empty());
   EXPECT_EQ(getImageDataAtSlice(path, 3, 2, 2, 75, 1), 0);
+}
+
+// Bytes this process holds in memory now.
+long long residentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  long long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+// A volume's memory is taken as its slices are read, not all before the first: its progress
+// moves from the start, and a read dropped early has taken next to nothing.
+TEST_F(MedImageFiles, AVolumeTakesItsMemoryAsItsSlicesAreRead) {
+  constexpr int side = 1024, slices = 32;  // 64 MB of pixels, as much again of mask
+  constexpr std::size_t n = std::size_t(side) * side * slices;
+  std::string path;
+  {
+    Bytes file = medfix::volumeFile(side, side, slices, 0);
+    file.data.append(n * 2, '\x01');
+    path = medfix::write("big.dat", file.data);
+  }
+  const Geometry g = recognise(path);
+  ASSERT_EQ(g, (Geometry{4, side, side, slices, g.offset}));
+  for (const int dropAt : {1, slices + 1}) {  // past the last: never dropped
+    SCOPED_TRACE(dropAt);
+    const long long before = residentBytes();
+    long long atFirstSlice = -1;
+    int begun = -1;
+    VolumeBlock block;
+    block.maximum = -1;
+    std::string why;
+    const bool read = readVolumeBlock(
+        path, side, side, slices, g.offset, 4, false, block, &why, [&] { return begun + 1 >= dropAt; },
+        [&](int z) {
+          if (z == 0) atFirstSlice = residentBytes() - before;
+          begun = z;
+        });
+    EXPECT_EQ(why, "");
+    EXPECT_LT(atFirstSlice, 8LL << 20);  // not the 128 MB of the block
+    if (dropAt <= slices) {
+      EXPECT_FALSE(read);
+      EXPECT_EQ(begun, dropAt - 1);
+      EXPECT_TRUE(block.pixels.empty());
+      EXPECT_EQ(block.maximum, -1);
+      continue;
+    }
+    ASSERT_TRUE(read);
+    EXPECT_EQ(begun, slices - 1);
+    ASSERT_EQ(block.pixels.size(), n);
+    ASSERT_EQ(block.mask.size(), n);
+    EXPECT_EQ(std::count(block.pixels.begin(), block.pixels.end(), 0x0101), std::ptrdiff_t(n));
+    EXPECT_EQ(std::count(block.mask.begin(), block.mask.end(), 0), std::ptrdiff_t(n));
+    EXPECT_EQ(block.maximum, 257);
+    EXPECT_EQ(block.minimum, 257);
+  }
 }
 
 TEST_F(MedImageFiles, OldPetPixelsAreByteSwapped) {
