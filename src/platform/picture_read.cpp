@@ -13,22 +13,25 @@ namespace {
 // Bytes of a decoded picture of `size`, four a pixel as the decoders allocate at most.
 qint64 decodedBytes(QSize size) { return qint64(size.width()) * size.height() * 4; }
 
-// An interlaced PNG: its header's interlace byte is 1.
-bool interlacedPng(const QString& path) {
+// A PNG's interlace byte (1 for Adam7), or -1 for a file that is no PNG.
+int pngInterlace(const QString& path) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
+  if (!file.open(QIODevice::ReadOnly)) return -1;
   const QByteArray head = file.read(29);
-  return head.size() == 29 && head.startsWith("\x89PNG\r\n\x1a\n") && head.mid(12, 4) == "IHDR" &&
-         head[28] == 1;
+  if (head.size() < 29 || !head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR") return -1;
+  return head[28];
 }
 
-// Whether a decoder must make the whole picture of `size` before it can scale it, and that is
-// more than `limit`: a PNG scales as it reads only what decodes to 32 bits a pixel (not grey,
-// indexed or 16 bits a channel), and is not interlaced.
+// Whether the PNG decoder must make the whole picture of `size` before it can scale it, and
+// that is more than `limit`: it scales as it reads only what decodes to 32 bits a pixel (not
+// grey, indexed or 16 bits a channel) and is not interlaced. Other decoders that scale (JPEG)
+// do so as they decode at any depth.
 bool wholeFirstTooBig(const QString& path, QSize size, QImage::Format format, qint64 limit) {
   if (format == QImage::Format_Invalid) return false;
+  const int interlace = pngInterlace(path);
+  if (interlace < 0) return false;
   const int bits = QImage::toPixelFormat(format).bitsPerPixel();
-  return (bits != 32 || interlacedPng(path)) && (qint64(size.width()) * bits + 7) / 8 * size.height() > limit;
+  return (bits != 32 || interlace != 0) && (qint64(size.width()) * bits + 7) / 8 * size.height() > limit;
 }
 
 QSize scaledWithin(QSize size, QSize box) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QTest>
@@ -212,6 +214,24 @@ TEST_F(PictDrawer, APictureThatCannotBeShownSaysWhy) {
   QImage whole(interlaced.fileName());
   ASSERT_EQ(whole.size(), QSize(1600, 800));
   EXPECT_EQ(whole.pixel(1599, 799), qRgb(0x20, 0x80, 0xC0));
+  // A grey JPEG whose decoder fails after its header, for a second frame header before its
+  // second scan: JPEG scales as it decodes at any depth, so this is not "too big".
+  QBuffer jpeg;
+  jpeg.open(QIODevice::WriteOnly);
+  QImageWriter progressive(&jpeg, "jpeg");
+  progressive.setProgressiveScanWrite(true);
+  ASSERT_TRUE(progressive.write(grey));
+  QByteArray damaged = jpeg.data();
+  const qsizetype frame = damaged.indexOf("\xFF\xC2");
+  const qsizetype secondScan = damaged.indexOf("\xFF\xDA", damaged.indexOf("\xFF\xDA") + 2);
+  ASSERT_GT(frame, 0);
+  ASSERT_GT(secondScan, frame);
+  damaged.insert(secondScan,
+                 damaged.mid(frame, 2 + (quint8(damaged[frame + 2]) << 8 | quint8(damaged[frame + 3]))));
+  QFile greyJpeg(dir + "/f-grey-damaged.jpg");
+  ASSERT_TRUE(greyJpeg.open(QIODevice::WriteOnly));
+  greyJpeg.write(damaged);
+  greyJpeg.close();
   struct Limit {
     int before = QImageReader::allocationLimit();
     ~Limit() { QImageReader::setAllocationLimit(before); }
@@ -220,7 +240,7 @@ TEST_F(PictDrawer, APictureThatCannotBeShownSaysWhy) {
   QImageReader::setAllocationLimit(4);
   drawer->openPictImageFolder(dir);
   ASSERT_TRUE(listed());
-  ASSERT_EQ(drawer->pictListArray().size(), 5);
+  ASSERT_EQ(drawer->pictListArray().size(), 6);
   const QSize none = QImage(pravella::NoImageFilePath()).size();
   const struct {
     const char* note;
@@ -229,7 +249,8 @@ TEST_F(PictDrawer, APictureThatCannotBeShownSaysWhy) {
                {"", true},
                {"c-cut.png: cut short", false},
                {"d-grey.png: too big: 2400 x 2000", false},
-               {"e-interlaced.png: too big: 1600 x 800", false}};
+               {"e-interlaced.png: too big: 1600 x 800", false},
+               {"f-grey-damaged.jpg: cut short", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.note);
     // The grey one is of many megapixels: read aside.
