@@ -501,6 +501,43 @@ TEST_F(Segmentation, ScriptButtonsAndTheBrowser) {
   EXPECT_EQ(QString::fromStdString(medfix::read(record.toStdString())), q(first) + "\n");
 }
 
+// A program that writes the chosen volume again (removing it first) takes its row away for a
+// moment: the browser's choice stays on it, never on the neighbour the selection fell to.
+TEST_F(Segmentation, TheBrowsersChoiceOutlivesItsRowBeingTakenAwayAndBack) {
+  seg->openISSheet();
+  const QString folder = pravella::test::home() + "/volumes";
+  QDir().mkpath(folder);
+  std::vector<QString> files;
+  for (const char* name : {"a.vol", "b.vol", "c.vol"}) {
+    files.push_back(folder + "/" + name);
+    QFile f(files.back());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+  }
+  CalBrowser* browser = seg->browser();
+  const auto selected = [browser] { return browser->fileSystem()->filePath(browser->currentIndex()); };
+  ASSERT_TRUE(browser->dropFiles({QUrl::fromLocalFile(files[1])}));
+  // Wait until the model has read the folder itself, so the removal below is the last change.
+  ASSERT_TRUE(pravella::test::becomesTrue([&] {
+    const QModelIndex parent = browser->fileSystem()->index(folder);
+    return browser->fileSystem()->rowCount(parent) == 3 && selected() == files[1];
+  }));
+
+  ASSERT_TRUE(QFile::remove(files[1]));
+  ASSERT_TRUE(pravella::test::becomesTrue([&] { return selected() != files[1]; }));
+  EXPECT_NE(browser->path(), files[1]);  // gone: the path is what is selected now
+
+  QFile again(files[1]);
+  ASSERT_TRUE(again.open(QIODevice::WriteOnly));
+  again.write("y");
+  again.close();
+  EXPECT_TRUE(pravella::test::becomesEqual(selected, files[1]));
+  EXPECT_EQ(browser->path(), files[1]);
+  // The user's own move is kept.
+  browser->setPath(files[2]);
+  EXPECT_EQ(browser->path(), files[2]);
+}
+
 }  // namespace
 
 namespace {
