@@ -53,8 +53,10 @@ bool readViewerPixels(const std::string& path, const MedGeometry& g, std::vector
     return say(cformat("%s need %s; the system has %s available.", sizes.c_str(), memoryAmount(need).c_str(),
                        memoryAmount(available).c_str()));
   std::vector<std::int16_t> data;
+  // Reserved, not filled: the memory is taken a slice at a time as it is read, so the progress
+  // moves from the start and a dropped read never zeroed the whole block first.
   try {
-    data.resize(count);
+    data.reserve(count);
   } catch (const std::bad_alloc&) {
     return say(cformat("%s need %s; the system cannot give it.", sizes.c_str(), memoryAmount(need).c_str()));
   }
@@ -62,6 +64,7 @@ bool readViewerPixels(const std::string& path, const MedGeometry& g, std::vector
   for (int z = 0; z < g.slices; ++z) {
     if (dropped && dropped()) return false;
     if (progress) progress(z);
+    data.resize(plane * static_cast<std::size_t>(z + 1));
     std::int16_t* s = data.data() + plane * static_cast<std::size_t>(z);
     if (std::fread(s, 2, plane, file.get()) != plane) return false;
     if (g.kind != kOldPet) continue;

@@ -2,6 +2,8 @@
 // Small builders of the medical and volume files the imaging tests read: byte strings in
 // either byte order, written into the test's home.
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -81,6 +83,14 @@ struct Bytes {
     return *this;
   }
 };
+
+// Bytes this process holds in memory now.
+inline long long residentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  long long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
 
 inline std::string pathInHome(const std::string& name) {
   return pravella::test::home().toStdString() + "/" + name;

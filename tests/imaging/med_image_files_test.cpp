@@ -203,14 +203,6 @@ TEST_F(MedImageFiles, LoadReloadAndSave) {
   EXPECT_EQ(getImageDataAtSlice(path, 3, 2, 2, 75, 1), 0);
 }
 
-// Bytes this process holds in memory now.
-long long residentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  long long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return resident * sysconf(_SC_PAGESIZE);
-}
-
 // A volume's memory is taken as its slices are read, not all before the first: its progress
 // moves from the start, and a read dropped early has taken next to nothing.
 TEST_F(MedImageFiles, AVolumeTakesItsMemoryAsItsSlicesAreRead) {
@@ -226,7 +218,7 @@ TEST_F(MedImageFiles, AVolumeTakesItsMemoryAsItsSlicesAreRead) {
   ASSERT_EQ(g, (Geometry{4, side, side, slices, g.offset}));
   for (const int dropAt : {1, slices + 1}) {  // past the last: never dropped
     SCOPED_TRACE(dropAt);
-    const long long before = residentBytes();
+    const long long before = medfix::residentBytes();
     long long atFirstSlice = -1;
     int begun = -1;
     VolumeBlock block;
@@ -235,7 +227,7 @@ TEST_F(MedImageFiles, AVolumeTakesItsMemoryAsItsSlicesAreRead) {
     const bool read = readVolumeBlock(
         path, side, side, slices, g.offset, 4, false, block, &why, [&] { return begun + 1 >= dropAt; },
         [&](int z) {
-          if (z == 0) atFirstSlice = residentBytes() - before;
+          if (z == 0) atFirstSlice = medfix::residentBytes() - before;
           begun = z;
         });
     EXPECT_EQ(why, "");

@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -224,6 +225,45 @@ TEST(MedViewerRead, OldPetSlicesAreTurnedSwappedAndReordered) {
   EXPECT_FALSE(mv::readViewerPixels(vol, g, data, {}, &why));
   EXPECT_EQ(data[31], 31);
   EXPECT_EQ(why, "4 x 4 x 2 slices need 64 bytes behind the header; the file holds 62 bytes.");
+}
+
+// The viewer's block is taken as its slices are read, not zeroed whole before the first: its
+// progress moves from the start and a read dropped early has taken next to nothing.
+TEST(MedViewerRead, AVolumeTakesItsMemoryAsItsSlicesAreRead) {
+  constexpr int side = 1024, slices = 48;  // 96 MB of pixels
+  constexpr std::size_t n = std::size_t(side) * side * slices;
+  medfix::Bytes file = medfix::volumeFile(side, side, slices, 0);
+  file.data.append(n * 2, '\x01');
+  const std::string path = medfix::write("big.vol", file.data);
+  file.data.clear();
+  file.data.shrink_to_fit();
+  mv::MedGeometry g;
+  ASSERT_EQ(checkMedImageFile(path, &g.width, &g.height, &g.slices, &g.offset), 1);
+  g.kind = medFileType;
+  for (const int dropAt : {1, slices + 1}) {  // past the last: never dropped
+    SCOPED_TRACE(dropAt);
+    const long long before = medfix::residentBytes();
+    long long atFirstSlice = -1;
+    int begun = -1;
+    std::vector<std::int16_t> data;
+    const bool read = mv::readViewerPixels(
+        path, g, data,
+        [&](int z) {
+          if (begun < 0) atFirstSlice = medfix::residentBytes() - before;
+          begun = std::max(begun, z);
+        },
+        nullptr, [&] { return begun + 1 >= dropAt; });
+    EXPECT_LT(atFirstSlice, 8LL << 20);  // not the 96 MB of the block
+    if (dropAt <= slices) {
+      EXPECT_FALSE(read);
+      EXPECT_EQ(begun, dropAt - 1);
+      EXPECT_TRUE(data.empty());
+      continue;
+    }
+    ASSERT_TRUE(read);
+    ASSERT_EQ(data.size(), n);
+    EXPECT_EQ(std::count(data.begin(), data.end(), 0x0101), std::ptrdiff_t(n));
+  }
 }
 
 }  // namespace
