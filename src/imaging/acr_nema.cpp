@@ -125,8 +125,14 @@ bool findAcrElement(std::FILE* file, long long start, std::uint16_t group, std::
                     AcrElementPlace& place) {
   long long p = start;
   RecordHeader h;
-  // Every step moves forward by at least 8 bytes, and a read past the end ends the walk.
+  // Every step moves forward by at least 8 bytes, and a read past the end ends the walk. No
+  // element follows itself: a record that repeats the one before ends the walk too, or a file of
+  // other bytes (a volume of zeros) would be walked 8 bytes a step to its end.
+  long long previous = -1;
   while (readRecordHeader(file, p, h)) {
+    const long long pair = static_cast<long long>(h.group) << 16 | h.element;
+    if (pair == previous) return false;
+    previous = pair;
     if (h.group == group) {
       if (h.element == element) {
         place.valuePosition = p + 8;

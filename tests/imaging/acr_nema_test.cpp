@@ -104,6 +104,22 @@ TEST_F(AcrNema, LookupSkipsGroupsByTheirLength) {
   EXPECT_EQ(lookup(bigPath, 0x0028, 0x0011), (std::vector<double>{8, 2}));
 }
 
+// No element follows itself: a record that repeats the one before ends the walk, so the zeros of
+// a volume (or anything not a record stream) are never walked 8 bytes a step to their end on the
+// window's thread. An element behind such a run is not looked for.
+TEST_F(AcrNema, ARecordThatRepeatsTheOneBeforeEndsTheWalk) {
+  Bytes b;
+  b.element16(0x0028, 0x0011, 7).zeros(16).element16(0x0028, 0x0010, 5);
+  const std::string path = medfix::write("zeros.dat", b.data);
+  EXPECT_EQ(lookup(path, 0x0028, 0x0011), (std::vector<double>{8, 2}));
+  EXPECT_EQ(lookup(path, 0x0028, 0x0010), (std::vector<double>{-1, -1}));
+  Bytes once;  // one empty record is no run: the walk goes on
+  once.element16(0x0028, 0x0011, 7).zeros(8).element16(0x0028, 0x0010, 5);
+  EXPECT_EQ(lookup(medfix::write("zero.dat", once.data), 0x0028, 0x0010), (std::vector<double>{26, 2}));
+  float x = -1, y = -1, z = -1;
+  EXPECT_EQ(getVoxelSize(medfix::write("all-zeros.dat", std::string(1 << 20, '\0')), &x, &y, &z), 0);
+}
+
 TEST_F(AcrNema, VoxelSize) {
   const struct {
     const char* name;
