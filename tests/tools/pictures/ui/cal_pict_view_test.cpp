@@ -232,6 +232,17 @@ TEST_F(PictDrawer, APictureThatCannotBeShownSaysWhy) {
   ASSERT_TRUE(greyJpeg.open(QIODevice::WriteOnly));
   greyJpeg.write(damaged);
   greyJpeg.close();
+  // A progressive JPEG holds all its coefficients, however small it is shown: one whose frame
+  // says 4000 x 3000 (24 MB of them, grey) is too big here, and is never decoded.
+  QByteArray huge = jpeg.data();
+  huge[frame + 5] = char(3000 >> 8);
+  huge[frame + 6] = char(3000 & 255);
+  huge[frame + 7] = char(4000 >> 8);
+  huge[frame + 8] = char(4000 & 255);
+  QFile hugeJpeg(dir + "/g-progressive.jpg");
+  ASSERT_TRUE(hugeJpeg.open(QIODevice::WriteOnly));
+  hugeJpeg.write(huge);
+  hugeJpeg.close();
   struct Limit {
     int before = QImageReader::allocationLimit();
     ~Limit() { QImageReader::setAllocationLimit(before); }
@@ -240,7 +251,7 @@ TEST_F(PictDrawer, APictureThatCannotBeShownSaysWhy) {
   QImageReader::setAllocationLimit(4);
   drawer->openPictImageFolder(dir);
   ASSERT_TRUE(listed());
-  ASSERT_EQ(drawer->pictListArray().size(), 6);
+  ASSERT_EQ(drawer->pictListArray().size(), 7);
   const QSize none = QImage(pravella::NoImageFilePath()).size();
   const struct {
     const char* note;
@@ -250,7 +261,8 @@ TEST_F(PictDrawer, APictureThatCannotBeShownSaysWhy) {
                {"c-cut.png: cut short", false},
                {"d-grey.png: too big: 2400 x 2000", false},
                {"e-interlaced.png: too big: 1600 x 800", false},
-               {"f-grey-damaged.jpg: cut short", false}};
+               {"f-grey-damaged.jpg: cut short", false},
+               {"g-progressive.jpg: too big: 4000 x 3000", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.note);
     // The grey one is of many megapixels: read aside.
