@@ -465,6 +465,7 @@ class Calcndar : public QObject, public DiaryFileTableDelegate {
   QStringList diaryFiles_;
   QString nowDisplayedDocument_;
   QString nowDisplayedFileOnMemoSheet_;
+  int pictureReads_ = 0;  // a later picture's read overtakes an earlier one
   pravella::RecentMemoList recentMemo_;
   pravella::DocumentHistory rireki_;
   QStringList docJumpInDoc_;

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QImageReader>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
@@ -51,6 +50,8 @@
 #include "platform/desktop_open.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
+#include "platform/picture_read.h"
+#include "platform/read_aside.h"
 #include "platform/rich_text_file.h"
 #include "platform/settings_files.h"
 #include "tools/bookmarks/document_moves.h"
@@ -232,6 +233,7 @@ QMimeData* Calcndar::dragDataForRow(int row) const {
 void Calcndar::showSelectedDiaryFile(int row) {
   if (!save()) return;
   openWhenLaunched_ = nullptr;  // another document is shown now
+  ++pictureReads_;              // and a picture still being read is not shown over it
   setMoonImageView();
   if (toggleStatus_ == 11 || toggleStatus_ == 12 || toggleStatus_ == 15) closeAllToggleView();
   clearDocJumpInDoc();
@@ -521,11 +523,25 @@ void Calcndar::openWebarchiveOnWebBrowserFromName(const QString& path) {
 }
 
 void Calcndar::openImage(const QString& path) {
-  QImageReader reader(path);
-  reader.setAutoTransform(true);
-  const QImage image = reader.read();
-  if (image.isNull()) return;
-  showPictureView(image);
+  // Decoded aside, as large as the decoder's limit allows, the window answering meanwhile; a
+  // picture that cannot be shown says why instead of showing nothing.
+  const int reading = ++pictureReads_;
+  const QString name = QFileInfo(path).fileName();
+  window_->statusBar()->showMessage(tr("Reading %1 ...").arg(name));
+  pravella::runAside<pravella::PictureRead>(
+      this, [path] { return pravella::readPicture(path); },
+      [this, reading, name](pravella::PictureRead read) {
+        if (reading != pictureReads_) return;
+        if (read.image.isNull()) {
+          const QString message = QStringLiteral("%1: %2").arg(name, read.why);
+          showErrMessageToConsole((message + QLatin1Char('\n')).toStdString());
+          window_->statusBar()->showMessage(message);
+          sound("Basso");
+          return;
+        }
+        window_->statusBar()->clearMessage();
+        showPictureView(read.image);
+      });
 }
 
 void Calcndar::fileListTableUp() {

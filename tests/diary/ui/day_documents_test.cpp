@@ -3,6 +3,7 @@
 
 #include "day_documents_fixture.h"
 
+#include <QBuffer>
 #include <QFontInfo>
 #include <QStatusBar>
 
@@ -339,13 +340,22 @@ TEST_F(DayDocuments, OpeningByKind) {
   QImage picture(4, 3, QImage::Format_RGB32);
   picture.fill(Qt::red);
   ASSERT_TRUE(picture.save(day() + "/photo.png"));
+  {
+    QImage big(300, 200, QImage::Format_RGB32);
+    big.fill(Qt::blue);
+    for (int y = 0; y < 200; ++y) big.setPixel(y, y, qRgb(y, 255 - y, y / 2));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && big.save(&buffer, "PNG"));
+    writeFile(day() + "/cut.png", bytes.left(bytes.size() / 2));
+  }
   writeFile(day() + "/x.tbld", "hidden kind");
   writeFile(day() + "/.hidden", "hidden name");
   QFile::link("gone.rtfd", day() + "/dangling.rtfd");
   start();
   QStringList names = calendar->diaryFiles();
   names.sort();
-  EXPECT_EQ(names, QStringList({"NOTES.RTF", "a.rtfd", "dangling.rtfd", "notes.txt", "photo.png", "r.rtf"}));
+  EXPECT_EQ(names, QStringList({"NOTES.RTF", "a.rtfd", "cut.png", "dangling.rtfd", "notes.txt", "photo.png", "r.rtf"}));
   auto open = [&](const QString& name) {
     const qsizetype row = calendar->diaryFiles().indexOf(name);
     ASSERT_GE(row, 0) << s(name);
@@ -384,8 +394,14 @@ TEST_F(DayDocuments, OpeningByKind) {
   EXPECT_EQ(opened, QStringList{"xdg-open " + day() + "/NOTES.RTF in 28"});
   EXPECT_EQ(calendar->nowDisplayedDocument(), day() + "/r.rtfd");
 
+  // A picture that cannot be shown says why on the status line, and no drawer opens.
+  open("cut.png");
+  ASSERT_TRUE(pravella::test::becomesEqual([&] { return window->statusBar()->currentMessage(); },
+                                           QString("cut.png: cut short")));
+  EXPECT_FALSE(calendar->pictureDrawer()->isVisible());
+  // A picture is decoded aside: the drawer shows it when it is read.
   open("photo.png");
-  EXPECT_TRUE(calendar->pictureDrawer()->isVisible());
+  ASSERT_TRUE(pravella::test::becomesTrue([&] { return calendar->pictureDrawer()->isVisible(); }));
   EXPECT_EQ(calendar->toggleStatus(), 5);
   pravella::PictureDrawer* pictures = calendar->pictureDrawer();
   EXPECT_EQ(pictures->pictureView()->property("imageSize").toSize(), QSize(4, 3));

@@ -384,7 +384,7 @@ TEST_F(SharedDocuments, ADayThatOpensOnAPictureNeverShowsTheDayBeforesMemo) {
 
   QTest::mouseClick(window->dayCell(6 + calendar->startOffset() - 1), Qt::LeftButton);
   EXPECT_EQ(calendar->selectedDay(), QDate(2008, 2, 6));
-  EXPECT_TRUE(calendar->pictureDrawer()->isVisible());
+  ASSERT_TRUE(pravella::test::becomesTrue([&] { return calendar->pictureDrawer()->isVisible(); }));
   EXPECT_TRUE(calendar->nowDisplayedDocument().isEmpty());
   EXPECT_FALSE(memo()->toPlainText().contains("plan"));
   EXPECT_TRUE(nameField()->text().isEmpty());
