@@ -197,7 +197,11 @@ TEST_F(Drawers, EveryViewWidensTheWindowAsFarAsTheScreenAllowsAndGivesTheWidthBa
   std::vector<std::pair<QString, std::function<void()>>> openings;
   for (const SideView& view : kMenuViews)
     openings.emplace_back(view.dock, [this, view] { openFromMenu(view); });
-  openings.emplace_back("pictDrawer", [this] { clickDocument("photo.png"); });
+  openings.emplace_back("pictDrawer", [this] {
+    clickDocument("photo.png");
+    // The picture is decoded aside: the drawer opens when it is read.
+    ASSERT_TRUE(pravella::test::becomesTrue([this] { return openView() != nullptr; }));
+  });
   openings.emplace_back("medImageDraw", [this] {
     clickDocument("scan.h4");
     // The volume is read aside: the drawer opens as its read begins.
