@@ -527,19 +527,21 @@ void Calcndar::openImage(const QString& path) {
   // picture that cannot be shown says why instead of showing nothing.
   const int reading = ++pictureReads_;
   const QString name = QFileInfo(path).fileName();
-  window_->statusBar()->showMessage(tr("Reading %1 ...").arg(name));
+  const QString note = tr("Reading %1 ...").arg(name);
+  window_->statusBar()->showMessage(note);
   pravella::runAside<pravella::PictureRead>(
       this, [path] { return pravella::readPicture(path); },
-      [this, reading, name](pravella::PictureRead read) {
+      [this, reading, name, note](pravella::PictureRead read) {
+        QStatusBar* status = window_->statusBar();
+        if (status->currentMessage() == note) status->clearMessage();  // also when overtaken
         if (reading != pictureReads_) return;
         if (read.image.isNull()) {
           const QString message = QStringLiteral("%1: %2").arg(name, read.why);
           showErrMessageToConsole((message + QLatin1Char('\n')).toStdString());
-          window_->statusBar()->showMessage(message);
+          status->showMessage(message);
           sound("Basso");
           return;
         }
-        window_->statusBar()->clearMessage();
         showPictureView(read.image);
       });
 }

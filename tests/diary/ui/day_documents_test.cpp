@@ -399,7 +399,17 @@ TEST_F(DayDocuments, OpeningByKind) {
   ASSERT_TRUE(pravella::test::becomesEqual([&] { return window->statusBar()->currentMessage(); },
                                            QString("cut.png: cut short")));
   EXPECT_FALSE(calendar->pictureDrawer()->isVisible());
-  // A picture is decoded aside: the drawer shows it when it is read.
+  // A picture is decoded aside; another document opened before it is read overtakes it: no
+  // drawer comes over that document, and the line says no more that the picture is read.
+  open("photo.png");
+  EXPECT_EQ(window->statusBar()->currentMessage(), "Reading photo.png ...");
+  open("notes.txt");
+  ASSERT_TRUE(pravella::test::becomesTrue(
+      [&] { return window->statusBar()->currentMessage() != "Reading photo.png ..."; }));
+  ASSERT_TRUE(pravella::test::queuedWorkDone());
+  EXPECT_FALSE(calendar->pictureDrawer()->isVisible());
+  EXPECT_EQ(memo()->toPlainText(), "plain words");
+  // Read through, the drawer shows it.
   open("photo.png");
   ASSERT_TRUE(pravella::test::becomesTrue([&] { return calendar->pictureDrawer()->isVisible(); }));
   EXPECT_EQ(calendar->toggleStatus(), 5);
