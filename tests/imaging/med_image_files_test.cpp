@@ -5,11 +5,8 @@
 
 #include <QFile>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
