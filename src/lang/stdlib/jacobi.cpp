@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -234,6 +235,20 @@ int jacobi(int n, const double* a, double* vectors, double* values) {
     return 0;
   }
   auto W = [&](int i, int j) -> double& { return w[static_cast<std::size_t>(i) * n + j]; };
+  // The rotations stop where what is left off the diagonal is below the rounding of the matrix
+  // as a whole: a fixed bound would take every element of a matrix of 1e-11 for converged (and
+  // leave 1e-5 +- 5e-11 as 1e-5 twice). The matrix is scaled by a power of two first, which
+  // changes no digit, so that its Frobenius norm neither over- nor underflows and the steps of
+  // a rotation hold at 1e+300 as at 1e-300; the eigenvalues are scaled back at the end.
+  double largestElement = 0;
+  for (double v : w) largestElement = std::max(largestElement, std::fabs(v));
+  const int exponent = largestElement > 0 && std::isfinite(largestElement) ? std::ilogb(largestElement) : 0;
+  double sumOfSquares = 0;
+  for (double& v : w) {
+    v = std::ldexp(v, -exponent);
+    sumOfSquares += v * v;
+  }
+  const double stopBelow = std::numeric_limits<double>::epsilon() * std::sqrt(sumOfSquares);
   // The eigenvectors are kept as rows (the transpose of the result) so that a rotation of two
   // of them runs along memory.
   if (wantVectors)
@@ -256,7 +271,7 @@ int jacobi(int n, const double* a, double* vectors, double* values) {
     }
     int p = 0, q = 0;
     const double largest = maxima.largest(&p, &q);
-    if (largest < 1e-10) break;  // also n = 1, where nothing is off the diagonal
+    if (largest <= stopBelow) break;  // also n = 1, where nothing is off the diagonal
     if (rotation >= maxRotations || std::isnan(largest)) {
       error_disp("Invalid arguments.");
       return 0;
@@ -297,7 +312,7 @@ int jacobi(int n, const double* a, double* vectors, double* values) {
       rotatePair(&vt[static_cast<std::size_t>(p) * n], &vt[static_cast<std::size_t>(q) * n], c, s, n);
     maxima.rotated(p, q);
   }
-  for (int i = 0; i < n; ++i) values[i] = W(i, i);
+  for (int i = 0; i < n; ++i) values[i] = std::ldexp(W(i, i), exponent);
   if (wantVectors)
     for (int i = 0; i < n; ++i)
       for (int k = 0; k < n; ++k)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -555,6 +556,17 @@ void fullScanJacobi(int n, Matrix w, Matrix* vectors, Matrix* values) {
   Matrix& v = *vectors;
   v.assign(static_cast<size_t>(n) * n, 0.0);
   for (int i = 0; i < n; ++i) v[i * n + i] = 1.0;
+  // The same stop: the matrix scaled by a power of two, rotated until what is off the
+  // diagonal is below the rounding of its Frobenius norm.
+  double top = 0;
+  for (double x : w) top = std::max(top, std::fabs(x));
+  const int e = top > 0 ? std::ilogb(top) : 0;
+  double squares = 0;
+  for (double& x : w) {
+    x = std::ldexp(x, -e);
+    squares += x * x;
+  }
+  const double stop = std::numeric_limits<double>::epsilon() * std::sqrt(squares);
   for (;;) {
     int p = 0, q = 0;
     double largest = -1.0;
@@ -565,7 +577,7 @@ void fullScanJacobi(int n, Matrix w, Matrix* vectors, Matrix* values) {
           p = i;
           q = j;
         }
-    if (largest < 1e-10) break;
+    if (largest <= stop) break;
     const double wpq = w[p * n + q], wpp = w[p * n + p], wqq = w[q * n + q];
     const double d = wpp - wqq;
     const double root = std::hypot(d, 2 * wpq);
@@ -587,7 +599,7 @@ void fullScanJacobi(int n, Matrix w, Matrix* vectors, Matrix* values) {
     }
   }
   values->resize(n);
-  for (int i = 0; i < n; ++i) (*values)[i] = w[i * n + i];
+  for (int i = 0; i < n; ++i) (*values)[i] = std::ldexp(w[i * n + i], e);
 }
 
 Matrix symmetrise(Matrix a, int n) {
