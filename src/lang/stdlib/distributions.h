@@ -16,6 +16,10 @@ double hypergeometricProbability(double x, double white, double black, double dr
 // The regularised lower incomplete gamma function P(a, x) for a > 0, x >= 0.
 double regularizedGammaP(double a, double x);
 
+// The F density with m and n degrees of freedom (m, n > 0) at x > 0 (finite), to full precision
+// at any degrees of freedom: at 1e+20 its limit, the scaled chi-square density, shows.
+double fDensityInDeviances(double x, double m, double n);
+
 // The chi-square density with n degrees of freedom (n > 0) at each of count values x.
 void chiSquareDensity(const double* x, long long count, double n, double* out);
 // The Student t density with nu degrees of freedom (nu > 0) at each of count values t.

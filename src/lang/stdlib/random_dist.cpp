@@ -120,6 +120,10 @@ int DoBeta(double a, double b, double* out) {
   return 1;
 }
 
+// Degrees of freedom that the closed form of the F density holds to: both gamma functions of
+// halves of their sum within SubGamma's range.
+constexpr double kClosedFormDegrees = 344;
+
 int DoFDist(double xv, double m, double n, double* out) {
   // Below one degree of freedom (or at none that is a finite number) there is no F
   // distribution to take a density of.
@@ -133,25 +137,25 @@ int DoFDist(double xv, double m, double n, double* out) {
     *out = 0;
     return 1;
   }
-  double beta = 0;
-  DoBeta(m / 2, n / 2, &beta);
-  const double ratio = m / n;
-  const double p1 = ZoTpow(ratio, m / 2), p2 = ZoTpow(xv, m / 2 - 1),
-               p3 = ZoTpow(1 + ratio * xv, -(m + n) / 2);
-  const double p12 = p1 * p2, p123 = p12 * p3;
-  *out = p123 / beta;
-  if (!(m > 0 && n > 0 && xv >= 0) ||
-      (normal(beta) && normal(p1) && normal(p2) && normal(p3) && normal(p12) && normal(p123) && normal(*out)))
-    return 1;
-  // Large degrees of freedom, or x far from 1: the powers, their products or the beta function
-  // over- or underflow (or lose digits below the smallest normal double), the density need
-  // not: 1e-4 at 100 and 1e+5 degrees is about 1.5e-174, through a product of 1e-346.
   if (xv == 0) {
     *out = m > 2 ? 0.0 : m == 2 ? 1.0 : HUGE_VAL;
     return 1;
   }
-  *out = std::exp(m / 2 * std::log(ratio) + (m / 2 - 1) * std::log(xv) -
-                  (m + n) / 2 * std::log1p(ratio * xv) - logBeta(m / 2, n / 2));
+  // The closed form while its gamma functions hold (to 172) and its powers lose no digits: the
+  // power of 1 + (m / n) x counts its rounding some (m + n) / 2 times over (at 1e+14 degrees
+  // of freedom a sixth), and the products over- and underflow long before the density does.
+  if (m + n <= kClosedFormDegrees) {
+    double beta = 0;
+    DoBeta(m / 2, n / 2, &beta);
+    const double ratio = m / n;
+    const double p1 = ZoTpow(ratio, m / 2), p2 = ZoTpow(xv, m / 2 - 1),
+                 p3 = ZoTpow(1 + ratio * xv, -(m + n) / 2);
+    const double p12 = p1 * p2, p123 = p12 * p3;
+    *out = p123 / beta;
+    if (normal(beta) && normal(p1) && normal(p2) && normal(p3) && normal(p12) && normal(p123) && normal(*out))
+      return 1;
+  }
+  *out = fDensityInDeviances(xv, m, n);
   return 1;
 }
 
@@ -337,18 +341,14 @@ int nGreatestCommonDivisor(const double* values, int rows, int cols, double* out
     *out = 0;
     return 1;
   }
-  // Every element is cut toward zero and taken whole in 64 bits: an element past that (or
-  // not a number) has no integer to divide, so the matrix is refused before any is used.
+  // Every element is cut toward zero (6.5 divides as 6) and taken whole in 64 bits: an element
+  // past that (or not a number) has no integer to divide, so the matrix is refused before any
+  // is used.
   constexpr double kLimit = 9223372036854775808.0;  // 2^63
   for (long long i = 0; i < count; ++i)
     if (!(std::fabs(values[i]) < kLimit))
-      return pravella::refuseElement("Invalid arguments", i, rows, cols, pravella::cformat("%.15g", values[i]),
-                                     "past the 64-bit integers");
-  // A fraction has no divisors to share; cutting it would answer for a number never given.
-  for (long long i = 0; i < count; ++i)
-    if (values[i] != std::trunc(values[i]))
-      return pravella::refuseElement("Invalid arguments", i, rows, cols, pravella::cformat("%.15g", values[i]),
-                                     "not a whole number");
+      return pravella::refuseElement("Invalid arguments", i, rows, cols,
+                                     pravella::cformat("%.15g", values[i]), "past the 64-bit integers");
   auto whole = [](double v) { return static_cast<long long>(std::fabs(v)); };
   long long g = whole(values[0]);
   for (long long i = 1; i < count && g != 1; ++i) g = greatestCommonDivisor64(whole(values[i]), g);
