@@ -58,8 +58,11 @@ double mjdOf(double year, double month, double day, double hour, double minute, 
         truncL(365.25 * year) + truncL(year / 400) - truncL(year / 100) + truncL(30.59 * (month - 2));
     result = day + static_cast<double>(n) - 678912;
   } else {
-    const long n = truncL(365.25 * year) + truncL(30.59 * (month - 2));
-    result = day + static_cast<double>(n) - (year >= 0 ? 678914 : 678915);
+    // The Julian days of the years before: 365.25 a year taken down to the whole day, also
+    // before the year 0, where a leap year's multiple is whole and a truncation toward zero
+    // would count every day from its 1 March one early.
+    const long n = static_cast<long>(std::floor(365.25 * year)) + truncL(30.59 * (month - 2));
+    result = day + static_cast<double>(n) - 678914;
   }
   return result + ((second / 60 + minute) / 60 + hour - 9) / 24;
 }
@@ -94,11 +97,11 @@ bool moonAgeReckoned(double jd) {
 
 // The days the reform skipped are no dates of the calendar used (Julian up to the 4th, Gregorian
 // from the 15th): said so, rather than a bare "Bad date".
-void reportGregorianGap(double day) {
+void reportGregorianGap(double day, const char* prefix = "Bad date") {
   reportCalendarError(
-      cformat("Bad date: 1582-10-%02d does not exist: the calendar goes from Thursday 1582-10-04 (Julian) "
+      cformat("%s: 1582-10-%02d does not exist: the calendar goes from Thursday 1582-10-04 (Julian) "
               "to Friday 1582-10-15 (Gregorian).",
-              static_cast<int>(std::trunc(day))));
+              prefix, static_cast<int>(std::trunc(day))));
 }
 
 long long floorDiv(long long a, long long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
@@ -389,6 +392,19 @@ int calendar(int year, int month, int day, std::string& out) {
   }
   const int w = dayweek(year, month, 1);
   const int n = monthLength(year, month);
+  // A day to mark must be one of the month's: a calendar marking none would be taken for one
+  // that shows it.
+  if (day != 0 && !dayShown(year, month, day)) {
+    reportGregorianGap(day, "cannot calculate");
+    return 0;
+  }
+  if (day < 0 || day > n) {
+    reportCalendarError(
+        cformat("cannot calculate: the day %d is not one of 1 to %d, the days of %ld-%02d "
+                "(0 marks none).",
+                day, n, static_cast<long>(year), month));
+    return 0;
+  }
   std::string text = day != 0
                          ? cformat("\n%4ld-%02ld-%02ld\n\n", static_cast<long>(year),
                                    static_cast<long>(month), static_cast<long>(day))
@@ -407,8 +423,15 @@ int calendar(int year, int month, int day, std::string& out) {
 }
 
 int today(int dayOffset, std::string& out) {
-  const std::time_t when = std::time(nullptr) + static_cast<std::time_t>(dayOffset) * 86400;
+  // The days are counted on from today's local date as the calendar counts them, so that a day
+  // before the reform is the Julian date its month shows (the system's dates are Gregorian all
+  // the way back).
+  const std::time_t now = std::time(nullptr);
   std::tm local{};
-  localtime_r(&when, &local);
-  return calendar(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, out);
+  localtime_r(&now, &local);
+  double mjd = 0, date[6] = {};
+  if (!calc_mjd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, 9, 0, 0, &mjd) ||
+      !mjd2jst(mjd + dayOffset, date))
+    return 0;
+  return calendar(static_cast<int>(date[0]), static_cast<int>(date[1]), static_cast<int>(date[2]), out);
 }

@@ -55,10 +55,12 @@ int calcMoonAge(const double* rows, int n, double* out);
 
 // The month calendar as text, the given day in brackets (day 0 for none); months before the
 // reform are Julian and October 1582 goes from the 4th to the 15th. Fails with "cannot
-// calculate: the month ..." for a month outside 1..12; `out` is then left as it was.
+// calculate: ..." for a month outside 1..12 and for a day to mark that the month does not have
+// (1582-10-05 .. 14 among them); `out` is then left as it was.
 int calendar(int year, int month, int day, std::string& out);
 
-// The calendar of the local date now plus `dayOffset` days, that day marked.
+// The calendar of the local date now plus `dayOffset` days counted as the calendar counts them
+// (Julian before the reform), that day marked.
 int today(int dayOffset, std::string& out);
 
 namespace pravella {

@@ -321,4 +321,31 @@ TEST(CalendarArithmetic, TodayMarksTheLocalDate) {
   EXPECT_NE(got, expected);
 }
 
+// Counted from today as the calendar counts its days, the day before the reform's gap is
+// followed by the 15th, and a date before it is the Julian one (the system's dates run
+// Gregorian all the way back, where the gap's days would be refused).
+TEST(CalendarArithmetic, TodayCountsTheCalendarsDaysBackPastTheReform) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    double here = 0, lastJulian = 0, someJulian = 0;
+    ASSERT_EQ(calc_mjd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, 9, 0, 0, &here), 1);
+    ASSERT_EQ(calc_mjd(1582, 10, 4, 9, 0, 0, &lastJulian), 1);
+    ASSERT_EQ(calc_mjd(1479, 5, 6, 9, 0, 0, &someJulian), 1);
+    std::string before, after, older;
+    ASSERT_EQ(today(static_cast<int>(lastJulian - here), before), 1);
+    ASSERT_EQ(today(static_cast<int>(lastJulian - here) + 1, after), 1);
+    ASSERT_EQ(today(static_cast<int>(someJulian - here), older), 1);
+    const std::time_t later = std::time(nullptr);
+    std::tm then{};
+    localtime_r(&later, &then);
+    if (then.tm_yday != local.tm_yday && attempt == 0) continue;  // midnight passed
+    EXPECT_TRUE(before.starts_with("\n1582-10-04\n")) << before;
+    EXPECT_TRUE(after.starts_with("\n1582-10-15\n")) << after;
+    EXPECT_TRUE(older.starts_with("\n1479-05-06\n")) << older;
+    break;
+  }
+}
+
 }  // namespace
