@@ -55,6 +55,7 @@ int DoCntrl(vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
         return 0;
     }
     --*sp;
+    if (!vkConditionHolds(value)) return 0;
     if (vkTruncToInt(value) == 0) *pc += rec.jump - 1;
     return 1;
   }
@@ -257,7 +258,9 @@ int dispatchRecord(vk_Code* code, int count, int* pc, CalcStackEntry* stack, int
         *pc += rec.jump - 1;
         break;
       }
-      if (op == kCtlIf && *sp > 0 && isScalarReal(stack[*sp - 1])) {
+      // A nan goes the long way, which refuses it.
+      if (op == kCtlIf && *sp > 0 && isScalarReal(stack[*sp - 1]) &&
+          !std::isnan(stack[*sp - 1].data.cdoubles()[0])) {
         --*sp;
         if (vkTruncToInt(stack[*sp].data.cdoubles()[0]) == 0) *pc += rec.jump - 1;
         break;
@@ -710,7 +713,8 @@ int vkExecute(vk_Code* code, int count, CalcStackEntry* stack, int* spInOut) {
         }
         break;
       case kXIf:
-        if (sp > 0 && isScalarReal(stack[sp - 1])) {
+        // A nan goes the long way, which refuses it.
+        if (sp > 0 && isScalarReal(stack[sp - 1]) && !std::isnan(stack[sp - 1].data.cdoubles()[0])) {
           --sp;
           pc += vkTruncToInt(stack[sp].data.cdoubles()[0]) == 0 ? rec.jump : 1;
           continue;

@@ -12,6 +12,7 @@
 #include "lang/run_state.h"
 #include "lang/stack.h"
 #include "lang/variables.h"
+#include "platform/cformat.h"
 
 namespace {
 
@@ -303,7 +304,24 @@ int combine(Arith op, Shape s, CalcStackEntry& a, const CalcStackEntry& b, CalcS
   if (aInt && bInt) {
     forEachPair(s, d, [&](std::size_t k, std::size_t x, std::size_t y) { out[k] = intOp(op, ia[x], ib[y]); });
   } else {
-    // One integer and one real operand: the operation in doubles, the result truncated.
+    // One integer and one real operand: the operation in doubles, the result truncated. A nan
+    // has no whole number: refused before anything is written (the result may be written into
+    // an operand's or the assigned variable's block).
+    bool refused = false;
+    double nanLeft = 0, nanRight = 0;
+    forEachPair(s, d, [&](std::size_t, std::size_t x, std::size_t y) {
+      const double u = aInt ? ia[x] : pa[x], w = bInt ? ib[y] : pb[y];
+      if (!refused && std::isnan(realOp(op, u, w))) {
+        refused = true;
+        nanLeft = u;
+        nanRight = w;
+      }
+    });
+    if (refused) {
+      static constexpr char kSymbol[] = {'+', '-', '*', '/', '^'};
+      return vkRefuseNanWhole(vkNumberWords(nanLeft) + " " + kSymbol[static_cast<int>(op)] + " " +
+                              vkNumberWords(nanRight) + " gives nan");
+    }
     forEachPair(s, d, [&](std::size_t k, std::size_t x, std::size_t y) {
       out[k] = vkTruncToInt(realOp(op, aInt ? ia[x] : pa[x], bInt ? ib[y] : pb[y]));
     });
@@ -509,6 +527,9 @@ int arithmetic(char op, CalcStackEntry* stack, int* sp, const StoreTarget& targe
             const std::size_t ib = static_cast<std::size_t>(m) * cols + j;
             const double x = a.type == kValueInt ? a.data.cints()[ia] : a.data.cdoubles()[ia];
             const double y = b.type == kValueInt ? b.data.cints()[ib] : b.data.cdoubles()[ib];
+            if (std::isnan(sum + x * y))
+              return vkRefuseNanWhole(pravella::cformat("%d + ", sum) + vkNumberWords(x) + " * " +
+                                      vkNumberWords(y) + " gives nan");
             sum = vkTruncToInt(sum + x * y);
           }
           out[static_cast<std::size_t>(i) * cols + j] = sum;
@@ -576,6 +597,12 @@ int factorial(CalcStackEntry* stack, int* sp) {
   const std::size_t n = elementsOf(a);
   if (a.type == kValueReal) {
     const double* p = a.data.doubles();
+    // The factors are counted by the argument's whole number, which nan has not.
+    for (std::size_t k = 0; k < n; ++k)
+      if (std::isnan(p[k]))
+        return vkRefuseNanWhole(
+            n == 1 ? std::string("the factorial's argument is nan")
+                   : pravella::cformat("element %zu of the factorial's argument is nan", k + 1));
     for (std::size_t k = 0; k < n; ++k) {
       const int32_t m = vkTruncToInt(p[k]);
       double f = 1.0;
@@ -740,6 +767,14 @@ int elementAccess(int count, vk_Code* code, int* pc, CalcStackEntry* stack, int*
     error_disp("Invalid arguments.");
     return 0;
   }
+  // Nothing is stored before every element is known to have a whole number.
+  if (intVar && value.type == kValueReal)
+    for (std::size_t k = 0; k < n; ++k)
+      if (std::isnan(value.data.cdoubles()[k])) {
+        const int i = n == 1 ? 0 : static_cast<int>(k / cols), j = n == 1 ? 0 : static_cast<int>(k % cols);
+        return vkRefuseNanWhole(
+            pravella::cformat("element (%d, %d) of %s is given nan", rf + i, cf + j, varRec.name.c_str()));
+      }
   for (int i = 0; i < rows; ++i)
     for (int j = 0; j < cols; ++j) {
       const std::size_t src = n == 1 ? 0 : static_cast<std::size_t>(i) * cols + j;

@@ -492,6 +492,7 @@ Stop execute(const VkScalarLoop& loop, double* r, const Instr** at) {
         ip = base + in.target;
         continue;
       case Instr::kIfNot:
+        if (r[in.a] != r[in.a]) break;  // the records refuse a condition of nan
         ip = truth(r[in.a]) ? ip + 1 : base + in.target;
         continue;
       case Instr::kCmpBranch:

@@ -9,6 +9,9 @@
 #include <new>
 #include <unordered_map>
 
+#include "lang/report.h"
+#include "platform/cformat.h"
+
 // ---------------------------------------------------------------------------------------
 // VkBytes
 
@@ -374,4 +377,34 @@ int vkOpcodeOf(vk_Code& r) {
   }
   r.op = op;
   return op;
+}
+
+std::string vkNumberWords(double v) {
+  if (v != v) return "nan";
+  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+  return pravella::cformat("%.15g", v);
+}
+
+bool vkConditionHolds(double v) {
+  if (v == v) return true;
+  error_disp("Invalid condition: it is nan, not a number, so neither true nor false.");
+  return false;
+}
+
+int vkRefuseNanWhole(const std::string& what) {
+  error_disp("Invalid data: " + what + ", not a number, and a whole number cannot hold it.");
+  return 0;
+}
+
+bool vkWholeNumbersHold(const double* values, int rows, int cols, const std::string& name) {
+  const std::size_t n = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+  for (std::size_t k = 0; k < n; ++k) {
+    if (values[k] == values[k]) continue;
+    if (n == 1) return vkRefuseNanWhole(name + " is given nan");
+    const std::string place = rows == 1 || cols == 1
+                                  ? pravella::cformat("element %zu", k + 1)
+                                  : pravella::cformat("element (%zu, %zu)", k / cols + 1, k % cols + 1);
+    return vkRefuseNanWhole(place + " of " + name + " is given nan");
+  }
+  return true;
 }

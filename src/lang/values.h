@@ -438,6 +438,22 @@ inline int32_t vkClampToInt(double v) {
   return vkClampToIntOutside(v);
 }
 
+// The words a reason gives for a number: "nan", "inf", "-inf" or its digits (%.15g).
+std::string vkNumberWords(double v);
+
+// A condition (if, while, for) that is nan is neither true nor false: the run ends with the
+// reason (error_disp) and this gives false; otherwise true. The statements read nan as 0
+// nowhere else than where a whole number is made of it (below).
+bool vkConditionHolds(double v);
+
+// A nan that would become a whole number (stored in a "%" variable or one of its elements, a
+// whole-number result of an operator, a factorial) has none: the reason names `what` and the
+// value, and the run ends there. Returns 0 for the caller to return.
+int vkRefuseNanWhole(const std::string& what);
+// The same for a matrix of rows x cols going into `name` whole: false after the reason for
+// its first nan ("element (2, 1) of a% is given nan"; a single number "a% is given nan").
+bool vkWholeNumbersHold(const double* values, int rows, int cols, const std::string& name);
+
 // Whether v is not 0 as a condition reads it (its integer part): 1e+300 and -inf are true,
 // nan is refused inside a built-in as above.
 inline bool vkTruth(double v) {

@@ -504,6 +504,8 @@ int storeNumbers(vk_Code& rec, int* pc, CalcStackEntry* stack, int* sp, int kind
     error_disp("Too big data.");
     return 0;
   }
+  if (kind == kVarInt && top.type == kValueReal)
+    if (!vkWholeNumbersHold(top.data.cdoubles(), top.msize, top.nsize, rec.name)) return 0;
   const int i = targetVariable(rec, kind);
   if (i < 0) return 0;
   VariableRecord& v = variableTable[i];
@@ -561,6 +563,8 @@ int storeNumbers(vk_Code& rec, int* pc, CalcStackEntry* stack, int* sp, int kind
 
 int storeBytes(vk_Code& rec, int* pc, CalcStackEntry* stack, int* sp, int kind) {
   CalcStackEntry& top = stack[*sp - 1];
+  if (kind == kVarInt && top.type == kValueReal)
+    if (!vkWholeNumbersHold(top.data.cdoubles(), top.msize, top.nsize, rec.name)) return 0;
   const int i = targetVariable(rec, kind);
   if (i < 0) return 0;
   VariableRecord& v = variableTable[i];
