@@ -96,6 +96,12 @@ VkCallFn vkResolveFunction(const std::string& name, int argc) {
   return b ? b->run : nullptr;
 }
 
+bool vkIsUnknownFunction(const std::string& name, int argc) {
+  if (name.size() >= 3 && name.compare(0, 2, "ma") == 0) return !findInChain(vkBuiltinTableMA(), name, argc);
+  if (inFamily(name)) return false;
+  return !resolveEntry(name, argc);
+}
+
 VkScalarFn vkResolveScalarFunction(const std::string& name, int argc) {
   const VkBuiltin* b = resolveEntry(name, argc);
   return b ? b->scalar : nullptr;

@@ -17,6 +17,9 @@ int DoFunction(int count, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp
 // a letter's table; null for the name families and for names no table holds (those go
 // through DoFunction, which reports them).
 VkCallFn vkResolveFunction(const std::string& name, int argc);
+// True where no built-in of this name takes this many arguments, so that DoFunction answers
+// "Unknown function."; false for the families that decide for themselves ("pv_", "cal_", "usr_").
+bool vkIsUnknownFunction(const std::string& name, int argc);
 // The scalar form of the built-in vkResolveFunction finds; null where it has none.
 VkScalarFn vkResolveScalarFunction(const std::string& name, int argc);
 

@@ -164,6 +164,8 @@ VkNotFiniteArgs allowedFor(const std::string& name, int argc) {
   };
   thread_local std::unordered_map<std::string, Known> known;
   const auto look = [&] {
+    // A call no built-in answers is unknown, whatever its arguments hold.
+    if (vkIsUnknownFunction(name, argc)) return VkNotFiniteArgs{kEvery, kEvery, kEvery};
     // A built-in of one real number applied to each element carries such a value into its
     // result, as its compiled scalar form does, unless it is listed.
     if (!find(name) && vkResolveScalarFunction(name, argc)) return VkNotFiniteArgs{kEvery, kEvery, kEvery};

@@ -275,18 +275,16 @@ int dqrBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 
 // Each element is the low 32 bits of its integer part as an unsigned word: 3000000000 is
 // B2D05E00 and -1 is FFFFFFFF (a saturating cut would show 7FFFFFFF for both large ones).
-// A value dec2hex writes: a whole number, in full up to 2^53 (past that a double no longer holds
-// every integer, so the digits would be of some neighbour), a negative one down to -2^31 as its
-// 32-bit two's complement (-1 is FFFFFFFF).
+// A value dec2hex writes: its integer part (3.7 is 3), in full up to 2^53 (past that a double
+// no longer holds every integer, so the digits would be of some neighbour), a negative one down
+// to -2^31 as its 32-bit two's complement (-1 is FFFFFFFF).
 bool isWholeNumber(double v) { return v == std::trunc(v); }
-bool hexWritable(double v) { return v >= -2147483648.0 && v <= 9007199254740992.0; }
+bool hexWritable(double v) { return v > -2147483649.0 && v <= 9007199254740992.0; }
 
 int dec2hex(CalcStackEntry* stack, int* sp, const VkArg& m, int width) {
   if (!pravella::argumentHolds(
           pravella::kInvalidArguments, 1, vk_ta, m.rows, m.cols, [](double v) { return std::isfinite(v); },
           pravella::kNoIntegerPart) ||
-      !pravella::argumentHolds(pravella::kInvalidArguments, 1, vk_ta, m.rows, m.cols, isWholeNumber,
-                               "not a whole number") ||
       !pravella::argumentHolds(pravella::kInvalidArguments, 1, vk_ta, m.rows, m.cols, hexWritable,
                                "not from -2147483648 to 9007199254740992"))
     return 0;
