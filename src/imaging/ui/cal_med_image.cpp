@@ -579,8 +579,26 @@ int CalMedImage::checkNearRoiPoint(QPointF p) {
   return k;
 }
 
+bool CalMedImage::roiSizeTaken() {
+  // Text typed into the size field without Return is read at the click that places a ROI: a
+  // text holding no integer, or a size past the slider's range, would place (and save) a ROI
+  // of a size the slider cannot show. It is refused as a typed one is: the slider's value back
+  // in the field, and the click places nothing.
+  QSlider* slider = drawer_->roiSizeSlider;
+  const std::optional<int> size = pravella::integerOfText(drawer_->roiSize->text());
+  if (size && *size >= slider->minimum() && *size <= slider->maximum()) {
+    setSlider(slider, *size);
+    return true;
+  }
+  drawer_->roiSize->setText(QString::number(slider->value()));
+  sound("Basso");
+  return false;
+}
+
 void CalMedImage::mouseDownOnMedImage(QPointF p) {
   if (!drawer_->showROISwitch->isChecked() || imageData_.empty()) return;
+  roiClickRefused_ = !roiSizeTaken();
+  if (roiClickRefused_) return;
   vPoint_ = p;
   const int k = checkNearRoiPoint(p);
   if (k < 0) {
@@ -598,13 +616,13 @@ void CalMedImage::mouseDownOnMedImage(QPointF p) {
 }
 
 void CalMedImage::mouseDraggedOnMedImage(QPointF p) {
-  if (!drawer_->showROISwitch->isChecked() || imageData_.empty()) return;
+  if (!drawer_->showROISwitch->isChecked() || imageData_.empty() || roiClickRefused_) return;
   vPoint_ = p;
   setRoiPoint(vPoint_);
 }
 
 void CalMedImage::mouseUpOnMedImage(QPointF p) {
-  if (!drawer_->showROISwitch->isChecked() || imageData_.empty()) return;
+  if (!drawer_->showROISwitch->isChecked() || imageData_.empty() || roiClickRefused_) return;
   mouseDraggedOnMedImage(p);
   saveROIData();
 }

@@ -65,6 +65,9 @@ class CalMedImage : public QObject {
 
   // Regions of interest.
   void mouseDownOnMedImage(QPointF p);
+  // Whether the ROI size field holds a size the slider reaches (text typed without Return
+  // included); otherwise it is put back and false.
+  bool roiSizeTaken();
   void mouseDraggedOnMedImage(QPointF p);
   void mouseUpOnMedImage(QPointF p);
   void newROIAction();
@@ -109,6 +112,7 @@ class CalMedImage : public QObject {
   std::vector<std::int16_t> imageData_;
   QStringList roiArray_;
   QPointF vPoint_, dPoint_;
+  bool roiClickRefused_ = false;  // the press of this click found no size to place a ROI of
   float pSizeX_ = 0, pSizeY_ = 0, pSizeZ_ = 0;
   bool syncing_ = false;
   // Opens so far; a read whose number is no longer the last is overtaken. Shared with the

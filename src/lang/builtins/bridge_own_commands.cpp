@@ -15,6 +15,7 @@
 #include "graphics/picture_clipboard.h"
 #include "lang/builtins/command_args.h"
 #include "lang/builtins/command_bridge.h"
+#include "lang/builtins/command_ranges.h"
 #include "lang/report.h"
 #include "lang/stack.h"
 #include "lang/stdlib/not_finite.h"
@@ -169,7 +170,7 @@ int addUserMenuItem4(const CalCommand& c, CalcStackEntry* stack, int* sp) {
   if (!popString(stack, sp, a)) return 0;
   if (a.empty() || b.empty() || key.size() != 1) return invalidArguments();
   std::string field;
-  if (!fieldInteger(k, field)) return 0;
+  if (!fieldInteger(k, field) || !calNumbersInRange(c.name, 4, &k, 1, 1, true)) return 0;
   return postCommand(c.notification(), a + '\t' + b + '\t' + key + '\t' + field);
 }
 
@@ -184,7 +185,7 @@ int setAmModeButtonTitleX(const CalCommand& c, CalcStackEntry* stack, int* sp) {
   if (a.size() > 1023) return invalidArguments();
   std::string payload = a + '\t' + b + '\t' + d;
   std::string field;
-  if (!fieldInteger(e[0], field)) return 0;
+  if (!fieldInteger(e[0], field) || !calNumbersInRange(c.name, 4, e.data(), 1, 5, false)) return 0;
   payload += '\t' + field;
   for (std::size_t i = 1; i < e.size(); ++i) payload += '\t' + fieldReal(e[i]);
   return postCommand(c.notification(), payload);

@@ -7,10 +7,11 @@
 
 #include "lang/builtins/bridge_own_commands.h"
 #include "lang/builtins/command_args.h"
+#include "lang/builtins/command_ranges.h"
 #include "lang/builtins/command_table.h"
-#include "lang/stdlib/not_finite.h"
 #include "lang/report.h"
 #include "lang/stack.h"
+#include "lang/stdlib/not_finite.h"
 #include "platform/cformat.h"
 #include "platform/notification_center.h"
 
@@ -69,9 +70,10 @@ int buildPayload(const CalCommand& c, CalcStackEntry* stack, int* sp, std::strin
       return 1;
     case CalForm::Integer:
       if (!popNumber(stack, sp, number)) return 0;
-      return fieldInteger(number, payload) ? 1 : 0;
+      return fieldInteger(number, payload) && calNumbersInRange(c.name, 1, &number, 1, 1, true) ? 1 : 0;
     case CalForm::Real:
       if (!popNumber(stack, sp, number)) return 0;
+      if (!calNumbersInRange(c.name, 1, &number, 1, 1, false)) return 0;
       payload = fieldReal(number);
       return 1;
     case CalForm::Text:
@@ -84,17 +86,25 @@ int buildPayload(const CalCommand& c, CalcStackEntry* stack, int* sp, std::strin
       if (!popRow(stack, sp, 2, row)) return 0;
       // A negative length alone is how programs say "to the end"; only both negative is
       // meaningless.
-      if (row[0] < 0 && row[1] < 0) return invalidArguments();
+      if (row[0] < 0 && row[1] < 0) {
+        error_disp(
+            cformat("Invalid arguments: argument 1 is the range at %.15g of length %.15g: a place and "
+                    "a length both below 0 select nothing.",
+                    row[0], row[1]));
+        return 0;
+      }
       if (!fieldInteger(row[0], text) || !fieldInteger(row[1], text2)) return 0;
       payload = text + '\t' + text2;
       return 1;
     case CalForm::Vector3:
       if (!popRow(stack, sp, 3, row)) return 0;
+      if (!calNumbersInRange(c.name, 1, row.data(), 1, 3, false)) return 0;
       payload = cformat("%g %g %g", row[0], row[1], row[2]);
       return 1;
     case CalForm::TextNumbers:
       if (!popRow(stack, sp, c.param, row)) return 0;
       if (!popString(stack, sp, payload)) return 0;
+      if (!calNumbersInRange(c.name, 2, row.data(), 1, c.param, false)) return 0;
       for (double v : row) payload += '\t' + fieldReal(v);
       return 1;
     case CalForm::TextText:
@@ -107,10 +117,11 @@ int buildPayload(const CalCommand& c, CalcStackEntry* stack, int* sp, std::strin
     case CalForm::NumberText: {
       if (!popString(stack, sp, text)) return 0;
       if (!popNumber(stack, sp, number)) return 0;
-      const bool inRange = number > 0 && (c.strictLimit ? number < c.param : number <= c.param);
-      if (!inRange) {
-        const std::string why =
-            cformat("not a number above 0 and %s %d", c.strictLimit ? "below" : "at most", c.param);
+      // Judged by the integer part the field takes (0.5 would come as 0); written so that nan
+      // fails too.
+      const int last = c.strictLimit ? c.param - 1 : c.param;
+      if (!(std::trunc(number) >= 1 && std::trunc(number) <= last)) {
+        const std::string why = cformat("not from 1 to %d", last);
         return refuseArgument(kInvalidArguments, 1, 0, 1, 1, number, why.c_str());
       }
       if (!fieldInteger(number, payload)) return 0;
@@ -123,9 +134,9 @@ int buildPayload(const CalCommand& c, CalcStackEntry* stack, int* sp, std::strin
       if (!popString(stack, sp, text)) return 0;
       if (text.empty()) return invalidArguments();
       if (!popNumber(stack, sp, number)) return 0;
-      // Written so that NaN fails too.
-      if (!(number > 0 && number <= c.param)) {
-        const std::string why = cformat("not a number above 0 and at most %d", c.param);
+      // Judged by the integer part the field takes; written so that nan fails too.
+      if (!(std::trunc(number) >= 1 && std::trunc(number) <= c.param)) {
+        const std::string why = cformat("not from 1 to %d", c.param);
         return refuseArgument(kInvalidArguments, 1, 0, 1, 1, number, why.c_str());
       }
       if (!fieldInteger(number, payload)) return 0;

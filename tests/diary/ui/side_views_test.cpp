@@ -135,9 +135,10 @@ TEST_F(SideViews, MemoMenuButtonsRunTheirFunctionsOrScripts) {
   p.number(3);
   ASSERT_EQ(p.call("cal_getDocMenuTitle", 1), 1);
   EXPECT_EQ(p.topString(), "Tools");
-  p.number(11);  // only buttons 1-10 answer a title
-  ASSERT_EQ(p.call("cal_getDocMenuTitle", 1), 1);
-  EXPECT_EQ(p.topString(), "");
+  p.number(11);  // only buttons 1-10 have a title to give: refused, naming it
+  ResultString.clear();
+  ASSERT_EQ(p.call("cal_getDocMenuTitle", 1), 0);
+  EXPECT_EQ(ResultString, "...<Error>...Invalid arguments: argument 1 is 11, not from 1 to 10.\n");
 }
 
 TEST_F(SideViews, ATableSheetNameInAngleBracketsAroundTheCursor) {

@@ -229,9 +229,10 @@ TEST_F(MemoOptions, FontCommandsActOnTheFocusedMemoOrRefuse) {
   c.setPosition(8);
   EXPECT_EQ(c.charFormat().fontFamilies().toStringList().value(0), pravella::memo_format::kBodyFont);
 
-  // A size below 1 is not taken.
+  // A size below 1 is refused, naming it, and the size stays.
   p.number(0);
-  ASSERT_EQ(p.call("cal_changeDocFontSize", 1), 1);
+  ASSERT_EQ(p.call("cal_changeDocFontSize", 1), 0);
+  EXPECT_NE(ResultString.find("argument 1 is 0, not from 1 to 10000."), std::string::npos);
   EXPECT_EQ(option->stdDocFontSize(), 12);
   p.number(20);
   ASSERT_EQ(p.call("cal_changeDocFontSize", 1), 1);
@@ -327,8 +328,9 @@ TEST_F(MemoOptions, IndentKeysAndAutoIndentInTheMemo) {
   EXPECT_DOUBLE_EQ(memo()->document()->findBlockByNumber(1).blockFormat().leftMargin(), 0);  // 60 snaps down
   QTest::keyClick(memo(), Qt::Key_Right, Qt::ControlModifier | Qt::AltModifier);
   EXPECT_DOUBLE_EQ(memo()->document()->findBlockByNumber(1).blockFormat().leftMargin(), 45);
-  p.number(0);
-  ASSERT_EQ(p.call("cal_indentWidth", 1), 1);
+  p.number(0);  // no width: refused, naming it, and the width stays
+  ASSERT_EQ(p.call("cal_indentWidth", 1), 0);
+  EXPECT_NE(ResultString.find("argument 1 is 0, not above 0 and at most 1000000."), std::string::npos);
   EXPECT_FLOAT_EQ(indentNumber, 45);
   p.number(30);
   ASSERT_EQ(p.call("cal_indentWidth", 1), 1);
@@ -405,14 +407,16 @@ TEST_F(MemoOptions, DocumentCommandsAnswerTheirShapeOrFail) {
   p.row({1, 0, 0});
   ASSERT_EQ(p.call("cal_setDocFontColor", 1), 1);
   EXPECT_EQ(memo()->textCursor().charFormat().foreground().color(), QColor(Qt::red));
-  p.row({2, 0, 0});
-  ASSERT_EQ(p.call("cal_setDocFontColor", 1), 1);
+  p.row({2, 0, 0});  // refused, naming the part, and the colour stays
+  ASSERT_EQ(p.call("cal_setDocFontColor", 1), 0);
+  EXPECT_NE(ResultString.find("element 1 of argument 1 is 2, not from 0 to 1."), std::string::npos);
   EXPECT_EQ(memo()->textCursor().charFormat().foreground().color(), QColor(Qt::red));
   p.number(30);
   ASSERT_EQ(p.call("cal_setDocFontSize", 1), 1);
   EXPECT_EQ(memo()->textCursor().charFormat().fontPointSize(), 30);
-  p.number(0);  // below 1: not taken
-  ASSERT_EQ(p.call("cal_setDocFontSize", 1), 1);
+  p.number(0);  // below 1: refused, naming it
+  ASSERT_EQ(p.call("cal_setDocFontSize", 1), 0);
+  EXPECT_NE(ResultString.find("argument 1 is 0, not from 1 to 10000."), std::string::npos);
   EXPECT_EQ(memo()->textCursor().charFormat().fontPointSize(), 30);
   p.text("No Such Font Anywhere");
   ASSERT_EQ(p.call("cal_setDocFont", 1), 1);

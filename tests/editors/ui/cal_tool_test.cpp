@@ -202,10 +202,22 @@ TEST_F(ControlPanel, CommandsAnswerTheirShapesOrFailWithTheirMessages) {
   p.row({12, 25, 70, 30});
   ASSERT_EQ(p.call("cal_setAmModeButtonFrame", 2), 1);
   EXPECT_EQ(control<QWidget>("go")->geometry(), QRect(12, 25, 70, 30));
+  // A place past what a widget can be, or a negative width, is refused, naming it; the frame
+  // stays.
   p.text("go");
-  p.row({1e30, 0, -5, 10});
-  ASSERT_EQ(p.call("cal_setAmModeButtonFrame", 2), 1);
-  EXPECT_EQ(control<QWidget>("go")->geometry(), QRect(100000, 0, 0, 10));
+  p.row({1e30, 0, 5, 10});
+  ResultString.clear();
+  ASSERT_EQ(p.call("cal_setAmModeButtonFrame", 2), 0);
+  EXPECT_EQ(
+      ResultString,
+      "...<Error>...Invalid arguments: element 1 of argument 2 is 1e+30, not from -16777215 to 16777215.\n");
+  p.text("go");
+  p.row({1, 0, -5, 10});
+  ResultString.clear();
+  ASSERT_EQ(p.call("cal_setAmModeButtonFrame", 2), 0);
+  EXPECT_EQ(ResultString,
+            "...<Error>...Invalid arguments: element 3 of argument 2 is -5, not from 0 to 16777215.\n");
+  EXPECT_EQ(control<QWidget>("go")->geometry(), QRect(12, 25, 70, 30));
   p.text("go");
   p.text("Stop");
   ASSERT_EQ(p.call("cal_setAmModeButtonTitle", 2), 1);

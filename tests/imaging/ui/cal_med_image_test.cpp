@@ -374,6 +374,45 @@ TEST_F(MedImageViewer, AFieldHoldingNoIntegerChangesNothing) {
   EXPECT_EQ(pravella::plist::readStringArray(file).value_or(QStringList()).value(4), "12");
 }
 
+// A ROI size typed without Return is read at the click that places a ROI: text holding no
+// integer ("nan") or a size past the slider's range (5000) is refused as a typed one is (the
+// slider's value back in the field) and the click places and saves nothing; it saved a ROI of
+// size 0, or of 5000, into the ROI file.
+TEST_F(MedImageViewer, ARoiSizeTypedWithoutReturnIsReadAtTheClick) {
+  const std::string path = volume("unreturned.vol", 256, 256, 3, [](int x, int, int) { return x; });
+  open(path);
+  d->mriButton->click();
+  d->showROISwitch->setChecked(true);
+  QTest::mouseClick(d->imageView, Qt::LeftButton, {}, at(50, 200));
+  ASSERT_EQ(viewer->roiArray().size(), 10);
+  const QString file = mv::roiFilePath(q(path));
+  const QStringList saved = pravella::plist::readStringArray(file).value_or(QStringList());
+  ASSERT_EQ(saved, viewer->roiArray());
+  const int size = num(d->roiSize);
+  for (const char* typed : {"nan", "5000", "-3"}) {
+    SCOPED_TRACE(typed);
+    d->roiSize->setFocus();
+    QTest::keyClick(d->roiSize, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(d->roiSize, QString::fromLatin1(typed));
+    sounds.clear();
+    QTest::mouseClick(d->imageView, Qt::LeftButton, {}, at(150, 100));  // away from the ROI
+    EXPECT_EQ(viewer->roiArray(), saved);
+    EXPECT_EQ(pravella::plist::readStringArray(file).value_or(QStringList()), saved);
+    EXPECT_EQ(num(d->roiSize), size);
+    EXPECT_EQ(d->roiSizeSlider->value(), size);
+    EXPECT_EQ(sounds, QStringList({"Basso"}));
+  }
+  // A size within the slider's range typed without Return places the ROI at that size.
+  d->roiSize->setFocus();
+  QTest::keyClick(d->roiSize, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(d->roiSize, QStringLiteral("7"));
+  QTest::mouseClick(d->imageView, Qt::LeftButton, {}, at(150, 100));
+  ASSERT_EQ(viewer->roiArray().size(), 20);
+  EXPECT_EQ(roi(1).value(4), "7");
+  EXPECT_EQ(d->roiSizeSlider->value(), 7);
+  EXPECT_EQ(pravella::plist::readStringArray(file).value_or(QStringList()), viewer->roiArray());
+}
+
 // A 256-wide slice, one view point per pixel: values are the column, with a block of -40 at
 // rows 100..139, columns 100..139.
 std::int16_t roiPixel(int x, int y, int) {

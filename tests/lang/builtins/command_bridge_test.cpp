@@ -19,6 +19,7 @@
 #include "graphics/picture.h"
 #include "graphics/picture_clipboard.h"
 #include "lang/builtins/bridge_fixture.h"
+#include "lang/builtins/command_ranges.h"
 #include "lang/builtins/command_table.h"
 #include "support/test_home.h"
 
@@ -127,8 +128,8 @@ TEST_F(Commands, EachFormPostsItsPayloadUnderItsNotification) {
       {"cal_editStateOfManualSheet", {N(-0.5)}, "cal_editStateOfManualSheet", "1"},
       // integer: truncated toward zero
       {"cal_setMemoFontSize", {N(12.9)}, "cal_setMemoFontSize", "12"},
-      {"cal_setMemoFontSize", {N(-3.7)}, "cal_setMemoFontSize", "-3"},
-      {"cal_changeCPUMonitor", {N(2147483647.5)}, "cal_changeCPUMonitor", "2147483647"},
+      {"cal_setSaveButtonNumber", {N(-3.7)}, "cal_setSaveButtonNumber", "-3"},
+      {"cal_setNextButtonNumber", {N(-2147483648.5)}, "cal_setNextButtonNumber", "-2147483648"},
       {"cal_changeFileTableColor", {N(2)}, "cal_changeFileTableForeColor", "2"},  // alias
       // real
       {"cal_indentWidth", {N(2.5)}, "cal_indentWidth", "2.5"},
@@ -185,9 +186,9 @@ TEST_F(Commands, EachFormPostsItsPayloadUnderItsNotification) {
        "cal_addUserMenuItem2",
        "Title\tscript\tk\t3"},
       {"cal_setAmModeButtonTitle_X",
-       {S("a"), S("b"), S("c"), R({3.7, 1, 2, 3, 4})},
+       {S("a"), S("b"), S("c"), R({1.7, 12, 0.5, 0, 1})},
        "cal_setAmModeButtonTitle_X",
-       "a\tb\tc\t3\t1\t2\t3\t4"},
+       "a\tb\tc\t1\t12\t0.5\t0\t1"},
       {"cal_command", {S("name"), S("body text")}, "cal_command", "body text"},
       {"cal_getDocLength", {N(0)}, "cal_getDocumentLength", " "},
   };
@@ -211,6 +212,14 @@ TEST_F(Commands, EachFormPostsItsPayloadUnderItsNotification) {
   }
 }
 
+// A number the command's range takes: 1, or the nearest end of the range.
+double taken(std::string_view command, int element) {
+  const pravella::CalNumberRange* r = pravella::calNumberRange(command, element);
+  if (!r) return 1;
+  const double v = std::fmin(std::fmax(1.0, r->low), r->high);
+  return r->aboveLow && v <= r->low ? r->high : v;
+}
+
 // Every row of the common forms, called with a valid argument, posts once under its
 // notification; a question is answered with a value of its kind, which lands on the stack.
 TEST_F(Commands, EveryRowOfTheCommonFormsRunsAndPostsUnderItsNotification) {
@@ -226,7 +235,7 @@ TEST_F(Commands, EveryRowOfTheCommonFormsRunsAndPostsUnderItsNotification) {
       case CalForm::Choice:
       case CalForm::Integer:
       case CalForm::Real:
-        args = {N(1)};
+        args = {N(taken(c.name, 1))};
         break;
       case CalForm::Text:
       case CalForm::TextOrNone:
@@ -236,7 +245,7 @@ TEST_F(Commands, EveryRowOfTheCommonFormsRunsAndPostsUnderItsNotification) {
         args = {R({1, 2})};
         break;
       case CalForm::Vector3:
-        args = {R({1, 2, 3})};
+        args = {R({taken(c.name, 1), taken(c.name, 2), taken(c.name, 3)})};
         break;
       case CalForm::TextNumbers:
         args = {S("t"), R(std::vector<double>(c.param, 1.0))};
@@ -342,7 +351,9 @@ TEST_F(Commands, WrongArgumentsAreRefusedBeforeAnythingIsPosted) {
       {"cal_openEDicSheet", {N(0)}},  // text wants a string
       {"cal_soundBeep", {N(0.1)}},    // stored bytes not starting with 0
       {"cal_soundBeep", {N(1e300)}},
-      {"cal_setDocSelectedRange", {R({-1, -2})}},
+      {"cal_setDocSelectedRange",
+       {R({-1, -2})},
+       "argument 1 is the range at -1 of length -2: a place and a length both below 0 select nothing"},
       {"cal_setDocSelectedRange", {R({1, 2}, 2)}},  // 2 x 1
       {"cal_setLocation", {R({135, 35})}},
       {"cal_setAmModeBox", {S("b"), R({1, 2, 3})}},
@@ -351,21 +362,17 @@ TEST_F(Commands, WrongArgumentsAreRefusedBeforeAnythingIsPosted) {
       {"cal_setAmModeButtonTitle", {S("a"), N(0)}},
       {"cal_setFileType", {S("/tmp/a"), S("TEX")}},
       {"cal_setFileCreator", {S("/tmp/a"), S("ABCDE")}},
-      {"cal_setDocMenuTitle", {N(11), S("t")}, "argument 1 is 11, not a number above 0 and at most 10"},
-      {"cal_setDocMenuTitle", {N(0), S("t")}, "argument 1 is 0, not a number above 0 and at most 10"},
-      {"cal_setSearchCellTitle", {N(14), S("t")}, "argument 1 is 14, not a number above 0 and below 14"},
-      {"cal_setDocMenu", {N(21), S("a"), S("b")}, "argument 1 is 21, not a number above 0 and at most 20"},
-      {"cal_setDocMenu", {N(0), S("a"), S("b")}, "argument 1 is 0, not a number above 0 and at most 20"},
-      {"cal_setDocMenu",
-       {N(std::nan("")), S("a"), S("b")},
-       "argument 1 is nan, not a number above 0 and at most 20"},
+      {"cal_setDocMenuTitle", {N(11), S("t")}, "argument 1 is 11, not from 1 to 10"},
+      {"cal_setDocMenuTitle", {N(0), S("t")}, "argument 1 is 0, not from 1 to 10"},
+      {"cal_setSearchCellTitle", {N(14), S("t")}, "argument 1 is 14, not from 1 to 13"},
+      {"cal_setDocMenu", {N(21), S("a"), S("b")}, "argument 1 is 21, not from 1 to 20"},
+      {"cal_setDocMenu", {N(0), S("a"), S("b")}, "argument 1 is 0, not from 1 to 20"},
+      {"cal_setDocMenu", {N(std::nan("")), S("a"), S("b")}, "argument 1 is nan, not from 1 to 20"},
       {"cal_setDocMenu", {N(1), S(""), S("b")}},
       {"cal_setDocMenu", {N(1), S("a"), S("")}},
-      {"cal_setISSButton", {N(0), S("a"), S("b")}, "argument 1 is 0, not a number above 0 and at most 5"},
-      {"cal_setISSButton", {N(6), S("a"), S("b")}, "argument 1 is 6, not a number above 0 and at most 5"},
-      {"cal_setMemoSheetMenu",
-       {N(11), S("a"), S("b")},
-       "argument 1 is 11, not a number above 0 and at most 10"},
+      {"cal_setISSButton", {N(0), S("a"), S("b")}, "argument 1 is 0, not from 1 to 5"},
+      {"cal_setISSButton", {N(6), S("a"), S("b")}, "argument 1 is 6, not from 1 to 5"},
+      {"cal_setMemoSheetMenu", {N(11), S("a"), S("b")}, "argument 1 is 11, not from 1 to 10"},
       {"cal_addUserMenuItem", {S(""), S("b")}},
       {"cal_addUserMenuItem", {S("a"), S("b"), S("ab"), N(1)}},
       {"cal_addUserMenuItem", {S("a"), S("b"), S(""), N(1)}},
@@ -414,9 +421,7 @@ TEST_F(Commands, NumbersThatAreNotIntegersOfAnyReceiverAreRefusedNamingThem) {
       {"cal_setMemoFontSize", {N(inf)}, "the number is inf, a number with no integer part"},
       {"cal_searchKindStateForMonthList", {N(std::nan(""))}, "argument 1 is nan, not a finite number"},
       {"cal_setMemoSelectedRange", {R({1, -inf})}, "the number is -inf, a number with no integer part"},
-      {"cal_setDocMenuTitle",
-       {N(1e10), S("t")},
-       "argument 1 is 10000000000, not a number above 0 and at most 10"},
+      {"cal_setDocMenuTitle", {N(1e10), S("t")}, "argument 1 is 10000000000, not from 1 to 10"},
       {"cal_addUserMenuItem",
        {S("a"), S("b"), S("k"), N(std::nan(""))},
        "the number is nan, a number with no integer part"},

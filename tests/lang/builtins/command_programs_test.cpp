@@ -51,10 +51,8 @@ TEST_F(CommandPrograms, AFailingCommandEndsTheRunAndNamesItselfOnTheConsole) {
 
   // A command that gives its reason: that line alone.
   const auto invalid = runProgram("cal_setDocMenuTitle(11, \"x\");");
-  EXPECT_EQ(invalid.output(),
-            "...<Error>...Invalid arguments: argument 1 is 11, not a number above 0 and at most 10.\n.NO.\n");
-  EXPECT_NE(console.find("\tInvalid arguments: argument 1 is 11, not a number above 0 and at most 10.\n"),
-            std::string::npos)
+  EXPECT_EQ(invalid.output(), "...<Error>...Invalid arguments: argument 1 is 11, not from 1 to 10.\n.NO.\n");
+  EXPECT_NE(console.find("\tInvalid arguments: argument 1 is 11, not from 1 to 10.\n"), std::string::npos)
       << console;
   EXPECT_EQ(console.find("[cal_setDocMenuTitle]"), std::string::npos) << console;
 }
