@@ -50,6 +50,17 @@ std::string tooManyLevels(double max, double min, double step, double maxSteps) 
 
 namespace {
 
+// A number as a reason gives it: the fewest digits that read back as the same double, so
+// that two numbers the program gave apart are never shown alike ("1e+17" beside
+// "1.0000000000000002e+17", where "%g" showed both as 1e+17).
+std::string shown(double v) {
+  for (int digits = 6; digits < 17; ++digits) {
+    const std::string text = pravella::cformat("%.*g", digits, v);
+    if (std::strtod(text.c_str(), nullptr) == v) return text;
+  }
+  return pravella::cformat("%.17g", v);
+}
+
 // Steps of fewer doubles' spacings than this are held to whole spacings: a step of 20 where
 // the doubles are 16 apart leaves ticks that round 4 or 12 apart from where they belong (pairs
 // and gaps). From here on the rounding moves a tick less than 1/2048 of a step, below a pixel.
@@ -80,35 +91,40 @@ std::string ticksBetweenNumbers(double lo, double hi, double step) {
   if (!std::isfinite(lo) || !std::isfinite(hi) || !std::isfinite(step) || !(step > 0)) return {};
   const double u = spacingAt(lo, hi);
   if (!(u > 0) || step >= kWholeSpacingsBelow * u || std::fmod(step, u) == 0) return {};
-  return pravella::cformat("ticks every %g from %g would fall between the numbers there, which are %g apart",
-                           step, lo, u);
+  return pravella::cformat("ticks every %s from %s would fall between the numbers there, which are %s apart",
+                           shown(step).c_str(), shown(lo).c_str(), shown(u).c_str());
 }
 
 std::string whyNoTicks(const char* axis, double lo, double hi, double step, double maxSteps) {
   using pravella::cformat;
   for (const auto& [what, v] : {std::pair{"minimum", lo}, std::pair{"maximum", hi}, std::pair{"step", step}})
     if (!std::isfinite(v)) return cformat("the %s %s is %s", axis, what, std::isnan(v) ? "nan" : v > 0 ? "inf" : "-inf");
-  if (!(lo < hi)) return cformat("the %s minimum %g is not below the maximum %g", axis, lo, hi);
-  if (!(step > 0)) return cformat("the %s step %g is not above 0", axis, step);
+  if (!(lo < hi))
+    return cformat("the %s minimum %s is not below the maximum %s", axis, shown(lo).c_str(),
+                   shown(hi).c_str());
+  if (!(step > 0)) return cformat("the %s step %s is not above 0", axis, shown(step).c_str());
   const double steps = (hi - lo) / step;
   if (!(steps <= maxSteps))
-    return std::isfinite(steps) ? cformat("%s ticks every %g from %g to %g make %.0f steps, more than %g", axis,
-                                          step, lo, hi, steps, maxSteps)
-                                : cformat("%s ticks every %g from %g to %g are too many to count (at most %g)", axis,
-                                          step, lo, hi, maxSteps);
+    return std::isfinite(steps)
+               ? cformat("%s ticks every %s from %s to %s make %.0f steps, more than %g", axis,
+                         shown(step).c_str(), shown(lo).c_str(), shown(hi).c_str(), steps, maxSteps)
+               : cformat("%s ticks every %s from %s to %s are too many to count (at most %g)", axis,
+                         shown(step).c_str(), shown(lo).c_str(), shown(hi).c_str(), maxSteps);
   const std::string between = ticksBetweenNumbers(lo, hi, step);
   if (!between.empty()) return std::string(axis) + " " + between;
   const double u = spacingAt(lo, hi);
   if (step < u)
-    return cformat("the %s step %g is finer than the numbers at %g, which are %g apart", axis, step,
-                   std::fabs(hi) >= std::fabs(lo) ? hi : lo, u);
+    return cformat("the %s step %s is finer than the numbers at %s, which are %s apart", axis,
+                   shown(step).c_str(), shown(std::fabs(hi) >= std::fabs(lo) ? hi : lo).c_str(),
+                   shown(u).c_str());
   return {};
 }
 
 std::string whyNoSpan(const char* axis, double max, double min, double minSpan) {
   if (max - min >= minSpan) return {};
-  if (max == min) return pravella::cformat("every %s value is %g, which spans no range", axis, max);
-  return pravella::cformat("the %s values span %g, less than %g", axis, max - min, minSpan);
+  if (max == min)
+    return pravella::cformat("every %s value is %s, which spans no range", axis, shown(max).c_str());
+  return pravella::cformat("the %s values span %s, less than %g", axis, shown(max - min).c_str(), minSpan);
 }
 
 int AxisGet(double* upper, double* lower, double* step) {

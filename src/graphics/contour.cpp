@@ -11,6 +11,7 @@
 #include "graphics/triangle_cut.h"
 #include "lang/report.h"
 #include "lang/run_state.h"
+#include "platform/cformat.h"
 
 int32_t topoHwin = 200;
 int32_t topoVwin = 200;
@@ -62,7 +63,12 @@ int invalidParameters() {
 int chooseLevels(const double* heights, long long n, long long stride, double max, double min, double step,
                  double reference, Levels* out) {
   if (max != min && max > min && step != 0) {
-    if (!(step > 0) || !std::isfinite(max) || !std::isfinite(min)) return invalidParameters();
+    if (!(step > 0)) {
+      error_disp(
+          pravella::cformat("Invalid contourPlot parameters: the level step %.15g is not above 0.", step));
+      return 0;
+    }
+    if (!std::isfinite(max) || !std::isfinite(min)) return invalidParameters();
     const std::string tooMany = tooManyLevels(max, min, step, kMaxLevels);
     if (!tooMany.empty()) {
       error_disp("Invalid contourPlot parameters: " + tooMany + ".");
@@ -82,7 +88,11 @@ int chooseLevels(const double* heights, long long n, long long stride, double ma
     if (v > hi) hi = v;
     if (v < lo) lo = v;
   }
-  if (hi == lo) return invalidParameters();
+  if (hi == lo) {
+    error_disp(pravella::cformat(
+        "Invalid contourPlot parameters: every height is %.15g, which has no levels to draw.", hi));
+    return 0;
+  }
   // Heights of either sign near the largest double: their span passes it, their levels do not.
   *out = Levels{hi, lo, rangeStep(hi, lo, 15), rangeMiddle(hi, lo), true};
   out->scale = levelScale(*out);

@@ -49,7 +49,7 @@ constexpr long long kTickLimit = static_cast<long long>(kMaxTicks) + 2;
 // Marks (segments, dots, bars) drawn between two looks at the break.
 constexpr long long kMarksBetweenBreakTests = 1024;
 
-int fail(const char* message) {
+int fail(const std::string& message) {
   error_disp(message);
   return 0;
 }
@@ -212,7 +212,9 @@ bool placesFinite(const double* x, const double* y, int xRows, int xCols, int yR
 int lineRange(const double* x, const double* y, const double* third, int xRows, int xCols, int yRows,
               int yCols, int ySeries, int mode, Range* r) {
   const long long xCount = static_cast<long long>(xRows) * xCols;
-  if (yRows <= 0 || ySeries <= 0) return fail("Invalid plot parameters.");
+  if (yRows <= 0) return fail("Invalid plot parameters: y has no rows to plot.");
+  if (ySeries <= 0)
+    return fail("Invalid plot parameters: y needs a column of values before its column of marks.");
   // A point with no place would be drawn nowhere, or its line across the picture; the segments
   // (mode 4) are checked by their caller, before their ends are paired.
   if (mode != 4 && !placesFinite(x, y, xRows, xCols, yRows, yCols, ySeries)) return 0;
@@ -220,10 +222,18 @@ int lineRange(const double* x, const double* y, const double* third, int xRows, 
     *r = rangeOf(mode >= 5 ? third : axisData);
     if (!givenRangeDrawable(*r)) return 0;
     // x[i] is read for every row of y.
-    if (mode != 4 && xCount < yRows) return fail("Invalid plot parameters.");
+    if (mode != 4 && xCount < yRows)
+      return fail(
+          pravella::cformat("Invalid plot parameters: x has %lld values for %d rows of y; a plot takes an x "
+                            "for each row of y.",
+                            xCount, yRows));
     return 1;
   }
-  if (xRows != yRows) return fail("Invalid plot parameters.");
+  if (xRows != yRows)
+    return fail(
+        pravella::cformat("Invalid plot parameters: x has %d rows and y %d; a plot takes an x for each row "
+                          "of y.",
+                          xRows, yRows));
   double xmax, xmin, ymax = 0, ymin = 0;
   if (!finiteMaxMin(x, xCount, 1, &xmax, &xmin)) return fail("Invalid plot range.");
   for (int s = 0; s < ySeries; ++s) {

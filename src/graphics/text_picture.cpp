@@ -20,7 +20,7 @@ QColor toQColor(RGBColor c) { return QColor(c.red >> 8, c.green >> 8, c.blue >> 
 int DoText2Picture(const std::string& text, const std::string& fontName, int margin, int size, RGBColor textColor,
                    RGBColor background, pravella::Picture* out) {
   QFont font(pravella::fonts::familyFor(QString::fromStdString(fontName)));
-  // Size 0 means the default size, as it did for the drawing font.
+  // The caller takes sizes from 1; 0 stays the drawing font's default here.
   font.setPixelSize(size > 0 ? size : 12);
   font.setStyleStrategy(QFont::NoAntialias);
   const QFontMetrics metrics(font);

@@ -216,11 +216,22 @@ bool warpTriangles(const QImage& sourceImage, QImage& targetImage, double* table
 
 // `reach`, where the size came from the triangles, names how far they reach, counted from 1 as
 // the program gave the places (a size held at 1e9 would not show the place given).
-bool tooBigPicture(int w, int h, const double* reach = nullptr) {
-  if (w > kMaxSide || h > kMaxSide || static_cast<long long>(w) * h > kMaxPixels) {
-    error_disp(reach ? pravella::cformat("Too big data: the triangles reach (%.15g, %.15g).", reach[0] + 1,
-                                         reach[1] + 1)
-                     : std::string("Too big data."));
+// The size asked (`asked`, width and height) is named where it is what passes the limit.
+bool pastPictureLimit(long long w, long long h) { return w > kMaxSide || h > kMaxSide || w * h > kMaxPixels; }
+
+bool tooBigPicture(int w, int h, const double* reach = nullptr, const int* asked = nullptr) {
+  if (pastPictureLimit(w, h)) {
+    const std::string limit =
+        pravella::cformat("; a picture is at most %d pixels a side and %lld in all", kMaxSide, kMaxPixels);
+    if (asked && pastPictureLimit(std::max(asked[0], 0), std::max(asked[1], 0)))
+      error_disp(pravella::cformat("Too big data: the size asked is %d x %d", asked[0], asked[1]) + limit +
+                 ".");
+    else if (reach)
+      error_disp(
+          pravella::cformat("Too big data: the triangles reach (%.15g, %.15g)", reach[0] + 1, reach[1] + 1) +
+          limit + ".");
+    else
+      error_disp(pravella::cformat("Too big data: a picture of %d x %d", w, h) + limit + ".");
     return true;
   }
   return false;
@@ -238,12 +249,13 @@ int growingPictureWarp(const QByteArray& picture, double* table, int count, int 
   shiftToZeroBased(table, count);
   double maxX = 0, maxY = 0;
   if (!targetExtent(table, count, &maxX, &maxY)) return 0;
+  const int asked[2] = {*outW, *outH};
   const int height = std::max({*outH, whole(maxY), 0});
   const int width = std::max({*outW, whole(maxX), 0});
   *outH = height;
   *outW = width;
   const double reach[2] = {maxX, maxY};
-  if (tooBigPicture(width, height, reach)) return 0;
+  if (tooBigPicture(width, height, reach, asked)) return 0;
   if (width < 1 || height < 1) {
     // The picture reaches from pixel 1 to the farthest target corner: name the corners' span
     // that left it empty, in the program's own coordinates (from 1).
@@ -300,12 +312,20 @@ int changeMoofData_2(const double* values, int rows, int cols, double* table, in
   shiftToZeroBased(table, count);
   double maxX = 0, maxY = 0;
   if (!targetExtent(table, count, &maxX, &maxY)) return 0;
+  const int askedRows = *outRows, askedCols = *outCols;
   const int m = std::max({*outRows, whole(maxY), 0});
   const int n = std::max({*outCols, whole(maxX), 0});
   *outRows = m;
   *outCols = n;
   if (static_cast<long long>(m) * n > TNumber) {
-    error_disp(pravella::cformat("Too big data: the triangles reach (%.15g, %.15g).", maxX + 1, maxY + 1));
+    const std::string limit = pravella::cformat("; a value holds at most %d elements", TNumber);
+    if (static_cast<long long>(std::max(askedRows, 0)) * std::max(askedCols, 0) > TNumber)
+      error_disp(pravella::cformat("Too big data: the size asked is %d x %d", askedRows, askedCols) + limit +
+                 ".");
+    else
+      error_disp(pravella::cformat("Too big data: the triangles reach (%.15g, %.15g), a matrix of %d x %d",
+                                   maxX + 1, maxY + 1, m, n) +
+                 limit + ".");
     return 0;
   }
   std::fill(out, out + static_cast<std::size_t>(m) * n, 0.0);

@@ -712,33 +712,57 @@ int elementAccess(int count, vk_Code* code, int* pc, CalcStackEntry* stack, int*
       return 1;
     }
   }
+  static constexpr const char* kBoundNames[4] = {"first row", "last row", "first column", "last column"};
   int bounds[4];  // row-from, row-to, column-from, column-to
   for (int k = 3; k >= 0; --k) {
     const CalcStackEntry& e = stack[--*sp];
-    if (e.msize != 1 || e.nsize != 1 || !(e.data.doubles()[0] >= 0.0)) {
-      error_disp("Invalid arguments.");
+    if (e.msize != 1 || e.nsize != 1) {
+      error_disp(pravella::cformat(
+          "Invalid arguments: the %s of %s is given as a matrix of %d x %d, not one number.", kBoundNames[k],
+          varRec.name.c_str(), e.msize, e.nsize));
       return 0;
     }
-    bounds[k] = vkTruncToInt(e.data.doubles()[0]);
+    // A place is a whole number from 1 (0 for a last row or column: the first one's); nan,
+    // one below 0 or past the integers names none.
+    const double b = e.data.doubles()[0];
+    if (!(b >= 0.0 && b < 2147483648.0)) {
+      error_disp(pravella::cformat("Invalid arguments: the %s of %s is %s, not a place in it.",
+                                   kBoundNames[k], varRec.name.c_str(), vkNumberWords(b).c_str()));
+      return 0;
+    }
+    bounds[k] = vkTruncToInt(b);
   }
   int rf = bounds[0], rt = bounds[1], cf = bounds[2], ct = bounds[3];
   if (rt == 0) rt = rf;
   if (ct == 0) ct = cf;
+  // The places named as the program gave them: one element, or rows and columns from .. to.
+  const bool single = rt == rf && ct == cf;
+  const auto places = [&] {
+    return single ? pravella::cformat("element (%d, %d) of %s", rf, cf, varRec.name.c_str())
+                  : pravella::cformat("rows %d to %d and columns %d to %d of %s", rf, rt, cf, ct,
+                                      varRec.name.c_str());
+  };
   if (rt < rf || ct < cf || rf < 1 || cf < 1) {
-    error_disp("Invalid arguments.");
+    error_disp("Invalid arguments: " + places() + (single ? " is no place" : " are no places") +
+               ": rows and columns count from 1, and a last is not before its first.");
     return 0;
   }
   VariableRecord& var = variableTable[v];
   const bool numeric = var.kind == kVarReal || var.kind == kVarInt;
   const auto inRange = [&] { return var.state == 1 && numeric && rt <= var.msize && ct <= var.nsize; };
+  const auto refuseOutside = [&] {
+    if (var.state == 1 && numeric)
+      error_disp("Invalid arguments: " + places() + (single ? " lies" : " lie") +
+                 pravella::cformat(" outside it, a matrix of %d x %d.", var.msize, var.nsize));
+    else
+      error_disp("Invalid arguments: " + varRec.name + " holds no matrix of numbers to take elements of.");
+    return 0;
+  };
   const int rows = rt - rf + 1, cols = ct - cf + 1;
   const bool intVar = var.kind == kVarInt;
 
   if (!assignment) {
-    if (!inRange()) {
-      error_disp("Invalid arguments.");
-      return 0;
-    }
+    if (!inRange()) return refuseOutside();
     for (int i = 0; i < rows; ++i)
       for (int j = 0; j < cols; ++j) {
         const std::size_t from = static_cast<std::size_t>(rf - 1 + i) * var.nsize + (cf - 1 + j);
@@ -756,17 +780,16 @@ int elementAccess(int count, vk_Code* code, int* pc, CalcStackEntry* stack, int*
   const CalcStackEntry& value = stack[--*sp];
   const std::size_t n = elementsOf(value);
   if (n != 1 && n != static_cast<std::size_t>(rows) * cols) {
-    error_disp("Invalid arguments.");
+    error_disp("Invalid arguments: " + places() + (single ? " takes" : " take") +
+               pravella::cformat(" one number or a matrix of %d x %d, not one of %d x %d.", rows, cols,
+                                 value.msize, value.nsize));
     return 0;
   }
   if (!isNumber(value.type)) {
     error_disp("Invalid data tupe.");
     return 0;
   }
-  if (!inRange()) {
-    error_disp("Invalid arguments.");
-    return 0;
-  }
+  if (!inRange()) return refuseOutside();
   // Nothing is stored before every element is known to have a whole number.
   if (intVar && value.type == kValueReal)
     for (std::size_t k = 0; k < n; ++k)

@@ -54,7 +54,8 @@ TEST_F(Contour, LevelsAreCheckedAndFlatDataRefused) {
   EXPECT_EQ(DoGraphTopo(z.data(), 2, 2, 1, 0, -0.1, 0.5, p), 0);
   EXPECT_EQ(DoGraphTopo(flat.data(), 2, 2, 0, 0, 0, 0, p), 0);
   EXPECT_EQ(ResultString,
-            "...<Error>...Invalid contourPlot parameters.\n...<Error>...Invalid contourPlot parameters.\n");
+            "...<Error>...Invalid contourPlot parameters: the level step -0.1 is not above 0.\n"
+            "...<Error>...Invalid contourPlot parameters: every height is 2, which has no levels to draw.\n");
   // Maximum not above minimum falls back to the data's levels.
   EXPECT_EQ(DoGraphTopo(z.data(), 2, 2, 1, 1, 0.1, 0, p), 1);
 }

@@ -152,7 +152,22 @@ bool showGrEditImage() {
   return !s.image.isNull();
 }
 
-void grEditSelect(bool inside) {
+std::string grEditUnplotted(const double* data, int rows) {
+  const GrEditState& s = grEditState();
+  std::vector<double> x(static_cast<std::size_t>(rows)), y(x.size());
+  for (int r = 0; r < rows; ++r) {
+    x[static_cast<std::size_t>(r)] = xValue(s, data, r);
+    y[static_cast<std::size_t>(r)] = data[static_cast<std::size_t>(r) * s.org_n + s.yParam - 1];
+  }
+  double xmax, xmin, ymax, ymin;
+  getMaxMin(x.data(), rows, 1, &xmax, &xmin);
+  getMaxMin(y.data(), rows, 1, &ymax, &ymin);
+  for (const std::string& why : {whyNoSpan("x", xmax, xmin, 1e-15), whyNoSpan("y", ymax, ymin, 1e-15)})
+    if (!why.empty()) return why;
+  return {};
+}
+
+std::string grEditSelect(bool inside) {
   GrEditState& s = grEditState();
   std::vector<double> kept(s.now_data.size());
   int count = 0;
@@ -161,12 +176,19 @@ void grEditSelect(bool inside) {
   s.lasso.clear();
   if (count == 0) {
     if (s.sound) s.sound(QStringLiteral("Basso"));
+  } else if (const std::string why = grEditUnplotted(kept.data(), count); !why.empty()) {
+    // A plot of what is left would have no range to draw in: the rows stay as they were (the
+    // picture with them), and the panel says why.
+    if (s.sound) s.sound(QStringLiteral("Basso"));
+    return "Not taken: " + std::to_string(count) + (count == 1 ? " point is" : " points are") +
+           " left, and the plot has no range: " + why + ".";
   } else {
     kept.resize(static_cast<std::size_t>(count) * s.org_n);
     s.now_data = std::move(kept);
     s.now_m = count;
   }
   showGrEditImage();
+  return {};
 }
 
 void grEditRevert() {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "graphics/editors/lasso_model.h"
@@ -63,7 +64,11 @@ bool showGrEditImage();
 QPointF grEditViewPoint(double x, double y);
 
 // The panel's actions on the state.
-void grEditSelect(bool inside);  // keep the rows inside (outside) the lasso
+// Keeps the rows inside (outside) the lasso; empty, or the reason the selection was not taken
+// (it would leave rows whose plot has no range, one point say), the rows left as they were.
+std::string grEditSelect(bool inside);
+// Why `rows` rows of the editor's data (its columns) cannot be plotted; empty where they can.
+std::string grEditUnplotted(const double* data, int rows);
 void grEditRevert();
 bool grEditOk();  // true when the panel may end accepted
 void grEditResize(int width, int height);

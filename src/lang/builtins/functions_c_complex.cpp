@@ -10,6 +10,7 @@
 #include "lang/builtins/functions_c_args.h"
 #include "lang/stdlib/complex_matrix.h"
 #include "lang/stdlib/czt.h"
+#include "lang/stdlib/shape_refusal.h"
 
 namespace pravella::builtins {
 
@@ -38,9 +39,12 @@ int toReal(CalcStackEntry* stack, int* sp, Unary routine) {
 int popPair(CalcStackEntry* stack, int* sp, int* rows, int* cols, bool evenRows) {
   int rb = 0, cb = 0;
   if (!popMatrix(stack, sp, vk_tb, &rb, &cb)) return 0;
-  if (evenRows && rb % 2 != 0) return invalidArguments();
+  if (evenRows && rb % 2 != 0)
+    return pravella::refuseShape(2, rb, cb,
+                                 "a complex matrix has its real rows above as many imaginary ones");
   if (!popMatrix(stack, sp, vk_ta, rows, cols)) return 0;
-  if (*rows != rb || *cols != cb) return invalidArguments();
+  if (*rows != rb || *cols != cb)
+    return pravella::refuseShapes(2, rb, cb, 1, *rows, *cols, "the two must be of one shape");
   return 1;
 }
 
@@ -112,7 +116,7 @@ int rowsTransform(CalcStackEntry* stack, int* sp, int flag) {
   }
   int rows = 0, cols = 0;
   if (!popMatrix(stack, sp, vk_ta, &rows, &cols)) return 0;
-  if (cols != 2) return invalidArguments();
+  if (cols != 2) return pravella::refuseShape(1, rows, cols, "the transform takes rows of (real, imaginary)");
   if (fft_czt_pairs(vk_ta, rows, flag) != 0) {
     error_disp("It may be for memory allocation error.");
     return 0;

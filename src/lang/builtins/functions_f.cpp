@@ -20,6 +20,7 @@
 #include "lang/stdlib/low_bits.h"
 #include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/random_dist.h"
+#include "lang/stdlib/shape_refusal.h"
 
 namespace {
 
@@ -185,6 +186,9 @@ int functionBuiltin(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp)
 constexpr int kMaxFftPower = 13;
 
 // k with 2^k == n, or -1.
+// What FFT and its kin need of the rows (CZT takes any count).
+constexpr const char* kPowerOfTwoRows = "it takes a power of two rows, 1 to 8192 (CZT takes any count)";
+
 int fftPower2(int n) {
   for (int k = 0; k <= kMaxFftPower; ++k)
     if ((1 << k) == n) return k;
@@ -200,7 +204,11 @@ int fftTwo(CalcStackEntry* stack, int* sp, FftPair routine) {
   if (!popReal(stack, sp, vk_tb, &first)) return 0;
   const int n = second.rows;
   const int k = fftPower2(n);
-  if (k < 0 || first.rows != n || second.cols != 1) return vkInvalidArguments();
+  if (second.cols != 1) return pravella::refuseShape(2, second.rows, second.cols, "it takes one column");
+  if (k < 0) return pravella::refuseShape(2, n, 1, kPowerOfTwoRows);
+  if (first.rows != n || first.cols != 1)
+    return pravella::refuseShapes(1, first.rows, first.cols, 2, n, 1,
+                                  "the two must be columns of one length");
   if (!routine(n, k, vk_tb, vk_ta, vk_tc)) return 0;
   return vkPushReals(stack, sp, vk_tc, n, 1);
 }
@@ -221,9 +229,10 @@ int fftConvolutionBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 int fftComplex(CalcStackEntry* stack, int* sp, double sign) {
   VkArg m;
   if (!popReal(stack, sp, vk_ta, &m)) return 0;
-  if (m.cols != 2) return vkInvalidArguments();
+  if (m.cols != 2)
+    return pravella::refuseShape(1, m.rows, m.cols, "the transform takes rows of (real, imaginary)");
   const int k = fftPower2(m.rows);
-  if (k < 0) return vkInvalidArguments();
+  if (k < 0) return pravella::refuseShape(1, m.rows, m.cols, kPowerOfTwoRows);
   if (!DoFFT(m.rows, k, vk_ta, vk_tc, sign)) return 0;
   return vkPushReals(stack, sp, vk_tc, m.rows, 2);
 }
@@ -236,9 +245,9 @@ using FftReal = int (*)(int, int, int, const double*, double*);
 int fftOfReal(CalcStackEntry* stack, int* sp, FftReal routine, bool half) {
   VkArg m;
   if (!popReal(stack, sp, vk_ta, &m)) return 0;
-  if (m.cols != 1) return vkInvalidArguments();
+  if (m.cols != 1) return pravella::refuseShape(1, m.rows, m.cols, "it takes one column");
   const int k = fftPower2(m.rows);
-  if (k < 0) return vkInvalidArguments();
+  if (k < 0) return pravella::refuseShape(1, m.rows, m.cols, kPowerOfTwoRows);
   if (!routine(m.rows, 1, k, vk_ta, vk_tc)) return 0;
   return vkPushReals(stack, sp, vk_tc, half ? m.rows / 2 : m.rows, 1);
 }

@@ -22,6 +22,7 @@
 #include "lang/stdlib/matrix_utils.h"
 #include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/random_dist.h"
+#include "lang/stdlib/shape_refusal.h"
 #include "lang/stdlib/spline.h"
 #include "lang/stdlib/statistics.h"
 #include "lang/text_services.h"
@@ -198,9 +199,14 @@ int imageCorrelationAB(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   const int k = vkClampToInt(kValue);
   VkArg a, b;
   if (!vkPopArg(stack, sp, vk_tb, &b)) return 0;
-  if (!b.isReal() || b.rows < 2 || b.cols < 2) return invalidArguments();
+  if (!b.isReal()) return invalidArguments();
+  if (b.rows < 2 || b.cols < 2)
+    return pravella::refuseShape(2, b.rows, b.cols, "an image needs 2 rows and 2 columns at least");
   if (!vkPopArg(stack, sp, vk_ta, &a)) return 0;
-  if (!a.isReal() || a.rows != b.rows || a.cols != b.cols) return invalidArguments();
+  if (!a.isReal()) return invalidArguments();
+  if (a.rows != b.rows || a.cols != b.cols)
+    return pravella::refuseShapes(2, b.rows, b.cols, 1, a.rows, a.cols,
+                                  "the two images must be of one shape");
   if (!doImageCorrelationAB(vk_ta, vk_tb, a.rows, a.cols, k, vk_tc)) return 0;
   return pushMatrix(stack, sp, vk_tc, a.rows, a.cols);
 }

@@ -22,8 +22,9 @@
 #include "lang/stack.h"
 #include "lang/stdlib/calculus.h"
 #include "lang/stdlib/neural_units.h"
-#include "lang/stdlib/random_dist.h"
 #include "lang/stdlib/not_finite.h"
+#include "lang/stdlib/random_dist.h"
+#include "lang/stdlib/shape_refusal.h"
 #include "lang/stdlib/statistics.h"
 #include "lang/variables.h"
 #include "platform/desktop_open.h"
@@ -142,8 +143,12 @@ int menseki(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg second, first;
   if (!popMatrix(stack, sp, vk_tb, second)) return 0;
   if (!popMatrix(stack, sp, vk_ta, first)) return 0;
-  if (first.cols != 1 || second.cols != 1 || first.rows != second.rows || first.rows < 1)
-    return vkInvalidArguments();
+  for (const auto& [position, a] : {std::pair{1, &first}, std::pair{2, &second}})
+    if (a->cols != 1 || a->rows < 1)
+      return pravella::refuseShape(position, a->rows, a->cols, "menseki takes columns");
+  if (first.rows != second.rows)
+    return pravella::refuseShapes(2, second.rows, second.cols, 1, first.rows, first.cols,
+                                  "x and y must be columns of one length");
   double area = 0;
   if (!DoMenseki(vk_tb, vk_ta, &area, first.rows)) return 0;
   return vkPushScalar(stack, sp, area);

@@ -25,6 +25,7 @@
 #include "lang/builtins/picture_builtins.h"
 #include "lang/builtins/plot_builtins.h"
 #include "lang/stdlib/not_finite.h"
+#include "lang/stdlib/shape_refusal.h"
 #include "lang/stdlib/spline.h"
 #include "lang/stdlib/statistics.h"
 #include "platform/cformat.h"
@@ -82,8 +83,16 @@ int plotLineToEntry(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp)
   if (!popReal(stack, sp, vk_tb, &ends)) return 0;
   if (!popReal(stack, sp, vk_ta, &starts)) return 0;
   const int k = starts.rows;
-  if (colors.cols != 1 || colors.rows != k || ends.rows != k || starts.cols != 2 || ends.cols != 2 || k < 1)
-    return vkInvalidArguments();
+  if (starts.cols != 2 || k < 1)
+    return pravella::refuseShape(1, starts.rows, starts.cols,
+                                 "the starts must be rows of (x, y), one a segment");
+  if (ends.rows != k || ends.cols != 2)
+    return pravella::refuseShapes(2, ends.rows, ends.cols, 1, starts.rows, starts.cols,
+                                  "the ends must be rows of (x, y), one for each start");
+  if (colors.cols != 1 || colors.rows != k)
+    return pravella::refuseShapes(
+        3, colors.rows, colors.cols, 1, starts.rows, starts.cols,
+        pravella::cformat("the colour numbers must be a column of %d, one for each segment", k));
   using pravella::allFinite;
   if (!allFinite("Invalid plotLineTo starts", vk_ta, k, 2, pravella::kNoPlace) ||
       !allFinite("Invalid plotLineTo ends", vk_tb, k, 2, pravella::kNoPlace) ||
@@ -103,7 +112,9 @@ int plotsEntry(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
   if (argcOf(code, pc) == 2 && !popRow(stack, sp, 6, range)) return 0;
   VkArg data;
   if (!popReal(stack, sp, vk_ta, &data)) return 0;
-  if (data.cols != 5) return vkInvalidArguments();
+  if (data.cols != 5)
+    return pravella::refuseShape(1, data.rows, data.cols,
+                                 "plots takes rows of (x, y, kind, colour number, mark size)");
   // Places (x, y) first, then the kind, colour number and mark size, which are truncated.
   for (long long i = 0; i < static_cast<long long>(data.rows) * 5; ++i)
     if (!std::isfinite(vk_ta[i]))
@@ -264,13 +275,19 @@ bool placeable(const char* name, const char* which, const double* values, int ro
 }
 
 // Pops x, y and z (z first) into the scratch buffers; all real, finite and of one shape.
-int popSurface(const char* name, CalcStackEntry* stack, int* sp, VkArg* shape) {
+int popSurface(const char* name, CalcStackEntry* stack, int* sp, VkArg* shape, int first = 1) {
   VkArg x, y, z;
   if (!popReal(stack, sp, vk_tc, &z)) return 0;
   if (!popReal(stack, sp, vk_tb, &y)) return 0;
   if (!popReal(stack, sp, vk_ta, &x)) return 0;
-  if (x.rows != y.rows || x.rows != z.rows || x.cols != y.cols || x.cols != z.cols)
-    return vkInvalidArguments();
+  for (const auto& [position, m] : {std::pair{first + 1, &y}, std::pair{first + 2, &z}})
+    if (m->rows != x.rows || m->cols != x.cols)
+      return pravella::refuseShapes(position, m->rows, m->cols, first, x.rows, x.cols,
+                                    "x, y and z must be of one shape");
+  // A surface is drawn cell by cell between four neighbouring points: a single row or column
+  // has no cell, and its picture was left white.
+  if (x.rows < 2 || x.cols < 2)
+    return pravella::refuseShape(first, x.rows, x.cols, "a surface needs 2 rows and 2 columns at least");
   if (!placeable(name, "x", vk_ta, x.rows, x.cols) || !placeable(name, "y", vk_tb, x.rows, x.cols) ||
       !placeable(name, "z", vk_tc, x.rows, x.cols))
     return 0;
@@ -339,13 +356,15 @@ int parametricPlot3DColorEntry(int, vk_Code* code, int* pc, CalcStackEntry* stac
     if (argc == 5 ? (p != 2 && p != 4 && p != 5) : (p != 2 && p != 4)) return vkInvalidArguments();
     if (!finiteRow("Invalid parametricPlot3DColor parameters", params, 4)) return 0;
   }
-  if (!popSurface("parametricPlot3DColor", stack, sp, &shape)) return 0;
+  if (!popSurface("parametricPlot3DColor", stack, sp, &shape, 2)) return 0;
   // The values are the fourth matrix: taken from the stack directly, the scratch buffers being
   // full.
   if (*sp < 1) return vkInvalidArguments();
   const CalcStackEntry& top = stack[*sp - 1];
-  if (top.type != kValueReal || top.msize != shape.rows || top.nsize != shape.cols)
-    return vkInvalidArguments();
+  if (top.type != kValueReal) return vkInvalidArguments();
+  if (top.msize != shape.rows || top.nsize != shape.cols)
+    return pravella::refuseShapes(1, top.msize, top.nsize, 2, shape.rows, shape.cols,
+                                  "the values, x, y and z must be of one shape");
   std::vector<double> c;
   try {
     c.assign(top.data.doubles(), top.data.doubles() + static_cast<std::size_t>(shape.elements()));

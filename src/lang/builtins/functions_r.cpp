@@ -28,6 +28,7 @@
 #include "lang/stdlib/matrix_utils.h"
 #include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/rotator_files.h"
+#include "lang/stdlib/shape_refusal.h"
 #include "lang/stdlib/statistics.h"
 #include "platform/cformat.h"
 
@@ -105,7 +106,10 @@ int rCircuitCk(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) { return cir
 int renritsu(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   int br = 0, bc = 0, ar = 0, ac = 0;
   if (!popMatrix(stack, sp, vk_tb, &br, &bc) || !popMatrix(stack, sp, vk_ta, &ar, &ac)) return 0;
-  if (ar < 1 || ar != ac || br != ar || bc != 1) return invalidArguments();
+  if (ar < 1 || ar != ac) return pravella::refuseShape(1, ar, ac, "a system needs a square matrix");
+  if (br != ar || bc != 1)
+    return pravella::refuseShapes(2, br, bc, 1, ar, ac,
+                                  "the right side must be one column of as many rows as the matrix");
   // Named from the matrix as given, before the solve scales it: as inv and det name it.
   const std::string why = pivotFailure(vk_ta, ar);
   bool regular = false;

@@ -18,6 +18,7 @@
 #include "lang/stdlib/calculus.h"
 #include "lang/stdlib/matrix_utils.h"
 #include "lang/stdlib/not_finite.h"
+#include "lang/stdlib/shape_refusal.h"
 #include "lang/stdlib/spline.h"
 #include "lang/stdlib/square_roots.h"
 #include "lang/stdlib/statistics.h"
@@ -138,7 +139,10 @@ int sekibunEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!vkPopArg(stack, sp, vk_tb, &y)) return 0;
   if (!y.isReal()) return invalidArguments();
   if (!vkPopArg(stack, sp, vk_ta, &x)) return 0;
-  if (!x.isReal() || x.rows != y.rows || x.cols != 1 || y.rows < 1) return invalidArguments();
+  if (!x.isReal()) return invalidArguments();
+  if (x.cols != 1 || x.rows < 1) return pravella::refuseShape(1, x.rows, x.cols, "x must be a column");
+  if (x.rows != y.rows)
+    return pravella::refuseShapes(2, y.rows, y.cols, 1, x.rows, x.cols, "y must have a row for each x");
   if (!DoSekibun(y.rows, y.cols, vk_tb, vk_ta, vk_tc)) return invalidArguments();
   return pushMatrix(stack, sp, vk_tc, y.rows, y.cols);
 }
@@ -146,9 +150,13 @@ int sekibunEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 int selectIfEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg sel, m;
   if (!vkPopArg(stack, sp, vk_tb, &sel)) return 0;
-  if (!sel.isReal() || sel.cols != 1) return invalidArguments();
+  if (!sel.isReal()) return invalidArguments();
+  if (sel.cols != 1) return pravella::refuseShape(2, sel.rows, sel.cols, "the selector must be a column");
   if (!vkPopArg(stack, sp, vk_ta, &m)) return 0;
-  if (!m.isReal() || m.rows != sel.rows) return invalidArguments();
+  if (!m.isReal()) return invalidArguments();
+  if (m.rows != sel.rows)
+    return pravella::refuseShapes(2, sel.rows, sel.cols, 1, m.rows, m.cols,
+                                  "the selector must have one number for each row");
   int k = 0;
   for (int i = 0; i < m.rows; ++i) {
     // Truncated: a selector strictly between -1 and 1 does not select.
@@ -337,11 +345,16 @@ int smoothEntry(int count, vk_Code* code, int* pc, CalcStackEntry* stack, int* s
 int splineEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg nx, y, x;
   if (!vkPopArg(stack, sp, vk_tc, &nx)) return 0;
-  if (!nx.isReal() || nx.cols != 1) return invalidArguments();
+  if (!nx.isReal()) return invalidArguments();
+  if (nx.cols != 1)
+    return pravella::refuseShape(3, nx.rows, nx.cols, "the places to interpolate at must be a column");
   if (!vkPopArg(stack, sp, vk_tb, &y)) return 0;
   if (!y.isReal()) return invalidArguments();
   if (!vkPopArg(stack, sp, vk_ta, &x)) return 0;
-  if (!x.isReal() || x.cols != 1 || x.rows != y.rows) return invalidArguments();
+  if (!x.isReal()) return invalidArguments();
+  if (x.cols != 1) return pravella::refuseShape(1, x.rows, x.cols, "the knots must be a column");
+  if (x.rows != y.rows)
+    return pravella::refuseShapes(2, y.rows, y.cols, 1, x.rows, x.cols, "y must have a row for each knot");
   int rows = 0, cols = 0;
   if (!vkMatrixShape(nx.rows, y.cols, 0, &rows, &cols)) return 0;
   std::vector<double> out(static_cast<std::size_t>(nx.rows) * static_cast<std::size_t>(y.cols));

@@ -23,6 +23,7 @@
 #include "lang/stdlib/gamma.h"
 #include "lang/stdlib/matrix_utils.h"
 #include "lang/stdlib/not_finite.h"
+#include "lang/stdlib/shape_refusal.h"
 #include "lang/stdlib/table_lookup.h"
 #include "lang/stdlib/thinning.h"
 
@@ -62,15 +63,23 @@ int tensya(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
                                     "a negative radius");
   VkArg size;
   if (!vkPopArg(stack, sp, vk_ta, &size)) return 0;
-  if (!size.isReal() || size.rows != 1 || size.cols != 2) return invalidArguments();
+  if (!size.isReal()) return invalidArguments();
+  if (size.rows != 1 || size.cols != 2)
+    return pravella::refuseShape(kWithValues ? 4 : 3, size.rows, size.cols,
+                                 "the grid's size must be one row (rows, columns)");
   // The grid is built in one buffer, so it must fit there.
   int p = 0, q = 0;
   if (!vkMatrixShape(vk_ta[0], vk_ta[1], 1, &p, &q)) return 0;
   VkArg v, y, x;
   if (kWithValues && !vkPopArg(stack, sp, vk_tc, &v)) return 0;
   if (!vkPopArg(stack, sp, vk_tb, &y) || !vkPopArg(stack, sp, vk_ta, &x)) return 0;
-  if (!x.isReal() || !y.isReal() || x.rows != y.rows || x.cols != y.cols) return invalidArguments();
-  if (kWithValues && (!v.isReal() || v.rows != x.rows || v.cols != x.cols)) return invalidArguments();
+  if (!x.isReal() || !y.isReal() || (kWithValues && !v.isReal())) return invalidArguments();
+  if (x.rows != y.rows || x.cols != y.cols)
+    return pravella::refuseShapes(2, y.rows, y.cols, 1, x.rows, x.cols,
+                                  "x, y and the values must be of one shape");
+  if (kWithValues && (v.rows != x.rows || v.cols != x.cols))
+    return pravella::refuseShapes(3, v.rows, v.cols, 1, x.rows, x.cols,
+                                  "x, y and the values must be of one shape");
   const int ok = kWithValues ? DoTensya(vk_ta, vk_tb, vk_tc, x.rows, x.cols, p, q, r)
                              : DoTensyaCount(vk_ta, vk_tb, vk_tc, x.rows, x.cols, p, q, r);
   if (!ok) return 0;

@@ -14,6 +14,7 @@
 #include "lang/stdlib/kanji_code.h"
 #include "lang/stdlib/low_bits.h"
 #include "lang/stdlib/not_finite.h"
+#include "platform/cformat.h"
 
 namespace pravella::builtins {
 
@@ -157,13 +158,23 @@ int text2Pict(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {
   std::string font, text;
   if (!popColour(stack, sp, &background) || !popColour(stack, sp, &textColour)) return 0;
   if (!popWhole(stack, sp, vk_tc, &size, "text size")) return 0;
+  // A size below 1 point has no text to draw; it was drawn at 12 as if none were given.
+  if (size < 1)
+    return pravella::refuseArgument(pravella::kInvalidArguments, count == 6 ? 4 : 3, 0, 1, 1, vk_tc[0],
+                                    "not a text size from 1 to 32767");
   if (!popText(stack, sp, vk_tc, font)) return 0;
   if (font.size() > kPascalBytes) return invalidArguments();
   if (count == 6 && !popWhole(stack, sp, vk_tb, &margin, "margin")) return 0;
   if (!popText(stack, sp, vk_ta, text)) return 0;
   if (text.size() > kPascalBytes) return invalidArguments();
   pravella::Picture picture;
-  if (!DoText2Picture(text, font, margin, size, textColour, background, &picture)) return invalidArguments();
+  if (!DoText2Picture(text, font, margin, size, textColour, background, &picture)) {
+    error_disp(
+        pravella::cformat("Invalid arguments: the text at size %d with a margin of %d makes a picture past "
+                          "32767 pixels.",
+                          size, margin));
+    return 0;
+  }
   return PushToStack(stack, sp, picture.bytes().constData(), kValuePicture, static_cast<int>(picture.size()), 0);
 }
 

@@ -14,6 +14,7 @@
 #include "lang/stdlib/matrix_utils.h"
 #include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/point_geometry.h"
+#include "lang/stdlib/shape_refusal.h"
 #include "lang/stdlib/spread.h"
 #include "lang/stdlib/string_utils.h"
 #include "platform/cformat.h"
@@ -25,7 +26,9 @@ int view3DWith(CalcStackEntry* stack, int* sp,
                int (*draw)(int, int, const double*, int, int, pravella::Picture&)) {
   VkArg m;
   if (!vkPopArg(stack, sp, vk_ta, &m)) return 0;
-  if (!m.isReal() || m.rows <= 2 || m.cols <= 2) return vkInvalidArguments();
+  if (!m.isReal()) return vkInvalidArguments();
+  if (m.rows <= 2 || m.cols <= 2)
+    return pravella::refuseShape(1, m.rows, m.cols, "a 3-D view needs 3 rows and 3 columns at least");
   const long long n = m.elements();
   bool constant = true;
   for (long long i = 1; i < n && constant; ++i) constant = vk_ta[i] == vk_ta[0];
@@ -34,7 +37,14 @@ int view3DWith(CalcStackEntry* stack, int* sp,
   // A constant matrix has no shape to show (judged on the scaled values: a spread below the
   // smallest double is still a shape). The scores are taken on the scaled values too: no
   // overflow near the largest double, all their bits below the normal ones.
-  if (constant || !(spread.squares > 0) || !std::isfinite(spread.squares)) return vkInvalidArguments();
+  if (constant) {
+    error_disp(
+        pravella::cformat("Invalid arguments: every element of argument 1 is %.15g, a flat surface with "
+                          "no shape to show.",
+                          vk_ta[0]));
+    return 0;
+  }
+  if (!(spread.squares > 0) || !std::isfinite(spread.squares)) return vkInvalidArguments();
   for (long long i = 0; i < n; ++i) vk_tc[i] = spread.standardScore(vk_ta[i], static_cast<double>(n));
   pravella::Picture picture;
   if (!draw(0, 0, vk_tc, m.rows, m.cols, picture)) return 0;

@@ -1,6 +1,7 @@
 #include "graphics/ui/editors/cal_gr_edit.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -65,7 +66,8 @@ void grEditView::resizeEvent(QResizeEvent* event) {
   update();
 }
 
-CalGrEdit::CalGrEdit(QWidget* parent) : QDialog(parent), imageView_(new grEditView(this)) {
+CalGrEdit::CalGrEdit(QWidget* parent)
+    : QDialog(parent), imageView_(new grEditView(this)), note_(new QLabel(this)) {
   setWindowTitle(QStringLiteral("grEdit"));
   setSizeGripEnabled(true);
   auto* buttons = new QHBoxLayout;
@@ -85,6 +87,10 @@ CalGrEdit::CalGrEdit(QWidget* parent) : QDialog(parent), imageView_(new grEditVi
   add(QStringLiteral("OK"), [this] { dialogOk(); })->setObjectName(QStringLiteral("okButton"));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(imageView_, 1);
+  note_->setObjectName(QStringLiteral("note"));
+  note_->setWordWrap(true);
+  note_->hide();
+  layout->addWidget(note_);
   layout->addLayout(buttons);
   adjustSize();
   // The first plot is drawn at the view's intended size; a view laid out otherwise when the
@@ -109,17 +115,23 @@ int CalGrEdit::showGrEditPanel() {
   return code;
 }
 
+void CalGrEdit::showNote(const std::string& refused) {
+  note_->setText(QString::fromStdString(refused));
+  note_->setVisible(!refused.empty());
+}
+
 void CalGrEdit::selectAction() {
-  grEditSelect(true);
+  showNote(grEditSelect(true));
   imageView_->update();
 }
 
 void CalGrEdit::deselectAction() {
-  grEditSelect(false);
+  showNote(grEditSelect(false));
   imageView_->update();
 }
 
 void CalGrEdit::revertAction() {
+  showNote({});
   grEditRevert();
   imageView_->update();
 }

@@ -6,6 +6,9 @@
 #include <QDialog>
 #include <QWidget>
 
+#include <string>
+
+class QLabel;
 class QPushButton;
 
 namespace pravella {
@@ -37,6 +40,8 @@ class CalGrEdit : public QDialog {
 
   int showGrEditPanel();
   grEditView* imageView() const { return imageView_; }
+  // Why the last Select or Deselect was not taken; empty after one that was.
+  QLabel* note() const { return note_; }
 
   void selectAction();
   void deselectAction();
@@ -48,7 +53,10 @@ class CalGrEdit : public QDialog {
   void reject() override;
 
  private:
+  void showNote(const std::string& refused);
+
   grEditView* imageView_;
+  QLabel* note_;
 };
 
 }  // namespace pravella

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -118,6 +119,34 @@ TEST_F(HandEditorPanels, GrEditReturnsTheRowsLassoedAndSelected) {
   ASSERT_NE(mime, nullptr);
   EXPECT_EQ(mime->formats(), QStringList{"image/tiff"});
   EXPECT_TRUE(mime->data("image/tiff").startsWith("II*") || mime->data("image/tiff").startsWith("MM"));
+}
+
+// A Select that would leave rows whose plot has no range (one point) is not taken: the rows and
+// their picture stay, the panel says why, and the memo behind it gets no word; it kept the old
+// picture, put "Invalid plot range" into the memo and OK gave back the one row.
+TEST_F(HandEditorPanels, GrEditSelectThatLeavesOnePointIsNotTaken) {
+  pravella::CalGrEdit panel;
+  const std::string out = run(std::string(kGraphData) + "grEdit(d, 1, 2);", &panel, [&] {
+    auto* view = panel.imageView();
+    const QPointF a = pravella::grEditViewPoint(3, 3);
+    drag(view, lasso({a.x() - 8, view->height() - a.y() + 8}, {a.x() + 8, view->height() - a.y() - 8}));
+    QTest::mouseClick(button(&panel, "Select"), Qt::LeftButton);
+    EXPECT_TRUE(panel.note()->isVisible());
+    EXPECT_EQ(
+        panel.note()->text().toStdString(),
+        "Not taken: 1 point is left, and the plot has no range: every x value is 3, which spans no range.");
+    EXPECT_EQ(pravella::grEditState().now_m, 6);  // the rows, and their plot, as they were
+    EXPECT_FALSE(pravella::grEditState().image.isNull());
+    // A Select that is taken clears the note.
+    const int H = view->height();
+    const QPointF b = pravella::grEditViewPoint(2, 2), c = pravella::grEditViewPoint(4, 4);
+    drag(view, lasso({b.x() - 8, H - b.y() + 8}, {c.x() + 8, H - c.y() - 8}));
+    QTest::mouseClick(button(&panel, "Select"), Qt::LeftButton);
+    EXPECT_FALSE(panel.note()->isVisible());
+    QTest::mouseClick(button(&panel, "OK"), Qt::LeftButton);
+  });
+  EXPECT_EQ(out, matrixText({{2, 2}, {3, 3}, {4, 4}}) + ".OK.\n");
+  EXPECT_EQ(sounds.count("Basso"), 1);
 }
 
 TEST_F(HandEditorPanels, GrEditCancelledOrClosed) {
