@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,8 +50,12 @@ int openRegular(const QString& path, struct stat& info, BoundedRead& refusal) {
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
-    refusal = refused(error == ENOENT ? ReadRefusal::Missing : ReadRefusal::Failed, path,
-                      QString::fromLocal8Bit(std::strerror(error)));
+    // A socket is not opened at all.
+    if (const QString kind = specialFileKind(path); !kind.isEmpty())
+      refusal = refused(ReadRefusal::NotRegular, path, QStringLiteral("it is a %1.").arg(kind));
+    else
+      refusal = refused(error == ENOENT ? ReadRefusal::Missing : ReadRefusal::Failed, path,
+                        QString::fromLocal8Bit(std::strerror(error)));
     return -1;
   }
   if (::fstat(fd, &info) != 0) {
@@ -61,7 +66,9 @@ int openRegular(const QString& path, struct stat& info, BoundedRead& refusal) {
   if (!S_ISREG(info.st_mode)) {
     const QString kind = specialFileKind(path);
     refusal = refused(ReadRefusal::NotRegular, path,
-                      kind.isEmpty() ? QStringLiteral("it is not a file.") : QStringLiteral("it is a %1.").arg(kind));
+                      S_ISDIR(info.st_mode) ? QStringLiteral("it is a folder.")
+                      : kind.isEmpty()       ? QStringLiteral("it is not a file.")
+                                             : QStringLiteral("it is a %1.").arg(kind));
     ::close(fd);
     return -1;
   }
@@ -120,6 +127,38 @@ BoundedRead readBounded(const QString& path, qint64 maxBytes, bool whole) {
 }  // namespace
 
 BoundedRead readRegularFile(const QString& path, qint64 maxBytes) { return readBounded(path, maxBytes, true); }
+
+OpenedRegularFile::OpenedRegularFile(OpenedRegularFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), size_(other.size_), refusal_(std::move(other.refusal_)) {}
+
+OpenedRegularFile& OpenedRegularFile::operator=(OpenedRegularFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    size_ = other.size_;
+    refusal_ = std::move(other.refusal_);
+  }
+  return *this;
+}
+
+OpenedRegularFile::~OpenedRegularFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+OpenedRegularFile openRegularFile(const QString& path, qint64 maxBytes) {
+  OpenedRegularFile opened;
+  struct stat info {};
+  const int fd = openRegular(path, info, opened.refusal_);
+  if (fd < 0) return opened;
+  if (info.st_size > maxBytes) {
+    ::close(fd);
+    opened.refusal_ = refused(ReadRefusal::TooLarge, path, QStringLiteral("it is too large."));
+    return opened;
+  }
+  opened.fd_ = fd;
+  opened.size_ = info.st_size;
+  return opened;
+}
 
 BoundedRead readRegularFileHead(const QString& path, qint64 maxBytes) { return readBounded(path, maxBytes, false); }
 

@@ -23,6 +23,31 @@ BoundedRead readRegularFile(const QString& path, qint64 maxBytes);
 // refusal here.
 BoundedRead readRegularFileHead(const QString& path, qint64 maxBytes);
 
+// A regular file open for reading, for a reader that maps it or takes it piece by piece: the
+// same refusals as readRegularFile, a file larger than `maxBytes` (at opening) included. The
+// descriptor closes with it.
+class OpenedRegularFile {
+ public:
+  OpenedRegularFile() = default;
+  OpenedRegularFile(OpenedRegularFile&& other) noexcept;
+  OpenedRegularFile& operator=(OpenedRegularFile&& other) noexcept;
+  ~OpenedRegularFile();
+
+  explicit operator bool() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  qint64 size() const { return size_; }
+  // Why it is not open (data empty).
+  const BoundedRead& refusal() const { return refusal_; }
+
+ private:
+  friend OpenedRegularFile openRegularFile(const QString& path, qint64 maxBytes);
+  int fd_ = -1;
+  qint64 size_ = 0;
+  BoundedRead refusal_;
+};
+
+OpenedRegularFile openRegularFile(const QString& path, qint64 maxBytes);
+
 // True when `path` names a regular file (links followed); never opens it.
 bool isRegularFile(const QString& path);
 

@@ -1,7 +1,6 @@
 #include "platform/property_list.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -198,13 +197,14 @@ QByteArray serialize(const QVariant& value) {
   return out;
 }
 
-std::optional<QVariant> readFile(const QString& path, QString* error) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) {
-    if (error) *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, f.errorString());
+std::optional<QVariant> readFile(const QString& path, QString* error, ReadRefusal* refusal) {
+  BoundedRead read = readRegularFile(path, kMaxPropertyListBytes);
+  if (refusal) *refusal = read.refusal;
+  if (!read) {
+    if (error) *error = read.error;
     return std::nullopt;
   }
-  ParseResult r = parse(f.readAll());
+  ParseResult r = parse(read.data);
   if (!r.value && error) *error = QStringLiteral("\"%1\" is not a valid property list: %2").arg(path, r.error);
   return r.value;
 }
@@ -366,36 +366,20 @@ std::optional<QStringList> readPlainStringArray(const QByteArray& bytes) {
 
 }  // namespace
 
-std::optional<QStringList> readStringArray(const QString& path, QString* error) {
-  {
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly)) {
-      // A table's cells can be tens of megabytes: read through a mapping of the file, whose
-      // pages are let go once read, so that the file is never all in memory beside its strings.
-      const qint64 size = f.size();
-      uchar* mapped = size > 0 ? f.map(0, size) : nullptr;
-      const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size) : f.readAll();
-      const auto letGo = [mapped, from = mapped, page = static_cast<qintptr>(::sysconf(_SC_PAGESIZE))](
-                             const char* upTo) mutable {
-        uchar* to = mapped + ((reinterpret_cast<const uchar*>(upTo) - mapped) / page) * page;
-        if (to > from) ::madvise(from, size_t(to - from), MADV_DONTNEED);
-        from = std::max(from, to);
-      };
-      std::optional<QStringList> written =
-          mapped ? readWrittenStringArray(bytes, letGo) : readWrittenStringArray(bytes);
-      if (!written) written = readPlainStringArray(bytes);
-      if (mapped) f.unmap(mapped);
-      if (written) return written;
-    }
+namespace {
+
+// A value tree read as an array of strings.
+std::optional<QStringList> stringsOf(const ParseResult& parsed, const QString& path, QString* error) {
+  if (!parsed.value) {
+    if (error) *error = QStringLiteral("\"%1\" is not a valid property list: %2").arg(path, parsed.error);
+    return std::nullopt;
   }
-  std::optional<QVariant> v = readFile(path, error);
-  if (!v) return std::nullopt;
-  if (v->typeId() != QMetaType::QVariantList) {
+  if (parsed.value->typeId() != QMetaType::QVariantList) {
     if (error) *error = QStringLiteral("\"%1\" does not hold an array.").arg(path);
     return std::nullopt;
   }
   QStringList strings;
-  for (const QVariant& item : v->toList()) {
+  for (const QVariant& item : parsed.value->toList()) {
     if (item.typeId() != QMetaType::QString) {
       if (error) *error = QStringLiteral("\"%1\" holds something other than strings.").arg(path);
       return std::nullopt;
@@ -403,6 +387,53 @@ std::optional<QStringList> readStringArray(const QString& path, QString* error) 
     strings.append(item.toString());
   }
   return strings;
+}
+
+}  // namespace
+
+std::optional<QStringList> readStringArray(const QString& path, QString* error, ReadRefusal* refusal) {
+  const OpenedRegularFile file = openRegularFile(path, kMaxStringArrayBytes);
+  if (refusal) *refusal = file.refusal().refusal;
+  if (!file) {
+    if (error) *error = file.refusal().error;
+    return std::nullopt;
+  }
+  // A table's cells can be tens of megabytes: read through a mapping of the file, whose pages
+  // are let go once read, so that the file is never all in memory beside its strings.
+  const qint64 size = file.size();
+  void* const mapping =
+      size > 0 ? ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, file.fd(), 0) : MAP_FAILED;
+  const auto mapped = mapping == MAP_FAILED ? nullptr : static_cast<uchar*>(mapping);
+  struct Unmap {
+    uchar* at;
+    qint64 size;
+    ~Unmap() {
+      if (at) ::munmap(at, size_t(size));
+    }
+  } const unmap{mapped, size};
+  QByteArray bytes;
+  if (mapped) {
+    bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size);
+  } else {
+    BoundedRead read = readRegularFile(path, kMaxStringArrayBytes);
+    if (refusal) *refusal = read.refusal;
+    if (!read) {
+      if (error) *error = read.error;
+      return std::nullopt;
+    }
+    bytes = std::move(read.data);
+  }
+  const auto letGo = [mapped, from = mapped, page = static_cast<qintptr>(::sysconf(_SC_PAGESIZE))](
+                         const char* upTo) mutable {
+    uchar* to = mapped + ((reinterpret_cast<const uchar*>(upTo) - mapped) / page) * page;
+    if (to > from) ::madvise(from, size_t(to - from), MADV_DONTNEED);
+    from = std::max(from, to);
+  };
+  std::optional<QStringList> written = mapped ? readWrittenStringArray(bytes, letGo) : readWrittenStringArray(bytes);
+  if (!written) written = readPlainStringArray(bytes);
+  if (written) return written;
+  // Anything else is judged by the general reader, which says what is wrong with it.
+  return stringsOf(parse(bytes), path, error);
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/atomic_file.h"
+#include "platform/bounded_read.h"
 
 namespace pravella::plist {
 
@@ -23,9 +24,18 @@ struct ParseResult {
 ParseResult parse(const QByteArray& xml);
 QByteArray serialize(const QVariant& value);
 
+// The largest file read: a table's cells, mapped rather than read, and a value tree of settings,
+// which takes many times its text in memory.
+inline constexpr qint64 kMaxStringArrayBytes = qint64{1} << 30;
+inline constexpr qint64 kMaxPropertyListBytes = qint64{64} << 20;
+
 // Reads a file that must hold an array of strings. Refuses (nullopt, with a reason) a missing
-// or unreadable file, malformed XML, and a root that is not an array of strings.
-std::optional<QStringList> readStringArray(const QString& path, QString* error = nullptr);
+// or unreadable file, one that is no regular file (a named pipe or a device is never opened
+// for good: it would never end) or is larger than the bound, malformed XML, and a root that is
+// not an array of strings. `refusal`, when given, tells a file that was not read at all (its
+// kind) from one that was (None).
+std::optional<QStringList> readStringArray(const QString& path, QString* error = nullptr,
+                                           ReadRefusal* refusal = nullptr);
 WriteResult writeStringArray(const QString& path, const QStringList& strings);
 // The same for `count` strings given one by one by `at` (called once each, in order), written
 // piece by piece, never whole in memory. The bytes are those serialize() gives for the array;
@@ -33,7 +43,7 @@ WriteResult writeStringArray(const QString& path, const QStringList& strings);
 // Any thread, as long as what `at` reads is not changed meanwhile.
 WriteResult writeStringArray(const QString& path, qsizetype count, const std::function<QStringView(qsizetype)>& at);
 
-std::optional<QVariant> readFile(const QString& path, QString* error = nullptr);
+std::optional<QVariant> readFile(const QString& path, QString* error = nullptr, ReadRefusal* refusal = nullptr);
 WriteResult writeFile(const QString& path, const QVariant& value);
 
 }  // namespace pravella::plist

@@ -46,6 +46,11 @@ TEST(BoundedRead, FilesAreReadWithinTheirBoundAndSpecialFilesNever) {
     const QString path = home + "/" + c.name;
     EXPECT_EQ(specialFileKind(path), c.kind);
     const BoundedRead whole = readRegularFile(path, 10), head = readRegularFileHead(path, 4);
+    // Opened for a reader that maps it: the same refusals, the size of what it opened.
+    const OpenedRegularFile opened = openRegularFile(path, 10);
+    EXPECT_EQ(opened.refusal().refusal, c.whole);
+    EXPECT_EQ(bool(opened), c.whole == ReadRefusal::None);
+    EXPECT_EQ(opened.size(), c.wholeBytes.size());
     EXPECT_EQ(whole.refusal, c.whole);
     EXPECT_EQ(whole.data, c.wholeBytes);
     EXPECT_EQ(head.refusal, c.head);
@@ -55,6 +60,11 @@ TEST(BoundedRead, FilesAreReadWithinTheirBoundAndSpecialFilesNever) {
     }
   }
   EXPECT_EQ(readRegularFile(home + "/ten", 9).refusal, ReadRefusal::TooLarge);
+  EXPECT_EQ(openRegularFile(home + "/ten", 9).refusal().refusal, ReadRefusal::TooLarge);
+  // A folder is no file either, and says what it is.
+  const BoundedRead folder = readRegularFile(home, 10);
+  EXPECT_EQ(folder.refusal, ReadRefusal::NotRegular);
+  EXPECT_TRUE(folder.error.endsWith("it is a folder.")) << folder.error.toStdString();
   EXPECT_EQ(specialFileRefusal("a.txt", "named pipe"), "a.txt is a named pipe, which is not opened.");
 }
 

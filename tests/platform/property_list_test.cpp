@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 
 #include "platform/property_list.h"
+#include "support/non_regular_files.h"
 #include "support/test_home.h"
 
 namespace {
@@ -146,6 +148,54 @@ TEST(PropertyList, StringArrayReaderRefusesOtherShapesAndMissingFiles) {
   f.close();
   EXPECT_FALSE(pravella::plist::readStringArray(path, &error));
   EXPECT_TRUE(error.contains("other than strings"));
+}
+
+// A stored list replaced by a named pipe, a link to /dev/zero or a folder is refused by its
+// kind, never opened for good (a pipe would hold the reader, /dev/zero fill the memory); one
+// past the bound is refused before anything is read or mapped.
+TEST(PropertyList, ReadsOnlyRegularFilesWithinTheBound) {
+  const QString home = pravella::test::home();
+  ASSERT_TRUE(pravella::test::makeFifo(home + "/pipe.dat"));
+  ASSERT_TRUE(pravella::test::makeLink("/dev/zero", home + "/zero.dat"));
+  ASSERT_TRUE(QDir().mkpath(home + "/folder.dat"));
+  pravella::test::HangGuard guard({home + "/pipe.dat"});
+  const auto sparse = [&home](const QString& name, qint64 size) {
+    QFile f(home + "/" + name);
+    return f.open(QIODevice::WriteOnly) && f.resize(size);
+  };
+  ASSERT_TRUE(sparse("huge.dat", pravella::plist::kMaxStringArrayBytes + 1));
+  ASSERT_TRUE(sparse("big.plist", pravella::plist::kMaxPropertyListBytes + 1));
+  using pravella::ReadRefusal;
+  struct Case {
+    const char* name;
+    ReadRefusal list, value;  // readStringArray's and readFile's
+    const char* said;
+  };
+  const Case cases[] = {
+      {"pipe.dat", ReadRefusal::NotRegular, ReadRefusal::NotRegular, "it is a named pipe."},
+      {"zero.dat", ReadRefusal::NotRegular, ReadRefusal::NotRegular, "it is a character device."},
+      {"folder.dat", ReadRefusal::NotRegular, ReadRefusal::NotRegular, "it is a folder."},
+      {"huge.dat", ReadRefusal::TooLarge, ReadRefusal::TooLarge, "it is too large."},
+      {"missing.dat", ReadRefusal::Missing, ReadRefusal::Missing, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = home + "/" + c.name;
+    QString error;
+    ReadRefusal refusal = ReadRefusal::Failed;
+    EXPECT_FALSE(pravella::plist::readStringArray(path, &error, &refusal));
+    EXPECT_EQ(refusal, c.list);
+    if (c.said) {
+      EXPECT_TRUE(error.endsWith(QLatin1String(c.said))) << error.toStdString();
+    }
+    refusal = ReadRefusal::Failed;
+    EXPECT_FALSE(pravella::plist::readFile(path, &error, &refusal));
+    EXPECT_EQ(refusal, c.value);
+  }
+  // A value tree's bound is smaller than a list's: it takes many times its text in memory.
+  ReadRefusal refusal = ReadRefusal::Failed;
+  EXPECT_FALSE(pravella::plist::readFile(home + "/big.plist", nullptr, &refusal));
+  EXPECT_EQ(refusal, ReadRefusal::TooLarge);
 }
 
 }  // namespace
