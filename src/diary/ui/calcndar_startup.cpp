@@ -60,6 +60,7 @@
 #include "platform/rich_text_file.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/package_open_panel.h"
+#include "platform/ui/settings_reports.h"
 #include "platform/ui/sound_player.h"
 #include "platform/ui/window_placement.h"
 
@@ -74,6 +75,9 @@ void logLine(const QString& text) { showErrMessageToConsole((text + QLatin1Char(
 Calcndar::Calcndar(pravella::MainWindow* window, QObject* parent)
     : QObject(parent), window_(window), todaySource_([] { return QDate::currentDate(); }) {
   setObjectName(QStringLiteral("Calcndar"));
+  // A stored file that a read could not use (set aside, or left where it is) is said on the
+  // status line, also one read before this window was made.
+  pravella::showSettingsReportsOn(window_->statusBar());
   terminator_ = [] { QCoreApplication::quit(); };
   memoSheetDocument_ = new QTextDocument(this);
   window_->setWindowTitle(QStringLiteral("Pravella[*]"));

@@ -34,20 +34,11 @@ QString memoFile(int category) {
 void BookmarkStore::load() {
   items_.clear();
   if (!QFileInfo::exists(bmFile(1))) return;
-  std::optional<QStringList> lists[4];
-  bool damaged = false;
-  for (int n = 0; n < 4; ++n) {
-    QString report;
-    lists[n] = settings_files::readStringArray(bmFile(n + 1), &report);
-    damaged = damaged || !report.isEmpty();
-  }
   // The four lists are one table: where one is damaged, the others go aside with it, so that
   // the next save of a table without it does not overwrite their parts.
-  if (damaged) {
-    for (int n = 0; n < 4; ++n)
-      if (lists[n]) settings_files::setAside(bmFile(n + 1), QStringLiteral("a companion list is damaged"));
-    return;
-  }
+  QString report;
+  const auto lists = settings_files::readListsOfOneTable({bmFile(1), bmFile(2), bmFile(3), bmFile(4)}, &report);
+  if (!report.isEmpty()) return;
   const QStringList dates = lists[0].value_or(QStringList());
   const QStringList paths = lists[1].value_or(QStringList());
   const QStringList positions = lists[2].value_or(QStringList());

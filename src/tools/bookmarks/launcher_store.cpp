@@ -23,22 +23,11 @@ QString memoFileFor(const QString& path, int category) {
 }
 
 void LauncherStore::load() {
-  QString pathsReport, categoriesReport;
-  std::optional<QStringList> paths = settings_files::readStringArray(pathsFile(), &pathsReport);
-  std::optional<QStringList> categories =
-      settings_files::readStringArray(categoriesFile(), &categoriesReport);
   // The two lists are one table: where one is damaged, the other goes aside with it, so that
   // the next save of a table without it does not overwrite its half.
-  if (!pathsReport.isEmpty() && categories) {
-    settings_files::setAside(categoriesFile(), QStringLiteral("its companion list is damaged"));
-    categories.reset();
-  }
-  if (!categoriesReport.isEmpty() && paths) {
-    settings_files::setAside(pathsFile(), QStringLiteral("its companion list is damaged"));
-    paths.reset();
-  }
-  paths_ = paths.value_or(QStringList());
-  categories_ = categories.value_or(QStringList());
+  const auto lists = settings_files::readListsOfOneTable({pathsFile(), categoriesFile()});
+  paths_ = lists[0].value_or(QStringList());
+  categories_ = lists[1].value_or(QStringList());
   // Lists of unequal length: the paths decide, and nothing reads past either list.
   while (categories_.size() < paths_.size()) categories_.append(QStringLiteral("0"));
   categories_ = categories_.mid(0, paths_.size());
