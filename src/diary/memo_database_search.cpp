@@ -1,11 +1,10 @@
 #include "diary/memo_database_search.h"
 
-#include <QFile>
-
 #include <algorithm>
 
 #include "diary/memo_database.h"
 #include "platform/console_log.h"
+#include "platform/settings_files.h"
 
 namespace pravella {
 
@@ -21,8 +20,9 @@ const QString kRecordEnd = QStringLiteral("</honbun>");
 
 void loadMemoDatabase() {
   showErrMessageToConsole("Loading MemoDataBase\n");
-  QFile file(memoDatabasePath());
-  memoDataBaseString = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  // It is made again whenever asked: one that cannot be read is only left where it is.
+  memoDataBaseString =
+      QString::fromUtf8(settings_files::readBytesLeftInPlace(memoDatabasePath(), kMaxMemoDatabaseBytes).value_or(QByteArray()));
 }
 
 QString getFilePathOnMemoDatabese(const QString& database, qsizetype location) {

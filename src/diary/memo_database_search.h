@@ -13,8 +13,13 @@ namespace pravella {
 // The database as the last load left it; empty before the first load and for a missing file.
 extern QString memoDataBaseString;
 
+// A record is one document of the diary, its path and tags: a few hundred bytes. The bound
+// lies far past any diary.
+inline constexpr qint64 kMaxMemoDatabaseBytes = qint64{256} << 20;
+
 // Reads "memoDatabase.dat" of the diary folder into memoDataBaseString, with the console line
-// "Loading MemoDataBase". A missing or unreadable file leaves an empty text.
+// "Loading MemoDataBase". A missing file leaves an empty text; so does one that cannot be read
+// (no regular file, larger than the bound), which is said and left where it is.
 void loadMemoDatabase();
 
 // The path of the record that holds `location`: the text between the nearest "<path>" at or

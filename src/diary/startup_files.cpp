@@ -8,7 +8,9 @@
 #include "platform/cformat.h"
 #include "platform/console_log.h"
 #include "platform/paths.h"
+#include "platform/free_names.h"
 #include "platform/property_list.h"
+#include "platform/settings_files.h"
 
 namespace pravella {
 namespace {
@@ -60,14 +62,10 @@ bool copyMissingResource(const QString& name, const QString& folder) {
 
 QString loadRememberString() {
   const QString path = paths::vkPreferences() + QStringLiteral("/rememberString.txt");
-  QFile file(path);
-  if (file.exists()) {
-    if (file.open(QIODevice::ReadOnly)) return QString::fromUtf8(file.readAll());
-    logLine(QStringLiteral("Can not read %1: %2").arg(path, file.errorString()));
-  }
+  if (std::optional<QString> stored = settings_files::readText(path)) return *stored;
   const QString fresh = QStringLiteral(" \u267B ");
-  // An unreadable file is kept as it is; only a missing one is created.
-  if (!file.exists()) {
+  // One that cannot be read stays as it is (or went aside whole); only a missing one is made.
+  if (nothingAt(path)) {
     if (WriteResult written = storeRememberString(fresh); !written) logLine(written.error);
   }
   return fresh;
@@ -78,15 +76,8 @@ WriteResult storeRememberString(const QString& text) {
 }
 
 QStringList readRecentMemo() {
-  const QString path = paths::preferences() + QStringLiteral("/recentMemo.dat");
-  if (!QFileInfo::exists(path)) return {};
-  QString error;
-  std::optional<QStringList> list = plist::readStringArray(path, &error);
-  if (!list) {
-    logLine(QStringLiteral("The recent memo list %1 is not read: %2").arg(path, error));
-    return {};
-  }
-  return *list;
+  return settings_files::readStringArray(paths::preferences() + QStringLiteral("/recentMemo.dat"))
+      .value_or(QStringList());
 }
 
 WriteResult writeRecentMemo(const QStringList& list) {
@@ -132,13 +123,8 @@ QString windowFrameFilePath() {
 }
 
 std::optional<WindowFrame> readWindowFrameFile(const QString& path) {
-  if (!QFileInfo::exists(path)) return std::nullopt;
-  QString error;
-  std::optional<QStringList> items = plist::readStringArray(path, &error);
-  if (!items) {
-    logLine(QStringLiteral("The window frame file %1 is not used: %2").arg(path, error));
-    return std::nullopt;
-  }
+  std::optional<QStringList> items = settings_files::readStringArray(path);
+  if (!items) return std::nullopt;
   if (items->size() < 4) {
     logLine(QStringLiteral("The window frame file %1 is not used: it holds %2 items, not 9.")
                 .arg(path)
@@ -186,12 +172,10 @@ QString sideViewWidthsFilePath() {
 
 std::map<QString, int> readSideViewWidths(const QString& path) {
   std::map<QString, int> widths;
-  if (!QFileInfo::exists(path)) return widths;
-  QString error;
-  const std::optional<QVariant> value = plist::readFile(path, &error);
-  if (!value || value->typeId() != QMetaType::QVariantMap) {
-    logLine(QStringLiteral("The side view widths file %1 is not used: %2")
-                .arg(path, value ? QStringLiteral("it holds no dictionary.") : error));
+  const std::optional<QVariant> value = settings_files::readFile(path);
+  if (!value) return widths;
+  if (value->typeId() != QMetaType::QVariantMap) {
+    settings_files::setAside(path, QStringLiteral("it holds no dictionary"));
     return widths;
   }
   const QVariantMap map = value->toMap();

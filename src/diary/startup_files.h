@@ -28,12 +28,14 @@ void ensureModulesAndSupportFolders();
 bool copyMissingResource(const QString& name, const QString& folder);
 
 // The remembered string from vkPreferences/rememberString.txt; when the file is missing, " ♻ "
-// is stored there and returned.
+// is stored there and returned. One that cannot be used (no UTF-8 text, no regular file) is
+// set aside or left where it is (settings_files.h) and " ♻ " returned.
 QString loadRememberString();
 WriteResult storeRememberString(const QString& text);
 
 // The recent-memo list, Preferences/recentMemo.dat (a property-list array of paths). A missing
-// file gives an empty list; a file that cannot be read is reported and gives an empty list.
+// file gives an empty list; a file that cannot be read is reported and set aside (or left where
+// it is) and gives an empty list, so that the end's save of the list never writes over it.
 QStringList readRecentMemo();
 WriteResult writeRecentMemo(const QStringList& paths);
 
@@ -51,15 +53,16 @@ struct WindowFrame {
   std::array<double, 5> sideWidths{500, 500, 500, 500, 500};
 };
 QString windowFrameFilePath();
-// nullopt when there is no file or it cannot be used (reported on the console). A file of
-// other than 9 items keeps the frame and gives every side width 500.
+// nullopt when there is no file or it cannot be used (reported on the console; one that is no
+// array of strings goes aside). A file of other than 9 items keeps the frame and gives every
+// side width 500.
 std::optional<WindowFrame> readWindowFrameFile(const QString& path);
 WriteResult writeWindowFrameFile(const QString& path, const WindowFrame& frame);
 
 // The widths of the side views the window frame file has no place for, by the view's object
 // name, in a property-list dictionary beside it ("sideViewWidths.dat"), written with it. A
-// missing file gives none; one that cannot be read is reported and gives none; entries that
-// are no positive number are left out.
+// missing file gives none; one that cannot be read or holds no dictionary is reported, set
+// aside and gives none; entries that are no positive number are left out.
 QString sideViewWidthsFilePath();
 std::map<QString, int> readSideViewWidths(const QString& path);
 WriteResult writeSideViewWidths(const QString& path, const std::map<QString, int>& widths);

@@ -1,8 +1,6 @@
 #include "editors/memo_format.h"
 
-#include <QFile>
 #include <QFontDatabase>
-#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -88,17 +86,8 @@ bool applyFont(QTextDocument& document, Range range, const QString& name, double
 }
 
 QString indexCharacters() {
-  const QString path = paths::preferences() + QStringLiteral("/indexChar.dat");
-  if (QFile file(path); file.exists()) {
-    if (!file.open(QIODevice::ReadOnly)) {
-      settings_files::setAside(path, QStringLiteral("it cannot be read: ") + file.errorString());
-    } else {
-      QStringDecoder utf8(QStringDecoder::Utf8);
-      const QString marks = utf8(file.readAll());
-      if (!utf8.hasError()) return marks;
-      settings_files::setAside(path, QStringLiteral("it is not UTF-8 text"));
-    }
-  }
+  if (std::optional<QString> marks = settings_files::readText(paths::preferences() + QStringLiteral("/indexChar.dat")))
+    return *marks;
   return QString::fromUtf8(
       "\xE2\x96\xA0\xE2\x96\xA1\xE2\x97\x86\xE2\x97\x87\xE2\x97\x8F\xE2\x97\x8B\xE2\x97\x8E"
       "\xE2\x96\xB2\xE2\x96\xB3\xE2\x96\xBC\xE2\x96\xBD\xE2\x80\xBB");

@@ -1,7 +1,5 @@
 #include "graphics/color_table.h"
 
-#include <QFile>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include "graphics/graphics_hooks.h"
 #include "graphics/offscreen_world.h"
 #include "lang/stdlib/not_finite.h"
+#include "platform/bounded_read.h"
 #include "platform/free_names.h"
 #include "platform/paths.h"
 #include "platform/settings_files.h"
@@ -219,13 +218,13 @@ int setProgForeColor(std::int32_t reference) {
 
 namespace {
 
-// Reads the colour names of `path` into UColor; false, with the reason, when a record is cut
-// short (a name without its three numbers) or the file cannot be opened.
-bool readUnixColors(const QString& path, QString* reason) {
+// Reads the colour names of `text` (an rgbColor.dat) into UColor; false, with the reason, when a
+// record is cut short (a name without its three numbers).
+bool readUnixColors(const QByteArray& text, QString* reason) {
   UColor.assign(kUColorCapacity, UColorRecord{});
   ColorNumber = 0;
-  const QByteArray native = QFile::encodeName(path);
-  std::FILE* file = std::fopen(native.constData(), "r");
+  if (text.isEmpty()) return true;
+  std::FILE* file = ::fmemopen(const_cast<char*>(text.constData()), size_t(text.size()), "r");
   if (!file) {
     *reason = QStringLiteral("it cannot be read: ") + QString::fromLocal8Bit(std::strerror(errno));
     return false;
@@ -261,11 +260,16 @@ void initUnixColor() {
     return;
   }
   QString reason;
-  if (readUnixColors(own, &reason)) return;
-  // A damaged list goes aside whole; the shipped names serve meanwhile and are copied in at
-  // the next start.
-  pravella::settings_files::setAside(own, reason);
-  if (!readUnixColors(pravella::paths::resource(QStringLiteral("rgbColor.dat")), &reason)) {
+  if (const std::optional<QByteArray> text = pravella::settings_files::readBytes(own)) {
+    if (readUnixColors(*text, &reason)) return;
+    // A damaged list goes aside whole; the shipped names serve meanwhile and are copied in at
+    // the next start.
+    pravella::settings_files::setAside(own, reason);
+  }
+  const pravella::BoundedRead shipped =
+      pravella::readRegularFile(pravella::paths::resource(QStringLiteral("rgbColor.dat")),
+                                pravella::settings_files::kMaxSettingsBytes);
+  if (!shipped || !readUnixColors(shipped.data, &reason)) {
     UColor.assign(kUColorCapacity, UColorRecord{});
     ColorNumber = 0;
   }

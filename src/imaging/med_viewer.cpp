@@ -13,8 +13,7 @@
 #include "lang/stdlib/file_access.h"
 #include "platform/available_memory.h"
 #include "platform/cformat.h"
-#include "platform/console_log.h"
-#include "platform/property_list.h"
+#include "platform/settings_files.h"
 
 namespace pravella::medview {
 
@@ -195,14 +194,13 @@ QString roiFilePath(const QString& imagePath) {
 }
 
 QStringList readRoiFile(const QString& path) {
-  if (!QFileInfo::exists(path)) return {};
-  QString error;
-  const std::optional<QStringList> strings = pravella::plist::readStringArray(path, &error);
+  // One that cannot be used goes aside, so that the next region saved does not write over it.
+  const std::optional<QStringList> strings = pravella::settings_files::readStringArray(path);
   auto refuse = [&](const QString& why) {
-    showErrMessageToConsole(("The ROI file " + path + " is ignored: " + why + "\n").toStdString());
+    pravella::settings_files::setAside(path, why);
     return QStringList();
   };
-  if (!strings) return refuse(error);
+  if (!strings) return {};
   if (strings->size() % kRoiFields != 0) return refuse(QStringLiteral("its count is not a multiple of 10"));
   for (const QString& field : *strings) {
     bool ok = false;

@@ -80,9 +80,9 @@ int roiHitTest(const QStringList& rois, int slice, double x, double y, double pi
 // The ROI file beside an image: its path without the extension, then ".ROIData".
 QString roiFilePath(const QString& imagePath);
 
-// A ROI file's strings, or an empty list (and one console line) when it is not an array of
-// strings, its count is not a multiple of 10 or a field is not a number. A missing file is
-// empty without a line.
+// A ROI file's strings, or an empty list when it cannot be used: not an array of strings, its
+// count not a multiple of 10 or a field not a number; it is then set aside, said on the console
+// and in the window (settings_files.h). A missing file is empty without a word.
 QStringList readRoiFile(const QString& path);
 
 // The copied text of the ROI list: the header line, then one line per ROI.

@@ -181,16 +181,19 @@ TEST(StartupFiles, SideViewWidthsBesideTheWindowFrame) {
   ASSERT_TRUE(pravella::writeSideViewWidths(path, widths));
   EXPECT_EQ(pravella::readSideViewWidths(path), widths);
 
-  // Entries that are no positive width are left out; a file that is no dictionary gives none.
+  // Entries that are no positive width are left out; a file that is no dictionary gives none
+  // and goes aside, so that the next save of the widths writes beside it.
   ConsoleCapture console;
   ASSERT_TRUE(pravella::plist::writeFile(
       path, QVariantMap{{"a", 300.0}, {"b", "wide"}, {"c", -4.0}, {"d", 0.0}, {"e", QVariantList{1}}}));
   EXPECT_EQ(pravella::readSideViewWidths(path), (std::map<QString, int>{{"a", 300}}));
   ASSERT_TRUE(pravella::plist::writeStringArray(path, {"300"}));
   EXPECT_TRUE(pravella::readSideViewWidths(path).empty());
+  EXPECT_EQ(readFile(path + ".damaged"), pravella::plist::serialize(QStringList{"300"}));
   writeFile(path, "garbage");
   EXPECT_TRUE(pravella::readSideViewWidths(path).empty());
-  EXPECT_NE(console.text().find("is not used"), std::string::npos);
+  EXPECT_EQ(readFile(path + "-2.damaged"), "garbage");
+  EXPECT_NE(console.text().find("cannot be used"), std::string::npos);
 }
 
 TEST(FuncAliasFile, LinesOfTheAliasFile) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdint>
@@ -164,13 +165,17 @@ TEST(MedViewerRoi, FilesAreUntrusted) {
     ASSERT_TRUE(pravella::plist::writeFile(path, b.value));
     pravella::test::ConsoleCapture console;
     EXPECT_TRUE(mv::readRoiFile(path).isEmpty()) << b.name;
-    EXPECT_NE(console.text().find("is ignored"), std::string::npos) << b.name;
+    EXPECT_NE(console.text().find("cannot be used ("), std::string::npos) << b.name;
+    // Kept aside, so that the next region saved writes a file of its own.
+    EXPECT_FALSE(QFileInfo::exists(path)) << b.name;
+    EXPECT_TRUE(QFileInfo::exists(path + ".damaged")) << b.name;
   }
   QFile junk(dir + "/junk.ROIData");
   ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
   junk.write("not a property list");
   junk.close();
   EXPECT_TRUE(mv::readRoiFile(dir + "/junk.ROIData").isEmpty());
+  EXPECT_TRUE(QFileInfo::exists(dir + "/junk.ROIData.damaged"));
 
   const QString text = mv::roiText(QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
   EXPECT_EQ(text,

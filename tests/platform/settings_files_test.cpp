@@ -4,17 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QTextDocument>
 
 #include <functional>
+#include <mutex>
 
+#include "diary/memo_database.h"
+#include "diary/memo_database_search.h"
 #include "diary/startup_files.h"
 #include "editors/memo_format.h"
 #include "graphics/color_table.h"
+#include "net/edic/dictionary_table.h"
+#include "net/edic/gaiji_table.h"
 #include "net/ftp/ftp_host_list.h"
+#include "net/mail/address_list.h"
 #include "net/mail/mail_settings.h"
+#include "net/web/url_lists.h"
 #include "net/web/web_menus.h"
 #include "platform/paths.h"
 #include "platform/property_list.h"
@@ -22,8 +30,11 @@
 #include "platform/settings_files.h"
 #include "support/console_capture.h"
 #include "support/folder_snapshot.h"
+#include "support/non_regular_files.h"
 #include "tools/bookmarks/bookmark_store.h"
 #include "tools/bookmarks/launcher_store.h"
+#include "tools/system/diary_backup.h"
+#include "tools/text/sheet_table.h"
 
 namespace {
 
@@ -47,6 +58,7 @@ struct Reader {
   std::function<QString()> read;
   std::function<QString()> defaults;
   const char* companion = nullptr;  // a file of the same table, set aside with it
+  bool remade = false;              // a missing file is made anew, holding the defaults
 };
 
 QString text(const QStringList& list) { return list.join(u'|'); }
@@ -74,6 +86,20 @@ QString bookmarkNames() {
     names << m.name;
   return text(names);
 }
+
+QString tableFolder() { return paths::diary() + QStringLiteral("/2020/01/01/Memo.tbld"); }
+
+// The column titles the table shows after a read: its own, or the empty table's.
+QString tableTitles() {
+  pravella::sheet::SheetTable table;
+  table.load(tableFolder(), QStringLiteral("prices"));
+  QStringList titles;
+  for (const auto& c : table.columns()) titles << c.title;
+  return text(titles);
+}
+
+QString downloadAddresses() { return text(pravella::web::loadUrlTable().urls); }
+QString shippedAddresses() { return text(pravella::web::readUrlTable(paths::resources()).urls); }
 
 QString mailAccount() {
   const pravella::mail::MailSettings s = pravella::mail::readMailSettings();
@@ -119,6 +145,23 @@ const Reader kReaders[] = {
      [] { return QStringLiteral("0"); }, "BM1.dat"},
     {"mail settings", paths::preferences, "mailSettings.plist", kGoodList, mailAccount,
      [] { return QStringLiteral("||"); }},
+    {"recent memos", paths::preferences, "recentMemo.dat", "/home/me/Documents/diary/2020/01/01/a.rtfd\n",
+     [] { return text(pravella::readRecentMemo()); }, [] { return QString(); }},
+    {"remembered string", paths::vkPreferences, "rememberString.txt", "\xFF\xFEnote",
+     pravella::loadRememberString, [] { return QStringLiteral(" \u267B "); }, nullptr, true},
+    {"download table", paths::preferences, "url3.dat", kCutList, downloadAddresses, shippedAddresses, "url1.dat"},
+    {"mail addresses", paths::preferences, "mailAddressList.dat", "", [] { return text(pravella::mail::readAddressList()); },
+     [] { return QString(); }},
+    {"memo table", tableFolder, "prices.col", kCutList, tableTitles, [] { return QStringLiteral("No.|1|2|3|4"); },
+     "prices.dat"},
+    {"window frame", paths::applicationSupport, "windowPositionAndSize.dat", "garbage",
+     [] { return QString::number(pravella::readWindowFrameFile(pravella::windowFrameFilePath()).has_value()); },
+     [] { return QStringLiteral("0"); }},
+    {"side view widths", paths::applicationSupport, "sideViewWidths.dat", kGoodList,
+     [] { return QString::number(pravella::readSideViewWidths(pravella::sideViewWidthsFilePath()).size()); },
+     [] { return QStringLiteral("0"); }},
+    {"web browser", paths::preferences, "webBrowser.string", "firefox\xC0.desktop", pravella::web::readWebBrowser,
+     [] { return QString(); }},
     {"FTP host list", paths::preferences, "hostList.dat", "<plist><array><string>h\tu</string></array>",
      [] {
        pravella::ftp::HostList hosts(paths::preferences() + QStringLiteral("/hostList.dat"));
@@ -155,7 +198,7 @@ TEST(SettingsFiles, EveryReaderReportsADamagedFileAndKeepsItAside) {
     EXPECT_EQ(used, r.defaults());
     EXPECT_NE(said.find(path.toStdString() + "\" cannot be used ("), std::string::npos) << said;
     EXPECT_NE(said.find("kept as \"" + path.toStdString() + ".damaged\""), std::string::npos) << said;
-    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(QFileInfo::exists(path), r.remade);
     EXPECT_EQ(contents(path + QStringLiteral(".damaged")), r.damaged);
     QStringList changed{QLatin1String(r.file), QLatin1String(r.file) + QStringLiteral(".damaged")};
     if (r.companion) {
@@ -181,6 +224,122 @@ TEST(SettingsFiles, ASecondDamagedFileTakesAFreeName) {
   }
   EXPECT_EQ(contents(path + QStringLiteral(".damaged")), "first");
   EXPECT_EQ(contents(paths::preferences() + QStringLiteral("/hostList.dat-2.damaged")), "second");
+}
+
+// What the reads said reaches the window: those said before it showed (at start) at once, in
+// one text, and the later ones as they come; with the window gone they wait for the next.
+TEST(SettingsFiles, ReportsReachTheWindowThatShowsThem) {
+  ASSERT_TRUE(QDir().mkpath(paths::preferences()));
+  const QString recent = paths::preferences() + QStringLiteral("/recentMemo.dat");
+  const QString addresses = paths::preferences() + QStringLiteral("/mailAddressList.dat");
+  ASSERT_TRUE(pravella::writeFileAtomically(recent, kCutList));
+  ASSERT_TRUE(pravella::writeFileAtomically(addresses, kCutList));
+  ConsoleCapture quiet;
+  pravella::settings_files::showReportsThrough({});
+  pravella::readRecentMemo();
+  pravella::mail::readAddressList();
+  QStringList shown;
+  pravella::settings_files::showReportsThrough([&shown](const QString& said) { shown << said; });
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown[0].contains(recent + QStringLiteral("\" cannot be used ("))) << shown[0].toStdString();
+  EXPECT_TRUE(shown[0].contains(addresses + QStringLiteral(".damaged"))) << shown[0].toStdString();
+
+  ASSERT_TRUE(pravella::writeFileAtomically(recent, "cut"));
+  pravella::readRecentMemo();
+  ASSERT_EQ(shown.size(), 2);
+  EXPECT_TRUE(shown[1].contains(recent + QStringLiteral("-2.damaged"))) << shown[1].toStdString();
+  pravella::settings_files::showReportsThrough({});
+}
+
+// A file the application reads, replaced by a named pipe, a folder or a link to /dev/zero: the
+// read neither waits nor fills the memory; the entry is refused by its kind and left where it
+// is (only an intact list of the same table goes aside, the next save of the table would write
+// over it), the defaults are used, and the report names it.
+TEST(SettingsFiles, APipeAFolderOrADeviceIsRefusedAndLeftWhereItIs) {
+  struct Stored {
+    const char* name;
+    std::function<QString()> folder;
+    const char* file;
+    std::function<QString()> read;
+    std::function<QString()> defaults;
+    const char* companion = nullptr;
+  };
+  std::vector<Stored> stored;
+  for (const Reader& r : kReaders) stored.push_back({r.name, r.folder, r.file, r.read, r.defaults, r.companion});
+  stored.push_back({"memo database", paths::diary, "memoDatabase.dat",
+                    [] {
+                      pravella::memoDataBaseString = QStringLiteral("before");
+                      pravella::loadMemoDatabase();
+                      return pravella::memoDataBaseString;
+                    },
+                    [] { return QString(); }});
+  stored.push_back({"dictionary folder", paths::preferences, "eDicPathData.txt",
+                    [] { return QString::fromStdString(pravella::edic::storedEDicFolder()); },
+                    [] { return paths::home() + QStringLiteral("/Documents/eDicFile/"); }});
+  stored.push_back({"outside characters", [] { return paths::diary() + QStringLiteral("/MODULE"); }, "gaijiTable.dat",
+                    [] { return QString::number(::DoLoadGaijiTable()); }, [] { return QStringLiteral("0"); }});
+  stored.push_back({"preferences backup date", paths::diary, "prefCheck.dat",
+                    [] { return QString::number(pravella::backup::checkPrefBackupDate(QDate::currentDate())); },
+                    [] { return QStringLiteral("0"); }});
+
+  struct Kind {
+    const char* name;
+    std::function<bool(const QString&)> make;
+    const char* said;
+  };
+  const Kind kinds[] = {
+      {"pipe", pravella::test::makeFifo, "it is a named pipe"},
+      {"folder", [](const QString& path) { return QDir().mkpath(path); }, "it is a folder"},
+      {"link to /dev/zero", [](const QString& path) { return pravella::test::makeLink("/dev/zero", path); },
+       "it is a character device"},
+  };
+  std::mutex mutex;
+  QStringList shown;
+  pravella::settings_files::showReportsThrough([&](const QString& said) {
+    std::lock_guard lock(mutex);
+    shown << said;
+  });
+  for (const Kind& kind : kinds) {
+    for (const Stored& r : stored) {
+      SCOPED_TRACE(std::string(kind.name) + ": " + r.name);
+      const QString folder = r.folder();
+      ASSERT_TRUE(QDir().mkpath(folder));
+      const QString path = folder + u'/' + QLatin1String(r.file);
+      ASSERT_TRUE(kind.make(path));
+      QStringList changed;
+      if (r.companion) {
+        ASSERT_TRUE(pravella::writeFileAtomically(folder + u'/' + QLatin1String(r.companion), kGoodList));
+        changed << QLatin1String(r.companion) << QLatin1String(r.companion) + QStringLiteral(".damaged");
+      }
+      const auto before = FolderSnapshot::of(folder);
+      {
+        std::lock_guard lock(mutex);
+        shown.clear();
+      }
+      QString used;
+      {
+        pravella::test::HangGuard guard({path});
+        ConsoleCapture quiet;
+        used = r.read();
+      }
+      EXPECT_EQ(used, r.defaults());
+      EXPECT_TRUE(before.changedOnly(changed));
+      {
+        std::lock_guard lock(mutex);
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_TRUE(shown[0].contains(QStringLiteral("\"%1\" cannot be used (%2); it is left as it is.")
+                                          .arg(path, QLatin1String(kind.said))))
+            << shown.join(u'\n').toStdString();
+      }
+      // Taken away again for the next kind.
+      if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+        QDir(path).removeRecursively();
+      else
+        QFile::remove(path);
+      for (const QString& name : changed) QFile::remove(folder + u'/' + name);
+    }
+  }
+  pravella::settings_files::showReportsThrough({});
 }
 
 // Missing files are read without a word and without anything set aside.

@@ -1,7 +1,7 @@
 #include "net/edic/dictionary_table.h"
 
+#include <QByteArray>
 #include <QDir>
-#include <QFile>
 
 #include <cstring>
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include "lang/stdlib/kanji_code.h"
 #include "net/edic/reader_lock.h"
 #include "platform/paths.h"
+#include "platform/settings_files.h"
 #include "platform/text_encoding.h"
 
 namespace pravella::edic {
@@ -164,9 +165,8 @@ int getEDictionaryPath(const std::string& folder, std::string* titles) {
 }
 
 std::string storedEDicFolder() {
-  QFile file(paths::preferences() + "/eDicPathData.txt");
-  if (file.open(QIODevice::ReadOnly)) {
-    QByteArray text = file.readAll();
+  if (std::optional<QByteArray> stored = settings_files::readBytes(paths::preferences() + "/eDicPathData.txt")) {
+    QByteArray& text = *stored;
     // A hand-edited file may end in a line end, which no folder name means.
     while (text.endsWith('\n') || text.endsWith('\r')) text.chop(1);
     if (!text.isEmpty()) return text.toStdString();

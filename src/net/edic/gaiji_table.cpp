@@ -1,10 +1,12 @@
 #include "net/edic/gaiji_table.h"
 
-#include <QFile>
+#include <QByteArray>
 
 #include <cstdio>
+#include <optional>
 
 #include "platform/paths.h"
+#include "platform/settings_files.h"
 
 unsigned char jisyoGaijiCodeDisp = 1;
 
@@ -34,10 +36,12 @@ void disposeGaijiTable() { pravella::edic::mapping().clear(); }
 
 int DoLoadGaijiTable() {
   disposeGaijiTable();
-  QFile file(pravella::paths::diary() + "/MODULE/gaijiTable.dat");
-  if (!file.open(QIODevice::ReadOnly)) return 0;
-  while (!file.atEnd()) {
-    const QByteArray line = file.readLine(256);
+  // The user's own table, only ever read: one that cannot be read stays where it is.
+  const std::optional<QByteArray> text =
+      pravella::settings_files::readBytesLeftInPlace(pravella::paths::diary() + "/MODULE/gaijiTable.dat");
+  if (!text) return 0;
+  for (QByteArray line : text->split('\n')) {
+    line.truncate(255);
     unsigned row = 0, cell = 0, first = 0, second = 0;
     if (std::sscanf(line.constData(), "%X %X %X %X", &row, &cell, &first, &second) != 4) continue;
     const auto code = static_cast<uint16_t>((row & 0xFF) << 8 | (cell & 0xFF));

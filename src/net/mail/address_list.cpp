@@ -4,12 +4,15 @@
 
 #include "platform/paths.h"
 #include "platform/property_list.h"
+#include "platform/settings_files.h"
 
 namespace pravella::mail {
 
 QString addressListPath() { return paths::preferences() + QStringLiteral("/mailAddressList.dat"); }
 
-QStringList readAddressList() { return plist::readStringArray(addressListPath()).value_or(QStringList()); }
+QStringList readAddressList() {
+  return settings_files::readStringArray(addressListPath()).value_or(QStringList());
+}
 
 QStringList withAddress(QStringList list, const QString& text) {
   list.removeOne(text);

@@ -10,7 +10,8 @@
 namespace pravella::mail {
 
 QString addressListPath();
-// The stored list; empty when the file is missing or is not an array of strings.
+// The stored list; empty when the file is missing or cannot be used (then set aside, or left
+// where it is when it is no file, and said: settings_files.h).
 QStringList readAddressList();
 // The list with `text` as its newest entry: its first earlier copy is removed.
 QStringList withAddress(QStringList list, const QString& text);

@@ -76,8 +76,7 @@ MailSettings readMailSettings() {
     s.security = securityFromName(map.value(QStringLiteral("security")).toString());
     s.user = map.value(QStringLiteral("user")).toString();
   }
-  QFile password(passwordPath());
-  if (password.open(QIODevice::ReadOnly)) s.password = QString::fromUtf8(password.readAll());
+  s.password = settings_files::readText(passwordPath()).value_or(QString());
   return s;
 }
 

@@ -17,6 +17,7 @@
 #include "net/web/url_lists.h"
 #include "platform/atomic_file.h"
 #include "platform/free_names.h"
+#include "platform/settings_files.h"
 
 namespace pravella::web {
 
@@ -40,9 +41,9 @@ QString recordsFile() { return downloadRecords() + QStringLiteral("/placed.txt")
 // One line a file: its path, size and time, tab apart.
 QHash<QString, Stamp> readRecords() {
   QHash<QString, Stamp> records;
-  QFile f(recordsFile());
-  if (!f.open(QIODevice::ReadOnly)) return records;
-  for (const QByteArray& line : f.readAll().split('\n')) {
+  const std::optional<QByteArray> text = settings_files::readBytes(recordsFile());
+  if (!text) return records;
+  for (const QByteArray& line : text->split('\n')) {
     const QList<QByteArray> parts = line.split('\t');
     if (parts.size() != 3) continue;
     records.insert(QString::fromUtf8(parts[0]), {parts[1].toLongLong(), parts[2].toLongLong()});

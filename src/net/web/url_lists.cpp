@@ -2,14 +2,16 @@
 
 #include <QDate>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
 #include "net/transfer_limits.h"
 #include "platform/atomic_file.h"
+#include "platform/bounded_read.h"
+#include "platform/free_names.h"
 #include "platform/paths.h"
 #include "platform/property_list.h"
+#include "platform/settings_files.h"
 #include "platform/text_encoding.h"
 
 namespace pravella::web {
@@ -17,8 +19,6 @@ namespace pravella::web {
 namespace {
 
 const char* const kFiles[3] = {"url1.dat", "url2.dat", "url3.dat"};
-
-QStringList readList(const QString& path) { return plist::readStringArray(path).value_or(QStringList()); }
 
 QStringList fitted(QStringList list, qsizetype rows) {
   list.resize(rows);
@@ -33,23 +33,35 @@ bool UrlTable::holds(const QString& name, const QString& period, const QString& 
   return false;
 }
 
-UrlTable readUrlTable(const QString& folder) {
+UrlTable readUrlTable(const QString& folder, QString* report) {
+  // The three lists are one table: one that cannot be used takes the others aside with it, or
+  // its rows would stand beside empty entries, and the next save would write them so.
+  const auto lists = settings_files::readListsOfOneTable(
+      {folder + '/' + kFiles[0], folder + '/' + kFiles[1], folder + '/' + kFiles[2]}, report);
   UrlTable t;
-  t.names = readList(folder + '/' + kFiles[0]);
-  t.periods = fitted(readList(folder + '/' + kFiles[1]), t.names.size());
-  t.urls = fitted(readList(folder + '/' + kFiles[2]), t.names.size());
+  t.names = lists[0].value_or(QStringList());
+  t.periods = fitted(lists[1].value_or(QStringList()), t.names.size());
+  t.urls = fitted(lists[2].value_or(QStringList()), t.names.size());
   return t;
 }
 
-UrlTable loadUrlTable() {
+UrlTable loadUrlTable(QString* report) {
   const QString prefs = paths::preferences();
-  if (QFileInfo::exists(prefs + '/' + kFiles[0])) return readUrlTable(prefs);
+  if (!nothingAt(prefs + '/' + kFiles[0])) {
+    UrlTable own = readUrlTable(prefs, report);
+    // Set aside, the user's table is as if never made.
+    if (!nothingAt(prefs + '/' + kFiles[0])) return own;
+  }
   return readUrlTable(paths::resources());
 }
 
 bool saveUrlTable(const UrlTable& table) {
   const QString prefs = paths::preferences();
   QDir().mkpath(prefs);
+  // A list that no save can replace (a pipe or a folder in its place) keeps the others as
+  // they are: half a table written would stand beside the rows of another.
+  for (const char* file : kFiles)
+    if (const QString path = prefs + '/' + file; !nothingAt(path) && !isRegularFile(path)) return false;
   const QStringList* lists[3] = {&table.names, &table.periods, &table.urls};
   bool ok = true;
   for (int i = 0; i < 3; ++i) ok = plist::writeStringArray(prefs + '/' + kFiles[i], *lists[i]).ok && ok;
@@ -136,9 +148,9 @@ QString shiftJisCharactersOnly(const QString& text) {
 }
 
 QString readWebBrowser() {
-  QFile file(paths::preferences() + QLatin1String("/webBrowser.string"));
-  if (!file.open(QIODevice::ReadOnly)) return QString();
-  return QString::fromUtf8(file.readAll()).trimmed();
+  return settings_files::readText(paths::preferences() + QLatin1String("/webBrowser.string"))
+      .value_or(QString())
+      .trimmed();
 }
 
 bool writeWebBrowser(const QString& name) {

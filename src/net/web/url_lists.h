@@ -9,19 +9,22 @@
 namespace pravella::web {
 
 // One row = the entries of one index. Names decide the row count; a shorter period or URL
-// list reads as empty entries, so a damaged file never shifts the rows against each other.
+// list reads as empty entries, so that the rows never shift against each other.
 struct UrlTable {
   QStringList names, periods, urls;
   int rows() const { return static_cast<int>(names.size()); }
   bool holds(const QString& name, const QString& period, const QString& url) const;
 };
 
-// Reads the three files of `folder`; missing files read as empty lists.
-UrlTable readUrlTable(const QString& folder);
+// Reads the three files of `folder`; missing files read as empty lists. Where one cannot be
+// used, the three go aside together (or the one that is no file stays where it is) and the
+// table reads empty, said in *report (settings_files.h).
+UrlTable readUrlTable(const QString& folder, QString* report = nullptr);
 // The table of the preferences folder, or the application's default rows when the user has
-// none yet (no url1.dat there).
-UrlTable loadUrlTable();
-// Writes all three files of the preferences folder, each atomically. False when one failed.
+// none (no url1.dat there, also once a damaged one went aside).
+UrlTable loadUrlTable(QString* report = nullptr);
+// Writes all three files of the preferences folder, each atomically. False when one failed,
+// and at once, writing none, when one of them is no file that a save could replace.
 bool saveUrlTable(const UrlTable& table);
 
 // An option field's words, split at blanks. Empty words are dropped: an empty field or two

@@ -2,12 +2,12 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 
 #include "platform/atomic_file.h"
 #include "platform/file_copy.h"
 #include "platform/paths.h"
+#include "platform/settings_files.h"
 
 namespace pravella::backup {
 
@@ -67,12 +67,19 @@ QString endingLine(bool stopped, int failedStatus) {
 }
 
 bool checkPrefBackupDate(const QDate& today) {
-  QFile file(prefCheckFile());
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QStringList parts = QString::fromUtf8(file.read(64)).trimmed().split(u'/');
-  if (parts.size() < 3) return false;
-  return parts.at(0).toInt() == today.year() && parts.at(1).toInt() == today.month() &&
-         parts.at(2).toInt() == today.day();
+  // A date of a few bytes: anything else is no note of a backup, and goes aside before
+  // today's is written in its place.
+  const std::optional<QByteArray> stored = settings_files::readBytes(prefCheckFile(), 4096);
+  if (!stored) return false;
+  const QStringList parts = QString::fromUtf8(*stored).trimmed().split(u'/');
+  int day[3] = {0, 0, 0};
+  bool ok = parts.size() == 3;
+  for (int i = 0; ok && i < 3; ++i) day[i] = parts.at(i).toInt(&ok);
+  if (!ok) {
+    settings_files::setAside(prefCheckFile(), QStringLiteral("it holds no date"));
+    return false;
+  }
+  return day[0] == today.year() && day[1] == today.month() && day[2] == today.day();
 }
 
 Rotation backupPreferencesToPrefBackup(const QDate& today) {

@@ -266,8 +266,10 @@ void CalNetwork::sound(const char* name) const {
 }
 
 void CalNetwork::reloadCalNetWorkData() {
-  data_ = web::loadUrlTable();
+  QString report;
+  data_ = web::loadUrlTable(&report);
   redisplay();
+  if (!report.isEmpty()) showStatus(report, pravella::paths::preferences());
 }
 
 void CalNetwork::redisplay() {
@@ -277,6 +279,14 @@ void CalNetwork::redisplay() {
     const QString cells[3] = {data_.names.at(r), data_.periods.at(r), data_.urls.at(r)};
     for (int c = 0; c < 3; ++c) table_->setItem(r, c, new QTableWidgetItem(cells[c]));
   }
+}
+
+bool CalNetwork::saveData() {
+  if (web::saveUrlTable(data_)) return true;
+  const QString folder = pravella::paths::preferences();
+  showStatus(tr("The download table could not be saved in %1.").arg(folder), folder);
+  sound("Basso");
+  return false;
 }
 
 void CalNetwork::emptyFields() {
@@ -889,8 +899,7 @@ void CalNetwork::urlAddAction() {
   data_.urls << url;
   redisplay();
   emptyFields();
-  web::saveUrlTable(data_);
-  sound("Tink");
+  if (saveData()) sound("Tink");
 }
 
 void CalNetwork::urlSetAction() {
@@ -903,8 +912,7 @@ void CalNetwork::urlSetAction() {
   data_.urls[row] = url;
   redisplay();
   emptyFields();
-  web::saveUrlTable(data_);
-  sound("Tink");
+  if (saveData()) sound("Tink");
 }
 
 void CalNetwork::urlDeleteAction() {
@@ -918,6 +926,5 @@ void CalNetwork::urlDeleteAction() {
   data_.urls.removeAt(row);
   redisplay();
   emptyFields();
-  web::saveUrlTable(data_);
-  sound("Bonk");
+  if (saveData()) sound("Bonk");
 }

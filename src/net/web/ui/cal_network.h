@@ -104,6 +104,8 @@ class CalNetwork : public QObject {
   void buildDrawer();
   void redisplay();
   void emptyFields();
+  // Writes the table; false, said on the sheet, when it could not be.
+  bool saveData();
   void sound(const char* name) const;
   // Makes `folder` for a fetch, relisting the day when it made it; what it made, for
   // unmakeFolders when the fetch fails (nullptr when it could not be made).

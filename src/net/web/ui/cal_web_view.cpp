@@ -44,9 +44,11 @@
 #include "platform/atomic_file.h"
 #include "platform/bounded_read.h"
 #include "platform/console_log.h"
+#include "platform/free_names.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
 #include "platform/rich_text_file.h"
+#include "platform/settings_files.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/elided_label.h"
 #include "platform/ui/selected_text.h"
@@ -195,13 +197,12 @@ void CalWebView::awakeFromNib() {
 
 void CalWebView::readTranslateSite() {
   const QString path = preferencesFile("translateSite.txt");
-  QFile file(path);
-  if (file.open(QIODevice::ReadOnly)) {
-    translateSite_ = QString::fromUtf8(file.readAll());
+  if (std::optional<QString> stored = pravella::settings_files::readText(path)) {
+    translateSite_ = *stored;
     return;
   }
   translateSite_ = defaultTranslateTemplate();
-  if (!QFileInfo::exists(path)) {
+  if (pravella::nothingAt(path)) {
     QDir().mkpath(pravella::paths::preferences());
     pravella::writeFileAtomically(path, translateSite_.toUtf8());
   }

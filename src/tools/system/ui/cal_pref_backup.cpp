@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -21,6 +20,7 @@
 #include "platform/console_log.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
+#include "platform/settings_files.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/elided_label.h"
 #include "tools/backup_settings.h"
@@ -74,8 +74,8 @@ void CalPrefBackup::onGui(std::function<void()> fn) {
 }
 
 void CalPrefBackup::awakeFromNib() {
-  QFile saved(pravella::backup::backupFolderFile());
-  if (saved.open(QIODevice::ReadOnly)) folderField_->setText(QString::fromUtf8(saved.readAll()));
+  if (const std::optional<QString> saved = pravella::settings_files::readText(pravella::backup::backupFolderFile()))
+    folderField_->setText(*saved);
   savedFolder_ = folderField_->text().trimmed();
   backupRunning_ = false;
   countStatus_ = 0;

@@ -1,7 +1,6 @@
 #include "tools/text/ui/calendar_set_param.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -9,7 +8,7 @@
 #include "platform/atomic_file.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
-#include "platform/property_list.h"
+#include "platform/settings_files.h"
 #include "platform/rich_text_file.h"
 #include "platform/text_encoding.h"
 #include "platform/ui/dialogs.h"
@@ -48,13 +47,13 @@ void CalendarSetParam::showAlert(const QString& title, const QString& message) {
 }
 
 bool CalendarSetParam::installFolder(QString* folder) {
-  QFile file(installFolderFile());
-  if (!file.open(QIODevice::ReadOnly)) {
+  const std::optional<QString> stored = pravella::settings_files::readText(installFolderFile());
+  if (!stored) {
     sound("Sosumi");
     showAlert(QStringLiteral("Installation Folder is not Exist!"), QStringLiteral("You have to set a location of its Folder."));
     return false;
   }
-  *folder = QString::fromUtf8(file.readAll()).trimmed();
+  *folder = stored->trimmed();
   return true;
 }
 
@@ -92,8 +91,8 @@ void CalendarSetParam::saveAllDocToPalmAction() {
 
 void CalendarSetParam::toPalmBelowAction_A(const QString& searchText) {
   const QString work = pravella::paths::vkData();
-  const QStringList days = pravella::plist::readStringArray(work + QStringLiteral("/fa01.dat")).value_or(QStringList());
-  const QStringList names = pravella::plist::readStringArray(work + QStringLiteral("/fa02.dat")).value_or(QStringList());
+  const QStringList days = pravella::settings_files::readStringArray(work + QStringLiteral("/fa01.dat")).value_or(QStringList());
+  const QStringList names = pravella::settings_files::readStringArray(work + QStringLiteral("/fa02.dat")).value_or(QStringList());
   QStringList paths;
   for (int i = 0; i < std::min(days.size(), names.size()); ++i) {
     const QStringList ymd = days.at(i).split(u'/');
