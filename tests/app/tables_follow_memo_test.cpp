@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 
 #include "app_fixture.h"
+#include "memo_table_keys.h"
 #include "editors/recovered_edits.h"
 #include "platform/rich_text_file.h"
 #include "support/folder_snapshot.h"
@@ -33,33 +34,11 @@ class TablesFollowTheirMemo : public App {
   QString day() { return QFileInfo(calendar().nowDisplayedDocument()).path(); }
   QLineEdit* nameField() { return window().editingDiaryFileName(); }
 
-  void typeName(const QString& name) {
-    nameField()->setFocus();
-    QTest::keyClick(nameField(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(nameField(), name);
-    QTest::keyClick(nameField(), Qt::Key_Return);
-    QApplication::processEvents();
-  }
+  void typeName(const QString& name) { typeMemoName(window(), name); }
   // The table the memo names ("see <prices>"), opened by its shortcut with the caret in the name.
-  void openTable() {
-    memo()->setFocus();
-    QTest::keyClick(memo(), Qt::Key_Home, Qt::ControlModifier);
-    for (int i = 0; i < 6; ++i) QTest::keyClick(memo(), Qt::Key_Right);
-    QTest::keyClick(memo(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
-    QApplication::processEvents();
-  }
+  void openTable() { openTableOfMemo(memo()); }
   // A cell of the open table edited as the user does: a click on it, F2, the text, Return.
-  void typeCell(int row, int column, const QString& text) {
-    const QRect cell = sheet()->visualRect(sheet()->model()->index(row, column));
-    QTest::mouseClick(sheet()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-    QTest::keyClick(sheet(), Qt::Key_F2);
-    // The editor that took the focus (one closed before may not be gone yet).
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    ASSERT_NE(editor, nullptr);
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-  }
+  void typeCell(int row, int column, const QString& text) { typeTableCell(sheet(), row, column, text); }
   void saveByKey() {
     memo()->setFocus();
     QTest::keyClick(memo(), Qt::Key_S, Qt::ControlModifier);
@@ -281,7 +260,7 @@ TEST_P(RecoveredTableSaved, GoesIntoItsMemosTables) {
   EXPECT_TRUE(pravella::test::becomesEqual([this] { return sheet()->model()->index(1, 1).data().toString(); }, QString("more")));
   save();
   pravella::sheet::SheetTable saved;
-  ASSERT_TRUE(pravella::test::becomesTrue([&] { return saved.load(folder + "/Tables.tbld", "prices"); }));
+  ASSERT_TRUE(pravella::test::becomesTrue([&] { return bool(saved.load(folder + "/Tables.tbld", "prices")); }));
   EXPECT_EQ(saved.cell(0, saved.columns().at(1).id), "12");
   EXPECT_EQ(saved.cell(1, saved.columns().at(1).id), "more");
   EXPECT_TRUE(diary.changedOnly({"Tables.tbld"})) << s(diary.changesSince().join(", "));

@@ -56,7 +56,7 @@ Opening openingOf(const QString& copy) {
     for (QString name : names) {
       name.chop(4);
       pravella::sheet::SheetTable table;
-      if (pravella::sheet::validName(name) && table.load(copy, name)) {
+      if (pravella::sheet::validName(name) && table.load(copy, name, pravella::settings_files::WhenUnusable::LeaveAlone)) {
         opening.where = Opening::TableDrawer;
         opening.table = name;
         return opening;

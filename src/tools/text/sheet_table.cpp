@@ -26,17 +26,22 @@ void SheetTable::clear() {
   for (int k = 1; k <= 4; ++k) columns_.append({k, QString::number(k)});
 }
 
-bool SheetTable::load(const QString& folder, const QString& name) {
-  const auto titles = plist::readStringArray(folder + u'/' + name + QStringLiteral(".col"));
-  const auto cells = plist::readStringArray(folder + u'/' + name + QStringLiteral(".dat"));
+SheetTable::Loaded SheetTable::load(const QString& folder, const QString& name, settings_files::WhenUnusable when) {
+  Loaded loaded;
+  const QString base = folder + u'/' + name;
+  const auto lists = settings_files::readListsOfOneTable(
+      {base + QStringLiteral(".col"), base + QStringLiteral(".dat")}, &loaded.report, when);
+  const std::optional<QStringList>& titles = lists[0];
+  const std::optional<QStringList>& cells = lists[1];
   // Fewer than two titles name no data column: such a table counts as missing.
-  if (!titles || !cells || titles->size() < 2) return false;
+  if (!titles || !cells || titles->size() < 2) return loaded;
   maxcolumn_ = static_cast<int>(titles->size()) - 1;
   maxrow_ = static_cast<int>(cells->size()) / maxcolumn_;
   data_ = cells->mid(0, maxrow_ * maxcolumn_);
   columns_ = {{0, columns_.isEmpty() ? QStringLiteral("No.") : columns_.first().title}};
   for (int k = 1; k <= maxcolumn_; ++k) columns_.append({k, titles->at(k)});
-  return true;
+  loaded.read = true;
+  return loaded;
 }
 
 WriteResult SheetTable::save(const QString& folder, const QString& name) const {

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "platform/atomic_file.h"
+#include "platform/settings_files.h"
 
 namespace pravella::sheet {
 
@@ -29,9 +30,19 @@ class SheetTable {
 
   // 5 rows of 4 empty data columns titled "1" to "4".
   void clear();
-  // Both files must be there and the titles name at least one data column; false leaves the
-  // table as it was.
-  bool load(const QString& folder, const QString& name);
+  // What a load found: read, or not (the table as it was), and why not when its files are
+  // there but cannot be used. Those go aside together as "name.col.damaged" and
+  // "name.dat.damaged" (one that is no file stays where it is: settings_files.h), so that the
+  // next save writes no empty table over the user's cells.
+  struct Loaded {
+    bool read = false;
+    QString report;  // empty when read, or when the table is missing
+    explicit operator bool() const { return read; }
+  };
+  // Both files must be there and the titles name at least one data column. A copy in the
+  // recovery folder is read as it is (`LeaveAlone`): its keeper offers it, whole or not.
+  Loaded load(const QString& folder, const QString& name,
+              settings_files::WhenUnusable when = settings_files::WhenUnusable::SetAside);
   WriteResult save(const QString& folder, const QString& name) const;
 
   int rows() const { return maxrow_; }

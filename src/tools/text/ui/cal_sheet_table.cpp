@@ -417,7 +417,7 @@ void CalSheetTable::sheetOpenAction(const QString& name) {
 bool CalSheetTable::openRecoveredTable(const QString& folder, const QString& name) {
   if (!SheetCanOpen || !pravella::sheet::validName(name)) return false;
   pravella::sheet::SheetTable table;
-  if (!table.load(folder, name)) return false;
+  if (!table.load(folder, name, pravella::settings_files::WhenUnusable::LeaveAlone)) return false;
   // The table open before is saved where it belongs as the side views close.
   if (host_.closeAllToggleView) host_.closeAllToggleView();
   auto edit = std::make_unique<pravella::RecoveredEditInView>(folder);
@@ -578,7 +578,14 @@ QStatusBar* CalSheetTable::statusLine() const {
 }
 
 void CalSheetTable::sayNotSaved(const QString& name, const QString& why, const QString& then) {
-  const QString line = tr("The table \"%1\" was not saved: %2 %3").arg(name, why, then);
+  sayOnDrawer(tr("The table \"%1\" was not saved: %2 %3").arg(name, why, then));
+}
+
+void CalSheetTable::sayNotRead(const QString& report) {
+  if (!report.isEmpty()) sayOnDrawer(report);
+}
+
+void CalSheetTable::sayOnDrawer(const QString& line) {
   saveFailure_->setText(line);
   saveFailure_->setVisible(true);
   if (QStatusBar* bar = statusLine()) bar->showMessage(line);
@@ -749,7 +756,7 @@ void CalSheetTable::revertAction() {
   // As the files are before they are read: changed meanwhile, they are not taken as read.
   stamps_ = tableStamps(folder_, sheetName_);
   if (sheetName_.isEmpty() || QFileInfo(cells).size() <= kLoadHereBytes) {
-    if (!sheetName_.isEmpty()) table_.load(folder_, sheetName_);
+    if (!sheetName_.isEmpty()) sayNotRead(table_.load(folder_, sheetName_).report);
     saved_ = table_;
     reload();
     return;
@@ -760,19 +767,22 @@ void CalSheetTable::revertAction() {
   tableLoading_ = true;
   view_->setEnabled(false);
   reload();
-  pravella::runAside<std::optional<pravella::sheet::SheetTable>>(
+  using Read = std::pair<std::optional<pravella::sheet::SheetTable>, QString>;
+  pravella::runAside<Read>(
       this,
-      [folder = folder_, name = sheetName_, table = table_]() mutable -> std::optional<pravella::sheet::SheetTable> {
-        if (!table.load(folder, name)) return std::nullopt;
-        return table;
+      [folder = folder_, name = sheetName_, table = table_]() mutable -> Read {
+        const pravella::sheet::SheetTable::Loaded loaded = table.load(folder, name);
+        if (!loaded) return {std::nullopt, loaded.report};
+        return {std::move(table), QString()};
       },
-      [this, number](std::optional<pravella::sheet::SheetTable> table) {
+      [this, number](Read read) {
         if (number != loads_) return;  // another table, or the same again, was asked for meanwhile
         tableLoading_ = false;
         view_->setEnabled(true);
-        if (table) table_ = std::move(*table);
+        if (read.first) table_ = std::move(*read.first);
         saved_ = table_;
         reload();
+        sayNotRead(read.second);
       });
 }
 

@@ -123,6 +123,9 @@ class CalSheetTable : public QObject {
   // A failed save said in the drawer and on its window's status line, with the reason and
   // where the edits are (`then`); a later save that writes takes it back.
   void sayNotSaved(const QString& name, const QString& why, const QString& then);
+  // Files of the table that could not be used (set aside or left), said the same way.
+  void sayNotRead(const QString& report);
+  void sayOnDrawer(const QString& line);
   void saySaved();
   QStatusBar* statusLine() const;
   QLabel* saveFailure_ = nullptr;
