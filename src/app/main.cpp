@@ -11,11 +11,15 @@
 #include "app/application.h"
 #include "diary/day_folders.h"
 #include "lang/builtins/startup.h"
+#include "platform/child_keeper.h"
 #include "platform/end_signals.h"
 #include "platform/ui/deferred_icon_style.h"
 #include "platform/ui/media_backend.h"
 
 int main(int argc, char** argv) {
+  // The keeper that ends our children's groups after us, however we end, forked while the
+  // process is small and has no threads.
+  pravella::keeper::start();
   // The window system and the libraries take a while to start; a logout or kill meanwhile
   // still ends the application cleanly once it can.
   pravella::catchEndSignalsEarly();

@@ -1,17 +1,13 @@
 #include "platform/command_line.h"
 
 #include <QFile>
-#include <QProcess>
 
 #include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <set>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/child_processes.h"
 
 namespace pravella {
 
@@ -57,37 +53,6 @@ bool splitCommandLine(const QString& text, QStringList* words) {
   return true;
 }
 
-namespace {
-
-// The process groups of the commands being waited for: a command and whatever it started
-// die with the run that started it, also when the application ends meanwhile.
-std::mutex groupsMutex;
-std::set<pid_t>& runningGroups() {
-  static std::set<pid_t> groups;
-  return groups;
-}
-
-void killRunningGroups() {
-  std::lock_guard lock(groupsMutex);
-  for (const pid_t group : runningGroups()) ::kill(-group, SIGKILL);
-}
-
-struct GroupRecord {
-  pid_t group;
-  explicit GroupRecord(pid_t g) : group(g) {
-    static std::once_flag atExit;
-    std::call_once(atExit, [] { std::atexit(killRunningGroups); });
-    std::lock_guard lock(groupsMutex);
-    runningGroups().insert(group);
-  }
-  ~GroupRecord() {
-    std::lock_guard lock(groupsMutex);
-    runningGroups().erase(group);
-  }
-};
-
-}  // namespace
-
 CommandLineResult runCommandLine(const QString& text, const QString& workingFolder,
                                  const std::function<bool()>& shouldStop) {
   CommandLineResult result;
@@ -100,10 +65,14 @@ CommandLineResult runCommandLine(const QString& text, const QString& workingFold
     result.error = QStringLiteral("no command was given");
     return result;
   }
-  const QString program = words.takeFirst();
-  QProcess child;
-  child.setProcessChannelMode(QProcess::ForwardedChannels);
-  child.setInputChannelMode(QProcess::ForwardedInputChannel);
+  ChildRequest request;
+  request.kind = ChildKind::CommandLine;
+  request.program = words.takeFirst();
+  request.arguments = words;
+  // Its output goes to ours and it reads our input, as a command interpreter's child does; what
+  // it starts in the background may go on after it, until the application ends.
+  request.forwarded = true;
+  request.leaveItsChildren = true;
   if (!workingFolder.isEmpty()) {
     // Said plainly here: the child would only report that its chdir failed. A file is "not a
     // directory", whatever its permissions say.
@@ -121,32 +90,14 @@ CommandLineResult runCommandLine(const QString& text, const QString& workingFold
                          .arg(workingFolder, QString::fromLocal8Bit(std::strerror(reason)));
       return result;
     }
-    child.setWorkingDirectory(workingFolder);
+    request.workingFolder = workingFolder;
   }
-  // Its own process group, so that a stop ends what it started too; and it dies should this
-  // process die without a chance to end it.
-  child.setChildProcessModifier([] {
-    ::setpgid(0, 0);
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-  });
-  child.start(program, words);
-  if (!child.waitForStarted(-1)) {
-    result.error = child.errorString();
-    return result;
-  }
-  result.started = true;
-  const GroupRecord record(static_cast<pid_t>(child.processId()));
-  while (!child.waitForFinished(100)) {
-    if (child.state() == QProcess::NotRunning) break;
-    if (shouldStop && shouldStop()) {
-      ::kill(-static_cast<pid_t>(child.processId()), SIGKILL);
-      child.kill();
-      child.waitForFinished(-1);
-      result.stopped = true;
-      return result;
-    }
-  }
-  result.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+  // A stop ends what it started too (its group), and it dies with the application.
+  const ChildResult ran = runChild(request, -1, shouldStop);
+  result.started = ran.started;
+  result.stopped = ran.stopped;
+  result.exitCode = ran.exitCode;
+  result.error = ran.error;
   return result;
 }
 
