@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-#include <QProcess>
 #include <QStandardPaths>
 #include <cmath>
 #include <mutex>
@@ -16,6 +15,7 @@
 #include "lang/values.h"
 #include "lang/variables.h"
 #include "platform/atomic_file.h"
+#include "platform/child_processes.h"
 #include "platform/console_log.h"
 #include "platform/paths.h"
 
@@ -55,6 +55,9 @@ QString gnuplotProgram() {
 }
 
 namespace {
+
+// What gnuplot may print for the memo: more is no plot's message.
+constexpr qint64 kGnuplotOutputLimit = qint64(1) << 20;
 
 // Stores the plot in "gnuplot#" at the current level, making the variable when missing.
 void setGnuplotVariable(const QByteArray& pict) {
@@ -100,27 +103,23 @@ GnuplotOutcome runGnuplotBlock(const QString& text) {
     std::lock_guard guard(vkRunLock());
     folder = QString::fromStdString(current_fullPath);
   }
-  QProcess gnuplot;
-  gnuplot.setProgram(program);
-  gnuplot.setArguments({scriptFile});
-  if (QFileInfo(folder).isDir()) gnuplot.setWorkingDirectory(folder);
-  gnuplot.start(QIODevice::ReadWrite);
-  gnuplot.closeWriteChannel();  // a "pause" waiting for input ends at once
-  if (!gnuplot.waitForStarted()) {
-    outcome.errors = QStringLiteral("gnuplot could not be started: ") + gnuplot.errorString();
+  ChildRequest request;
+  request.kind = ChildKind::Gnuplot;
+  request.program = program;
+  request.arguments = {scriptFile};
+  if (QFileInfo(folder).isDir()) request.workingFolder = folder;
+  // What it prints goes into the memo: a script that prints without end is stopped there.
+  request.outputLimit = kGnuplotOutputLimit;
+  // Its input is closed at once: a "pause" waiting for it ends. Holding the mouse button over
+  // the window stops a plot that never ends.
+  const ChildResult ran = runChild(request, -1, [] { return ButtonPress(); });
+  if (!ran.started) {
+    outcome.errors = QStringLiteral("gnuplot could not be started: ") + ran.error;
+  } else if (ran.overLimit) {
+    outcome.errors = QStringLiteral("gnuplot was stopped as it ") + ran.overLimitReason;
   } else {
-    // Holding the mouse button over the window stops a plot that never ends.
-    while (!gnuplot.waitForFinished(100)) {
-      if (gnuplot.state() == QProcess::NotRunning) break;
-      if (ButtonPress()) {
-        gnuplot.kill();
-        gnuplot.waitForFinished();
-        break;
-      }
-    }
-    const QByteArray err = gnuplot.readAllStandardError();
-    outcome.output = QString::fromUtf8(gnuplot.readAllStandardOutput());
-    if (!err.isEmpty()) outcome.errors = cleanGnuplotErrors(err);
+    outcome.output = QString::fromUtf8(ran.output);
+    if (!ran.errorOutput.isEmpty()) outcome.errors = cleanGnuplotErrors(ran.errorOutput);
   }
 
   if (outcome.errors.isEmpty()) {

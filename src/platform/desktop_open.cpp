@@ -2,8 +2,9 @@
 
 #include <QFileInfo>
 #include <QObject>
-#include <QProcess>
 #include <QStandardPaths>
+
+#include "platform/child_processes.h"
 
 namespace pravella {
 
@@ -17,27 +18,16 @@ QString desktopOpenerArgument(const QString& target) {
 }
 
 bool openWithDesktop(const QString& path) {
-  auto* opener = new QProcess;
-  opener->setProcessChannelMode(QProcess::ForwardedChannels);
-  opener->start(QStringLiteral("xdg-open"), {desktopOpenerArgument(path)});
-  if (!opener->waitForStarted(10000)) {
-    delete opener;
-    return false;
-  }
-  if (opener->waitForFinished(2000)) {
-    const bool ok = opener->exitStatus() == QProcess::NormalExit;
-    delete opener;
-    return ok;
-  }
-  // Outside a desktop environment xdg-open runs the application itself and returns only when
-  // it ends: the window does not wait for that, and the application is left running.
-  QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
-  return true;
+  // The file goes to the user's own program, which is meant to outlive this application.
+  // Outside a desktop environment xdg-open runs that program itself and returns only when it
+  // ends: the window does not wait for that, and it is left running.
+  return handOver(QStringLiteral("xdg-open"), {desktopOpenerArgument(path)}, {}, 2000);
 }
 
 bool openTerminalAt(const QString& folder, QString* why) {
   const QString terminal = QStringLiteral("x-terminal-emulator");
-  if (QProcess::startDetached(terminal, {}, folder)) return true;
+  // The user's terminal, meant to outlive this application.
+  if (handOver(terminal, {}, folder)) return true;
   if (why) {
     if (QStandardPaths::findExecutable(terminal).isEmpty())
       *why = QObject::tr("No terminal to open: %1 is not installed (no program of that name on the PATH).")

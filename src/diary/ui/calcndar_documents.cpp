@@ -9,7 +9,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QProcess>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStatusBar>

@@ -12,7 +12,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
@@ -51,6 +50,7 @@
 #include "graphics/ui/editors/hand_editor_run.h"
 #include "lang/builtins/command_bridge.h"
 #include "lang/values.h"
+#include "platform/child_processes.h"
 #include "platform/console_log.h"
 #include "platform/end_saves.h"
 #include "platform/ui/waiting_input.h"
@@ -162,9 +162,9 @@ Calcndar::Calcndar(pravella::MainWindow* window, QObject* parent)
   autoSaveTimer_ = std::make_unique<pravella::QtOneShotTimer>();
   playSound_ = [](const char* name) { pravella::playSound(QString::fromLatin1(name)); };
   opener_ = [](const QString& program, const QStringList& args, const QString& folder) {
-    // A day without a folder runs it from the home folder: a working folder that is not there
-    // would keep the program from starting.
-    return QProcess::startDetached(program, args, QFileInfo(folder).isDir() ? folder : QDir::homePath());
+    // The user's own program, which outlives this application. A day without a folder runs it
+    // from the home folder: a working folder that is not there would keep it from starting.
+    return pravella::handOver(program, args, QFileInfo(folder).isDir() ? folder : QDir::homePath());
   };
   savePanel_ = [this](const QString& title, const QString& folder, const QString& name) {
     return pravella::dialogs::chooseSaveFile(window_, title, folder, name);

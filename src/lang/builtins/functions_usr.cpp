@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStringList>
 
 #include <cstdint>
@@ -23,6 +22,7 @@
 #include "lang/builtins/work_folders.h"
 #include "lang/executor.h"
 #include "platform/cformat.h"
+#include "platform/child_processes.h"
 #include "platform/console_log.h"
 
 namespace {
@@ -30,8 +30,6 @@ namespace {
 constexpr int kMaxArguments = 20;
 // Every path of an exchange, as its buffers hold it.
 constexpr std::size_t kMaxPathBytes = 255;
-// How often a waiting run looks at the break test.
-constexpr int kPollMs = 100;
 
 int fail(const char* message) {
   error_disp(message);
@@ -46,35 +44,28 @@ std::string programPath(const std::string& name) {
   return path.size() <= kMaxPathBytes ? path : std::string();
 }
 
-// What the program writes goes to the console (standard error), never among the results.
-void toConsole(QProcess& process) {
-  const QByteArray out = process.readAll();
-  if (!out.isEmpty()) std::fwrite(out.constData(), 1, static_cast<std::size_t>(out.size()), stderr);
-}
-
-// Runs the program and waits for it; true when it ran and exited with status 0.
+// Runs the program and waits for it; true when it ran and exited with status 0. What it
+// writes goes to the console (standard error) as it comes, never among the results; what it
+// starts in the background may go on until the application ends.
 bool runProgram(const std::string& program, const QStringList& arguments) {
-  QProcess process;
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  process.setStandardInputFile(QProcess::nullDevice());
-  process.start(QString::fromStdString(program), arguments);
-  if (!process.waitForStarted(-1)) {
-    showErrMessageToConsole(
-        pravella::cformat("%s: %s\n", program.c_str(), process.errorString().toUtf8().constData()));
+  pravella::ChildRequest request;
+  request.kind = pravella::ChildKind::UserProgram;
+  request.program = QString::fromStdString(program);
+  request.arguments = arguments;
+  request.heard = [](const QByteArray& out) {
+    std::fwrite(out.constData(), 1, static_cast<std::size_t>(out.size()), stderr);
+  };
+  request.leaveItsChildren = true;
+  const pravella::ChildResult ran = pravella::runChild(request, -1, [] { return ButtonPress(); });
+  if (!ran.started) {
+    showErrMessageToConsole(pravella::cformat("%s: %s\n", program.c_str(), ran.error.toUtf8().constData()));
     return false;
   }
-  while (!process.waitForFinished(kPollMs)) {
-    toConsole(process);
-    if (process.state() == QProcess::NotRunning) break;
-    if (ButtonPress()) {
-      process.kill();
-      process.waitForFinished(-1);
-      showErrMessageToConsole(pravella::cformat("%s: stopped by the user\n", program.c_str()));
-      return false;
-    }
+  if (ran.stopped) {
+    showErrMessageToConsole(pravella::cformat("%s: stopped by the user\n", program.c_str()));
+    return false;
   }
-  toConsole(process);
-  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+  return ran.exitCode == 0;
 }
 
 }  // namespace

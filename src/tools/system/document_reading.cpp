@@ -62,6 +62,10 @@ bool readThroughPandoc(const QString& path, QTextDocument& doc, const QString& s
     *reason = QStringLiteral("pandoc was stopped");
     return false;
   }
+  if (ran.overLimit) {
+    *reason = QStringLiteral("pandoc was stopped as it ") + ran.overLimitReason;
+    return false;
+  }
   const BoundedRead html = readRegularFile(page, kMaxPlainText);
   if (ran.exitCode != 0 || !html) {
     const QString said = QString::fromUtf8(ran.errorOutput).trimmed();

@@ -44,6 +44,7 @@ WriterResult runConverter(const QString& program, const QStringList& arguments, 
   const ChildResult ran = runChild(request, -1, [] { return ButtonPress(); });
   if (!ran.started) return failed(QStringLiteral("%1 could not be started: %2").arg(program, ran.error));
   if (ran.stopped) return failed(QStringLiteral("%1 was stopped").arg(program));
+  if (ran.overLimit) return failed(QStringLiteral("%1 was stopped as it %2").arg(program, ran.overLimitReason));
   if (ran.exitCode != 0 || !QFileInfo(expected).isFile()) {
     const QString said = QString::fromUtf8(ran.errorOutput).trimmed();
     return failed(QStringLiteral("%1 did not convert the document%2").arg(program, said.isEmpty() ? QString() : ": " + said));

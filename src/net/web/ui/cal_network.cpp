@@ -13,7 +13,6 @@
 #include <QImageReader>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QSet>
 #include <QTableWidget>
@@ -59,12 +58,12 @@ QLineEdit* lineEdit(const QString& placeholder) {
 }
 
 // A browser chosen as a desktop entry starts through the desktop's launcher; an executable by
-// its name on PATH.
+// its name on PATH. The user's browser outlives this application.
 void startBrowserApplication(const QString& name) {
   if (name.endsWith(QLatin1String(".desktop")))
-    QProcess::startDetached(QStringLiteral("gtk-launch"), {name});
+    pravella::handOver(QStringLiteral("gtk-launch"), {name});
   else
-    QProcess::startDetached(name.isEmpty() ? QStringLiteral("x-www-browser") : name, {});
+    pravella::handOver(name.isEmpty() ? QStringLiteral("x-www-browser") : name, {});
 }
 
 // The download table's rows and the curl list's lines that always show.

@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QSlider>
 #include <QSplitter>
@@ -22,6 +21,7 @@
 
 #include "diary/day_documents.h"
 #include "diary/diary_globals.h"
+#include "platform/child_processes.h"
 #include "platform/console_log.h"
 #include "platform/notification_center.h"
 #include "platform/read_aside.h"
@@ -476,8 +476,8 @@ void CalPictView::openWithViewerAction() {
   const int row = selectedRow();
   if (row < 0 || row >= pictListArray_.size() || pictListArray_[row].isEmpty()) return;
   const QFileInfo file(pictListArray_[row]);
-  // Not waited for: the viewer lives on its own.
-  QProcess::startDetached(QStringLiteral("xdg-open"), {file.absoluteFilePath()}, file.absolutePath());
+  // The user's own viewer: not waited for, it lives on its own and outlives this application.
+  pravella::handOver(QStringLiteral("xdg-open"), {file.absoluteFilePath()}, file.absolutePath());
 }
 
 void CalPictView::dropSelected() {

@@ -21,6 +21,10 @@ namespace {
 
 QString workFile() { return pravella::paths::vkData() + QStringLiteral("/tempCalc.txt"); }
 
+// What bc may print for the memo: a long number's digits fit, a loop that prints without end
+// is stopped.
+constexpr qint64 kAnswerLimit = qint64(1) << 20;
+
 }  // namespace
 
 CalCalBC::CalCalBC(QTextEdit* memoView, QObject* parent) : QObject(parent), memoView_(memoView) {
@@ -61,12 +65,18 @@ bool CalCalBC::CalBCMemoAction() {
   request.program = QStringLiteral("bc");
   request.arguments = {QStringLiteral("-lq"), QStringLiteral("tempCalc.txt")};
   request.workingFolder = pravella::paths::vkData();
+  request.outputLimit = kAnswerLimit;
   auto late = std::make_shared<bool>(false);
   const bool started = pravella::startChild(request, this, [this, late](const pravella::ChildResult& r) {
     running_ = false;
     QFile::remove(workFile());
     QString out = QString::fromUtf8(r.output), err = QString::fromUtf8(r.errorOutput);
     if (*late && out.isEmpty()) err += tr("bc was stopped after %1 seconds.").arg(timeLimitMs_ / 1000.0);
+    // None of a cut answer goes into the memo: only why it was stopped.
+    if (r.overLimit) {
+      out.clear();
+      err += tr("bc was stopped as it %1.").arg(r.overLimitReason);
+    }
     if (!memoView_ || behind_.isNull()) return;
     const QString answer = pravella::bc::answer(out, err);
     QTextCursor at = behind_;

@@ -135,6 +135,7 @@ void CalPrefBackup::synchronise(QString backup) {
     else if (r.started && !r.stopped && r.exitCode != 0 && failed == 0)
       failed = r.exitCode < 0 ? 255 : r.exitCode;
     if (!r.errorOutput.isEmpty()) showErrMessageToConsole(r.errorOutput.toStdString());
+    if (r.overLimit) showErrMessageToConsole(("rsync was stopped as it " + r.overLimitReason + u'\n').toStdString());
   };
   onGui([this] {
     messageField_->setText(QStringLiteral("rsync is running (diary --> backup) : %1").arg(0, 4));
