@@ -18,6 +18,7 @@ TransferLimits transferLimits() {
   limits.silentSeconds = int(setOr("PRAVELLA_TRANSFER_TIMEOUT", limits.silentSeconds));
   limits.tries = int(setOr("PRAVELLA_TRANSFER_TRIES", limits.tries));
   limits.bytes = setOr("PRAVELLA_TRANSFER_BYTES", limits.bytes);
+  limits.entries = setOr("PRAVELLA_TRANSFER_ENTRIES", limits.entries);
   return limits;
 }
 

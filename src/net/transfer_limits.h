@@ -1,9 +1,10 @@
 #pragma once
 // The bounds every download of the internet and FTP sheets runs within, so that no server holds it for
 // ever or fills the disk: how long a server may stay silent, how often an address is tried,
-// and how much one transfer may bring before it is stopped. Each can be set for a run through
-// the environment (PRAVELLA_TRANSFER_TIMEOUT in seconds, PRAVELLA_TRANSFER_TRIES,
-// PRAVELLA_TRANSFER_BYTES), so that a test need not wait the real time.
+// how much one transfer may bring before it is stopped, and how many entries a listing may
+// give. Each can be set for a run through the environment (PRAVELLA_TRANSFER_TIMEOUT in
+// seconds, PRAVELLA_TRANSFER_TRIES, PRAVELLA_TRANSFER_BYTES, PRAVELLA_TRANSFER_ENTRIES), so
+// that a test need not wait the real time.
 
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,8 @@ struct TransferLimits {
   int silentSeconds = 60;
   int tries = 3;
   qint64 bytes = qint64(1) << 30;
+  // Lines of a listing: a folder of a million entries is listed, a listing without end stops.
+  qint64 entries = 2000000;
 };
 
 // The defaults, with what the environment sets in their place.

@@ -77,6 +77,29 @@ ListedEntries listedEntries(const QString& output, int shown) {
   return listed;
 }
 
+bool ListingFilter::keep(QByteArrayView line) {
+  if (cut_) return false;
+  QStringDecoder decoder(QStringDecoder::Utf8);
+  QString text = decoder.decode(line);
+  if (decoder.hasError() || line.contains('\0')) {
+    cut_ = true;
+    return true;
+  }
+  if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+  QStringView l(text);
+  if (!isListingLine(l)) return true;
+  if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
+  const std::optional<QStringView> name = nameAfterEighthWord(l);
+  if (!name) return true;
+  if (isHidden(*name)) return seen_ <= shown_;
+  if (seen_ <= shown_) {
+    ++seen_;
+    return true;
+  }
+  ++dropped_;
+  return false;
+}
+
 qint64 listedSize(const QString& line) {
   const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
   bool ok = false;

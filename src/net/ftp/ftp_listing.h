@@ -4,6 +4,7 @@
 // transfer failed, so its replies decide).
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -49,6 +50,24 @@ struct ListedEntries {
   bool more = false;
 };
 ListedEntries listedEntries(const QString& output, int shown);
+
+// Keeps a listing run's output small as it comes, a line at a time (ChildRequest::keepLine):
+// every line but the entries past the first `shown` + 1 that withoutHidden keeps, which are only
+// counted. listedEntries of what it kept, with `dropped` added to its total, is what it gives of
+// the whole output. Lines after a NUL or invalid UTF-8 (where resultText ends the text) are
+// dropped uncounted.
+class ListingFilter {
+ public:
+  explicit ListingFilter(int shown) : shown_(shown) {}
+  bool keep(QByteArrayView line);
+  int dropped() const { return dropped_; }
+
+ private:
+  int shown_;
+  int seen_ = 0;
+  int dropped_ = 0;
+  bool cut_ = false;
+};
 
 // Drops "." and the hidden entries; ".." stays as the way up.
 QVector<Entry> withoutHidden(const QVector<Entry>& entries);

@@ -62,7 +62,7 @@ bool WorkFolder::writePrivate(const QString& name, const QByteArray& bytes) cons
   return f.write(bytes) == bytes.size();
 }
 
-Run runScript(const WorkFolder& folder, const QString& script, const StopAsk& shouldStop) {
+Run runScript(const WorkFolder& folder, const QString& script, const StopAsk& shouldStop, ListingFilter* listing) {
   Run run;
   const QByteArray bytes = script.toUtf8();
   // tnftp drops a line longer than its buffer and goes on with the next, so a long name would
@@ -83,6 +83,11 @@ Run runScript(const WorkFolder& folder, const QString& script, const StopAsk& sh
   request.workingFolder = folder.path();
   request.input = bytes;
   request.silentMs = transferLimits().silentSeconds * 1000;
+  // A listing keeps its first entries and counts the rest; one without end stops at the bound.
+  if (listing) {
+    request.keepLine = [listing](QByteArrayView line) { return listing->keep(line); };
+    request.lineLimit = transferLimits().entries;
+  }
   const ChildResult result = runChild(request, -1, shouldStop);
   const QByteArray printed = result.output + result.errorOutput;
   folder.writePrivate(QStringLiteral("ftpResult.txt"), printed);
@@ -91,9 +96,11 @@ Run runScript(const WorkFolder& folder, const QString& script, const StopAsk& sh
   run.exitCode = result.exitCode;
   run.stopped = result.stopped;
   run.silent = result.silent;
+  run.overLimit = result.overLimitReason;
   // A program that would not start says why in the monitor like one that failed.
   if (!result.started) run.output = QStringLiteral("ftp: ") + result.error + QLatin1Char('\n');
-  run.ok = result.started && !result.stopped && result.exitCode == 0 && !outputReportsFailure(run.output);
+  run.ok = result.started && !result.stopped && !result.overLimit && result.exitCode == 0 &&
+           !outputReportsFailure(run.output);
   return run;
 }
 
@@ -117,9 +124,10 @@ Report fieldsRefused(const QString& check) {
 // A failed run: what tnftp printed, then one line of ours that says which operation failed
 // and why; the same line goes to the status.
 static Report failed(const QString& what, const Run& run, const QString& shown = {}) {
-  QString reason = run.stopped ? QStringLiteral("stopped")
+  QString reason = run.stopped  ? QStringLiteral("stopped")
                    : run.silent ? QStringLiteral("the server sent nothing for %1 s").arg(transferLimits().silentSeconds)
-                                : failureLine(run.output);
+                   : !run.overLimit.isEmpty() ? QStringLiteral("the ftp program was stopped as it ") + run.overLimit
+                                              : failureLine(run.output);
   if (reason.isEmpty()) reason = QStringLiteral("the ftp program did not finish it");
   const QString status = what + QStringLiteral(" failed: ") + reason;
   QString monitor = shown + run.output;
@@ -144,10 +152,13 @@ Listing listDirectory(const Connection& c, const QString& root, const StopAsk& s
     listing.report = refusal(kTempError);
     return listing;
   }
-  Run list = runScript(folder, listScript(c), shouldStop);
+  auto filter = std::make_unique<ListingFilter>(kEntriesShown);
+  Run list = runScript(folder, listScript(c), shouldStop, filter.get());
   ListedEntries found = entriesOf(list);
-  if (found.entries.isEmpty() && !list.stopped && !list.silent && list.started && !sessionFailed(list.output)) {
-    list = runScript(folder, listScript(c, ListCommand::Ls), shouldStop);
+  if (found.entries.isEmpty() && !list.stopped && !list.silent && list.overLimit.isEmpty() && list.started &&
+      !sessionFailed(list.output)) {
+    filter = std::make_unique<ListingFilter>(kEntriesShown);
+    list = runScript(folder, listScript(c, ListCommand::Ls), shouldStop, filter.get());
     found = entriesOf(list);
     listing.listedWithLs = true;
   }
@@ -162,7 +173,7 @@ Listing listDirectory(const Connection& c, const QString& root, const StopAsk& s
     return listing;
   }
   // Kept up to the last of the first kEntriesShown entries the table shows.
-  listing.total = found.total;
+  listing.total = found.total + filter->dropped();
   listing.entries = std::move(found.entries);
   list.output.clear();  // a folder's text may be large: it goes before the names are asked
   listing.parsed = true;
@@ -590,6 +601,7 @@ FolderDownload fetchDirectory(const Connection& c, const QString& name, const QS
   }
   if (result.stopped) return failure(QStringLiteral("stopped"));
   if (!result.started) return failure(QStringLiteral("wget did not start: ") + result.error);
+  if (result.overLimit) return failure(QStringLiteral("wget was stopped as it ") + result.overLimitReason);
   if (result.exitCode != 0) {
     if ((result.output + result.errorOutput).contains("timed out"))
       return failure(QStringLiteral("the server sent nothing for %1 s, %2 tries").arg(limits.silentSeconds).arg(limits.tries));

@@ -59,11 +59,17 @@ struct Run {
   bool silent = false;  // ended when the server kept silent past the transfers' limit
   int exitCode = -1;
   QString output;  // what the program printed (both outputs)
+  // Why it was stopped for printing too much ("printed more than 2000000 lines"); empty when
+  // it was not.
+  QString overLimit;
 };
 
 // Runs "ftp -n -v" with the script on standard input, inside `folder`. A run that reads and
 // writes nothing for the transfers' silence limit (a server that does not answer) is ended.
-Run runScript(const WorkFolder& folder, const QString& script, const StopAsk& shouldStop = {});
+// A listing run keeps only the lines `listing` keeps, and is stopped past the transfers'
+// bound of entries.
+Run runScript(const WorkFolder& folder, const QString& script, const StopAsk& shouldStop = {},
+              ListingFilter* listing = nullptr);
 
 // What an operation reports: the monitor's text, the sound to play ("" for none) and one line
 // for the sheet's status ("" leaves it as it is).

@@ -154,3 +154,50 @@ TEST(FtpListing, AHugeListingKeepsTheEntriesShownAndCountsTheRest) {
   EXPECT_FALSE(small.more);
   EXPECT_EQ(small.entries.size(), 3);
 }
+
+// What the filter keeps of a listing run, line by line as it comes, gives the entries, the
+// total and the "more" of the whole output, whatever it holds past the entries shown: hidden
+// entries, chatter, the server's last replies, CRs, a last line without its feed, a NUL or
+// text that is no UTF-8 (where the text ends).
+TEST(FtpListing, TheFilterKeepsWhatTheListingOfTheWholeOutputGives) {
+  const auto entry = [](const char* name) {
+    return QByteArray("-rw-r--r-- 1 u g 12 Jan 01 00:00 ") + name + "\r\n";
+  };
+  static const char kNul[] = "-rw 1 u g 1 Jan 1 00:00 z\0y\n";
+  QByteArray many;
+  for (int i = 0; i < 50; ++i) many += entry(QByteArray("f" + QByteArray::number(i)).constData());
+  const struct {
+    const char* name;
+    QByteArray output;
+  } cases[] = {
+      {"few", "Connected.\n230 in\n" + entry("a") + entry(".h") + "226 done\n"},
+      {"many", "230 in\n" + entry(".profile") + many + entry(".late") + "chatter\n226 done\n"},
+      {"hidden around the last shown", entry("a") + entry(".x") + entry("b") + entry(".y") + entry("c") + many},
+      {"no feed at the end", many + "226 done"},
+      {"a NUL", entry("a") + entry("b") + QByteArray(kNul, sizeof kNul - 1) + many},
+      {"no UTF-8", entry("a") + entry("b") + "-rw 1 u g 1 Jan 1 00:00 \xff\xfe\n" + many},
+      {"a name after the count", many + entry("zz") + "550 gone\n"},
+  };
+  for (const int shown : {1, 2, 10}) {
+    for (const auto& c : cases) {
+      ListingFilter filter(shown);
+      QByteArray kept;
+      for (qsizetype from = 0; from < c.output.size();) {
+        qsizetype feed = c.output.indexOf('\n', from);
+        const qsizetype end = feed < 0 ? c.output.size() : feed + 1;
+        const QByteArrayView line(c.output.constData() + from, end - from);
+        if (filter.keep(line)) kept += line;
+        from = end;
+      }
+      const ListedEntries whole = listedEntries(resultText(c.output), shown);
+      const ListedEntries fromKept = listedEntries(resultText(kept), shown);
+      EXPECT_EQ(fromKept.total + filter.dropped(), whole.total) << c.name << " " << shown;
+      EXPECT_EQ(fromKept.more, whole.more) << c.name << " " << shown;
+      ASSERT_EQ(fromKept.entries.size(), whole.entries.size()) << c.name << " " << shown;
+      for (qsizetype i = 0; i < whole.entries.size(); ++i)
+        EXPECT_EQ(fromKept.entries[i].line, whole.entries[i].line) << c.name << " " << shown;
+      EXPECT_EQ(outputReportsFailure(resultText(kept)), outputReportsFailure(resultText(c.output))) << c.name;
+      EXPECT_LT(kept.size(), 40 * 64 + 200) << c.name << " " << shown;
+    }
+  }
+}

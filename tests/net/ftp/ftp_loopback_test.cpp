@@ -263,6 +263,34 @@ TEST_F(FtpLoopback, FailuresSayWhyInTheMonitorAndTheStatus) {
   expectWorkRootClean();
 }
 
+// A server whose folder "endless" lists without end, and "big" as 30,000 entries.
+class FtpEndlessLoopback : public FtpLoopback {
+  QString mode() const override { return "endless biglist=30000"; }
+};
+
+// A listing that never ends is stopped at the bound of entries, and the status says why; one
+// within it keeps only the entries shown and counts the rest, with the real tnftp.
+TEST_F(FtpEndlessLoopback, AListingWithoutEndStopsAtItsBoundAndSaysWhy) {
+  QDir().mkpath(root_ + "/endless");
+  QDir().mkpath(root_ + "/big");
+  qputenv("PRAVELLA_TRANSFER_ENTRIES", "50000");
+  const Listing endless = listDirectory(conn("/endless"));
+  EXPECT_FALSE(endless.report.ok);
+  EXPECT_FALSE(endless.parsed);
+  EXPECT_EQ(endless.report.status,
+            QString("Listing failed: the ftp program was stopped as it printed more than 50000 lines"));
+  EXPECT_EQ(endless.report.sound, "Basso");
+
+  const Listing big = listDirectory(conn("/big"));
+  qunsetenv("PRAVELLA_TRANSFER_ENTRIES");
+  ASSERT_TRUE(big.report.ok) << big.report.monitor.toStdString();
+  EXPECT_EQ(big.total, 30000);
+  ASSERT_EQ(big.entries.size(), kEntriesShown);
+  EXPECT_EQ(big.entries.back().name, QString("f0009999"));
+  EXPECT_EQ(big.report.status, QString("Listed /big: 30000 entries; the first %1 are shown").arg(kEntriesShown));
+  expectWorkRootClean();
+}
+
 class FtpStockLoopback : public FtpLoopback {
   QString mode() const override { return "stock"; }
 };

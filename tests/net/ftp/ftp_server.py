@@ -15,10 +15,12 @@
 # "longonce=PATH" sends half as much again after the end of PATH on its first download (its
 # listing and SIZE give the true size) and serves it right after; "biglist=N" lists the folder
 # "big" as N made-up plain files (f0000000, ...), as a server with a huge folder;
-# "listsize=PATH=N" lists PATH at N bytes, whatever its size; "stall=PATH" sends the first
+# "endless" lists the folder "endless" as made-up plain files without end, as a server whose
+# listing never ends; "listsize=PATH=N" lists PATH at N bytes, whatever its size; "stall=PATH" sends the first
 # 1000 bytes of PATH and then nothing more on any connection, as a server that hangs; "mute"
 # takes connections and never says a word. Otherwise
 # "NLST -al" is answered like LIST, as servers that pass options to ls do.
+import itertools
 import os
 import socket
 import sys
@@ -135,18 +137,25 @@ class Files(AbstractedFS):
     short_once = None
     long_once = None
     big_list = 0
+    endless = False
     listed_sizes = {}
 
     def relative(self, path):
         return os.path.relpath(os.path.realpath(path), os.path.realpath(self.root))
 
+    def made_up(self, path):
+        folder = self.relative(path)
+        return (Files.big_list and folder == 'big') or (Files.endless and folder == 'endless')
+
     def listdir(self, path):
         if Files.big_list and self.relative(path) == 'big':
             return ['f%07d' % i for i in range(Files.big_list)]
+        if Files.endless and self.relative(path) == 'endless':
+            return ('f%09d' % i for i in itertools.count())  # not a list: never sorted
         return super().listdir(path)
 
     def format_list(self, basedir, listing, ignore_err=True):
-        if Files.big_list and self.relative(basedir) == 'big':
+        if self.made_up(basedir):
             for name in listing:
                 yield ('-rw-r--r--   1 owner    group          12 Jan 01 00:00 %s\r\n' % name).encode()
             return
@@ -250,6 +259,8 @@ def main():
             Files.long_once = option[len('longonce='):]
         elif option.startswith('biglist='):
             Files.big_list = int(option[len('biglist='):])
+        elif option == 'endless':
+            Files.endless = True
         elif option.startswith('listsize='):
             path, size = option[len('listsize='):].rsplit('=', 1)
             Files.listed_sizes[path] = int(size)
