@@ -10,15 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
-#include <QPushButton>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
@@ -36,6 +32,7 @@
 #include "diary/ui/main_window.h"
 #include "editors/ui/main_text_view.h"
 #include "ftp_child.h"
+#include "internet_child.h"
 #include "net/web/ui/cal_network.h"
 #include "platform/child_processes.h"
 #include "platform/paths.h"
@@ -96,12 +93,6 @@ QString startsOneInTheBackground(const QString& started, const QString& work = "
       .arg(work, started);
 }
 
-void pressIn(QWidget* drawer, const QString& title) {
-  for (QPushButton* b : drawer->findChildren<QPushButton*>())
-    if (b->text() == title) return QTest::mouseClick(b, Qt::LeftButton);
-  std::_Exit(5);
-}
-
 bool leftRunning(const char* name) {
   for (const QString& p : pravella::test::processesCarrying(QByteArray(kMark) + "=" + qgetenv(kMark)))
     if (p.section(' ', 1) == QLatin1String(name)) return true;
@@ -113,32 +104,20 @@ bool leftRunning(const char* name) {
 [[noreturn]] void startEveryKindThenEnd(const ProgramChild& program, int signal) {
   app_test::takeParentsHome();
   auto application = app_test::startEndingOnSignals();
-  // The internet sheet, opened from the Tools menu.
-  const auto made = [] {
-    for (QWidget* w : QApplication::allWidgets())
-      if (w->objectName() == "internetSheet") return true;
-    return false;
-  };
-  if (!QTest::qWaitFor(made, kWait)) std::_Exit(4);
-  CalNetwork& sheet = *application->deskTools().internet();
-  for (QAction* a : application->window().menuBar()->actions())
-    if (a->menu())
-      for (QAction* item : a->menu()->actions())
-        if (item->text() == "&Internet") item->trigger();
+  CalNetwork& sheet = app_test::openInternetSheet(*application, kWait);
   QDockWidget* drawer = sheet.urlSheetView();
-  if (!QTest::qWaitFor([drawer] { return drawer->isVisible(); }, kWait)) std::_Exit(6);
   const QString server = "http://127.0.0.1:" + qEnvironmentVariable(kHttpPort) + "/";
   QLineEdit* url = sheet.autoDownloadURLField();
   url->setFocus();
   QTest::keyClicks(url, server + "slow/a.bin");
-  pressIn(drawer, "Download");
+  app_test::pressIn(drawer, "Download");
   QTextEdit* curl = sheet.cURLField();
   curl->setFocus();
   QTest::keyClicks(curl, server + "slow/b.bin");
   QLineEdit* folder = sheet.cURLFolderField();
   folder->setFocus();
   QTest::keyClicks(folder, "fetched");
-  pressIn(drawer, "Run curl");
+  app_test::pressIn(drawer, "Run curl");
   // A folder listed slowly in the FTP drawer.
   app_test::connectFtpDrawer(*application, "/big", kWait);
   // The program's child, from the memo.

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QApplication>
 #include <QDate>
 #include <QDir>
@@ -14,9 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
-#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -28,6 +24,8 @@
 
 #include "app/desk_tools.h"
 #include "child_app.h"
+#include "ftp_child.h"
+#include "internet_child.h"
 #include "net/web/ui/cal_network.h"
 #include "platform/paths.h"
 #include "support/folder_snapshot.h"
@@ -56,37 +54,20 @@ const End kEnds[] = {{"Quit", 0}, {"Term", SIGTERM}, {"Hangup", SIGHUP}, {"Inter
 
 void PrintTo(const End& end, std::ostream* out) { *out << end.name; }
 
-void pressIn(QWidget* drawer, const QString& title) {
-  for (QPushButton* b : drawer->findChildren<QPushButton*>())
-    if (b->text() == title) return QTest::mouseClick(b, Qt::LeftButton);
-  std::_Exit(5);
-}
-
 // The child: the application, the internet sheet opened from the Tools menu, two slow
 // addresses typed and downloaded, then the end once both have brought something.
 [[noreturn]] void downloadThenEnd(int signal) {
   app_test::takeParentsHome();
   auto application = app_test::startEndingOnSignals();
-  const auto made = [] {
-    for (QWidget* w : QApplication::allWidgets())
-      if (w->objectName() == "internetSheet") return true;
-    return false;
-  };
-  if (!QTest::qWaitFor(made, kWait)) std::_Exit(4);
-  CalNetwork& sheet = *application->deskTools().internet();
-  for (QAction* a : application->window().menuBar()->actions())
-    if (a->menu())
-      for (QAction* item : a->menu()->actions())
-        if (item->text() == "&Internet") item->trigger();
+  CalNetwork& sheet = app_test::openInternetSheet(*application, kWait);
   QDockWidget* drawer = sheet.urlSheetView();
-  if (!QTest::qWaitFor([drawer] { return drawer->isVisible(); }, kWait)) std::_Exit(6);
   const QString server = "http://127.0.0.1:" + qEnvironmentVariable(kPort) + "/";
   for (const QString& path : kSlow) {
     QLineEdit* url = sheet.autoDownloadURLField();
     url->setFocus();
     url->clear();
     QTest::keyClicks(url, server + path);
-    pressIn(drawer, "Download");
+    app_test::pressIn(drawer, "Download");
   }
   QTableWidget* transfers = sheet.transfersField();
   const auto fetching = [transfers] {
