@@ -1,9 +1,9 @@
 // The list of views holding unsaved work, walked: a word typed through real keys into each
-// editor on it (the drawers in turn, one giving way to the next, and the tool windows), then
-// the process is killed (SIGKILL), ended by SIGTERM or quit with Ctrl+Q. The word is then in
-// the editor's own file, or its copy waits in the recovery folder and the next start offers it.
-// The table of editors names every view the list holds, so that a view added to the list
-// without a case here fails.
+// editor on it (the drawers in turn, one giving way to the next, and the tool windows), frames
+// a program adds to the movie builder, then the process is killed (SIGKILL), ended by SIGTERM
+// or quit with Ctrl+Q. The word (the frames) is then in the editor's own file, or its copy
+// waits in the recovery folder and the next start offers it. The table of editors names every
+// view the list holds, so that a view added to the list without a case here fails.
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,10 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QHeaderView>
+#include <QColor>
+#include <QImage>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -34,6 +37,9 @@
 #include "editors/recovered_edits.h"
 #include "editors/ui/main_text_view.h"
 #include "editors/unsaved_work.h"
+#include "graphics/picture.h"
+#include "imaging/movie/movie_document.h"
+#include "imaging/movie_builder.h"
 #include "net/web/ui/cal_edit_book_mark.h"
 #include "net/web/ui/cal_web_view.h"
 #include "platform/notification_center.h"
@@ -44,6 +50,7 @@
 #include "support/test_home.h"
 #include "support/wait_for.h"
 #include "tools/bookmarks/bookmark_store.h"
+#include "tools/bookmarks/launcher_store.h"
 #include "tools/dictionaries/manual_library.h"
 #include "tools/text/sheet_table.h"
 #include "unsaved_edits.h"
@@ -58,6 +65,21 @@ QString moduleFile() { return pravella::paths::modules() + "/notes.rtfd"; }
 QString manualFile() { return pravella::manual::categoryFolder(0) + "/Notes.rtfd"; }
 QString tableMemo() { return today() + "/T.rtfd"; }
 QString tables() { return today() + "/T.tbld"; }
+QString launcherItem() { return pravella::test::home() + "/launched.txt"; }
+QString builtMovie() { return today() + "/Movie.mov"; }
+
+// "frames N": how many frames the movie file holds.
+QString framesOf(const QString& path) {
+  const std::unique_ptr<pravella::movie::MovieDocument> movie = pravella::movie::MovieDocument::open(path);
+  return movie ? QStringLiteral("frames %1").arg(movie->frameCount()) : QString();
+}
+
+// A frame as a program gives it: a picture's bytes.
+QByteArray framePicture(int number) {
+  QImage image(64, 48, QImage::Format_RGB32);
+  image.fill(QColor::fromHsv(number * 100 % 360, 200, 200));
+  return pravella::Picture::fromImage(image).bytes();
+}
 
 void writeText(const QString& path, const QString& text) {
   QDir().mkpath(QFileInfo(path).absolutePath());
@@ -197,6 +219,27 @@ const std::vector<Editor>& editors() {
          return typeAtEnd(sites->textView(), word);
        },
        [] { return CalEditBookMark::listPath(); }, true, true},
+      {"the launcher memo", "launchword",
+       [](pravella::Application&, const QString& word) {
+         post("cal_toggleLauncherSheet");
+         auto* table = static_cast<QTableWidget*>(named("launcherField"));
+         if (!shown(table) || !QTest::qWaitFor([table] { return table->rowCount() > 0; }, kWait)) return false;
+         // Its memo is the chosen item's.
+         QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                           table->visualItemRect(table->item(0, 0)).center());
+         return typeAtEnd(static_cast<QTextEdit*>(named("launcherMemoField")), word);
+       },
+       [] { return pravella::launcher::memoFileFor(launcherItem(), 0); }, true},
+      // Three frames a program adds, as createMovie and addImageToMovie ask for them.
+      {"the movie builder's frames", "frames 3",
+       [](pravella::Application&, const QString&) {
+         namespace builder = pravella::moviebuilder;
+         if (builder::openVkMovieWindow() != builder::Answer::Done) return false;
+         for (int i = 0; i < 3; ++i)
+           if (builder::pasteImageToMovie(framePicture(i), 300) != builder::Answer::Done) return false;
+         return pravella::UnsavedWork::names().contains("the movie builder's frames");
+       },
+       builtMovie, false, true, framesOf},
       {"the To Do memo", "todoword",
        [](pravella::Application&, const QString& word) {
          post("cal_openToDoWindow");
@@ -207,13 +250,6 @@ const std::vector<Editor>& editors() {
   return all;
 }
 
-// Views on the list that this walk does not type into, and why.
-const QStringList kWalkedElsewhere = {
-    // Its memo's file follows the launcher's entries: tests/tools/bookmarks types into it.
-    "the launcher memo",
-    // Programs add its frames: MovieBuilderAtTheEnd below.
-    "the movie builder's frames",
-};
 
 enum class Ending { Kill, Term, Quit };
 
@@ -241,10 +277,17 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
   // The drawers and tools are made after the first frame.
   if (!QTest::qWaitFor([] { return named("ftpDrawer") != nullptr; }, kWait)) fail(3, "no tools");
   // Each view on the list has its case.
-  QStringList cases = kWalkedElsewhere;
+  QStringList cases;
   for (const Editor& editor : editors()) cases << editor.name;
   for (const QString& listed : pravella::UnsavedWork::names(false))
     if (!cases.contains(listed)) fail(4, "no case for " + listed);
+  // Quit offers to save the movie; frames not saved there stay in their copy.
+  pravella::test::DialogWatchdog watchdog;
+  watchdog.answerDialog("QFileDialog", [ending](QDialog* panel) {
+    if (ending != Ending::Quit) fail(8, "a save panel opened at a signal's end");
+    panel->reject();
+    return true;
+  });
   std::vector<const Editor*> order;
   for (int round = 0; round < 3; ++round)
     for (const Editor& editor : editors())
@@ -280,6 +323,13 @@ class EditorsList : public testing::TestWithParam<Case> {
     writeText(moduleFile(), "module");
     writeText(manualFile(), "manual");
     writeText(tableMemo(), "table <t> here");
+    // One launcher item, whose memo is typed into.
+    QFile item(launcherItem());
+    ASSERT_TRUE(item.open(QIODevice::WriteOnly));
+    item.close();
+    pravella::launcher::LauncherStore launcher;
+    ASSERT_TRUE(launcher.add(launcherItem(), 0));
+    ASSERT_TRUE(launcher.save().ok);
     app_test::passHomeToChild();
   }
   void TearDown() override { app_test::forgetChildHome(); }

@@ -30,6 +30,9 @@ class MovieSource {
   virtual QImage frame(int index) = 0;
   // The frame as the JPEG it is stored as; empty when it is not one.
   virtual QByteArray jpegBytes(int /*index*/) const { return {}; }
+  // The file that holds the frame whole as the JPEG it is stored as, never changed while the
+  // source lives; empty when there is none.
+  virtual QString jpegFile(int /*index*/) const { return {}; }
   // When the first frame is stamped in the file's own clock, in microseconds (a stream may
   // start late); frame times above count from it.
   virtual std::int64_t firstFrameMicroseconds() const { return 0; }
@@ -57,6 +60,7 @@ class StillSource : public MovieSource {
   QSize naturalSize() const override { return stills_.empty() ? QSize() : stills_.front().size; }
   QImage frame(int index) override;
   QByteArray jpegBytes(int index) const override;
+  QString jpegFile(int index) const override;
   QByteArray encodedBytes(int index) const;
   // Appends a frame; false when the bytes do not decode as a picture. With a `file`, the bytes
   // are written there and read back when needed instead of being held in memory.

@@ -58,4 +58,9 @@ QByteArray StillSource::jpegBytes(int index) const {
   return encodedBytes(index);
 }
 
+QString StillSource::jpegFile(int index) const {
+  if (index < 0 || index >= frameCount() || !stills_[index].jpeg) return {};
+  return stills_[index].file;
+}
+
 }  // namespace pravella::movie

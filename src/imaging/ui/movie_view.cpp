@@ -197,16 +197,19 @@ void MovieView::cut() {
   if (!movie_ || !editable_) return;
   movie_->cut();
   refresh();
+  emit edited();
 }
 void MovieView::paste() {
   if (!movie_ || !editable_) return;
   movie_->paste();
   refresh();
+  emit edited();
 }
 void MovieView::deleteSelection() {
   if (!movie_ || !editable_) return;
   movie_->deleteSelection();
   refresh();
+  emit edited();
 }
 void MovieView::selectAll() {
   if (!movie_) return;

@@ -69,6 +69,8 @@ class MovieView : public QWidget {
   // A dropped file replaced the movie.
   void movieDropped(const QString& path);
   void currentTimeChanged(qint64 units);
+  // The user cut, pasted or deleted frames of an editable movie.
+  void edited();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -15,15 +15,24 @@
 #include "editors/open_documents.h"
 #include "editors/recovered_edits.h"
 #include "editors/unsaved_work.h"
+#include "editors/work_copy.h"
 #include "graphics/picture.h"
 #include "imaging/movie/movie_writer.h"
 #include "imaging/ui/movie_view.h"
 #include "imaging/ui/program_window_anchor.h"
 #include "platform/console_log.h"
+#include "platform/end_saves.h"
 #include "platform/paths.h"
 #include "platform/ui/window_placement.h"
 
 namespace pravella::imaging {
+
+namespace {
+
+// The work the builder's copy in the recovery folder is of: its movie, whichever it is.
+QString copyKey() { return QStringLiteral("movie"); }
+
+}  // namespace
 
 QPointer<vkMovie>& vkMovie_x() {
   static QPointer<vkMovie> builder;
@@ -41,6 +50,32 @@ vkMovie::vkMovie(QObject* parent) : QObject(parent) {
   window_->installEventFilter(this);
   askSavePath = [this] { return runSavePanel(); };
   vkMovie_x() = this;
+  // About two seconds after frames come or the movie is edited, they are kept in the recovery
+  // folder as a movie, which a kill leaves to be offered at the next start.
+  copy_ = std::make_unique<WorkCopy>(
+      [this]() -> std::optional<WorkCopy::Taken> {
+        if (!holdsUnsavedFrames()) return std::nullopt;
+        if (copy_->holds(copyKey()) && copiedRevision_ == revision_) return std::nullopt;
+        // The frames lie in files that never change; only their list is taken here.
+        auto frames = std::make_shared<const movie::TakenMovie>(movie::takeMovie(*movie_, kJpegQuality));
+        const QDate today = QDate::currentDate();
+        return WorkCopy::Taken{
+            copyKey(),
+            paths::dayFolder(today.year(), today.month(), today.day()) + QStringLiteral("/Movie.mov"),
+            QStringLiteral("mov"),
+            QStringLiteral("the movie builder's frames"),
+            [frames](const QString& path) {
+              WriteResult written;
+              written.ok = movie::writeJpegMovie(*frames, path, &written.error);
+              return written;
+            },
+            [this, revision = revision_] {
+              copiedRevision_ = revision;
+              noteHeld();
+            }};
+      },
+      this);
+  connect(movieView_, &MovieView::edited, this, [this] { changed(); });
   work_ = std::make_unique<UnsavedWork>(UnsavedWork::View{
       QStringLiteral("the movie builder's frames"), [this] { return holdsUnsavedFrames(); },
       [this](SaveMoment moment) {
@@ -55,6 +90,7 @@ vkMovie::vkMovie(QObject* parent) : QObject(parent) {
 
 vkMovie::~vkMovie() {
   work_.reset();
+  noteViewHoldsNothing(this);
   if (window_) {
     window_->removeEventFilter(this);
     delete window_.data();
@@ -65,13 +101,17 @@ bool vkMovie::openVkMovieWindow() {
   placeBesideMainWindow(window_, programWindowAnchor());
   window_->show();
   window_->raise();
-  // A new movie each time; its frames are kept in a private temporary folder.
+  // A new movie each time; its frames are kept in a private temporary folder. Frames of the
+  // movie before that were not saved stay in the recovery folder, offered at the next start.
+  keepFramesAside(true);
+  copy_->leave();
   storage_ = std::make_unique<QTemporaryDir>();
   stored_ = 0;
   movie_ = std::make_shared<movie::MovieDocument>();
   movieView_->setMovie(movie_);
   movieView_->setEditable(true);
   firstTime_ = true;
+  noteHeld();
   return true;
 }
 
@@ -98,7 +138,23 @@ bool vkMovie::pasteImage(const QImage& image, std::int64_t units) {
     firstTime_ = false;
   }
   movieView_->stepForward();
+  changed();
   return true;
+}
+
+void vkMovie::changed() {
+  ++revision_;
+  copy_->changed(holdsUnsavedFrames());
+  noteHeld();
+}
+
+void vkMovie::noteHeld() {
+  // The end's last limit names the frames when the window is held with them unsaved.
+  if (holdsUnsavedFrames())
+    noteUnsavedView(this, QStringLiteral("the movie builder's frames"),
+                    copy_->holds(copyKey()) && copiedRevision_ == revision_);
+  else
+    noteViewHoldsNothing(this);
 }
 
 bool vkMovie::saveMovie(const QString& path, QString* why) {
@@ -113,8 +169,8 @@ bool vkMovie::saveMovie(const QString& path, QString* why) {
   }
   movie_->setEdited(false);
   firstTime_ = true;
-  if (!aside_.isEmpty()) removeRecoveryCopy(std::exchange(aside_, QString()));
-  asideTaken_ = false;
+  copy_->drop();
+  noteHeld();
   return true;
 }
 
@@ -124,39 +180,22 @@ bool vkMovie::holdsUnsavedFrames() const {
 
 bool vkMovie::keepFramesAside(bool settled) {
   if (!holdsUnsavedFrames()) return true;
-  // The copy put aside just before the end's saves holds them already.
-  if (settled && asideTaken_ && QFileInfo::exists(aside_)) return settle();
-  const QDate today = QDate::currentDate();
-  const QString intended = paths::dayFolder(today.year(), today.month(), today.day()) + QStringLiteral("/Movie.mov");
-  const Recovery kept = keepInRecovery(
-      intended,
-      [this](const QString& path) {
-        WriteResult written;
-        QString why;
-        written.ok = movie::writeJpegMovie(*movie_, path, kJpegQuality, &why);
-        written.error = why;
-        return written;
-      },
-      QDateTime::currentDateTime(), RecoveryReason::Unsaved, QStringLiteral("mov"), this);
-  if (!kept.ok) {
-    showErrMessageToConsole(
-        QStringLiteral("Pravella: the movie builder's frames not saved could not be kept: %1\n").arg(kept.error).toStdString());
+  // The copy taken at the last pause, or just before the end's saves, may hold them already.
+  // Before the end's saves the window answers while they are written; once settled they are
+  // written here, as the window closes.
+  if (!copy_->keepNow(settled ? WorkCopy::Write::Here : WorkCopy::Write::Answering) || !copy_->holds(copyKey()))
     return false;
-  }
-  if (!aside_.isEmpty() && aside_ != kept.path) removeRecoveryCopy(aside_);
-  aside_ = kept.path;
-  asideTaken_ = true;
-  return settled ? settle() : true;
-}
-
-bool vkMovie::settle() {
-  // The copy holds them now: closing the window asks no more.
+  if (!settled) return true;
+  // The copy holds them now: closing the window asks no more, and frames that come later make
+  // a copy of their own.
+  const QString kept = copy_->copy();
+  copy_->leave();
   movie_->setEdited(false);
   firstTime_ = true;
-  asideTaken_ = false;
+  noteHeld();
   showErrMessageToConsole(
       QStringLiteral("Pravella: the movie builder's frames not saved were kept in %1; the next start offers them.\n")
-          .arg(aside_)
+          .arg(kept)
           .toStdString());
   return true;
 }
@@ -180,18 +219,17 @@ void vkMovie::closeWindow() {
 }
 
 bool vkMovie::windowShouldClose() {
-  // An end nobody watches asks nothing: the frames go aside instead.
-  if (holdsUnsavedFrames()) {
-    if (UnattendedSaves::active())
-      keepFramesAside(true);
-    else
-      saveAsMovie();
-  }
+  // An end nobody watches asks nothing; frames the user does not save in the panel are not
+  // dropped either: they go aside, offered at the next start.
+  if (holdsUnsavedFrames() && (UnattendedSaves::active() || !saveAsMovie())) keepFramesAside(true);
   movieView_->stop();
   movieView_->setMovie(nullptr);
+  // A copy being written reads the frames' files, which go with the storage.
+  copy_->leave();
   movie_.reset();
   storage_.reset();
   firstTime_ = true;
+  noteHeld();
   return true;
 }
 

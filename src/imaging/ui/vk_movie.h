@@ -2,9 +2,11 @@
 // The movie builder: one window in which programs build a movie frame by frame from pictures
 // (JPEG frames at 1/600 s), play and edit it, and save it as one QuickTime file. Closing it
 // with frames not yet saved offers the save panel first. The builder is on the list of views
-// holding unsaved work (editors/unsaved_work.h): Quit offers the panel as well, and frames the
-// user did not save there, or that a signal's end finds, are kept in the recovery folder as a
-// movie, offered at the next start.
+// holding unsaved work (editors/unsaved_work.h): about two seconds after frames come or the
+// movie is edited they are copied into the recovery folder as a movie (editors/work_copy.h),
+// which a kill leaves to be offered at the next start. Quit offers the panel as well, and
+// frames the user did not save there (nor in the panel closing the window offers), or that a
+// signal's end finds, stay in that copy, offered at the next start.
 
 #include <QImage>
 #include <QObject>
@@ -20,6 +22,7 @@
 
 namespace pravella {
 class UnsavedWork;
+class WorkCopy;
 }
 
 namespace pravella::imaging {
@@ -76,10 +79,14 @@ class vkMovie : public QObject {
   std::unique_ptr<QTemporaryDir> storage_;
   int stored_ = 0;
   bool firstTime_ = true;
-  bool settle();
 
-  QString aside_;  // the frames' copy in the recovery folder, while it holds them
-  bool asideTaken_ = false;  // of the frames as they are now, not settled yet
+  // After every change of the frames.
+  void changed();
+  // Tells the end's last limit whether frames are held unsaved (platform/end_saves.h).
+  void noteHeld();
+  quint64 revision_ = 0;        // changes counted
+  quint64 copiedRevision_ = 0;  // what the copy holds
+  std::unique_ptr<WorkCopy> copy_;
   std::unique_ptr<UnsavedWork> work_;
 };
 

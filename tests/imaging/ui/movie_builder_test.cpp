@@ -1,5 +1,6 @@
 // The movie builder driven by programs: frames from plots, exact durations at 1/600 s, the
-// saved QuickTime file read back two ways, and the save panel on closing with unsaved frames.
+// saved QuickTime file read back two ways, the save panel on closing with unsaved frames, and
+// the copy of unsaved frames kept in the recovery folder against a kill.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,9 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QProcess>
+#include <QDate>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -21,6 +24,7 @@
 
 #include "graphics/picture.h"
 #include "graphics/plot2d.h"
+#include "editors/recovered_edits.h"
 #include "imaging/movie/movie_document.h"
 #include "imaging/ui/imaging_window_manager.h"
 #include "imaging/ui/movie_view.h"
@@ -28,14 +32,30 @@
 #include "lang/builtins/startup.h"
 #include "lang/executor.h"
 #include "platform/cformat.h"
+#include "platform/paths.h"
 #include "support/console_capture.h"
 #include "support/test_home.h"
+#include "support/wait_for.h"
 
 namespace {
 
 using namespace pravella::imaging;
 
 std::string run(const std::string& program) { return pravella::runVkProgram(program).output(); }
+
+// The frame counts of the builder's copies in the recovery folder.
+std::vector<int> copiedFrames() {
+  const QDate today = QDate::currentDate();
+  const QString intended =
+      pravella::paths::dayFolder(today.year(), today.month(), today.day()) + QStringLiteral("/Movie.mov");
+  std::vector<int> counts;
+  for (const pravella::RecoveredEdit& edit : pravella::recoveredEdits()) {
+    if (edit.intended != intended) continue;
+    const auto movie = pravella::movie::MovieDocument::open(edit.path);
+    counts.push_back(movie ? movie->frameCount() : -1);
+  }
+  return counts;
+}
 
 // Counts the save panels that come up, and cancels each.
 class SavePanels {
@@ -180,10 +200,38 @@ TEST_F(MovieBuilder, ClosingAsksForAFileOnlyWithUnsavedFrames) {
   ASSERT_EQ(run("createMovie(\"m\"); p# = plot(|1| |2| |3|); movie_addImage(p#, 0.2); movie_close(0);"),
             ".OK.\n");
   EXPECT_EQ(panels.count, 1);
+  // Frames not saved in the panel are not dropped: they stay in the recovery folder.
+  EXPECT_EQ(copiedFrames(), std::vector<int>{1});
   // A cancelled panel fails the save with its message.
   ASSERT_EQ(run("createMovie(\"m\"); movie_addImage(plot(|1| |2| |3|), 0.2); movie_saveAs(0);"),
             "...<Error>...Can not Save Movie.\n.NO.\n");
   EXPECT_EQ(panels.count, 2);
+}
+
+// Frames not saved are copied into the recovery folder about two seconds after they come, and
+// again after each edit the user makes in the window; a save takes the copy away.
+TEST_F(MovieBuilder, UnsavedFramesAreCopiedAsideAfterAPauseUntilSaved) {
+  ASSERT_EQ(run("createMovie(\"m\"); p# = plot(|1| |2| |3|); movie_addImage(p#, 0.2); movie_addImage(p#, 0.2); "
+                "movie_addImage(p#, 0.2);"),
+            ".OK.\n");
+  ASSERT_TRUE(pravella::test::becomesTrue([] { return copiedFrames() == std::vector<int>{3}; }, 30000))
+      << copiedFrames().size();
+  // The user cuts every frame: nothing is held unsaved, and the copy goes.
+  MovieView* view = builder()->movieView();
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(view, Qt::Key_X, Qt::ControlModifier);
+  ASSERT_EQ(builder()->movie()->frameCount(), 0);
+  EXPECT_TRUE(copiedFrames().empty());
+  // Pasted back, they are copied again.
+  QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(builder()->movie()->frameCount(), 3);
+  ASSERT_TRUE(pravella::test::becomesTrue([] { return copiedFrames() == std::vector<int>{3}; }, 30000));
+  // One more frame: the newer copy takes the place of the one before.
+  ASSERT_EQ(run("movie_addImage(plot(|1| |2| |3|), 0.2);"), ".OK.\n");
+  ASSERT_TRUE(pravella::test::becomesTrue([] { return copiedFrames() == std::vector<int>{4}; }, 30000));
+  ASSERT_EQ(run("movie_save(\"" + out_.toStdString() + "\");"), ".OK.\n");
+  EXPECT_TRUE(copiedFrames().empty());
 }
 
 TEST_F(MovieBuilder, FramesTooShortOrWithoutAMovieAreRefused) {
