@@ -1580,3 +1580,47 @@ TEST_F(StallingFtpSheet, AGetTheServerLeavesHangingIsGivenUpWithItsReason) {
   // What came is kept aside, hidden, for the next Get to resume.
   EXPECT_TRUE(before.changedOnly({".ftp-get-*"}));
 }
+
+namespace {
+
+// A folder "endless" whose listing never ends.
+class EndlessFtpSheet : public FtpSheet {
+ protected:
+  void SetUp() override {
+    QDir().mkpath(pravella::test::home() + "/server/endless");
+    FtpSheet::SetUp();
+  }
+  QString mode() const override { return "endless"; }
+};
+
+// A bound of entries for the length of a test, so that no test lists two million.
+class FewEntries {
+ public:
+  explicit FewEntries(const char* entries) { qputenv("PRAVELLA_TRANSFER_ENTRIES", entries); }
+  ~FewEntries() { qunsetenv("PRAVELLA_TRANSFER_ENTRIES"); }
+};
+
+}  // namespace
+
+// A server whose listing never ends, sending all the while, so that the silence limit never
+// comes: the listing is stopped at the bound of entries with that reason, the table is left
+// empty, no ftp program goes on, and the next Connect lists as before.
+TEST_F(EndlessFtpSheet, AListingWithoutEndIsStoppedAtItsBoundWithItsReason) {
+  const FewEntries few("30000");
+  showDrawer();
+  fill("/endless");
+  const auto before = pravella::test::FolderSnapshot::of(local_);
+  sounds_.clear();
+  pressAndWait("Connect");
+  EXPECT_EQ(status(), "Listing failed: the ftp program was stopped as it printed more than 30000 lines");
+  EXPECT_TRUE(monitor().endsWith(status() + "\n")) << monitor().right(200).toStdString();
+  EXPECT_LE(monitor().size(), 2 * pravella::ftp::kMonitorTail);
+  EXPECT_EQ(sounds_, QStringList({"Tink", "Basso"}));
+  EXPECT_EQ(sheet_->filesTableView()->rowCount(), 0);
+  EXPECT_EQ(pravella::runningChildren(pravella::ChildKind::Ftp), 0);
+  fill();
+  pressAndWait("Connect");
+  EXPECT_EQ(status(), "Listed /pub: 3 entries");
+  EXPECT_EQ(sheet_->filesTableView()->rowCount(), 3);
+  EXPECT_TRUE(before.unchanged());
+}
