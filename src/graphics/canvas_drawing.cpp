@@ -33,19 +33,6 @@ QColor numberedColour(int n) { return colorForReference(n >= 1 ? n : 1); }
 // A channel past its ends is the end: the colour columns are clamped, as the canvas colour is.
 int channel(double v) { return std::clamp(vkClampToInt(v), 0, 255); }
 
-// The world a canvas of width x height is drawn in. A size whose picture could never be held
-// (a pixel copy of 32,767 x 32,767 takes 4 GB and seconds to draw before the value refuses it)
-// is refused first, for the same reason as a side past 32,767.
-std::unique_ptr<OffScreenWorld> canvasWorld(int width, int height) {
-  if (width > 0 && height > 0 &&
-      pravella::smallestPixelCopyBytes(width, height) > pravella::graphics::pictureByteLimit()) {
-    pravella::graphics::reportError("Too Big Picture (" + std::to_string(width) + " x " +
-                                    std::to_string(height) + ").");
-    return nullptr;
-  }
-  return pravella::newOffScreenWorld(width, height);
-}
-
 // A picture value drawn into the world's rectangle. One whose bytes cannot be drawn (a frame too
 // large to render, more drawing than one picture may do) fails with the reader's reason, never
 // as a silent failure.
@@ -58,7 +45,7 @@ bool drawPictureOrSayWhy(OffScreenWorld& world, const Picture& picture, int left
 }
 
 int drawRows(const double* rows, const double* size, int count, int columns, Picture& out) {
-  auto world = canvasWorld(vkTruncToInt(size[0]), vkTruncToInt(size[1]));
+  auto world = pravella::newPictureWorld(vkTruncToInt(size[0]), vkTruncToInt(size[1]));
   if (!world) return 0;
   out = pravella::recordCommands(*world, [&](OffScreenWorld& w) {
     w.moveTo(0, 0);
@@ -135,7 +122,7 @@ int drawText(OffScreenWorld& world, const QByteArray* canvas, int x, int y, cons
 // at (x, y), recorded as pixels.
 int placePicture(int width, int height, const QByteArray* under, const QByteArray& placed, int x, int y,
                  Picture& out) {
-  auto world = canvasWorld(width, height);
+  auto world = pravella::newPictureWorld(width, height);
   if (!world) return 0;
   pravella::PortSaver saver;
   pravella::setCurrentPort(world.get());
@@ -170,7 +157,7 @@ int DoDrawStringInCanvas_2(std::int32_t packedSize, int x, int y, const std::str
                            const std::string& font, const std::string& colour, int fontSize, int face,
                            Picture& out) {
   const auto packed = static_cast<std::uint32_t>(packedSize);
-  auto world = canvasWorld(static_cast<int>(packed >> 16), static_cast<int>(packed & 0xFFFF));
+  auto world = pravella::newPictureWorld(static_cast<int>(packed >> 16), static_cast<int>(packed & 0xFFFF));
   if (!world) return 0;
   return drawText(*world, nullptr, x, y, text, font, colour, fontSize, face, out);
 }
@@ -179,7 +166,7 @@ int DoDrawStringInCanvas(const QByteArray& canvas, int x, int y, const std::stri
                          const std::string& font, const std::string& colour, int fontSize, int face,
                          Picture& out) {
   const Picture picture(canvas);
-  auto world = canvasWorld(picture.width(), picture.height());
+  auto world = pravella::newPictureWorld(picture.width(), picture.height());
   if (!world) return 0;
   return drawText(*world, &canvas, x, y, text, font, colour, fontSize, face, out);
 }

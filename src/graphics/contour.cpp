@@ -149,7 +149,7 @@ bool contourGrid(OffScreenWorld& w, const double* z, int rows, int cols, const L
 // the plot then fails with the break's message and no picture.
 template <typename Draw>
 int record(int width, int height, Picture& out, Draw&& draw) {
-  auto world = pravella::newOffScreenWorld(width, height);
+  auto world = pravella::newPictureWorld(width, height);
   if (!world) return 0;
   bool whole = true;
   out = pravella::recordCommands(*world, [&](OffScreenWorld& w) {
@@ -167,8 +167,11 @@ int record(int width, int height, Picture& out, Draw&& draw) {
 }  // namespace
 
 int DoSetTopoWindowSize(int32_t width, int32_t height) {
-  topoHwin = std::max(width, 100);
-  topoVwin = std::max(height, 100);
+  width = std::max(width, 100);
+  height = std::max(height, 100);
+  if (!pravella::pictureSizeHolds(width, height)) return 0;
+  topoHwin = width;
+  topoVwin = height;
   return 1;
 }
 

@@ -14,7 +14,8 @@ extern int32_t topoVwin;
 // The contour picture size as at start (200 x 200), for a fresh language.
 void resetTopoWindowSize();
 
-// Sizes below 100 become 100. Returns 1.
+// Sizes below 100 become 100. A size whose picture could never be held is refused (0, after
+// "Too Big Picture") and the size in force stays; else 1.
 int DoSetTopoWindowSize(int32_t width, int32_t height);
 
 // Levels max, min, step, reference: used when max > min and step > 0; a negative step fails

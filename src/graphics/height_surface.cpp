@@ -65,7 +65,7 @@ int heightSurface(const double* values, int rows, int cols, bool coloured, Pictu
   CalcBehind(rows, cols, quads.data(), heights.data(), sx.data(), values, sy.data(), viewZ, r, &count);
   if (!SortBehind(quads.data(), count)) return 0;
 
-  auto world = pravella::newOffScreenWorld(view3d::hwin, view3d::vwin);
+  auto world = pravella::newPictureWorld(view3d::hwin, view3d::vwin);
   if (!world) return 0;
   pravella::PortSaver saver;
   if (!BeginDrawInToOffScreen(world.get())) return 0;

@@ -46,6 +46,18 @@ std::unique_ptr<OffScreenWorld> newOffScreenWorld(int width, int height) {
   return world;
 }
 
+bool pictureSizeHolds(int width, int height) {
+  if (width <= kMaxSide && height <= kMaxSide && smallestPixelCopyBytes(width, height) <= graphics::pictureByteLimit())
+    return true;
+  graphics::reportError(QStringLiteral("Too Big Picture (%1 x %2).").arg(width).arg(height).toStdString());
+  return false;
+}
+
+std::unique_ptr<OffScreenWorld> newPictureWorld(int width, int height) {
+  if (width > 0 && height > 0 && !pictureSizeHolds(width, height)) return nullptr;
+  return newOffScreenWorld(width, height);
+}
+
 OffScreenWorld::OffScreenWorld(int width, int height, Start start) {
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return;
   pixels_ = QImage(width, height, QImage::Format_ARGB32);

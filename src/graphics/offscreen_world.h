@@ -113,4 +113,13 @@ class PortSaver {
 // or no memory for the pixels) is reported through the error report.
 std::unique_ptr<OffScreenWorld> newOffScreenWorld(int width, int height);
 
+// Whether a picture value of width x height could be held at all: a side of at most 32,767
+// and a smallest pixel copy within the picture limit. False after reporting "Too Big Picture"
+// with the size: a world of 30,000 x 30,000 takes gigabytes and minutes to draw before its
+// picture is refused, so such a size is refused before anything is made.
+bool pictureSizeHolds(int width, int height);
+
+// The world of a picture value: newOffScreenWorld for a size whose picture could be held.
+std::unique_ptr<OffScreenWorld> newPictureWorld(int width, int height);
+
 }  // namespace pravella

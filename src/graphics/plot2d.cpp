@@ -161,7 +161,7 @@ class Plot : public pravella::PlotAxes {
 // titles.
 template <typename Draw>
 int record(const Range& r, Picture& out, Draw&& draw) {
-  auto world = pravella::newOffScreenWorld(hwin, vwin);
+  auto world = pravella::newPictureWorld(hwin, vwin);
   if (!world) return 0;
   Plot plot(r);
   std::string noRoom;
@@ -478,8 +478,11 @@ int DoStackBarPlot(const double* x, const double* y, const double* range, int xR
 }
 
 int DoSetWindowSize(int32_t width, int32_t height) {
-  hwin = std::max(width, 100);
-  vwin = std::max(height, 100);
+  width = std::max(width, 100);
+  height = std::max(height, 100);
+  if (!pravella::pictureSizeHolds(width, height)) return 0;
+  hwin = width;
+  vwin = height;
   return 1;
 }
 

@@ -44,7 +44,8 @@ int DoStackBarPlot(const double* x, const double* y, const double* range, int xR
                    int yCols, double base, double width, const double* colors, int colorCount,
                    pravella::Picture& out);
 
-// Sizes below 100 become 100. Returns 1.
+// Sizes below 100 become 100. A size whose picture could never be held is refused (0, after
+// "Too Big Picture") and the size in force stays; else 1.
 int DoSetWindowSize(int32_t width, int32_t height);
 // 0 or 1, else "invalid status".
 int DoPointMode(double value);

@@ -255,7 +255,7 @@ int surfacePicture(const Surface& s, Paint paint, const ValueRange& vr, bool con
   const Frame f = frameOfView();
   Cells cells;
   if (!project(s.rows, s.cols, s.x, s.y, s.z, r, f.cx, f.cy, cells)) return 0;
-  auto world = pravella::newOffScreenWorld(view3d::hwin, view3d::vwin);
+  auto world = pravella::newPictureWorld(view3d::hwin, view3d::vwin);
   if (!world) return 0;
   pravella::PortSaver saver;
   if (!BeginDrawInToOffScreen(world.get())) return 0;
@@ -585,7 +585,7 @@ int DoParametricPlot3DStereo(int rows, int cols, const double* x, const double* 
   } catch (const std::bad_alloc&) {
     return 0;
   }
-  auto world = pravella::newOffScreenWorld(2 * view3d::hwin, view3d::vwin);
+  auto world = pravella::newPictureWorld(2 * view3d::hwin, view3d::vwin);
   if (!world) return 0;
   pravella::PortSaver saver;
   if (!BeginDrawInToOffScreen(world.get())) return 0;

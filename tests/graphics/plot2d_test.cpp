@@ -5,8 +5,10 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
+#include "graphics/contour.h"
 #include "graphics/graph_title.h"
 #include "lang/lang_fixture.h"
 
@@ -36,6 +38,37 @@ class Plot2d : public LangTest {
   static bool drawn(const QImage& img, int x, int y) { return qAlpha(img.pixel(x, y)) != 0; }
   static QRgb color(const QImage& img, int x, int y) { return img.pixel(x, y) | 0xFF000000u; }
 };
+
+// A plot or contour size whose picture could never be held is refused when it is set, before
+// any world is made, and the size in force stays; the largest beside it is taken.
+TEST_F(Plot2d, SizesNoPictureCanHoldAreRefusedAndTheSizeInForceStays) {
+  struct Setter {
+    const char* name;
+    int (*set)(int32_t, int32_t);
+    int32_t* width;
+    int32_t* height;
+  };
+  const Setter setters[] = {{"plot", DoSetWindowSize, &hwin, &vwin},
+                            {"contour", DoSetTopoWindowSize, &topoHwin, &topoVwin}};
+  // At a width of 30000 a picture may have 5681 rows, at 32767 5208; no side is past 32767.
+  const int32_t refused[][2] = {{30000, 30000}, {30000, 5682}, {32767, 5209}, {32768, 100}, {100, 32768},
+                                {INT32_MAX, INT32_MAX}};
+  for (const Setter& s : setters) {
+    SCOPED_TRACE(s.name);
+    ASSERT_EQ(s.set(300, 200), 1);
+    for (const auto& size : refused) {
+      EXPECT_EQ(s.set(size[0], size[1]), 0) << size[0] << " x " << size[1];
+      EXPECT_EQ(*s.width, 300);
+      EXPECT_EQ(*s.height, 200);
+    }
+    EXPECT_EQ(s.set(30000, 5681), 1);
+    EXPECT_EQ(*s.width, 30000);
+    EXPECT_EQ(*s.height, 5681);
+    EXPECT_EQ(s.set(32767, 5208), 1);
+    EXPECT_EQ(*s.height, 5208);
+  }
+  resetTopoWindowSize();
+}
 
 TEST_F(Plot2d, FiveByTwoMatrixDrawsBothSeriesOnTheNiceRange) {
   // x 0..4 widens to -0.5..4.5 and y 1..5 to 0.5..5.5, both in steps of 0.5: the point (0, 1)

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "graphics/graphics_hooks.h"
 #include "graphics/offscreen.h"
 #include "graphics/picture.h"
 #include "graphics/picture_clipboard.h"
@@ -93,12 +92,8 @@ int changePictSize(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   }
   const int width = static_cast<int>(w), height = static_cast<int>(h);
   // A world of 32,767 x 32,767 takes 4 GB and half a minute to draw, and its picture could
-  // never be held: refuse such a size before drawing.
-  if (pravella::smallestPixelCopyBytes(width, height) > pravella::graphics::pictureByteLimit()) {
-    error_disp("Too Big Picture (" + std::to_string(width) + " x " + std::to_string(height) + ").");
-    return 0;
-  }
-  auto world = pravella::newOffScreenWorld(width, height);
+  // never be held: such a size is refused before drawing.
+  auto world = pravella::newPictureWorld(width, height);
   if (!world) return 0;  // it said why
   // A picture whose bytes cannot be drawn fails with the reason, not as a blank picture.
   QString why;

@@ -14,6 +14,7 @@
 #include "editors/memo_run_settings.h"
 #include "editors/text_services.h"
 #include "graphics/contour.h"
+#include "graphics/offscreen_world.h"
 #include "graphics/plot2d.h"
 #include "graphics/surface3d.h"
 #include "graphics/surface_mesh_file.h"
@@ -313,7 +314,8 @@ int sankakuHokanEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
 }
 
 // Whether a view |width, height, x, y, z, scale| makes pictures: a size of 1 to 32767 pixels each
-// way and an eye off the centre; false after naming the element that does not.
+// way whose picture could be held, and an eye off the centre; false after naming the element
+// that does not, or the size.
 static bool viewHolds(const double* v) {
   for (int i = 0; i < 2; ++i)
     if (!(v[i] >= 1 && v[i] < 32768))
@@ -321,7 +323,8 @@ static bool viewHolds(const double* v) {
                                       "not a size of 1 to 32767 pixels");
   if (v[4] == 0)
     return pravella::refuseArgument(pravella::kInvalidArguments, 1, 4, 1, 6, v[4], "an eye at the centre");
-  return true;
+  // Each side may be drawn, and yet their picture never held.
+  return pravella::pictureSizeHolds(vkTruncToInt(v[0]), vkTruncToInt(v[1]));
 }
 
 int setView3DEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
