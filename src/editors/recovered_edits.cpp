@@ -26,6 +26,7 @@
 
 #include "diary/day_documents.h"
 #include "editors/open_documents.h"
+#include "platform/entry_move.h"
 #include "platform/file_copy.h"
 #include "platform/held_paths.h"
 #include "platform/paths.h"
@@ -139,13 +140,6 @@ QString noteOf(const QString& copy) {
 bool entryThere(const QString& path) {
   const QFileInfo info(path);
   return info.exists() || info.isSymLink();
-}
-
-void removeEntry(const QString& path) {
-  if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
-    QDir(path).removeRecursively();
-  else
-    QFile::remove(path);
 }
 
 WriteResult failure(const QString& error) {
@@ -939,10 +933,9 @@ WriteResult moveRecoveredEdit(const RecoveredEdit& edit, const QString& destinat
       return failure(
           QStringLiteral("%1 could not be moved to %2: %3").arg(edit.path, destination, systemError(error)));
     // Another file system: copied, and the copy in the recovery folder goes only once that worked.
-    if (!copyRecursively(edit.path, destination)) {
-      removeEntry(destination);
-      return failure(QStringLiteral("%1 could not be copied to %2.").arg(edit.path, destination));
-    }
+    if (const EntryCopy copied = copyRecursively(edit.path, destination); !copied)
+      return failure(
+          QStringLiteral("%1 could not be copied to %2: %3").arg(edit.path, destination, copied.reason));
     removeEntry(edit.path);
   }
   QFile::remove(noteOf(edit.path));

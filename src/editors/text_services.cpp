@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "lang/values.h"
-#include "platform/file_copy.h"
+#include "platform/entry_move.h"
 #include "platform/paths.h"
 #include "platform/rich_text_file.h"
 #include "platform/text_encoding.h"
@@ -154,20 +154,8 @@ int moveFileForVK(const char* source, const char* target) {
   const QString from = inWorkingFolder(source);
   const QString to = inWorkingFolder(target);
   if (from.isEmpty() || to.isEmpty() || somethingAt(to) || !somethingAt(from)) return 0;
-  if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return 1;
-  if (errno != EXDEV) return 0;
-  // Another file system: copy, then remove the original only when the copy is whole.
-  if (!pravella::copyRecursively(from, to)) {
-    if (QFileInfo(to).isDir() && !QFileInfo(to).isSymLink())
-      QDir(to).removeRecursively();
-    else
-      QFile::remove(to);
-    return 0;
-  }
-  const QFileInfo info(from);
-  const bool removed =
-      info.isDir() && !info.isSymLink() ? QDir(from).removeRecursively() : QFile::remove(from);
-  return removed ? 1 : 0;
+  // Onto another file system the copy is whole before the original goes.
+  return pravella::moveEntry(from, to).ok ? 1 : 0;
 }
 
 void getUserDiaryPath(std::string& out) { out = pravella::paths::diary().toStdString(); }

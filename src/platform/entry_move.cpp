@@ -25,16 +25,24 @@ bool isFolder(const QString& path) {
   return info.isDir() && !info.isSymLink();
 }
 
-void removeEntry(const QString& path) {
-  if (isFolder(path))
-    QDir(path).removeRecursively();
-  else
-    QFile::remove(path);
-}
-
 }  // namespace
 
 void failRenamesWith(int error) { injectedRenameError = error; }
+
+bool removeEntry(const QString& path) {
+  const QByteArray native = QFile::encodeName(path);
+  struct stat st {};
+  if (::lstat(native.constData(), &st) != 0) return errno == ENOENT;
+  // A folder's own links are removed as links by the walk, never followed.
+  if (S_ISDIR(st.st_mode)) return QDir(path).removeRecursively();
+  return ::unlink(native.constData()) == 0 || errno == ENOENT;
+}
+
+bool moveReplacing(const QString& from, const QString& to) {
+  return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+bool removeEmptyFolder(const QString& path) { return ::rmdir(QFile::encodeName(path).constData()) == 0; }
 
 EntryMove moveEntry(const QString& from, const QString& to) {
   const QByteArray target = QFile::encodeName(to);
@@ -49,10 +57,8 @@ EntryMove moveEntry(const QString& from, const QString& to) {
     return {false, reasonOf(errno)};
   struct stat there {};
   if (::lstat(target.constData(), &there) == 0) return {false, reasonOf(EEXIST)};
-  if (!copyRecursively(from, to)) {
-    removeEntry(to);
-    return {false, QStringLiteral("it cannot be copied there")};
-  }
+  // A failed copy takes away what it made.
+  if (const EntryCopy copied = copyRecursively(from, to); !copied) return {false, copied.reason};
   if (isFolder(from)) {
     // What could not be removed is still whole in the copy.
     if (QDir(from).removeRecursively()) return {true, {}};

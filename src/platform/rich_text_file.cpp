@@ -103,11 +103,24 @@ WriteResult keepFilesTheTextDoesNotName(const QString& path, const QString& temp
     if (info.isFile() && !info.isSymLink() &&
         ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
       continue;
-    if (!copyRecursively(from, to))
-      return WriteResult{false, QStringLiteral("Cannot save \"%1\": \"%2\", kept in it, cannot be copied.")
-                                    .arg(path, entry)};
+    if (const EntryCopy copied = copyRecursively(from, to); !copied)
+      return WriteResult{false, QStringLiteral("Cannot save \"%1\": %2.").arg(path, copied.reason)};
   }
   return WriteResult{true};
+}
+
+// Why an entry the package keeps beside its text cannot go into its new version (a device
+// where this process may make none); empty when each can. Asked before anything is staged.
+QString entryNoCopyCanMake(const QString& path) {
+  const QFileInfo package(path);
+  if (!package.isDir() || package.isSymLink()) return {};
+  for (const QFileInfo& entry :
+       QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+    // A file is kept by a second name for it, which needs no copy.
+    if (entry.fileName() == QLatin1String(kRtfdTextName) || (entry.isFile() && !entry.isSymLink())) continue;
+    if (QString why = uncopyableEntry(entry.absoluteFilePath()); !why.isEmpty()) return why;
+  }
+  return {};
 }
 
 }  // namespace
@@ -158,6 +171,8 @@ WriteResult writeRtfdFile(const QString& path, const QTextDocument& doc) {
   // folder itself would let a new version be put in its place.
   if (const QString text = path + u'/' + QLatin1String(kRtfdTextName); writingForbidden(text))
     return readOnly(path);
+  if (const QString why = entryNoCopyCanMake(path); !why.isEmpty())
+    return WriteResult{false, QStringLiteral("Cannot save \"%1\": %2.").arg(path, why)};
   if (WriteResult aside = keepUnreadableDocumentAside(path); !aside) return aside;
   const rtf::WriteOutput out = rtf::write(doc, rtf::AttachmentMode::Separate);
   // The files go into a hidden temporary folder: a failure names the document, and an
@@ -180,10 +195,10 @@ WriteResult writeRtfdFile(const QString& path, const QTextDocument& doc) {
             ("RTFD: the attached package " + a.sourceFolder + " is gone; left out.\n").toStdString());
         continue;
       }
-      if (!copyRecursively(a.sourceFolder, target))
+      if (const EntryCopy copied = copyRecursively(a.sourceFolder, target); !copied)
         return WriteResult{false,
-                           QStringLiteral("Cannot save \"%1\": the attachment \"%2\" cannot be copied.")
-                               .arg(path, a.fileName)};
+                           QStringLiteral("Cannot save \"%1\": the attachment \"%2\" cannot be copied: %3.")
+                               .arg(path, a.fileName, copied.reason)};
     }
     // What the user put into the package beside the text stays in it.
     return keepFilesTheTextDoesNotName(path, temp);

@@ -70,17 +70,11 @@ WriteResult keepUnreadableDocumentAside(const QString& path) {
   const QString aside = freePathIn(info.absolutePath(), info.fileName() + QStringLiteral(".unreadable"));
   // Through a link, what it leads to is kept, not the link.
   const QString source = info.isSymLink() ? info.canonicalFilePath() : info.absoluteFilePath();
-  if (aside.isEmpty() || source.isEmpty() || !copyRecursively(source, aside)) {
-    if (!aside.isEmpty()) {
-      if (QFileInfo(aside).isDir() && !QFileInfo(aside).isSymLink())
-        QDir(aside).removeRecursively();
-      else
-        QFile::remove(aside);
-    }
+  // A failed copy takes away what it made.
+  if (aside.isEmpty() || source.isEmpty() || !copyRecursively(source, aside))
     return WriteResult{false, QStringLiteral("Cannot save \"%1\": it does not read as rich text, and it "
                                              "cannot be kept aside as \"%2\" first.")
                                   .arg(path, info.fileName() + QStringLiteral(".unreadable"))};
-  }
   showErrMessageToConsole(
       (QStringLiteral("\"%1\" did not read as rich text; it is kept as \"%2\".\n").arg(path, aside)).toStdString());
   noteDocumentRead(path, true);

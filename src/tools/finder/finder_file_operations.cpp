@@ -7,9 +7,9 @@
 
 #include "diary/day_documents.h"
 #include "diary/document_companions.h"
+#include "platform/atomic_file.h"
 #include "platform/cformat.h"
 #include "platform/entry_move.h"
-#include "platform/file_copy.h"
 #include "tools/bookmarks/document_moves.h"
 #include "tools/finder/finder_history.h"
 
@@ -57,10 +57,18 @@ QString moveTarget(const QString& folder, const QString& name) {
   return QString();
 }
 
-bool duplicateItem(const QString& path, QString* copy) {
+bool duplicateItem(const QString& path, QString* copy, QString* why) {
   const QString target = duplicateTarget(path);
   if (copy) *copy = target;
-  return !target.isEmpty() && entryExists(path) && copyRecursively(path, target);
+  const auto refused = [why](const QString& reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  if (!entryExists(path)) return refused(QStringLiteral("\"%1\" is not there any more.").arg(path));
+  if (target.isEmpty())
+    return refused(QStringLiteral("No free name is left for a copy of \"%1\".").arg(path));
+  const WriteResult copied = copyAtomically(path, target);
+  return copied.ok || refused(copied.error);
 }
 
 MarkedItemsOutcome moveMarkedItems(FinderMarks& marks, const QString& folder,

@@ -20,8 +20,9 @@ QString duplicateTarget(const QString& path);
 QString moveTarget(const QString& folder, const QString& name);
 
 // Copies the item (a folder with its whole content) to its duplicate name; `copy` gets that
-// name. False when anything could not be copied.
-bool duplicateItem(const QString& path, QString* copy = nullptr);
+// name. The copy takes the name only whole: false when anything could not be copied, with the
+// reason in `why`, and nothing is left under that name.
+bool duplicateItem(const QString& path, QString* copy = nullptr, QString* why = nullptr);
 
 // What happened to the marked items: those that failed stay marked, in their order.
 struct MarkedItemsOutcome {

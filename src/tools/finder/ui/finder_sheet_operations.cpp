@@ -282,10 +282,14 @@ void FinderSheetOperations::dupulicateAction() {
 }
 
 void FinderSheetOperations::dupulicatFileAndFolder(const QString& path) {
-  QString copy;
-  const bool copied = duplicateItem(path, &copy);
-  if (!copied) reportToConsole({QStringLiteral("%1 cannot be copied to %2.").arg(path, copy)});
+  QString copy, why;
+  const bool copied = duplicateItem(path, &copy, &why);
   playFeedbackSound(copied ? QStringLiteral("Ping") : QStringLiteral("Basso"));
+  if (!copied) {
+    // Nothing of the copy stays; the window says why, as the console does.
+    reportToConsole({why});
+    dialogs::alert(a_.window, QStringLiteral("Duplicate : ") + QFileInfo(path).fileName(), why);
+  }
   call(a_.reloadBrowser);
   if (a_.setBrowserPath) a_.setBrowserPath(path);
 }
