@@ -10,6 +10,7 @@
 #include "platform/atomic_file.h"
 #include "platform/cformat.h"
 #include "platform/console_log.h"
+#include "platform/entry_move.h"
 #include "platform/paths.h"
 
 namespace pravella {
@@ -54,7 +55,7 @@ ProvisionalDayFolder::~ProvisionalDayFolder() {
   // rmdir takes only an empty folder: whatever came into one keeps it and those above it.
   QString kept;
   for (qsizetype i = made_.size() - 1; i >= 0; --i) {
-    if (!QDir().rmdir(made_[i])) break;
+    if (!removeEmptyFolder(made_[i])) break;
     kept = QFileInfo(made_[i]).path();
   }
   // The walk entered the day's folder: the process stays in the deepest one that is left.
@@ -186,8 +187,14 @@ void recoverInterruptedDiarySaves() {
   for (const QString& year : subfolders(root)) {
     if (year.size() != 4 || !year.front().isDigit()) continue;
     for (const QString& month : subfolders(root + u'/' + year))
-      for (const QString& day : subfolders(root + u'/' + year + u'/' + month))
-        recoverInterruptedSaves(root + u'/' + year + u'/' + month + u'/' + day);
+      for (const QString& day : subfolders(root + u'/' + year + u'/' + month)) {
+        const QString folder = root + u'/' + year + u'/' + month + u'/' + day;
+        recoverInterruptedSaves(folder);
+        // A memo's tables: each table's two files are replaced together there.
+        for (const QString& tables :
+             QDir(folder).entryList({QStringLiteral("*.tbld")}, QDir::Dirs | QDir::NoSymLinks))
+          recoverInterruptedSaves(folder + u'/' + tables);
+      }
   }
 }
 

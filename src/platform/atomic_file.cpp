@@ -16,9 +16,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 
+#include "platform/bounded_read.h"
 #include "platform/file_copy.h"
 #include "platform/save_steps.h"
 
@@ -128,6 +130,9 @@ int syncTree(const QString& path) {
       if (const int e = syncTree(path + u'/' + entry)) return e;
     return syncFolder(path);
   }
+  // A named pipe, socket or device holds no data to sync, and opening a pipe would wait for a
+  // writer.
+  if (!S_ISREG(info.st_mode)) return 0;
   const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
   const int result = ::fdatasync(fd) == 0 ? 0 : errno;
@@ -236,9 +241,6 @@ WriteResult writeFileAtomically(const QString& given, const QByteArray& data, co
 
 namespace {
 
-// The steps every file save shares: the target checked, a temporary made beside it with the
-// target's mode (a new file's is 0666 less the umask), `fill` given the open temporary, then
-// flushed and renamed over the target. `fill` returns its own failure; the temporary goes.
 // Puts `temp` in place at `path` unless something is there already (EEXIST), in one step.
 int renameWithoutReplacing(const QByteArray& temp, const QByteArray& path) {
   if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, path.constData(), RENAME_NOREPLACE) == 0) return 0;
@@ -249,10 +251,21 @@ int renameWithoutReplacing(const QByteArray& temp, const QByteArray& path) {
   return 0;
 }
 
-WriteResult saveThroughTemporary(
-    const QString& given, const QString& shownName,
-    const std::function<WriteResult(int fd, const QString& temp, const QString& shown)>& fill,
-    bool replace = true) {
+// A new content written whole beside the file it is to replace, not yet in its place.
+struct Staged {
+  QString path;  // the file it replaces (what a link leads to)
+  QString temp;
+  QString shown;
+  std::unique_ptr<InFlight> writing;
+};
+
+using Fill = std::function<WriteResult(int fd, const QString& temp, const QString& shown)>;
+
+// The steps every file save shares but the last: the target checked, a temporary made beside
+// it with the target's mode (a new file's is 0666 less the umask), `fill` given the open
+// temporary, then flushed. `fill` returns its own failure; the temporary goes.
+WriteResult stage(const QString& given, const QString& shownName, const Fill& fill, bool replace,
+                  Staged& staged) {
   ignoreFileSizeSignal();
   if (given.isEmpty()) return failure(QStringLiteral("Cannot save: no file name was given."));
   // A name of blanks alone writes a file nobody can see or type again; an empty one (a path
@@ -277,11 +290,11 @@ WriteResult saveThroughTemporary(
   if (writingForbidden(path) || writingForbidden(parent)) return readOnly(given);
 
   QString temp;
-  std::optional<InFlight> writing;
+  std::unique_ptr<InFlight> writing;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp = temporaryName(parent);
-    writing.emplace(temp);
+    writing = std::make_unique<InFlight>(temp);
     step();
     fd = ::open(native(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return failed(shown, errno);
@@ -303,14 +316,24 @@ WriteResult saveThroughTemporary(
     ::unlink(native(temp).constData());
     return failed(shown, error);
   }
+  staged = Staged{path, temp, shown, std::move(writing)};
+  return success();
+}
+
+WriteResult saveThroughTemporary(const QString& given, const QString& shownName, const Fill& fill,
+                                 bool replace = true) {
+  Staged staged;
+  if (WriteResult r = stage(given, shownName, fill, replace, staged); !r) return r;
+  const QString& temp = staged.temp;
+  const QString& path = staged.path;
   step();
   if (const int error = replace
                             ? (::rename(native(temp).constData(), native(path).constData()) == 0 ? 0 : errno)
                             : renameWithoutReplacing(native(temp), native(path))) {
     ::unlink(native(temp).constData());
-    return failed(shown, error);
+    return failed(staged.shown, error);
   }
-  if (const int error = syncFolder(parent)) return savedUnsynced(shown, error);
+  if (const int error = syncFolder(QFileInfo(path).absolutePath())) return savedUnsynced(staged.shown, error);
   return success();
 }
 
@@ -349,6 +372,168 @@ WriteResult writeNewFileAtomicallyThrough(const QString& path,
                                           const QString& shownName) {
   return saveThroughTemporary(
       path, shownName, [&](int, const QString& temp, const QString&) { return fill(temp); }, false);
+}
+
+namespace {
+
+const QString kGroupSuffix = QStringLiteral(".group");
+
+// The identity of a file: which of two names holds the new content.
+struct Identity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const Identity&) const = default;
+};
+
+std::optional<Identity> identityOf(const QString& path) {
+  struct stat info {};
+  if (::lstat(native(path).constData(), &info) != 0) return std::nullopt;
+  return Identity{info.st_dev, info.st_ino};
+}
+
+// A group's note: one line for each file, "temporary<TAB>file<TAB>device<TAB>inode", the
+// paths relative to the note's folder where they lie in it.
+QByteArray groupNote(const QString& folder, const std::vector<Staged>& staged,
+                     const std::vector<Identity>& fresh) {
+  const auto relative = [&folder](const QString& path) {
+    return QFileInfo(path).absolutePath() == folder ? QFileInfo(path).fileName() : path;
+  };
+  QByteArray note;
+  for (std::size_t i = 0; i < staged.size(); ++i)
+    note += relative(staged[i].temp).toUtf8() + '\t' + relative(staged[i].path).toUtf8() + '\t' +
+            QByteArray::number(quint64(fresh[i].device)) + '\t' +
+            QByteArray::number(quint64(fresh[i].inode)) + '\n';
+  return note;
+}
+
+// Puts in place what a killed group save left: every file whose new content is whole beside it
+// takes it, then the old contents and the note go.
+void finishGroup(const QString& folder, const QString& notePath) {
+  const BoundedRead note = readRegularFile(notePath, 1 << 20);
+  if (!note) return;
+  const QList<QByteArray> lines = note.data.split('\n');
+  for (const QByteArray& line : lines) {
+    const QList<QByteArray> parts = line.split('\t');
+    if (parts.size() != 4) continue;
+    const auto place = [&folder](const QByteArray& part) {
+      const QString path = QString::fromUtf8(part);
+      return path.startsWith(u'/') ? path : folder + u'/' + path;
+    };
+    const QString temp = place(parts[0]), target = place(parts[1]);
+    // Only a temporary a save named, never a user's file.
+    if (!saverOf(QFileInfo(temp).fileName())) continue;
+    const Identity fresh{static_cast<dev_t>(parts[2].toULongLong()),
+                         static_cast<ino_t>(parts[3].toULongLong())};
+    if (identityOf(target) != fresh && identityOf(temp) == fresh) {
+      step();
+      ::rename(native(temp).constData(), native(target).constData());
+    }
+    if (identityOf(temp) && identityOf(temp) != fresh) removeTree(temp);
+    removeTree(temp + kOldSuffix);
+  }
+  syncFolder(folder);
+  removeTree(notePath);
+}
+
+// How a new file took its place: exchanged with the old one (now under the temporary's name),
+// after the old one stepped aside (".old"), or where there was none.
+enum class Placed { Exchanged, SetAside, New };
+
+// Gives a file its old content back (or none, where it had none).
+void putBack(const Staged& s, Placed how) {
+  const QByteArray temp = native(s.temp), path = native(s.path);
+  step();
+  if (how == Placed::Exchanged)
+    ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, path.constData(), RENAME_EXCHANGE);
+  else if (how == Placed::SetAside)
+    ::rename(native(s.temp + kOldSuffix).constData(), path.constData());
+  else
+    ::unlink(path.constData());
+}
+
+}  // namespace
+
+WriteResult replaceFilesTogether(const std::vector<NewFile>& files) {
+  if (files.empty()) return success();
+  const QString folder = QFileInfo(files.front().path).absolutePath();
+  recoverInterruptedSaves(folder);
+  std::vector<Staged> staged(files.size());
+  const auto dropStaged = [&staged] {
+    for (const Staged& s : staged)
+      if (!s.temp.isEmpty()) ::unlink(native(s.temp).constData());
+  };
+  std::vector<Identity> fresh;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const NewFile& f = files[i];
+    const WriteResult r = stage(
+        f.path, f.shownName,
+        [&f](int fd, const QString&, const QString& shown) {
+          for (QByteArrayView piece = f.next(); !piece.isEmpty(); piece = f.next())
+            if (!writeAll(fd, piece.data(), piece.size())) return failed(shown, errno);
+          return success();
+        },
+        true, staged[i]);
+    const std::optional<Identity> id = r ? identityOf(staged[i].temp) : std::nullopt;
+    if (!id) {
+      dropStaged();
+      return r ? failed(f.shownName.isEmpty() ? f.path : f.shownName, errno) : r;
+    }
+    fresh.push_back(*id);
+  }
+  // From here on every new content is whole: a kill is finished by recovery, by the note.
+  const QString note = staged.front().temp + kGroupSuffix;
+  if (WriteResult noted = writeFileAtomically(note, groupNote(folder, staged, fresh)); !noted) {
+    dropStaged();
+    return noted;
+  }
+  std::vector<Placed> placed;
+  int error = 0;
+  for (std::size_t i = 0; i < staged.size() && error == 0; ++i) {
+    const QByteArray temp = native(staged[i].temp), path = native(staged[i].path);
+    step();
+    if (!exists(staged[i].path)) {
+      error = renameWithoutReplacing(temp, path);
+      if (error == 0) placed.push_back(Placed::New);
+      continue;
+    }
+    if (!exchangeRefused.load() &&
+        ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, path.constData(), RENAME_EXCHANGE) == 0) {
+      placed.push_back(Placed::Exchanged);
+      continue;
+    }
+    if (!exchangeRefused.load() && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+      error = errno;
+      continue;
+    }
+    // A file system without exchange: the old file steps aside, then the new one moves in.
+    const QByteArray old = native(staged[i].temp + kOldSuffix);
+    step();
+    if (::rename(path.constData(), old.constData()) != 0) {
+      error = errno;
+      continue;
+    }
+    step();
+    if (::rename(temp.constData(), path.constData()) != 0) {
+      error = errno;
+      step();
+      ::rename(old.constData(), path.constData());
+      continue;
+    }
+    placed.push_back(Placed::SetAside);
+  }
+  if (error != 0) {
+    // Those that took their places give them back: none of the files changed.
+    for (std::size_t j = placed.size(); j-- > 0;) putBack(staged[j], placed[j]);
+  }
+  const int synced = syncFolder(folder);
+  for (const Staged& s : staged) {
+    removeTree(s.temp);
+    removeTree(s.temp + kOldSuffix);
+  }
+  removeTree(note);
+  if (error != 0) return failed(staged[placed.size()].shown, error);
+  if (synced) return savedUnsynced(staged.front().shown, synced);
+  return success();
 }
 
 WriteResult replaceFolderAtomically(const QString& folder,
@@ -471,12 +656,9 @@ WriteResult copyAtomically(const QString& from, const QString& to) {
   }
   if (exists(temp)) return refused(EEXIST);
   step();
-  errno = 0;
-  if (!copyRecursively(from, temp)) {
-    const int error = errno ? errno : EIO;
-    removeTree(temp);
-    return refused(error);
-  }
+  if (const EntryCopy copied = copyRecursively(from, temp); !copied)
+    return failure(QStringLiteral("Cannot copy \"%1\" to \"%2\": %3")
+                       .arg(QFileInfo(from).fileName(), target.fileName(), copied.reason));
   if (const int error = syncTree(temp)) {
     removeTree(temp);
     return refused(error);
@@ -500,9 +682,24 @@ WriteResult copyAtomically(const QString& from, const QString& to) {
 
 void recoverInterruptedSaves(const QString& folder) {
   std::lock_guard lock(recoveryMutex());
-  const QStringList names =
-      QDir(folder).entryList(QStringList{kPrefix + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::System);
+  const auto saves = [&folder] {
+    return QDir(folder).entryList(QStringList{kPrefix + u'*'},
+                                  QDir::AllEntries | QDir::Hidden | QDir::System);
+  };
+  QStringList names = saves();
   if (names.isEmpty()) return;
+  // Files replaced together first: their temporaries hold contents to be put in place.
+  bool groups = false;
+  for (const QString& name : names) {
+    const QString base = name.section(u'.', 0, 1);
+    const std::optional<qint64> saver = saverOf(base);
+    if (name != base + kGroupSuffix || !saver) continue;
+    const QString path = folder + u'/' + base;
+    if (*saver == ::getpid() ? inFlight(path) : processAlive(*saver)) continue;
+    finishGroup(folder, folder + u'/' + name);
+    groups = true;
+  }
+  if (groups) names = saves();
   for (const QString& name : names) {
     // ".saving-<pid>-XXXXXX", with ".target" and ".old" beside it for a folder save.
     const QString base = name.section(u'.', 0, 1);

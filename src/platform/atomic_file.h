@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace pravella {
 
@@ -63,6 +64,18 @@ WriteResult writeFileAtomicallyThrough(const QString& path,
 WriteResult writeNewFileAtomicallyThrough(const QString& path,
                                           const std::function<WriteResult(const QString& temp)>& fill,
                                           const QString& shownName = {});
+
+// Replaces files that must agree (a table's titles and cells) together or not at all: each new
+// content is written whole beside its file, then they take their places one after another.
+// Where one cannot (a file made immutable, a disk that fails), those before get their old
+// contents back and the failure names it; a kill at any moment is finished at the next
+// recovery of the folder, which puts the rest of the new ones in place.
+struct NewFile {
+  QString path;
+  PieceSource next;
+  QString shownName;  // as for writeFileAtomically
+};
+WriteResult replaceFilesTogether(const std::vector<NewFile>& files);
 
 // Replaces a whole folder (an RTFD document): `fill` writes the new content into a temporary
 // folder beside the target and returns false with a reason on failure; then the new folder is

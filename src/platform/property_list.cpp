@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include <sys/mman.h>
@@ -486,7 +487,7 @@ WriteResult writeStringArray(const QString& path, const QStringList& strings) {
   return writeStringArray(path, strings.size(), [&strings](qsizetype i) { return QStringView(strings.at(i)); });
 }
 
-WriteResult writeStringArray(const QString& path, qsizetype count, const std::function<QStringView(qsizetype)>& at) {
+PieceSource stringArrayPieces(qsizetype count, std::function<QStringView(qsizetype)> at) {
   // Written as serialize() writes an array of strings, without a value tree in between: a
   // table of a million rows is written in a fraction of the time QXmlStreamWriter takes, in
   // pieces of about a megabyte.
@@ -496,22 +497,26 @@ WriteResult writeStringArray(const QString& path, qsizetype count, const std::fu
   static constexpr char kOpen[] = "\t\t<string>";
   static constexpr char kClose[] = "</string>\n";
   static constexpr qsizetype kPiece = qsizetype{1} << 20;
-  QByteArray piece;
-  piece.reserve(2 * kPiece);
-  qsizetype next = 0;
-  bool headDone = false;
-  bool tailDone = false;
-  return writeFileAtomicallyInPieces(path, [&]() -> QByteArrayView {
+  struct State {
+    QByteArray piece;
+    qsizetype next = 0;
+    bool headDone = false;
+    bool tailDone = false;
+  };
+  auto state = std::make_shared<State>();
+  state->piece.reserve(2 * kPiece);
+  return [state, count, at = std::move(at)]() -> QByteArrayView {
+    QByteArray& piece = state->piece;
     piece.resize(0);
-    if (!headDone) {
+    if (!state->headDone) {
       // An empty array is an empty element, as QXmlStreamWriter writes it.
       piece += count == 0 ? QByteArrayView(kEmpty) : QByteArrayView(kHead);
-      headDone = tailDone = true;
+      state->headDone = state->tailDone = true;
       if (count == 0) return piece;
-      tailDone = false;
+      state->tailDone = false;
     }
-    while (next < count && piece.size() < kPiece) {
-      const QStringView s = at(next++);
+    while (state->next < count && piece.size() < kPiece) {
+      const QStringView s = at(state->next++);
       const qsizetype before = piece.size();
       piece.resize(before + qsizetype(sizeof kOpen - 1) + s.size() * 6 + qsizetype(sizeof kClose - 1));
       char* to = piece.data() + before;
@@ -521,12 +526,17 @@ WriteResult writeStringArray(const QString& path, qsizetype count, const std::fu
       to += sizeof kClose - 1;
       piece.truncate(to - piece.constData());
     }
-    if (next == count && !tailDone && piece.size() < kPiece) {
+    if (state->next == count && !state->tailDone && piece.size() < kPiece) {
       piece += kTail;
-      tailDone = true;
+      state->tailDone = true;
     }
     return piece;
-  });
+  };
+}
+
+WriteResult writeStringArray(const QString& path, qsizetype count,
+                             const std::function<QStringView(qsizetype)>& at) {
+  return writeFileAtomicallyInPieces(path, stringArrayPieces(count, at));
 }
 
 }  // namespace pravella::plist

@@ -43,6 +43,10 @@ WriteResult writeStringArray(const QString& path, const QStringList& strings);
 // Any thread, as long as what `at` reads is not changed meanwhile.
 WriteResult writeStringArray(const QString& path, qsizetype count, const std::function<QStringView(qsizetype)>& at);
 
+// The bytes writeStringArray writes, piece by piece, for a writer that puts them in place itself
+// (files replaced together). `at` must stay valid while the pieces are taken.
+PieceSource stringArrayPieces(qsizetype count, std::function<QStringView(qsizetype)> at);
+
 std::optional<QVariant> readFile(const QString& path, QString* error = nullptr, ReadRefusal* refusal = nullptr);
 WriteResult writeFile(const QString& path, const QVariant& value);
 

@@ -8,13 +8,15 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <utility>
 
 #include "platform/atomic_file.h"
 #include "platform/save_steps.h"
 #include "support/folder_snapshot.h"
+#include "support/immutable_file.h"
+#include "support/test_files.h"
 #include "support/test_home.h"
 #include "support/unprivileged_run.h"
-#include "support/test_files.h"
 
 namespace {
 
@@ -359,6 +361,48 @@ TEST(AtomicFile, ASaveOntoANodeThatIsNotARegularFileLeavesIt) {
   struct stat node {};
   ASSERT_EQ(::lstat(QFile::encodeName(dir + "/fifo1").constData(), &node), 0);
   EXPECT_TRUE(S_ISFIFO(node.st_mode));
+}
+
+}  // namespace
+
+namespace {
+
+// Files replaced together where a later one cannot be (made immutable): the one before gets
+// its old content back, the failure names the one that could not be replaced, and nothing else
+// is left in the folder, with atomic exchange and with the two-rename way alike.
+TEST(AtomicFile, FilesReplacedTogetherStayOldWhenOneCannotBeReplaced) {
+  const QString dir = pravella::test::home() + "/pair";
+  QDir().mkpath(dir);
+  ASSERT_TRUE(pravella::writeFileAtomically(dir + "/t.col", "old titles"));
+  ASSERT_TRUE(pravella::writeFileAtomically(dir + "/t.dat", "old cells"));
+  pravella::test::ImmutableFile cells(dir + "/t.dat");
+  if (!cells.ok()) GTEST_SKIP() << cells.why().toStdString();
+  const auto before = pravella::test::FolderSnapshot::of(dir);
+  const auto piece = [](const char* text) {
+    return [bytes = QByteArray(text), given = false]() mutable -> QByteArrayView {
+      return std::exchange(given, true) ? QByteArrayView() : QByteArrayView(bytes);
+    };
+  };
+  for (const bool refused : {false, true}) {
+    pravella::save_steps::setExchangeRefused(refused);
+    const pravella::WriteResult r = pravella::replaceFilesTogether({{dir + "/t.col", piece("new titles"), {}},
+                                                                    {dir + "/t.dat", piece("new cells"), {}},
+                                                                    {dir + "/t.new", piece("new"), {}}});
+    pravella::save_steps::setExchangeRefused(false);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, QStringLiteral("Cannot save \"%1/t.dat\": %2")
+                           .arg(dir, QString::fromLocal8Bit(std::strerror(EPERM))));
+    EXPECT_TRUE(before.unchanged());
+  }
+  // Once it can be, all of them are.
+  cells.lift();
+  ASSERT_TRUE(pravella::replaceFilesTogether({{dir + "/t.col", piece("new titles"), {}},
+                                              {dir + "/t.dat", piece("new cells"), {}},
+                                              {dir + "/t.new", piece("new"), {}}}));
+  EXPECT_EQ(fileBytes(dir + "/t.col"), "new titles");
+  EXPECT_EQ(fileBytes(dir + "/t.dat"), "new cells");
+  EXPECT_EQ(fileBytes(dir + "/t.new"), "new");
+  EXPECT_TRUE(before.changedOnly({"t.col", "t.dat", "t.new"}));
 }
 
 }  // namespace

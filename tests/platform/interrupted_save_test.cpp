@@ -8,11 +8,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <csignal>
-#include <cstring>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstring>
+#include <utility>
 
 #include "platform/atomic_file.h"
 #include "platform/save_steps.h"
@@ -95,6 +96,60 @@ TEST(InterruptedSave, AThousandKillsLoseNothingAndLeaveNothing) {
   }
   // Some saves got through between the kills.
   EXPECT_GT(saved, 100);
+}
+
+// Two files that must agree, as a table's titles and cells: each names the version of the other.
+pravella::WriteResult savePair(const QString& folder, int version) {
+  const QByteArray v = QByteArray::number(version);
+  const auto once = [](QByteArray bytes) {
+    return [bytes, given = false]() mutable -> QByteArrayView {
+      return std::exchange(given, true) ? QByteArrayView() : QByteArrayView(bytes);
+    };
+  };
+  return pravella::replaceFilesTogether(
+      {{folder + "/t.col", once("titles " + v), {}},
+       {folder + "/t.dat", once("cells " + v + QByteArray(version % 5 * 300, 'c')), {}}});
+}
+
+TEST(InterruptedSave, FilesReplacedTogetherAreAlwaysOfOneVersion) {
+  QTemporaryDir scratch(QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm/pravella-pair-XXXXXX")
+                                                  : pravella::test::home() + "/pair-XXXXXX");
+  ASSERT_TRUE(scratch.isValid());
+  const QString folder = scratch.path() + "/memo.tbld";
+  QDir().mkpath(folder);
+  ASSERT_TRUE(savePair(folder, 1));
+  int saved = 1;
+  for (int kill = 0; kill < 300; ++kill) {
+    const bool refused = kill % 2 == 1;
+    const int at = 1 + (kill / 2) % 30;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      stepsLeft = at;
+      pravella::save_steps::setExchangeRefused(refused);
+      pravella::save_steps::setHook(countDownThenDie);
+      for (int v = saved + 1; v < saved + 100; ++v)
+        if (!savePair(folder, v)) ::_exit(2);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    pravella::recoverInterruptedSaves(folder);
+    const std::string where = "kill " + std::to_string(kill) + " at step " + std::to_string(at);
+    const QByteArray titles = fileBytes(folder + "/t.col");
+    ASSERT_TRUE(titles.startsWith("titles ")) << where;
+    const int version = titles.mid(7).toInt();
+    EXPECT_GE(version, saved) << where;
+    const QByteArray v = QByteArray::number(version);
+    EXPECT_EQ(fileBytes(folder + "/t.dat"), "cells " + v + QByteArray(version % 5 * 300, 'c')) << where;
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"t.col", "t.dat"}))
+        << where;
+    if (HasFailure()) return;
+    saved = version;
+  }
+  EXPECT_GT(saved, 30);
 }
 
 TEST(InterruptedSave, AFirstSaveKilledHalfwayLeavesNoFragment) {

@@ -52,15 +52,22 @@ WriteResult SheetTable::save(const QString& folder, const QString& name) const {
     if (c.id != 0) ids << c.id;
   }
   QDir().mkpath(folder);
-  if (WriteResult r = plist::writeStringArray(folder + u'/' + name + QStringLiteral(".col"), titles); !r) return r;
   // The cells straight from memory, row by row: no list of them is made for the file.
   const qsizetype perRow = ids.size();
   static const QString kNone;
-  return plist::writeStringArray(folder + u'/' + name + QStringLiteral(".dat"), qsizetype(maxrow_) * perRow,
-                                 [this, &ids, perRow](qsizetype k) {
-                                   const qsizetype i = index(int(k / perRow), ids.at(k % perRow));
-                                   return QStringView(i >= 0 && i < data_.size() ? data_.at(i) : kNone);
-                                 });
+  const auto cellAt = [this, &ids, perRow](qsizetype k) {
+    const qsizetype i = index(int(k / perRow), ids.at(k % perRow));
+    return QStringView(i >= 0 && i < data_.size() ? data_.at(i) : kNone);
+  };
+  // The titles say how the cells fall into columns: one file without the other scrambles the
+  // table, so they are replaced together or not at all.
+  return replaceFilesTogether(
+      {{folder + u'/' + name + QStringLiteral(".col"),
+        plist::stringArrayPieces(titles.size(), [&titles](qsizetype k) { return QStringView(titles.at(k)); }),
+        {}},
+       {folder + u'/' + name + QStringLiteral(".dat"),
+        plist::stringArrayPieces(qsizetype(maxrow_) * perRow, cellAt),
+        {}}});
 }
 
 QString SheetTable::cell(int row, int id) const {

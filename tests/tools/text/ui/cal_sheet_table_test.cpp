@@ -18,7 +18,9 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +34,7 @@
 #include "platform/read_aside.h"
 #include "platform/save_steps.h"
 #include "support/folder_snapshot.h"
+#include "support/immutable_file.h"
 #include "support/test_home.h"
 #include "support/wait_for.h"
 #include "tools/bookmarks/document_moves.h"
@@ -369,6 +372,61 @@ INSTANTIATE_TEST_SUITE_P(Ways, LargeTableNotSaved, testing::Values(SaveBy::SaveB
                            }
                            return "Other";
                          });
+
+// A table's titles say how its cells fall into columns: with its cells' file not replaceable
+// (immutable), +Col and Save say the table was not saved, and its titles' file is the old one
+// too, so that the table opens again as it was, every cell in its column. Once the file can be
+// replaced, Save writes both.
+TEST_F(TableDrawerBesideMemo, TitlesAndCellsAreReplacedTogetherOrNotAtAll) {
+  const QString tables = pravella::sheet::tableFolderFor(memo);
+  ASSERT_TRUE(pravella::plist::writeStringArray(tables + "/tq.col", {"No.", "name", "price"}));
+  ASSERT_TRUE(pravella::plist::writeStringArray(tables + "/tq.dat", {"tea", "3", "rice", "5", "salt", "1"}));
+  pravella::test::ImmutableFile cells(tables + "/tq.dat");
+  if (!cells.ok()) GTEST_SKIP() << cells.why().toStdString();
+  const QString outside = pravella::test::home() + "/outside";
+  QDir().mkpath(outside);
+  ASSERT_TRUE(pravella::plist::writeStringArray(outside + "/tq.col", {"No.", "other"}));
+  const auto day = pravella::test::FolderSnapshot::of(pravella::test::home() + "/day");
+  const auto elsewhere = pravella::test::FolderSnapshot::of(outside);
+  CalSheetTable& drawer = *drawerOwned;
+  QTableView* view = drawer.sheetTableView();
+  pravella::NotificationCenter::defaultCenter().post("sheetTableOpenAction", "tq");
+  ASSERT_TRUE(
+      pravella::test::becomesTrue([view] { return view->isEnabled() && view->model()->rowCount() == 3; }));
+  const auto button = [&](const char* text) {
+    QAbstractButton* found = nullptr;
+    for (QAbstractButton* b : drawer.sheetTableDrawer()->findChildren<QAbstractButton*>())
+      if (b->text() == text) found = b;
+    return found;
+  };
+  QTest::mouseClick(button("+Col"), Qt::LeftButton);
+  ASSERT_EQ(view->model()->columnCount(), 4);
+  QTest::mouseClick(button("Save"), Qt::LeftButton);
+  const QString why = QStringLiteral("The table \"tq\" was not saved: Cannot save \"%1/tq.dat\": %2")
+                          .arg(tables, QString::fromLocal8Bit(std::strerror(EPERM)));
+  ASSERT_TRUE(pravella::test::becomesTrue([&] {
+    return window.statusBar()->currentMessage().startsWith(why);
+  })) << window.statusBar()->currentMessage().toStdString();
+  EXPECT_TRUE(day.unchanged());
+  EXPECT_TRUE(elsewhere.unchanged());
+  pravella::sheet::SheetTable onDisk;
+  ASSERT_TRUE(onDisk.load(tables, "tq"));
+  EXPECT_EQ(onDisk.rows(), 3);
+  ASSERT_EQ(onDisk.columns().size(), 3);
+  EXPECT_EQ(onDisk.cell(2, onDisk.columns().at(1).id), "salt");
+  EXPECT_EQ(onDisk.cell(2, onDisk.columns().at(2).id), "1");
+
+  cells.lift();
+  QTest::mouseClick(button("Save"), Qt::LeftButton);
+  EXPECT_TRUE(pravella::test::becomesTrue([&] { return window.statusBar()->currentMessage().isEmpty(); }));
+  ASSERT_TRUE(onDisk.load(tables, "tq"));
+  EXPECT_EQ(onDisk.rows(), 3);
+  ASSERT_EQ(onDisk.columns().size(), 4);
+  EXPECT_EQ(onDisk.cell(1, onDisk.columns().at(1).id), "rice");
+  EXPECT_EQ(onDisk.cell(1, onDisk.columns().at(2).id), "5");
+  EXPECT_TRUE(day.changedOnly({"memo.tbld/tq.col", "memo.tbld/tq.dat"}));
+  EXPECT_TRUE(elsewhere.unchanged());
+}
 
 // The drawer's tables are those of every document of its memo's name: it stays open while one
 // of them stays, and writes nothing once none is left, however the memo went.
