@@ -170,8 +170,9 @@ int Application::exec() {
   // Whatever ended it (Quit, a signal, the session's end), no child program outlives the
   // application: a download would go on writing into the user's folders.
   pravella::endAllChildren();
-  // Their staging folders go too, also when the end below skips the destructors that own them.
-  pravella::removeHeldFoldersAtEnd();
+  // Their staging folders and the parts of transfers go too, also when the end below skips the
+  // destructors that own them.
+  pravella::removeHeldWorkAtEnd();
   // Then the folders made for work that did not finish, now empty (a download's folder).
   pravella::removeEmptyMadeFoldersAtEnd();
   // The end's saves are done: copies kept against a crash go where nothing is unsaved.

@@ -34,7 +34,21 @@ bool writeAll(int fd, const QByteArray& bytes) {
 
 }  // namespace
 
-HeldPath::HeldPath(const QString& records, const QString& path) {
+namespace {
+
+std::mutex liveFilesMutex;
+std::set<HeldPath*>& filesRemovedAtEnd() {
+  static std::set<HeldPath*> files;
+  return files;
+}
+
+}  // namespace
+
+HeldPath::HeldPath(const QString& records, const QString& path, AtEnd atEnd) : path_(path), atEnd_(atEnd) {
+  if (atEnd_ == AtEnd::Remove) {
+    const std::lock_guard lock(liveFilesMutex);
+    filesRemovedAtEnd().insert(this);
+  }
   if (!QDir().mkpath(records)) return;
   // Written and locked under another name first, so that a sweep never sees a record before
   // its owner holds it.
@@ -54,6 +68,10 @@ HeldPath::HeldPath(const QString& records, const QString& path) {
 }
 
 HeldPath::~HeldPath() {
+  if (atEnd_ == AtEnd::Remove) {
+    const std::lock_guard lock(liveFilesMutex);
+    filesRemovedAtEnd().erase(this);
+  }
   if (fd_ < 0) return;
   ::unlink(QFile::encodeName(record_).constData());
   ::close(fd_);
@@ -92,10 +110,25 @@ HeldFolder::~HeldFolder() {
   if (!path_.isEmpty()) QDir(path_).removeRecursively();
 }
 
-void removeHeldFoldersAtEnd() {
-  const std::lock_guard lock(liveFoldersMutex);
-  for (const HeldFolder* folder : liveFolders())
-    if (folder->ok()) QDir(folder->path()).removeRecursively();
+void removeHeldWorkAtEnd() {
+  {
+    const std::lock_guard lock(liveFoldersMutex);
+    for (const HeldFolder* folder : liveFolders())
+      if (folder->ok()) QDir(folder->path()).removeRecursively();
+  }
+  const std::lock_guard lock(liveFilesMutex);
+  for (HeldPath* file : filesRemovedAtEnd()) file->removeNow();
+}
+
+void HeldPath::removeNow() {
+  // Only a plain file: a link or folder put there since is not the work's.
+  const QByteArray native = QFile::encodeName(path_);
+  struct stat st {};
+  if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(native.constData());
+  if (fd_ < 0) return;
+  ::unlink(QFile::encodeName(record_).constData());
+  ::close(fd_);
+  fd_ = -1;
 }
 
 QString heldRecordsFolder(const QString& kind) {

@@ -13,17 +13,25 @@ namespace pravella {
 
 class HeldPath {
  public:
+  // What becomes of a held file at an end that does not take the windows apart (see
+  // removeHeldWorkAtEnd): kept for its owner's next start, or removed (a transfer's part, of no
+  // use once the application ends).
+  enum class AtEnd { Keep, Remove };
   // Records `path` in `records` (made when missing); `ok()` false when that failed.
-  HeldPath(const QString& records, const QString& path);
+  HeldPath(const QString& records, const QString& path, AtEnd atEnd = AtEnd::Keep);
   // Removes the record (what it names is its owner's to remove).
   ~HeldPath();
   HeldPath(const HeldPath&) = delete;
   HeldPath& operator=(const HeldPath&) = delete;
   bool ok() const { return fd_ >= 0; }
+  // Removes what it holds, when a plain file, and its record, at once.
+  void removeNow();
 
  private:
   int fd_ = -1;
   QString record_;
+  QString path_;
+  AtEnd atEnd_ = AtEnd::Keep;
 };
 
 // A hidden folder of work made in `parent`, named `prefix` and six random characters, held in
@@ -43,9 +51,10 @@ class HeldFolder {
   std::unique_ptr<HeldPath> held_;
 };
 
-// Removes every HeldFolder of this process that still lives, for an end that does not take the
-// windows apart (their owners' destructors never run): called once no child writes into them.
-void removeHeldFoldersAtEnd();
+// Removes every HeldFolder of this process that still lives, and every file held to be removed
+// at the end, for an end that does not take the windows apart (their owners' destructors never
+// run): called once no child writes into them.
+void removeHeldWorkAtEnd();
 
 // The records folder of one kind of work ("ftp", "downloads") in the application's cache.
 QString heldRecordsFolder(const QString& kind);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/entry_move.h"
 #include "platform/held_paths.h"
 
 namespace pravella::ftp {
@@ -56,10 +57,11 @@ void keepPartial(const QString& target, const QString& partialPath, const Remote
       kept.held = it->held;  // resumed: still held
     else if (it != partials().end())
       older = it->path;
-    if (!kept.held) kept.held = std::make_shared<HeldPath>(records, partialPath);
+    // Of no use once the application ends, however it ends: removed then, or at the next start.
+    if (!kept.held) kept.held = std::make_shared<HeldPath>(records, partialPath, HeldPath::AtEnd::Remove);
     partials().insert(key(target), std::move(kept));
   }
-  if (!older.isEmpty()) QFile::remove(older);
+  if (!older.isEmpty()) removeEntry(older);
 }
 
 std::optional<KeptPartial> partialFor(const QString& target, const RemoteFile& remote) {
@@ -78,7 +80,7 @@ void forgetPartial(const QString& target, bool removeFile) {
     gone = std::move(*it);
     partials().erase(it);
   }
-  if (removeFile) QFile::remove(gone.path);
+  if (removeFile) removeEntry(gone.path);
 }
 
 void dropPartials() {
@@ -87,7 +89,7 @@ void dropPartials() {
     const std::lock_guard lock(partialsLock);
     all.swap(partials());
   }
-  for (const Partial& p : std::as_const(all)) QFile::remove(p.path);
+  for (const Partial& p : std::as_const(all)) removeEntry(p.path);
 }
 
 }  // namespace pravella::ftp

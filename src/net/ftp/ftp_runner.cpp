@@ -18,6 +18,7 @@
 #include "net/ftp/ftp_partial_gets.h"
 #include "net/ftp/ftp_wget_check.h"
 #include "platform/child_processes.h"
+#include "platform/entry_move.h"
 #include "platform/paths.h"
 
 namespace pravella::ftp {
@@ -45,14 +46,14 @@ WorkFolder::WorkFolder(const QString& root) : root_(root) {
   // The folder holds the password's script: one a crash left is removed at the next start.
   held_ = std::make_unique<HeldPath>(heldRecords(), path);
   if (!held_->ok()) {
-    QDir(path).removeRecursively();
+    removeEntry(path);
     return;
   }
   path_ = path;
 }
 
 WorkFolder::~WorkFolder() {
-  if (!path_.isEmpty()) QDir(path_).removeRecursively();
+  if (!path_.isEmpty()) removeEntry(path_);
 }
 
 bool WorkFolder::writePrivate(const QString& name, const QByteArray& bytes) const {
@@ -320,7 +321,8 @@ static Report fetchFile(const Connection& c, const QString& name, const QString&
     if (!temp.open()) return refusal(QStringLiteral("Can not create a file in the local folder !\n"));
     part = temp.fileName();
     temp.close();
-    held = std::make_unique<HeldPath>(heldRecords(), part);  // a crash's leftover goes at the next start
+    // A crash's leftover goes at the next start, an orderly end's at the end.
+    held = std::make_unique<HeldPath>(heldRecords(), part, HeldPath::AtEnd::Remove);
     QFile::setPermissions(part, fetchedPermissions(target));
   }
   const qint64 had = QFileInfo(part).size();
@@ -334,7 +336,7 @@ static Report fetchFile(const Connection& c, const QString& name, const QString&
   if (pastLimit) {
     const qint64 cameSoFar = QFileInfo(part).size();
     forgetPartial(target);
-    QFile::remove(part);
+    removeEntry(part);
     const QString status = what + QStringLiteral(" stopped at %1, past the limit of %2 for one transfer; nothing "
                                                  "was put in the local folder")
                                       .arg(byteCount(cameSoFar), byteCount(limit));
@@ -372,7 +374,7 @@ static Report fetchFile(const Connection& c, const QString& name, const QString&
       keepPartial(target, part, remote, began, heldRecords());
     } else {
       forgetPartial(target);
-      QFile::remove(part);
+      removeEntry(part);
     }
     if (came > 0) {
       QString note = QStringLiteral("; nothing was put in the local folder");
@@ -403,10 +405,10 @@ static Report fetchFile(const Connection& c, const QString& name, const QString&
     return keepAside(
         {false, shown + run.output + status + QLatin1Char('\n'), QStringLiteral("Basso"), status});
   }
-  if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
+  if (!moveReplacing(part, target)) {
     const QString why = QString::fromLocal8Bit(std::strerror(errno));
     forgetPartial(target);
-    QFile::remove(part);
+    removeEntry(part);
     const QString status = what + QStringLiteral(" failed: ") + why;
     return {false, shown + run.output + status + QLatin1Char('\n'), QStringLiteral("Basso"), status};
   }
