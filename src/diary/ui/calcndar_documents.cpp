@@ -669,7 +669,11 @@ bool Calcndar::saveWithSymbolicLink(const QString& path) {
     }
     if (QFileInfo::exists(*resolved)) target = *resolved;
   }
-  const pravella::WriteResult written = pravella::writeRtfdFile(target, *window_->documentView()->document());
+  // A plain RTF document is written as one only where it cannot become a package (saveDocument).
+  const QTextDocument& text = *window_->documentView()->document();
+  const pravella::WriteResult written = pravella::fileExtension(fileNameOf(target)) == QLatin1String("rtf")
+                                            ? pravella::writeRtfFile(target, text)
+                                            : pravella::writeRtfdFile(target, text);
   if (!written) {
     lastWriteError_ = written.error;
     showErrMessageToConsole((written.error + QLatin1Char('\n')).toStdString());
@@ -727,12 +731,19 @@ bool Calcndar::saveDocument(bool withPanel) {
     // moved it: in the shown day it would split the document across two days.
     const QString beside = shownDocumentFolder() + QLatin1Char('/');
     QString target;
-    if (ext == QLatin1String("rtfd"))
+    if (ext == QLatin1String("rtfd")) {
       target = nowDisplayedDocument_;
-    else if (ext == QLatin1String("rtf"))
-      target = beside + pravella::packageNameFromField(fileNameOf(nowDisplayedDocument_), name);
-    else
+    } else if (ext == QLatin1String("rtf")) {
+      const QString shown = fileNameOf(nowDisplayedDocument_);
+      target = beside + pravella::packageNameFromField(shown, name);
+      // A document of the longest name has no room for the package's "d": its package would
+      // be another document of a shortened name beside the old one. It keeps its name and is
+      // written back in place, as the other views write a plain RTF document.
+      if (name == pravella::withoutExtension(shown) && fileNameOf(target) != name + QStringLiteral(".rtfd"))
+        target = nowDisplayedDocument_;
+    } else {
       target = beside + name + QStringLiteral(".rtfd");
+    }
     // A package made from another kind of document never replaces a document already there.
     if (target != nowDisplayedDocument_) target = freeDocumentPath(target);
     const pravella::DocumentSave saved = writeMemo(target);

@@ -144,29 +144,38 @@ TEST_F(UnreadDocuments, ADocumentThatCannotBeOpenedIsToldWithItsReason) {
   }
 }
 
-// A plain RTF document's package takes a "d" more: at a name of 255 bytes, the package's name
-// gives up the stem's last character, and the document is saved beside the original.
-TEST_F(UnreadDocuments, APlainDocumentOfTheLongestNameIsSaved) {
+// A plain RTF document's package takes a "d" more: at a name of 255 bytes there is no room for
+// it, and a package of a shortened name would be a second document beside the first. The
+// document keeps its name and is written back in place, as the other views write it; nothing
+// else in its folder, or outside it, changes.
+TEST_F(UnreadDocuments, APlainDocumentOfTheLongestNameIsSavedInPlace) {
   const QString stem(251, u'n');
+  const QString doc = day() + "/" + stem + ".rtf";
   QDir().mkpath(day());
   {
-    QTextDocument doc;
-    doc.setPlainText("first");
-    ASSERT_TRUE(pravella::writeRtfFile(day() + "/" + stem + ".rtf", doc).ok);
+    QTextDocument first;
+    first.setPlainText("first");
+    ASSERT_TRUE(pravella::writeRtfFile(doc, first).ok);
   }
+  const QString outside = pravella::test::home() + "/outside";
+  writeFile(outside + "/kept.txt", "outside");
   open();
   showInMemo(stem + ".rtf");
   const FolderSnapshot before = FolderSnapshot::of(day());
-  memo()->setFocus();
-  QTest::keyClick(memo(), Qt::Key_Home, Qt::ControlModifier);
-  QTest::keyClicks(memo(), "edit ");
-  QTest::keyClick(memo(), Qt::Key_S, Qt::ControlModifier);
-  EXPECT_FALSE(window->isWindowModified());
-  const QString package = stem.chopped(1) + ".rtfd";
-  EXPECT_TRUE(before.changedOnly({package}));
-  EXPECT_EQ(textOf(day() + "/" + package), "edit first");
-  EXPECT_EQ(textOf(day() + "/" + stem + ".rtf"), "first");
-  EXPECT_EQ(calendar->nowDisplayedDocument(), day() + "/" + package);
+  const FolderSnapshot elsewhere = FolderSnapshot::of(outside);
+  for (const char* typed : {"edit ", "again "}) {
+    memo()->setFocus();
+    QTest::keyClick(memo(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(memo(), typed);
+    QTest::keyClick(memo(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(window->isWindowModified());
+  }
+  EXPECT_TRUE(before.changedOnly({stem + ".rtf"}));
+  EXPECT_TRUE(elsewhere.unchanged());
+  EXPECT_EQ(textOf(doc), "again edit first");
+  EXPECT_EQ(calendar->nowDisplayedDocument(), doc);
+  EXPECT_EQ(nameField()->text(), stem);
+  EXPECT_EQ(calendar->diaryFiles(), QStringList{stem + ".rtf"});
   EXPECT_TRUE(alerts.isEmpty()) << s(alerts.join(", "));
 }
 
