@@ -13,6 +13,7 @@
 #include "diary/day_documents.h"
 #include "diary/undecodable_names.h"
 #include "platform/atomic_file.h"
+#include "platform/entry_move.h"
 
 namespace pravella {
 
@@ -47,13 +48,7 @@ QString because(int error) {
 }
 
 // Takes away a copy this made: a link as a link, never what it leads to.
-void removeCopy(const QString& path) {
-  const QFileInfo info(path);
-  if (info.isDir() && !info.isSymLink())
-    QDir(path).removeRecursively();
-  else
-    QFile::remove(path);
-}
+void removeCopy(const QString& path) { removeEntry(path); }
 
 }  // namespace
 
@@ -239,9 +234,7 @@ DocumentMove linkDocumentWithCompanions(const QString& from, const QString& to) 
     // symlink() itself refuses an existing name, dangling links included.
     return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()) == 0;
   };
-  const auto unlink = [](const QString&, const QString& at) {
-    return ::unlink(QFile::encodeName(at).constData()) == 0;
-  };
+  const auto unlink = [](const QString&, const QString& at) { return removeEntry(at); };
   // A link takes nothing away: the companions are linked whoever else uses them.
   return carryWithCompanions(from, to, {link, unlink, QStringLiteral("linked"), false});
 }

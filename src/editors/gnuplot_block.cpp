@@ -17,6 +17,7 @@
 #include "platform/atomic_file.h"
 #include "platform/child_processes.h"
 #include "platform/console_log.h"
+#include "platform/entry_move.h"
 #include "platform/paths.h"
 
 namespace pravella {
@@ -93,7 +94,7 @@ GnuplotOutcome runGnuplotBlock(const QString& text) {
 
   const QString program = gnuplotProgram();
   if (program.isEmpty()) {
-    QFile::remove(scriptFile);
+    removeEntry(scriptFile);
     return outcome;
   }
   outcome.found = true;
@@ -136,8 +137,8 @@ GnuplotOutcome runGnuplotBlock(const QString& text) {
       }
     }
   }
-  QFile::remove(pictureFile);
-  QFile::remove(scriptFile);
+  removeEntry(pictureFile);
+  removeEntry(scriptFile);
   return outcome;
 }
 

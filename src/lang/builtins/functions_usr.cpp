@@ -24,6 +24,7 @@
 #include "platform/cformat.h"
 #include "platform/child_processes.h"
 #include "platform/console_log.h"
+#include "platform/entry_move.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ int DoFunctionUserProg(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* 
   }
 
   // An old result must not pass for this run's.
-  QFile::remove(QString::fromStdString(resultPath));
+  pravella::removeEntry(QString::fromStdString(resultPath));
   if (!runProgram(program, arguments)) return fail("Some Error. See Console");
 
   int32_t header[3] = {0, 0, 0};

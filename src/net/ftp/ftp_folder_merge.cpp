@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/entry_move.h"
 #include "platform/free_names.h"
 
 namespace pravella::ftp {
@@ -114,7 +115,7 @@ void merge(const QString& from, const QString& into, const QString& rel, const Q
     } else if (sk == Kind::File && tk == Kind::File && agreed.contains(r)) {
       // The replacement the user chose, in one step; the local file's permissions stay.
       QFile::setPermissions(s, QFileInfo(t).permissions());
-      if (std::rename(QFile::encodeName(s).constData(), QFile::encodeName(t).constData()) == 0)
+      if (moveReplacing(s, t))
         out->replaced << r;
       else
         failed(r);

@@ -13,6 +13,7 @@
 
 #include "net/ftp/ftp_listing.h"
 #include "platform/bounded_read.h"
+#include "platform/entry_move.h"
 
 namespace pravella::ftp {
 
@@ -107,7 +108,7 @@ QString parentListingFolder(const QString& staged) {
 
 void removeListings(const QString& staged) {
   QDirIterator it(staged, {kListing}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-  while (it.hasNext()) QFile::remove(it.next());
+  while (it.hasNext()) removeEntry(it.next());
 }
 
 }  // namespace

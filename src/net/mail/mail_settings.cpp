@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "net/mail/mail_message.h"
+#include "platform/entry_move.h"
 #include "platform/paths.h"
 #include "platform/property_list.h"
 #include "platform/settings_files.h"
@@ -95,7 +96,7 @@ WriteResult writeMailSettings(const MailSettings& s) {
   }
   const QString path = passwordPath();
   if (s.password.isEmpty()) {
-    QFile::remove(path);
+    removeEntry(path);
     return WriteResult{true, {}};
   }
   // The atomic write keeps the target's mode, so the target is made (or made private) first:

@@ -16,6 +16,8 @@
 
 #include "net/web/url_lists.h"
 #include "platform/atomic_file.h"
+#include "platform/entry_move.h"
+#include "platform/file_copy.h"
 #include "platform/free_names.h"
 #include "platform/settings_files.h"
 
@@ -90,11 +92,8 @@ TableDownload::TableDownload(const QString& folder, const QString& url)
   if (local.isEmpty() || !QFileInfo(local).isFile() || QFileInfo(local).isSymLink()) return;
   name_ = QFileInfo(local).fileName();
   const QString copy = staging_ + QLatin1Char('/') + name_;
-  if (!QFile::copy(local, copy)) return;
-  QFile c(copy);
-  if (c.open(QIODevice::ReadWrite))
-    c.setFileTime(QFileInfo(local).lastModified(), QFileDevice::FileModificationTime);
-  c.close();
+  // The copy keeps the file's time.
+  if (!copyRecursively(local, copy)) return;
   const Stamp s = stampOf(copy);
   copySize_ = s.size;
   copyTime_ = s.mtimeNs;
@@ -119,7 +118,7 @@ TableDownload::Outcome TableDownload::place() {
     if (placedByUs(target)) {
       // The file as this application put it there: the newer one replaces it in one step.
       QFile::setPermissions(staged, QFileInfo(target).permissions());
-      moved = std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) == 0;
+      moved = moveReplacing(staged, target);
     } else if (moveWithoutReplacing(staged, target)) {
       moved = true;
     } else if (errno == EEXIST) {

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "platform/atomic_file.h"
+#include "platform/entry_move.h"
 #include "platform/file_copy.h"
 #include "platform/paths.h"
 #include "platform/settings_files.h"
@@ -26,6 +27,13 @@ bool sameTree(const QString& from, const QString& to) {
     if (source.isFile() && !source.isSymLink() && source.size() != copy.size()) return false;
   }
   return true;
+}
+
+// What a rotation or a restore left of its own folders; anything else under that name is not
+// its to remove.
+void removeFolder(const QString& path) {
+  const QFileInfo info(path);
+  if (info.isDir() && !info.isSymLink()) removeEntry(path);
 }
 
 bool within(const QString& inner, const QString& outer) {
@@ -85,20 +93,20 @@ bool checkPrefBackupDate(const QDate& today) {
 Rotation backupPreferencesToPrefBackup(const QDate& today) {
   if (!QDir().mkpath(rotationFolder())) return Rotation::NoFolder;
   const QString fresh = generation(0);
-  QDir(fresh).removeRecursively();  // a leftover of an interrupted rotation
+  removeFolder(fresh);  // a leftover of an interrupted rotation
   if (!copyRecursively(paths::preferences(), fresh) || !sameTree(paths::preferences(), fresh)) {
-    QDir(fresh).removeRecursively();
+    removeFolder(fresh);
     return Rotation::CopyFailed;
   }
   // The date is noted before any generation moves: where it cannot be, every start would make
   // a new generation and push the older ones out, a week of them in a week of starts.
   if (!writeFileAtomically(prefCheckFile(), dateText(today).toUtf8())) {
-    QDir(fresh).removeRecursively();
+    removeFolder(fresh);
     return Rotation::DateNotWritten;
   }
-  QDir(generation(7)).removeRecursively();
+  removeFolder(generation(7));
   for (int i = 6; i >= 0; --i)
-    if (QFileInfo::exists(generation(i))) QDir().rename(generation(i), generation(i + 1));
+    if (QFileInfo::exists(generation(i))) moveEntry(generation(i), generation(i + 1));
   return Rotation::Done;
 }
 
@@ -112,24 +120,24 @@ bool restorePreferences(const QString& chosen, QString* why) {
   if (QFileInfo(chosen).canonicalFilePath() == QFileInfo(target).canonicalFilePath()) return true;
   const QString incoming = target + QStringLiteral(".restoring");
   const QString outgoing = target + QStringLiteral(".replaced");
-  QDir(incoming).removeRecursively();
+  removeFolder(incoming);
   if (!copyRecursively(chosen, incoming) || !sameTree(chosen, incoming)) {
-    QDir(incoming).removeRecursively();
+    removeFolder(incoming);
     if (why) *why = QStringLiteral("%1 could not be copied.").arg(chosen);
     return false;
   }
-  QDir(outgoing).removeRecursively();
-  if (QFileInfo::exists(target) && !QDir().rename(target, outgoing)) {
-    QDir(incoming).removeRecursively();
+  removeFolder(outgoing);
+  if (QFileInfo::exists(target) && !moveEntry(target, outgoing).ok) {
+    removeFolder(incoming);
     if (why) *why = QStringLiteral("The preferences folder could not be replaced.");
     return false;
   }
-  if (!QDir().rename(incoming, target)) {
-    QDir().rename(outgoing, target);
+  if (!moveEntry(incoming, target).ok) {
+    moveEntry(outgoing, target);
     if (why) *why = QStringLiteral("The preferences folder could not be replaced.");
     return false;
   }
-  QDir(outgoing).removeRecursively();
+  removeFolder(outgoing);
   return true;
 }
 

@@ -44,6 +44,8 @@
 #include "platform/atomic_file.h"
 #include "platform/bounded_read.h"
 #include "platform/console_log.h"
+#include "platform/entry_move.h"
+#include "platform/file_copy.h"
 #include "platform/free_names.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
@@ -504,8 +506,8 @@ void CalWebView::connectURLString(const QString& text) {
     QDir().mkpath(pravella::paths::vkData());
     const QString link =
         QDir(pravella::paths::vkData()).filePath(archive.completeBaseName() + QStringLiteral(".mhtml"));
-    QFile::remove(link);
-    if (QFile::copy(archive.absoluteFilePath(), link)) url = QUrl::fromLocalFile(link);
+    pravella::removeEntry(link);
+    if (pravella::copyRecursively(archive.absoluteFilePath(), link)) url = QUrl::fromLocalFile(link);
   }
   openWebViewSheet();
   if (!ensureBrowser()) {
@@ -897,7 +899,7 @@ void CalWebView::downloadRequested(pravella::web::EngineDownload& download) {
           if (d->completed())
             placed = chosen.isEmpty() ? placeSavedPageFree(saved, downloadsFolder(), name, &path)
                                       : placeSavedPage(saved, chosen);
-          QDir(work).removeRecursively();
+          pravella::removeEntry(work);
           if (path.isEmpty()) path = chosen.isEmpty() ? downloadsFolder() + QLatin1Char('/') + name : picked;
           // The page's own "Save page" picks the folder itself: the user learns where it went.
           pageSaveEnded(placed.ok, placed.ok

@@ -27,15 +27,16 @@
 
 #include "diary/diary_globals.h"
 #include "editors/edit_journal.h"
-#include "editors/unsaved_work.h"
 #include "editors/open_documents.h"
 #include "editors/ui/document_save.h"
 #include "editors/ui/memo_edit.h"
 #include "editors/ui/paragraph_keys.h"
 #include "editors/ui/refused_input.h"
 #include "editors/ui/unread_document_notice.h"
+#include "editors/unsaved_work.h"
 #include "platform/console_log.h"
 #include "platform/desktop_open.h"
+#include "platform/entry_move.h"
 #include "platform/file_copy.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
@@ -430,7 +431,7 @@ void CalLauncher::changeCategory(const QString& title) {
         if (store_.memoInUse(item.path, item.category.toInt()))
           pravella::copyRecursively(nowMemoFile_, target);
         else
-          QDir().rename(nowMemoFile_, target);
+          pravella::moveEntry(nowMemoFile_, target);
       }
       nowMemoFile_ = target;
     }
@@ -457,7 +458,7 @@ void CalLauncher::renamePathName(const QString& oldPath, const QString& newPath)
     if (store_.memoInUse(item.path, category))
       pravella::copyRecursively(from, to);
     else
-      QDir().rename(from, to);
+      pravella::moveEntry(from, to);
   }
   const int row = selectedRow();
   view_ = store_.view(selectedCategory());
@@ -477,7 +478,7 @@ void CalLauncher::deleteAction() {
   store_.remove(item);
   // The memo is another item's too while one of the same file name stays in the category.
   if (!nowMemoFile_.isEmpty() && QFileInfo::exists(nowMemoFile_) && !store_.memoInUse(item.path, item.category.toInt()))
-    QDir(nowMemoFile_).removeRecursively();
+    pravella::removeEntry(nowMemoFile_);
   nowMemoFile_.clear();
   memoSlot_->clear();
   memoDidChange_ = false;

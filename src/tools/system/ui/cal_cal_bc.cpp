@@ -13,6 +13,7 @@
 #include "platform/atomic_file.h"
 #include "platform/child_processes.h"
 #include "platform/console_log.h"
+#include "platform/entry_move.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
 #include "tools/system/bc_answer.h"
@@ -69,7 +70,7 @@ bool CalCalBC::CalBCMemoAction() {
   auto late = std::make_shared<bool>(false);
   const bool started = pravella::startChild(request, this, [this, late](const pravella::ChildResult& r) {
     running_ = false;
-    QFile::remove(workFile());
+    pravella::removeEntry(workFile());
     QString out = QString::fromUtf8(r.output), err = QString::fromUtf8(r.errorOutput);
     if (*late && out.isEmpty()) err += tr("bc was stopped after %1 seconds.").arg(timeLimitMs_ / 1000.0);
     // None of a cut answer goes into the memo: only why it was stopped.
@@ -90,7 +91,7 @@ bool CalCalBC::CalBCMemoAction() {
     emit answered();
   });
   if (!started) {
-    QFile::remove(workFile());
+    pravella::removeEntry(workFile());
     showErrMessageToConsole("bc: it could not be started.\n");
     return false;
   }

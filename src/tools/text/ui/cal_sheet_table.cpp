@@ -362,7 +362,7 @@ bool trashTable(const QString& folder, const QString& name) {
   QStringList moved;
   const auto putBack = [&] {
     for (const QString& file : moved) pravella::moveEntry(bundle + u'/' + QFileInfo(file).fileName(), file);
-    QDir().rmdir(bundle);
+    pravella::removeEmptyFolder(bundle);
   };
   for (const QString& file : files) {
     const pravella::EntryMove move = pravella::moveEntry(file, bundle + u'/' + QFileInfo(file).fileName());
@@ -671,8 +671,8 @@ bool CalSheetTable::saveRecoveredTableElsewhere() {
   if (const pravella::WriteResult r = table_.save(tables, target); !r) {
     showErrMessageToConsole(("Table: " + r.error + u'\n').toStdString());
     // The memo made for it goes again: it would name a table that is not there.
-    QFileInfo(memo).isDir() ? QDir(memo).removeRecursively() : QFile::remove(memo);
-    if (madeTables) QDir(tables).removeRecursively();
+    pravella::removeEntry(memo);
+    if (madeTables) pravella::removeEntry(tables);
     sound("Basso");
     return false;
   }
