@@ -99,10 +99,12 @@ TEST_P(FtpPartialAtTheEnd, GoesWithTheApplication) {
   EXPECT_EXIT(getShortThenEnd(GetParam().signal), testing::ExitedWithCode(0), "");
   app_test::forgetChildHome();
   qunsetenv(kFtpPort);
-  EXPECT_EQ(partials(), QStringList{});
+  EXPECT_EQ(partials().join(", ").toStdString(), "");
   EXPECT_TRUE(day.unchanged());
   EXPECT_TRUE(elsewhere.unchanged());
-  EXPECT_EQ(QDir(pravella::heldRecordsFolder("ftp")).entryList(QDir::Files | QDir::Hidden), QStringList{});
+  EXPECT_EQ(
+      QDir(pravella::heldRecordsFolder("ftp")).entryList(QDir::Files | QDir::Hidden).join(", ").toStdString(),
+      "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, FtpPartialAtTheEnd, testing::ValuesIn(kEnds),

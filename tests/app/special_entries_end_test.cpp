@@ -126,10 +126,11 @@ TEST_F(SpecialEntriesAtTheEnd, ADeviceThatCannotBeMadeAnewKeepsTheEditForTheNext
   writeMemo(doc, "first");
   // Taken once, by this run; the child of the death test that runs this body again has it
   // in the home it takes from here.
-  if (QFileInfo::exists(shared + "/null"))
+  if (QFileInfo::exists(shared + "/null")) {
     ASSERT_EQ(::rename(QFile::encodeName(shared + "/null").constData(),
                        QFile::encodeName(doc + "/null").constData()),
               0);
+  }
   const auto day = pravella::test::FolderSnapshot::of(today());
   const auto elsewhere = pravella::test::FolderSnapshot::of(outside);
   EXPECT_EXIT(typeThenTerm("Device.rtfd"), testing::ExitedWithCode(0), "null\" is a character device");
