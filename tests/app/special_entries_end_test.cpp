@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 
@@ -99,38 +98,23 @@ TEST_F(SpecialEntriesAtTheEnd, APipeInTheMemoPackageIsMadeAnewAndTheEditSaved) {
 }
 
 // Run as "nobody", who may make no device; the device comes from the superuser's part.
-constexpr char kDeviceFolder[] = "PRAVELLA_TEST_DEVICE_FOLDER";
-
 TEST_F(SpecialEntriesAtTheEnd, ADeviceThatCannotBeMadeAnewKeepsTheEditForTheNextStart) {
   if (pravella::test::runningAsRoot()) {
-    QTemporaryDir shared(QDir::tempPath() + "/pravella-device-XXXXXX");
-    ASSERT_TRUE(shared.isValid());
-    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 0777), 0);
-    if (::mknod(QFile::encodeName(shared.path() + "/null").constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
-      GTEST_SKIP() << "no device can be made here";
-    qputenv(kDeviceFolder, QFile::encodeName(shared.path()));
     // The unprivileged run hands its own home to its children.
     app_test::forgetChildHome();
-    const QString here = QDir::currentPath();
-    QDir::setCurrent(QDir::rootPath());
-    EXPECT_EQ(pravella::test::rerunAsNobody(
-                  "SpecialEntriesAtTheEnd.ADeviceThatCannotBeMadeAnewKeepsTheEditForTheNextStart"),
-              0);
-    QDir::setCurrent(here);
-    qunsetenv(kDeviceFolder);
+    const int status = pravella::test::rerunAsNobodyWithDevice(
+        "SpecialEntriesAtTheEnd.ADeviceThatCannotBeMadeAnewKeepsTheEditForTheNextStart");
+    if (status == -2) GTEST_SKIP() << "no device can be made here";
+    EXPECT_EQ(status, 0);
     return;
   }
-  const QString shared = qEnvironmentVariable(kDeviceFolder);
-  if (shared.isEmpty()) GTEST_SKIP() << "needs a device from the superuser's run";
   const QString doc = today() + "/Device.rtfd";
   writeMemo(doc, "first");
-  // Taken once, by this run; the child of the death test that runs this body again has it
+  // Taken once, by this run; the child of the death test that runs this body again finds it
   // in the home it takes from here.
-  if (QFileInfo::exists(shared + "/null")) {
-    ASSERT_EQ(::rename(QFile::encodeName(shared + "/null").constData(),
-                       QFile::encodeName(doc + "/null").constData()),
-              0);
-  }
+  if (qEnvironmentVariableIsEmpty(pravella::test::kDeviceForNobody))
+    GTEST_SKIP() << "needs a device from the superuser's run";
+  pravella::test::takeDevice(doc + "/null");
   const auto day = pravella::test::FolderSnapshot::of(today());
   const auto elsewhere = pravella::test::FolderSnapshot::of(outside);
   EXPECT_EXIT(typeThenTerm("Device.rtfd"), testing::ExitedWithCode(0), "null\" is a character device");

@@ -104,34 +104,24 @@ TEST(FileCopy, ACopyThatFailsHalfwayLeavesNothing) {
 
 // A user who may make no device: a tree holding one is refused by its name before anything is
 // made. Run as "nobody"; the device comes from the superuser's part.
-constexpr char kDeviceFolder[] = "PRAVELLA_TEST_DEVICE_FOLDER";
-
 TEST(FileCopy, ADeviceThatCannotBeMadeIsRefusedBeforeAnythingIsMade) {
   if (pravella::test::runningAsRoot()) {
-    const QString shared = pravella::test::home() + "/shared";
-    QDir().mkpath(shared + "/pack/sub");
-    write(shared + "/pack/a.txt", "a");
-    if (::mknod(QFile::encodeName(shared + "/pack/sub/null").constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
-      GTEST_SKIP() << "no device can be made here";
-    for (const QString& p : {pravella::test::home(), shared, shared + "/pack", shared + "/pack/sub"})
-      ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0755), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(shared + "/pack/a.txt").constData(), 0644), 0);
-    qputenv(kDeviceFolder, QFile::encodeName(shared));
-    EXPECT_EQ(pravella::test::rerunAsNobody("FileCopy.ADeviceThatCannotBeMadeIsRefusedBeforeAnythingIsMade"),
-              0);
-    qunsetenv(kDeviceFolder);
+    const int status =
+        pravella::test::rerunAsNobodyWithDevice("FileCopy.ADeviceThatCannotBeMadeIsRefusedBeforeAnythingIsMade");
+    if (status == -2) GTEST_SKIP() << "no device can be made here";
+    EXPECT_EQ(status, 0);
     return;
   }
-  const QString shared = qEnvironmentVariable(kDeviceFolder);
-  if (shared.isEmpty()) GTEST_SKIP() << "needs a device from the superuser's run";
+  const QString from = pravella::test::home() + "/pack";
+  write(from + "/a.txt", "a");
+  QDir().mkpath(from + "/sub");
+  if (!pravella::test::takeDevice(from + "/sub/null")) GTEST_SKIP() << "needs a device from the superuser's run";
   const auto before = FolderSnapshot::of(pravella::test::home());
-  const pravella::EntryCopy copied =
-      pravella::copyRecursively(shared + "/pack", pravella::test::home() + "/copy");
+  const pravella::EntryCopy copied = pravella::copyRecursively(from, pravella::test::home() + "/copy");
   EXPECT_FALSE(copied.ok);
-  EXPECT_EQ(copied.reason,
-            QStringLiteral("\"%1/pack/sub/null\" is a character device, which cannot be made anew here (%2)")
-                .arg(shared, QString::fromLocal8Bit(std::strerror(EPERM))));
-  EXPECT_EQ(pravella::uncopyableEntry(shared + "/pack"), copied.reason);
+  EXPECT_EQ(copied.reason, QStringLiteral("\"%1/sub/null\" is a character device, which cannot be made anew here (%2)")
+                               .arg(from, QString::fromLocal8Bit(std::strerror(EPERM))));
+  EXPECT_EQ(pravella::uncopyableEntry(from), copied.reason);
   EXPECT_TRUE(before.unchanged());
 }
 

@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QStatusBar>
-#include <QTemporaryDir>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -190,33 +189,17 @@ TEST_F(SpecialEntries, TheTrashOnAnotherDiskTakesAPackageHoldingAPipe) {
 // Where devices cannot be made (no superuser), a package holding one cannot be saved whole: the
 // save says which entry stops it before anything is written, and the typed text stays in the
 // memo, still to be saved. Run as "nobody"; the device comes from the superuser's part.
-constexpr char kDeviceFolder[] = "PRAVELLA_TEST_DEVICE_FOLDER";
-
 TEST_F(SpecialEntries, ADeviceThatCannotBeMadeAnewStopsTheSaveByName) {
   if (pravella::test::runningAsRoot()) {
-    // The device waits in a folder open to all, for the unprivileged run to take into its home.
-    QTemporaryDir shared(QDir::tempPath() + "/pravella-device-XXXXXX");
-    ASSERT_TRUE(shared.isValid());
-    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 0777), 0);
-    if (!makeNullDevice(shared.path() + "/null")) GTEST_SKIP() << "no device can be made here";
-    qputenv(kDeviceFolder, QFile::encodeName(shared.path()));
-    // The unprivileged run starts where it may enter.
-    const QString here = QDir::currentPath();
-    QDir::setCurrent(QDir::rootPath());
-    EXPECT_EQ(pravella::test::rerunAsNobody("SpecialEntries.ADeviceThatCannotBeMadeAnewStopsTheSaveByName"),
-              0);
-    QDir::setCurrent(here);
-    qunsetenv(kDeviceFolder);
+    const int status =
+        pravella::test::rerunAsNobodyWithDevice("SpecialEntries.ADeviceThatCannotBeMadeAnewStopsTheSaveByName");
+    if (status == -2) GTEST_SKIP() << "no device can be made here";
+    EXPECT_EQ(status, 0);
     return;
   }
-  const QString shared = qEnvironmentVariable(kDeviceFolder);
-  if (shared.isEmpty()) GTEST_SKIP() << "needs a device from the superuser's run";
   const QString doc = day() + "/Device.rtfd";
   writeRtfd(doc, "first");
-  ASSERT_EQ(
-      ::rename(QFile::encodeName(shared + "/null").constData(), QFile::encodeName(doc + "/null").constData()),
-      0)
-      << std::strerror(errno);
+  if (!pravella::test::takeDevice(doc + "/null")) GTEST_SKIP() << "needs a device from the superuser's run";
   open();
   showInMemo("Device.rtfd");
   const FolderSnapshot days = FolderSnapshot::of(day());
