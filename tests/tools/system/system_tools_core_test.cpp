@@ -8,7 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 #include "platform/paths.h"
+#include "support/non_regular_files.h"
 #include "support/test_home.h"
 #include "tools/system/bc_answer.h"
 #include "tools/system/diary_backup.h"
@@ -102,6 +105,33 @@ TEST(DiaryBackup, RestoreSwapsInOnlyACompleteCopyOfAPreferencesFolder) {
   EXPECT_EQ(read(pravella::paths::preferences() + "/state.txt"), "three days ago");
   const QStringList beside = QDir(pravella::paths::diary()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   EXPECT_FALSE(beside.contains("Preferences.restoring") || beside.contains("Preferences.replaced"));
+}
+
+// A named pipe in the preferences folder is made anew in each generation and in a restore,
+// never opened: the rotation at start and the restore would wait for a writer that never comes.
+TEST(DiaryBackup, APipeInThePreferencesIsMadeAnewInEachGenerationAndInARestore) {
+  const QString prefs = pravella::paths::preferences();
+  write(prefs + "/state.txt", "now");
+  ASSERT_TRUE(pravella::test::makeFifo(prefs + "/pipe"));
+  const auto isPipe = [](const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+  };
+  pravella::test::HangGuard guard({prefs + "/pipe", backup::generation(0) + "/pipe", backup::generation(1) + "/pipe",
+                                   backup::generation(2) + "/pipe", prefs + ".restoring/pipe"});
+  const QDate first(2026, 12, 1);
+  for (int day = 0; day < 2; ++day)
+    ASSERT_EQ(backup::backupPreferencesToPrefBackup(first.addDays(day)), backup::Rotation::Done) << day;
+  for (int n = 1; n <= 2; ++n) {
+    EXPECT_TRUE(isPipe(backup::generation(n) + "/pipe")) << n;
+    EXPECT_EQ(read(backup::generation(n) + "/state.txt"), "now") << n;
+  }
+  write(prefs + "/state.txt", "later");
+  QString why;
+  ASSERT_TRUE(backup::restorePreferences(backup::generation(2), &why)) << why.toStdString();
+  EXPECT_EQ(read(prefs + "/state.txt"), "now");
+  EXPECT_TRUE(isPipe(prefs + "/pipe"));
+  EXPECT_TRUE(isPipe(backup::generation(2) + "/pipe"));
 }
 
 TEST(LoadMonitor, SumsTheListingAndDrawsTheStatusPicture) {
