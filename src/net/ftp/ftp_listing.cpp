@@ -1,5 +1,7 @@
 #include "net/ftp/ftp_listing.h"
 
+#include <QRegularExpression>
+
 #include <QStringDecoder>
 
 namespace pravella::ftp {
@@ -172,13 +174,28 @@ static bool isErrorReply(QStringView l) {
 }
 
 QString failureLine(const QString& output) {
-  QString reply, own;
+  QString reply, own, passive;
   bool notConnected = false;
   for (QStringView l : QStringView(output).tokenize(QLatin1Char('\n'))) {
     if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
     if (reply.isEmpty() && isErrorReply(l)) reply = l.toString();
     if (own.isEmpty() && l.startsWith(QLatin1String("ftp: "))) own = l.toString();
     if (l.startsWith(QLatin1String("Not connected."))) notConnected = true;
+    if (l.startsWith(QLatin1String("227 "))) passive = l.toString();
+    // tnftp will not open a data connection to another host than the server's, and says only
+    // this, after which the transfer has nothing: the server's passive reply names where.
+    if (own.isEmpty() && l.startsWith(QLatin1String("Passive mode address mismatch."))) {
+      static const QRegularExpression kAddress(QStringLiteral(R"(\((\d+),(\d+),(\d+),(\d+),(\d+),(\d+)\))"));
+      const QRegularExpressionMatch m = kAddress.match(passive);
+      own = m.hasMatch() ? QStringLiteral(
+                               "the server's passive reply sends the data to %1.%2.%3.%4 port %5, another "
+                               "host than the one connected to; the ftp program does not connect there")
+                               .arg(m.captured(1), m.captured(2), m.captured(3), m.captured(4))
+                               .arg(m.captured(5).toInt() * 256 + m.captured(6).toInt())
+                         : QStringLiteral(
+                               "the server's passive reply sends the data to another host; the ftp "
+                               "program does not connect there");
+    }
   }
   // The server's first refusal says most; tnftp's own errors come after it on standard error
   // (a refused log-in is followed by "Can't bind for data connection").

@@ -165,7 +165,7 @@ Listing listDirectory(const Connection& c, const QString& root, const StopAsk& s
   }
   if (found.entries.isEmpty()) {
     listing.report = failed(QStringLiteral("Listing"), list);
-    if (list.ok) {  // the server answered, but with no entry
+    if (list.ok && failureLine(list.output).isEmpty()) {  // the server answered, but with no entry
       const QString status = QStringLiteral("Listing failed: no entries in ") + c.directory;
       listing.report.monitor = tailOf(list.output) + status + QLatin1Char('\n');
       listing.report.status = status;

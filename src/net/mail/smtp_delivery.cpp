@@ -32,6 +32,24 @@ QString visible(const QString& text) {
   return shown;
 }
 
+// The server's last refusal (a reply of 4xx or 5xx), as libcurl hands over what came in:
+// its own reason for a refusal after DATA is only "Weird server reply".
+struct ServerReplies {
+  QString lastRefusal;
+};
+
+int noteReply(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+  if (type != CURLINFO_HEADER_IN) return 0;
+  auto* replies = static_cast<ServerReplies*>(user);
+  const QString text = QString::fromUtf8(data, qsizetype(size));
+  for (const QString& line : text.split(QLatin1Char('\n'))) {
+    const QString l = line.trimmed();
+    if (l.size() >= 3 && (l[0] == u'4' || l[0] == u'5') && l[1].isDigit() && l[2].isDigit())
+      replies->lastRefusal = visible(l.left(500));
+  }
+  return 0;
+}
+
 struct CurlList {
   const CurlLibrary& curl;
   curl_slist* list = nullptr;
@@ -78,6 +96,10 @@ DeliveryResult deliverMessage(const MailSettings& settings, const QStringList& r
   lib->easySetopt(c, CURLOPT_UPLOAD, 1L);
   lib->easySetopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
   lib->easySetopt(c, CURLOPT_ERRORBUFFER, reason);
+  ServerReplies replies;
+  lib->easySetopt(c, CURLOPT_DEBUGFUNCTION, noteReply);
+  lib->easySetopt(c, CURLOPT_DEBUGDATA, &replies);
+  lib->easySetopt(c, CURLOPT_VERBOSE, 1L);
   // Worker threads must not take signals; a server that stops answering ends the send.
   lib->easySetopt(c, CURLOPT_NOSIGNAL, 1L);
   lib->easySetopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
@@ -92,6 +114,10 @@ DeliveryResult deliverMessage(const MailSettings& settings, const QStringList& r
   if (code == CURLE_OK) return {true, {}};
   QString why = QString::fromUtf8(reason).trimmed();
   if (why.isEmpty()) why = QString::fromUtf8(lib->easyStrerror(code));
+  // The server's own words say why it refused; libcurl's may not (a refusal after the
+  // message's text is its "Weird server reply").
+  if (!replies.lastRefusal.isEmpty() && !why.contains(replies.lastRefusal))
+    why = QStringLiteral("The server answered \"%1\" (%2)").arg(replies.lastRefusal, why);
   return {false, why};
 }
 

@@ -74,10 +74,10 @@ bool MediaMovieView::ensurePlayer() {
       loaded_ = true;
       emit loaded();
     }
-    if (s == player::MediaStatus::Invalid) fail(player_->errorString());
+    if (s == player::MediaStatus::Invalid) fail(ofFile(player_->errorString()));
     updateControls();
   };
-  events.errorOccurred = [this](const QString& text) { fail(text); };
+  events.errorOccurred = [this](const QString& text) { fail(ofFile(text)); };
   player_ = media->newMoviePlayer(this, std::move(events));
   delete layout()->replaceWidget(screen_, player_->videoWidget());
   delete screen_;
@@ -214,6 +214,13 @@ bool MediaMovieView::isLoaded() const {
 void MediaMovieView::setLoopMode(int mode) {
   loopMode_ = mode;
   if (player_) player_->setLooping(mode != 0);
+}
+
+QString MediaMovieView::ofFile(const QString& reason) const {
+  // The backend's words ("Could not open file") name no file: the reason says which, as the
+  // still pictures' do.
+  const QString name = QFileInfo(path_).fileName();
+  return name.isEmpty() ? reason : name + QStringLiteral(": ") + reason;
 }
 
 void MediaMovieView::fail(const QString& reason) {

@@ -60,6 +60,8 @@ class MediaMovieView : public QWidget {
   // The player's own status can stay "loaded" after an error or a cleared source; the view
   // keeps its own account and shows no stale frame.
   void fail(const QString& reason);
+  // The reason with the name of the file shown before it.
+  QString ofFile(const QString& reason) const;
   void blank();
 
   // Our own decoding of the shown file, opened beside the backend's for the pictures of its

@@ -291,6 +291,29 @@ TEST_F(FtpEndlessLoopback, AListingWithoutEndStopsAtItsBoundAndSaysWhy) {
   expectWorkRootClean();
 }
 
+class FtpElsewhereLoopback : public FtpLoopback {
+  QString mode() const override { return "pasvhost=192.0.2.7"; }
+};
+
+// A server whose passive reply sends the data to another host: tnftp does not connect there
+// and says only "Passive mode address mismatch."; the listing says where the server sent it,
+// where it said only that the folder had no entries.
+TEST_F(FtpElsewhereLoopback, APassiveReplyNamingAnotherHostIsTheReason) {
+  const Listing l = listDirectory(conn());
+  EXPECT_FALSE(l.report.ok);
+  EXPECT_EQ(l.report.sound, "Basso");
+  EXPECT_TRUE(
+      l.report.status.startsWith("Listing failed: the server's passive reply sends the data to 192.0.2.7 "
+                                 "port "))
+      << l.report.status.toStdString();
+  EXPECT_TRUE(
+      l.report.status.endsWith(", another host than the one connected to; the ftp program does not "
+                               "connect there"))
+      << l.report.status.toStdString();
+  EXPECT_TRUE(l.report.monitor.contains("Passive mode address mismatch."));
+  expectWorkRootClean();
+}
+
 class FtpStockLoopback : public FtpLoopback {
   QString mode() const override { return "stock"; }
 };

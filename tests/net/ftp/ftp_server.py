@@ -18,7 +18,8 @@
 # "endless" lists the folder "endless" as made-up plain files without end, as a server whose
 # listing never ends; "listsize=PATH=N" lists PATH at N bytes, whatever its size; "stall=PATH" sends the first
 # 1000 bytes of PATH and then nothing more on any connection, as a server that hangs; "mute"
-# takes connections and never says a word. Otherwise
+# takes connections and never says a word; "pasvhost=ADDR" names ADDR in its passive replies, as
+# a server that sends the data connection to another host. Otherwise
 # "NLST -al" is answered like LIST, as servers that pass options to ls do.
 import itertools
 import os
@@ -274,6 +275,12 @@ def main():
             Handler.change_on_rest = option[len('changeonrest='):]
         elif option.startswith('storecap='):
             CappedFile.cap = int(option[len('storecap='):])
+        elif option.startswith('pasvhost='):
+            # The passive reply names this address for the data, as a server behind a NAT
+            # that names its outer address, or one that sends the client elsewhere.
+            # EPSV, which names no address, is refused so that the client asks PASV.
+            Handler.masquerade_address = option[len('pasvhost='):]
+            Handler.refused_commands.add('EPSV')
         elif int(option) > 0:  # bytes a second sent to the client, to make transfers slow
             ThrottledDTPHandler.write_limit = int(option)
             Handler.dtp_handler = ThrottledDTPHandler

@@ -62,6 +62,18 @@ TEST_F(SmtpDelivery, ARefusedRecipientOrNoServerFailsWithTheReasonAndStoresNothi
   EXPECT_FALSE(deliverMessage(settings_, {}, "x").ok);
 }
 
+// A server that refuses the message after its text gives its reason: libcurl's own is only
+// "Weird server reply", and the mail panel said no more than that.
+TEST_F(SmtpDelivery, ARefusalAfterTheTextGivesTheServersWords) {
+  const DeliveryResult refused =
+      deliverMessage(settings_, {"rejectdata@example.org"}, "Subject: x\r\n\r\nx\r\n");
+  EXPECT_FALSE(refused.ok);
+  EXPECT_TRUE(refused.error.startsWith(
+      "The server answered \"554 5.7.1 Message rejected after DATA: it looks like spam\""))
+      << refused.error.toStdString();
+  EXPECT_TRUE(server_->messages().isEmpty());
+}
+
 // Every address goes into an SMTP command of its own; the delivery itself refuses one that
 // could end that command, add parameters to it or add a command, before a server hears of it.
 TEST_F(SmtpDelivery, AddressesThatWouldChangeTheCommandsAreRefusedBeforeSending) {

@@ -6,8 +6,10 @@
 # nothing at all, the connection held open; those beginning "/picture/" with the bytes "a
 # picture", whatever name follows; those beginning "/inflating/" with a gzip body told at 250 kB
 # (below the tests' limit, so that a stop past it always shows the body unpacked to more) that
-# unpacks 1000 times over, a MB of zeros every 20 ms. Each of these says "gone /path"
-# once its client has gone.
+# unpacks 1000 times over, a MB of zeros every 20 ms; those beginning "/bigheader/" with a
+# header of 1 MB; those beginning "/headless/" with header lines that never end; those beginning
+# "/cut/" with 50,000 of the 100,000 bytes their length tells, the connection then closed. Each
+# of the first ones says "gone /path" once its client has gone.
 import functools
 import http.server
 import sys
@@ -67,6 +69,32 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         except OSError:
             say('gone ' + self.path)
 
+    def big_header(self):
+        self.send_response(200)
+        self.send_header('Content-Type', 'text/plain')
+        self.send_header('X-Padding', 'x' * (1 << 20))
+        self.send_header('Content-Length', '2')
+        self.end_headers()
+        self.wfile.write(b'ok')
+
+    def headless(self):
+        self.send_response(200)
+        try:
+            for i in range(10 ** 9):
+                self.wfile.write(b'X-Line-%d: more\r\n' % i)
+                self.wfile.flush()
+        except OSError:
+            say('gone ' + self.path)
+
+    def cut(self):
+        self.send_response(200)
+        self.send_header('Content-Type', 'application/octet-stream')
+        self.send_header('Content-Length', '100000')
+        self.end_headers()
+        self.wfile.write(b'x' * 50000)
+        self.wfile.flush()
+        self.close_connection = True
+
     def silent(self):
         # Waits for the client to go: a read that ends is its end.
         try:
@@ -86,6 +114,12 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             return self.inflating()
         if self.path.startswith('/silent/'):
             return self.silent()
+        if self.path.startswith('/bigheader/'):
+            return self.big_header()
+        if self.path.startswith('/headless/'):
+            return self.headless()
+        if self.path.startswith('/cut/'):
+            return self.cut()
         if self.path.startswith('/picture/'):
             self.send_response(200)
             self.send_header('Content-Type', 'image/jpeg')

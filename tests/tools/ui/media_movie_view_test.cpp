@@ -88,6 +88,9 @@ TEST(MediaMovieView, MissingOrBrokenFilesFailAndClearStops) {
   view.setFile(junk);
   ASSERT_TRUE(becomesTrue([&] { return failed.count() >= 2; }, 10000));
   EXPECT_FALSE(view.isLoaded());
+  // The backend's words name no file: the reason does.
+  EXPECT_TRUE(failed.at(1).first().toString().startsWith("junk.mov: "))
+      << failed.at(1).first().toString().toStdString();
   // Shown again, the broken file is tried and reported again.
   const qsizetype before = failed.count();
   view.setFile(junk);

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -580,7 +581,53 @@ static QString failureReason(const pravella::ChildResult& result) {
       if (answer.endsWith('.')) answer.chop(1);
       return CalNetwork::tr("the server answered %1").arg(QString::fromUtf8(answer.replace(':', "")));
     }
-  return QString();
+  // wget's own words for a transfer that broke, the last of its tries: "Read error (...) in
+  // headers.", "Connection closed at byte 50000." beside the "Length: 100000" told.
+  static const QRegularExpression kHeaders(QStringLiteral(R"(Read error \(([^)]*)\) in headers)"));
+  static const QRegularExpression kClosed(QStringLiteral(R"(Connection closed at byte (\d+))"));
+  static const QRegularExpression kBroken(
+      QStringLiteral(R"(Read error at byte (\d+)(?:/(\d+))? \(([^)]*)\))"));
+  static const QRegularExpression kLength(QStringLiteral(R"(^Length: (\d+))"));
+  const QString text = QString::fromUtf8(said);
+  QString length;
+  QString why;
+  for (const QString& line : text.split(QLatin1Char('\n'))) {
+    if (const auto m = kLength.match(line); m.hasMatch()) length = m.captured(1);
+    if (const auto m = kHeaders.match(line); m.hasMatch())
+      why = CalNetwork::tr("the server's headers could not be read (%1)").arg(m.captured(1));
+    else if (const auto m2 = kClosed.match(line); m2.hasMatch())
+      why = length.isEmpty()
+                ? CalNetwork::tr("the server closed the connection at byte %1").arg(m2.captured(1))
+                : CalNetwork::tr("the server closed the connection at byte %1 of %2")
+                      .arg(m2.captured(1), length);
+    else if (const auto m3 = kBroken.match(line); m3.hasMatch())
+      why = CalNetwork::tr("the connection broke at byte %1%2 (%3)")
+                .arg(m3.captured(1),
+                     m3.captured(2).isEmpty() ? QString() : QStringLiteral(" of ") + m3.captured(2),
+                     m3.captured(3));
+    else if (line.contains(QLatin1String("No data received")))
+      why = CalNetwork::tr("the server sent no data");
+  }
+  if (!why.isEmpty()) {
+    const int tries = pravella::transferLimits().tries;
+    return tries > 1 ? CalNetwork::tr("%1 (the last of %2 tries)").arg(why).arg(tries) : why;
+  }
+  // Else what wget's status tells.
+  switch (result.exitCode) {
+    case 4:
+      return CalNetwork::tr("the network failed (wget's status 4)");
+    case 5:
+      return CalNetwork::tr("the secure connection could not be made (wget's status 5)");
+    case 6:
+      return CalNetwork::tr("the user name or password was refused (wget's status 6)");
+    case 7:
+      return CalNetwork::tr("the server broke the protocol (wget's status 7)");
+    case 8:
+      return CalNetwork::tr("the server answered with an error (wget's status 8)");
+    default:
+      return result.exitCode > 0 ? CalNetwork::tr("wget ended with status %1").arg(result.exitCode)
+                                 : QString();
+  }
 }
 
 // Why curl failed, by its status and its last message.
