@@ -31,8 +31,8 @@ void shiftToZeroBased(double* table, int count) {
   for (long long i = 0; i < static_cast<long long>(count) * kRow; ++i) table[i] -= 1;
 }
 
-// The extent of all target corners; false when they all share one x or one y (nothing to
-// fill).
+// The extent of all target corners; false, said, when they all share one x or one y (nothing to
+// fill), named in the program's own coordinates (from 1).
 bool targetExtent(const double* table, int count, double* maxX, double* maxY) {
   double minX = table[6], minY = table[7];
   *maxX = minX;
@@ -45,7 +45,11 @@ bool targetExtent(const double* table, int count, double* maxX, double* maxY) {
       *maxX = std::max(*maxX, x);
       *maxY = std::max(*maxY, y);
     }
-  return minX != *maxX && minY != *maxY;
+  if (minX != *maxX && minY != *maxY) return true;
+  const bool flatX = minX == *maxX;
+  error_disp(pravella::cformat("Bad triangle: every target corner's %s is %.15g, so the targets cover no area.",
+                               flatX ? "x" : "y", (flatX ? minX : minY) + 1));
+  return false;
 }
 
 // A whole number for a scan bound or size; far values are held where no world reaches.
