@@ -8,9 +8,11 @@
 # (below the tests' limit, so that a stop past it always shows the body unpacked to more) that
 # unpacks 1000 times over, a MB of zeros every 20 ms; those beginning "/bigheader/" with a
 # header of 1 MB; those beginning "/headless/" with header lines that never end; those beginning
-# "/cut/" with 50,000 of the 100,000 bytes their length tells, the connection then closed. Each
-# of the first ones says "gone /path" once its client has gone.
+# "/cut/" with 50,000 of the 100,000 bytes their length tells, the connection then closed; those
+# beginning "/bomb/" with a whole gzip body of 2 MB, its length told, that unpacks to 2,000 MiB of
+# zeros. Each of the first ones says "gone /path" once its client has gone.
 import functools
+import struct
 import http.server
 import sys
 import threading
@@ -69,6 +71,34 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         except OSError:
             say('gone ' + self.path)
 
+    bomb_body = None
+
+    def bomb(self):
+        if Handler.bomb_body is None:
+            # A full flush starts each megabyte afresh, so every one after the first packs to the
+            # same bytes: the body is made in a moment, where packing 2,000 MiB took seconds.
+            packer = zlib.compressobj(6, zlib.DEFLATED, 31)
+            megabyte = bytes(1 << 20)
+            first = packer.compress(megabyte) + packer.flush(zlib.Z_FULL_FLUSH)
+            each = packer.compress(megabyte) + packer.flush(zlib.Z_FULL_FLUSH)
+            crc = 0
+            for _ in range(2000):
+                crc = zlib.crc32(megabyte, crc)
+            # An empty last block, then the gzip trailer: the CRC and the size modulo 2^32.
+            Handler.bomb_body = (first + each * 1999 + b'\x03\x00' +
+                                 struct.pack('<II', crc, (2000 << 20) & 0xffffffff))
+        body = Handler.bomb_body
+        self.send_response(200)
+        self.send_header('Content-Type', 'text/html')
+        self.send_header('Content-Encoding', 'gzip')
+        self.send_header('Content-Length', str(len(body)))
+        self.end_headers()
+        try:
+            self.wfile.write(body)
+            self.wfile.flush()
+        except OSError:
+            say('gone ' + self.path)
+
     def big_header(self):
         self.send_response(200)
         self.send_header('Content-Type', 'text/plain')
@@ -114,6 +144,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             return self.inflating()
         if self.path.startswith('/silent/'):
             return self.silent()
+        if self.path.startswith('/bomb/'):
+            return self.bomb()
         if self.path.startswith('/bigheader/'):
             return self.big_header()
         if self.path.startswith('/headless/'):

@@ -35,6 +35,7 @@
 
 #include "diary/day_documents.h"
 #include "diary/diary_globals.h"
+#include "net/transfer_limits.h"
 #include "net/web/page_in_encoding.h"
 #include "net/web/saved_pages.h"
 #include "net/web/ui/cal_edit_book_mark.h"
@@ -299,6 +300,10 @@ void CalWebView::buildDrawer() {
   tempTextField_ = new pravella::ElidedLabel(content);
   tempTextField_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   statusRow->addWidget(progressBar_);
+  stallTimer_ = new QTimer(this);
+  stallTimer_->setSingleShot(true);
+  stallTimer_->setInterval(pravella::transferLimits().silentSeconds * 1000);
+  connect(stallTimer_, &QTimer::timeout, this, &CalWebView::stopIfStalled);
   statusRow->addWidget(tempTextField_, 1);
   column->addLayout(statusRow);
 
@@ -360,6 +365,7 @@ pravella::web::EngineEvents CalWebView::browserEvents() {
     showPageIn(page, chosenEncoding_, 0);
   };
   e.loadProgress = [this](int percent) {
+    if (percent != std::exchange(lastPercent_, percent)) stallTimer_->start();
     const ResourceProgress p = resourceProgress(100, percent, 0);
     if (p.makeDeterminate) progressBar_->setRange(0, kBarSteps);
     if (progressBar_->maximum() > 0) progressBar_->setValue(static_cast<int>(p.value * kBarSteps));
@@ -520,6 +526,10 @@ void CalWebView::connectURLString(const QString& text) {
 }
 
 void CalWebView::loadStarted() {
+  lastPercent_ = -1;
+  stalledReason_.clear();
+  endSaid_ = false;
+  stallTimer_->start(pravella::transferLimits().silentSeconds * 1000);
   // A page shown again in a chosen encoding keeps its own address.
   recodedLoad_ = std::exchange(recodePending_, false);
   ownAgainLoad_ = std::exchange(ownAgainPending_, false) && !recodedLoad_;
@@ -539,7 +549,26 @@ void CalWebView::loadStarted() {
   webNSDrawer_->setWindowTitle(QString());
 }
 
+void CalWebView::stopIfStalled() {
+  if (srStat_ != 0 || !engine_) return;
+  // A page that unpacks to a thousand times what came holds the browser at one step for
+  // minutes, with no end it reports, or none at all.
+  stalledReason_ = tr("The page %1 was stopped: the browser took no step for %2 s (at %3 %).")
+                       .arg(engine_->requestedUrl().toString(QUrl::FullyEncoded))
+                       .arg(stallTimer_->interval() / 1000)
+                       .arg(std::max(lastPercent_, 0));
+  engine_->stop();
+  if (srStat_ != 0) return;  // the browser told its end at once, with the reason
+  endSaid_ = false;
+  const QString why = std::exchange(stalledReason_, QString());
+  loadFinished(false, why);
+  endSaid_ = true;
+}
+
 void CalWebView::loadFinished(bool ok, const QString& error) {
+  stallTimer_->stop();
+  if (std::exchange(endSaid_, false)) return;  // the browser's late word for a load stopped above
+  if (!stalledReason_.isEmpty()) return loadFinished(false, std::exchange(stalledReason_, QString()));
   progressBar_->setRange(0, kBarSteps);
   progressBar_->setValue(0);
   stopReloadButton_->setIcon(stopReloadButton_->style()->standardIcon(QStyle::SP_BrowserReload));

@@ -30,6 +30,7 @@ class QLineEdit;
 class QMainWindow;
 class QMenu;
 class QProgressBar;
+class QTimer;
 class QPushButton;
 class QSlider;
 class QTextEdit;
@@ -144,6 +145,8 @@ class CalWebView : public QObject {
   pravella::web::EngineEvents browserEvents();
   void loadStarted();
   void loadFinished(bool ok, const QString& error);
+  // A load whose progress took no step for the transfer limits' silent time is stopped, said.
+  void stopIfStalled();
   void downloadRequested(pravella::web::EngineDownload& download);
   void saveWebArchiveTo(const QString& path);
   // A save of the page ended: the status line, the sound and archiveSaved.
@@ -226,6 +229,10 @@ class CalWebView : public QObject {
   QString translateSite_;
   double webScale_ = kStartScale;
   unsigned char srStat_ = 1;
+  QTimer* stallTimer_ = nullptr;
+  int lastPercent_ = -1;
+  QString stalledReason_;  // why the load under way was stopped by the sheet
+  bool endSaid_ = false;   // the stopped load's end was said before the browser told it
   qint64 lExLength_ = -1;
   QString lastDownloadPath_;
   bool downloadsMadeByEngine_ = false;  // no Downloads folder when the browser was made

@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -40,6 +41,7 @@
 #include "platform/ui/dialogs.h"
 #include "support/console_capture.h"
 #include "support/folder_snapshot.h"
+#include "support/loopback_http.h"
 #include "support/test_files.h"
 
 namespace {
@@ -632,3 +634,56 @@ TEST_F(CalWebViewTest, OverlongAddressIsRefusedWithANoteThatGoesAway) {
 }
 
 }  // namespace
+
+
+// A page that unpacks a thousand times over (2 MB of gzip to 2,000 MiB) held the bar at one step
+// for minutes, the page blank and nothing said, or ended after a minute with the browser's empty
+// error template. The sheet stops a load that takes no step for the silent time the transfers
+// allow (5 s here) and says so, naming the page; where the browser gives the page up first, that
+// is said with the page's address too.
+TEST_F(CalWebViewTest, APageThatInflatesAThousandTimesIsStoppedAndSaysWhy) {
+  struct Silence {
+    Silence() { qputenv("PRAVELLA_TRANSFER_TIMEOUT", "5"); }
+    ~Silence() { qunsetenv("PRAVELLA_TRANSFER_TIMEOUT"); }
+  } silence;
+  make();
+  pravella::test::LoopbackHttp bomb(root + "/bomb", "misbehave");
+  ASSERT_GT(bomb.port(), 0);
+  pravella::test::ConsoleCapture console;
+  const QString url = bomb.url("bomb/page.html");
+  QLineEdit* field = web->urlTextField();
+  field->setFocus();
+  field->selectAll();
+  QTest::keyClicks(field, url);
+  QTest::keyClick(field, Qt::Key_Return);
+  const std::string page = ("The page " + url).toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return console.text().find(page) != std::string::npos; }, 120000))
+      << console.text();
+  const std::string said = console.text().substr(console.text().find(page));
+  const std::string stopped = page + " was stopped: the browser took no step for 5 s (at ";
+  const std::string givenUp = page + " came (HTTP 200), but the browser gave it up before it could be shown.\n";
+  EXPECT_TRUE(said.rfind(stopped, 0) == 0 || said == givenUp) << said;
+  EXPECT_TRUE(web->idle());
+  EXPECT_EQ(web->progressBar()->value(), 0);
+  EXPECT_EQ(sounds.value(sounds.size() - 1), "Basso");
+  // It is said once.
+  EXPECT_EQ(console.text().find(page, console.text().find(page) + 1), std::string::npos) << console.text();
+}
+
+// A page the server does not have is said with the server's answer and the address, where the
+// status line showed the browser's error template, its markup and an empty place for the address.
+TEST_F(CalWebViewTest, AMissingPageNamesTheServersAnswer) {
+  make();
+  pravella::test::ConsoleCapture console;
+  const QString url = server->url("missing.html");
+  QLineEdit* field = web->urlTextField();
+  field->setFocus();
+  field->selectAll();
+  QTest::keyClicks(field, url);
+  QTest::keyClick(field, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !sounds.isEmpty() && web->idle(); }, kWaitMs)) << console.text();
+  const QString said = "The server answered HTTP 404 for " + url + ".";
+  EXPECT_EQ(web->tempTextField()->text().toStdString(), said.toStdString());
+  EXPECT_NE(console.text().find((said + "\n").toStdString()), std::string::npos) << console.text();
+  EXPECT_EQ(sounds.value(sounds.size() - 1), "Basso");
+}

@@ -13,6 +13,7 @@
 #include <QMutex>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFindTextResult>
@@ -34,6 +35,23 @@ namespace {
 
 constexpr int kAborted = -3;  // the engine's code of a load given up on purpose
 constexpr int kFontSize = 12;
+
+// Why a load failed, in plain words naming the page. The engine's own text is its error page's
+// template (markup, the address left out), and a page that came with a good status but that the
+// engine then gave up (one that unpacks to a thousand times what came) has no text of its own.
+QString loadFailure(const QWebEngineLoadingInfo& info) {
+  const QString url = info.url().toString(QUrl::FullyEncoded);
+  if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
+    if (info.errorCode() < 400)
+      return QObject::tr("The page %1 came (HTTP %2), but the browser gave it up before it could be shown.")
+          .arg(url)
+          .arg(info.errorCode());
+    return QObject::tr("The server answered HTTP %1 for %2.").arg(info.errorCode()).arg(url);
+  }
+  const QString said = info.errorString();
+  if (!said.contains(QLatin1Char('<'))) return said;
+  return QObject::tr("%1 (%2)").arg(QTextDocumentFragment::fromHtml(said).toPlainText().simplified(), url);
+}
 
 // How the main frame had each page: a page had by anything but a plain GET (a form's answer)
 // is never asked for again behind the user's back, as that would send the form again.
@@ -302,7 +320,7 @@ class Browser final : public EngineView {
                          case QWebEngineLoadingInfo::LoadFailedStatus:
                            // An aborted load (stopped, or turned into a download) is no failure to report.
                            if (events_.loadFinished)
-                             events_.loadFinished(info.errorCode() == kAborted, info.errorString());
+                             events_.loadFinished(info.errorCode() == kAborted, loadFailure(info));
                            break;
                        }
                      });
