@@ -86,16 +86,7 @@ bool shown(QTextEdit* sheet, const QString& text, bool tall) {
   app_test::takeParentsHome();
   if (r.tallLimit) qputenv(pravella::kMemoHeightLimitVariable, "20000");
   pravella::test::DialogWatchdog watchdog;
-  watchdog.answerDialog("QMessageBox", [](QDialog* dialog) {
-    auto* box = static_cast<QMessageBox*>(dialog);
-    if (box->windowTitle() != "Recovered Edit") return false;
-    for (QAbstractButton* button : box->buttons())
-      if (button->text() == "Open") {
-        QTest::mouseClick(button, Qt::LeftButton);
-        return true;
-      }
-    return false;
-  });
+  app_test::openEveryRecoveredEdit(watchdog);
   std::unique_ptr<pravella::Application> application = app_test::startEndingOnSignals();
   Calcndar& calendar = application->calendar();
   QTextEdit* sheet = calendar.memoSheet()->toggleMemoField();
@@ -119,22 +110,8 @@ class LargeRecoveredEdit : public testing::TestWithParam<Reading> {
  protected:
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    QDir().mkpath(today());
-    QTextDocument doc;
-    doc.setPlainText("list");
-    ASSERT_TRUE(pravella::writeRtfdFile(memo(), doc).ok);
-    // As a kill leaves a view's copy: an RTF file of its characters (or a plain text file),
-    // kept after the memo.
-    QTextDocument copied;
-    copied.setPlainText(copiedText(GetParam().lines));
-    const bool plain = GetParam().plainCopy;
-    const pravella::Recovery copy = pravella::keepInRecovery(
-        memo(),
-        [&copied, plain](const QString& path) {
-          return plain ? pravella::writeFileAtomically(path, copied.toPlainText().toUtf8())
-                       : pravella::writeRtfFile(path, copied);
-        },
-        QDateTime::currentDateTime().addSecs(1), pravella::RecoveryReason::Unsaved, plain ? "txt" : "rtf");
+    const pravella::Recovery copy =
+        app_test::memoWithAKeptCopy(memo(), copiedText(GetParam().lines), GetParam().plainCopy);
     ASSERT_TRUE(copy.ok) << s(copy.error);
     pravella::dropHoldsAtEnd();
     const bool large = QFileInfo(copy.path).size() > pravella::kReadAsideFromBytes;

@@ -73,16 +73,7 @@ struct Then {
 [[noreturn]] void openThen(const Then& then) {
   app_test::takeParentsHome();
   pravella::test::DialogWatchdog watchdog;
-  watchdog.answerDialog("QMessageBox", [](QDialog* dialog) {
-    auto* box = static_cast<QMessageBox*>(dialog);
-    if (box->windowTitle() != "Recovered Edit") return false;
-    for (QAbstractButton* button : box->buttons()) {
-      if (button->text() != "Open") continue;
-      QTest::mouseClick(button, Qt::LeftButton);
-      return true;
-    }
-    return false;
-  });
+  app_test::openEveryRecoveredEdit(watchdog);
   std::unique_ptr<pravella::Application> application = app_test::startEndingOnSignals();
   Calcndar& calendar = application->calendar();
   QTextEdit* sheet = calendar.memoSheet()->toggleMemoField();
@@ -222,16 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Saves, RecoveredEditSaved,
 [[noreturn]] void openTableTypeAndTerm() {
   app_test::takeParentsHome();
   pravella::test::DialogWatchdog watchdog;
-  watchdog.answerDialog("QMessageBox", [](QDialog* dialog) {
-    auto* box = static_cast<QMessageBox*>(dialog);
-    if (box->windowTitle() != "Recovered Edit") return false;
-    for (QAbstractButton* button : box->buttons()) {
-      if (button->text() != "Open") continue;
-      QTest::mouseClick(button, Qt::LeftButton);
-      return true;
-    }
-    return false;
-  });
+  app_test::openEveryRecoveredEdit(watchdog);
   std::unique_ptr<pravella::Application> application = app_test::startEndingOnSignals();
   QTableView* table = nullptr;
   const auto shown = [&table] {

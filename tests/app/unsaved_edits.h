@@ -13,15 +13,19 @@
 
 #include <QAbstractButton>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QMap>
 #include <QMessageBox>
 #include <QTest>
+#include <QTextDocument>
 
 #include "app/application.h"
 #include "child_app.h"
 #include "editors/recovered_edits.h"
 #include "lang/builtins/startup.h"
+#include "platform/atomic_file.h"
 #include "platform/paths.h"
 #include "platform/rich_text_file.h"
 #include "support/dialog_watchdog.h"
@@ -72,6 +76,38 @@ inline Texts keptEdits() {
   }
   ::raise(SIGKILL);
   std::_Exit(6);
+}
+
+// The memo `memo` ("list") in the day's folder, and a copy of `text` kept after it as a kill
+// leaves a view's copy: an RTF file of its characters, or a plain text file.
+inline pravella::Recovery memoWithAKeptCopy(const QString& memo, const QString& text, bool plain = false) {
+  QDir().mkpath(QFileInfo(memo).path());
+  QTextDocument doc;
+  doc.setPlainText("list");
+  if (const pravella::WriteResult written = pravella::writeRtfdFile(memo, doc); !written)
+    return {false, {}, written.error};
+  doc.setPlainText(text);
+  return pravella::keepInRecovery(
+      memo,
+      [&doc, plain](const QString& path) {
+        return plain ? pravella::writeFileAtomically(path, doc.toPlainText().toUtf8())
+                     : pravella::writeRtfFile(path, doc);
+      },
+      QDateTime::currentDateTime().addSecs(1), pravella::RecoveryReason::Unsaved, plain ? "txt" : "rtf");
+}
+
+// Every recovered edit a start here offers is opened (a click on Open).
+inline void openEveryRecoveredEdit(pravella::test::DialogWatchdog& watchdog) {
+  watchdog.answerDialog("QMessageBox", [](QDialog* dialog) {
+    auto* box = static_cast<QMessageBox*>(dialog);
+    if (box->windowTitle() != "Recovered Edit") return false;
+    for (QAbstractButton* button : box->buttons()) {
+      if (button->text() != "Open") continue;
+      QTest::mouseClick(button, Qt::LeftButton);
+      return true;
+    }
+    return false;
+  });
 }
 
 // The texts of the questions of a start here, in turn, once `expected` were asked.

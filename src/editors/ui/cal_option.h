@@ -26,9 +26,11 @@ class QAction;
 class QCheckBox;
 class QLabel;
 class QMenu;
+class QTextDocument;
 class QTextEdit;
 
 namespace pravella {
+class AsideWrite;
 class DocumentSlot;
 class EditJournal;
 class MainWindow;
@@ -149,6 +151,13 @@ class CalOption : public QObject {
   // what `path` names (a link resolved); `plain` a text file.
   bool readIntoSheetAside(const QString& path, const QString& file, bool plain);
   pravella::WriteResult writeSheet(const QString& path);
+  enum class SheetFormat { Plain, RtfFile, Rtfd };
+  // Any thread.
+  static pravella::WriteResult writeSheetText(const QString& target, SheetFormat format,
+                                              const QTextDocument& text);
+  // A text longer than this is written aside (writeSheet): cloned first, about 0.1 s a million
+  // characters, its write takes seconds.
+  static constexpr int kWriteAsideFromCharacters = 1 << 20;
   // The sheet's content is scratch text from now on (what it saves goes to the scratch memo).
   void showsScratchText();
   // The shown document went to the Trash by another view: its unsaved edits go to the recovery
@@ -199,6 +208,8 @@ class CalOption : public QObject {
   enum class RecoveredText { OnSheet, Reading, Tall, Unread };
   RecoveredText recoveredText_ = RecoveredText::OnSheet;
   QString tallCopy_;  // while a save writes it: the copy of a recovered edit too tall for the sheet
+  std::shared_ptr<pravella::AsideWrite> writing_;  // a save of the sheet being written aside
+  bool changedWhileWritten_ = false;  // the sheet changed during the last save written aside
   // The recovered edit's text shown on the sheet once its read aside ended.
   void recoveredEditRead(bool tall, bool readable);
   // A recovered edit of a plain text document is shown read-only, as the document would be.

@@ -12,6 +12,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <utility>
+
 #include "diary/day_documents.h"
 #include "diary/day_folders.h"
 #include "diary/ui/calcndar.h"
@@ -36,6 +38,7 @@
 #include "platform/paths.h"
 #include "platform/rich_text_file.h"
 #include "platform/rtf.h"
+#include "platform/write_aside.h"
 
 namespace {
 
@@ -255,8 +258,10 @@ bool CalOption::saveRecoveredEdit() {
     setFileNameToTitle(shown);
     adjustRireki();
   }
-  doc->setModified(false);
-  setDurty(false);
+  // What a program put into the sheet while the save was written aside is not saved yet.
+  const bool changed = std::exchange(changedWhileWritten_, false);
+  doc->setModified(changed);
+  setDurty(changed);
   sound("Tink");
   return true;
 }
@@ -277,6 +282,14 @@ bool CalOption::leaveRecoveredEdit() {
 bool CalOption::saveDocAction() {
   saveDeclined_ = false;
   QTextDocument* doc = memoField()->document();
+  // A save of the sheet is being written aside, and this came in while it was waited for (the
+  // end of the application, a program's request): that save writes what the sheet holds, so
+  // it is waited for, never done again; once it is written the sheet's edit is covered.
+  if (const std::shared_ptr<pravella::AsideWrite> job = writing_) {
+    if (!job->outcome()) return false;
+    pravella::EditJournal::covered(*sheetSlot_);
+    return true;
+  }
   // A recovered edit is written by the user's own Save alone: the end, the sheet moving on
   // and its closing leave it offered.
   // A save asked for while the sheet is closed is not one of it.
@@ -301,9 +314,10 @@ bool CalOption::saveDocAction() {
     sound("Basso");
     return false;
   }
-  doc->setModified(false);
+  const bool changed = std::exchange(changedWhileWritten_, false);
+  doc->setModified(changed);
   if (!nowMemoPath().isEmpty()) sound("Tink");
-  setDurty(false);
+  setDurty(changed);
   return true;
 }
 
@@ -316,21 +330,7 @@ bool CalOption::saveWithSymbolicLink(const QString& path) {
 }
 
 pravella::WriteResult CalOption::writeSheet(const QString& path) {
-  // A recovered edit too tall for the sheet: its text is the copy's, read here for the write.
-  QTextDocument fromCopy;
-  const QTextDocument* text = memoField()->document();
-  if (!tallCopy_.isEmpty()) {
-    const std::optional<QString> plain =
-        isPlainTextFile(tallCopy_) ? pravella::readTextFileForImport(tallCopy_) : std::nullopt;
-    if (plain) {
-      fromCopy.setPlainText(*plain);
-    } else if (!pravella::readRichTextFile(tallCopy_, fromCopy)) {
-      const QString error = QStringLiteral("%1 does not read as rich text.").arg(tallCopy_);
-      logLine(QStringLiteral("Can not save the memo sheet: ") + error);
-      return {false, error};
-    }
-    text = &fromCopy;
-  }
+  changedWhileWritten_ = false;
   QString target = path;
   if (QFileInfo(path).isSymLink()) {
     const std::optional<QString> resolved = pravella::resolveSymbolicLink(path);
@@ -342,21 +342,60 @@ pravella::WriteResult CalOption::writeSheet(const QString& path) {
     target = *resolved;
   }
   // A plain text file was shown read-only; should a program have changed it, it stays plain
-  // text, never a package in its place.
-  if (isPlainTextFile(target)) {
-    const pravella::WriteResult written =
-        pravella::writeFileAtomically(target, text->toPlainText().toUtf8());
-    if (!written) logLine(QStringLiteral("Can not save the memo sheet: %1").arg(written.error));
-    return written;
+  // text, never a package in its place. A plain .rtf document stays a single file.
+  const SheetFormat format =
+      isPlainTextFile(target) ? SheetFormat::Plain
+      : target.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive) && !QFileInfo(target).isDir()
+          ? SheetFormat::RtfFile
+          : SheetFormat::Rtfd;
+  QTextDocument* text = memoField()->document();
+  pravella::WriteResult written;
+  if (tallCopy_.isEmpty() && text->characterCount() <= kWriteAsideFromCharacters) {
+    written = writeSheetText(target, format, *text);
+  } else {
+    // A recovered edit too tall for the sheet (its text is the copy's, read for the write), or
+    // a long text (a clone of it): written on a thread of its own while the window answers,
+    // so that the end of the application is taken up meanwhile. Should the end come, it waits
+    // for this write instead of saving the sheet again (saveDocAction).
+    std::shared_ptr<const QTextDocument> clone;
+    if (tallCopy_.isEmpty())
+      clone.reset(text->clone(),
+                  [](const QTextDocument* doc) { const_cast<QTextDocument*>(doc)->deleteLater(); });
+    const QString copy = tallCopy_;
+    const std::shared_ptr<pravella::AsideWrite> job =
+        pravella::AsideWrite::start([target, format, clone, copy]() -> pravella::WriteResult {
+          if (clone) return writeSheetText(target, format, *clone);
+          QTextDocument fromCopy;
+          const std::optional<QString> plain =
+              isPlainTextFile(copy) ? pravella::readTextFileForImport(copy) : std::nullopt;
+          if (plain)
+            fromCopy.setPlainText(*plain);
+          else if (!pravella::readRichTextFile(copy, fromCopy))
+            return {false, QStringLiteral("%1 does not read as rich text.").arg(copy)};
+          return writeSheetText(target, format, fromCopy);
+        });
+    writing_ = job;
+    const int revision = text->revision();
+    written = job->outcome();
+    if (writing_ == job) writing_.reset();
+    // A program's request answered meanwhile may have changed the sheet after its clone.
+    changedWhileWritten_ = text->revision() != revision;
   }
-  // A plain .rtf document stays a single file.
-  const bool singleFile =
-      target.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive) && !QFileInfo(target).isDir();
-  const pravella::WriteResult written = singleFile
-                                            ? pravella::writeRtfFile(target, *text)
-                                            : pravella::writeRtfdFile(target, *text);
   if (!written) logLine(QStringLiteral("Can not save the memo sheet: %1").arg(written.error));
   return written;
+}
+
+pravella::WriteResult CalOption::writeSheetText(const QString& target, SheetFormat format,
+                                                const QTextDocument& text) {
+  switch (format) {
+    case SheetFormat::Plain:
+      return pravella::writeFileAtomically(target, text.toPlainText().toUtf8());
+    case SheetFormat::RtfFile:
+      return pravella::writeRtfFile(target, text);
+    case SheetFormat::Rtfd:
+      break;
+  }
+  return pravella::writeRtfdFile(target, text);
 }
 
 bool CalOption::readsAsRichText(const QString& path) const {
