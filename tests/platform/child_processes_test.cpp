@@ -172,7 +172,8 @@ TEST(ChildProcesses, AChildThatPrintsWithoutEndIsStoppedAtItsBound) {
     EXPECT_TRUE(r.overLimit) << c.name;
     EXPECT_EQ(r.overLimitReason, QString::fromLatin1(c.reason)) << c.name;
     EXPECT_EQ(r.exitCode, -1) << c.name;
-    EXPECT_LE(r.output.size() + r.errorOutput.size(), c.bytes + (64 << 10)) << c.name;
+    // The bound is checked after a piece of each stream is read: one piece of each past it.
+    EXPECT_LE(r.output.size() + r.errorOutput.size(), c.bytes + 2 * (64 << 10)) << c.name;
   }
   // Within the bound nothing changes.
   ChildRequest some = shell(QStringLiteral("seq 1 1000"));
