@@ -19,6 +19,7 @@
 #include "diary/diary_globals.h"
 #include "diary/startup_files.h"
 #include "editors/ui/document_save.h"
+#include "editors/ui/guarded_text_edit.h"
 #include "editors/ui/main_text_view.h"
 #include "editors/ui/memo_height.h"
 #include "editors/ui/unread_document_notice.h"
@@ -63,7 +64,7 @@ CalPreference::CalPreference(const pravella::DeskToolHost& host, mainTextView* r
   nameRow->addWidget(fileNameField_, 1);
   nameRow->addWidget(editSwitch_);
   layout->addLayout(nameRow);
-  progView_ = new QTextEdit(view);
+  progView_ = new pravella::GuardedTextEdit(view);
   progView_->setObjectName(QStringLiteral("progView"));
   progView_->setReadOnly(true);
   layout->addWidget(progView_, 2);
@@ -82,7 +83,7 @@ CalPreference::CalPreference(const pravella::DeskToolHost& host, mainTextView* r
   button(tr("Run All"), "executeAllAction", [this] { executeAllAction(); });
   button(tr("Close"), "closeAction", [this] { openPrefAction(); });
   layout->addLayout(buttons);
-  resultView_ = new QTextEdit(view);
+  resultView_ = new pravella::GuardedTextEdit(view);
   resultView_->setObjectName(QStringLiteral("resultView"));
   resultView_->setReadOnly(true);
   layout->addWidget(resultView_, 1);

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "diary/diary_globals.h"
+#include "editors/ui/guarded_text_edit.h"
 #include "editors/unsaved_work.h"
 #include "net/mail/address_list.h"
 #include "net/mail/mail_message.h"
@@ -70,7 +71,7 @@ void CalMail::buildDrawer() {
   form->addRow(tr("Bcc:"), bcc_);
   form->addRow(tr("Subject:"), subject_);
   layout->addLayout(form);
-  body_ = new QTextEdit;
+  body_ = new pravella::GuardedTextEdit;
   body_->setObjectName(QStringLiteral("mailTextField"));
   layout->addWidget(body_, 1);
   auto* buttons = new QHBoxLayout;

@@ -8,6 +8,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "editors/ui/guarded_text_edit.h"
 #include "editors/ui/unread_document_notice.h"
 #include "editors/unsaved_work.h"
 #include "platform/console_log.h"
@@ -20,7 +21,7 @@ CalEditBookMark::CalEditBookMark(QMainWindow* mainWindow, std::function<void()> 
   window_ = new QWidget(mainWindow, Qt::Tool);
   window_->setWindowTitle(tr("Search Sites"));
   auto* layout = new QVBoxLayout(window_);
-  textView_ = new QTextEdit(window_);
+  textView_ = new pravella::GuardedTextEdit(window_);
   layout->addWidget(textView_);
   auto* save = new QPushButton(tr("Save"), window_);
   layout->addWidget(save);

@@ -29,6 +29,7 @@
 #include "diary/diary_globals.h"
 #include "diary/program_settings.h"
 #include "diary/word_separation.h"
+#include "editors/ui/guarded_text_edit.h"
 #include "editors/web_launch.h"
 #include "imaging/picture_windows.h"
 #include "net/web/picture_downloads.h"
@@ -184,7 +185,7 @@ void CalNetwork::buildDrawer() {
 
   auto* curl = new QGroupBox(QStringLiteral("curl"));
   auto* curlForm = new QFormLayout(curl);
-  curlText_ = new QTextEdit;
+  curlText_ = new pravella::GuardedTextEdit;
   curlText_->setAcceptRichText(false);
   curlText_->setPlaceholderText(tr("one URL a line"));
   curlText_->setMaximumHeight(kCurlLinesShown * curlText_->fontMetrics().lineSpacing() +

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "editors/edit_journal.h"
+#include "editors/ui/guarded_text_edit.h"
 #include "editors/unsaved_work.h"
 #include "editors/ui/paragraph_keys.h"
 #include "editors/ui/unread_document_notice.h"
@@ -37,7 +38,7 @@ CalToDo::CalToDo(Host host, QObject* parent) : QObject(parent), host_(std::move(
   window_->setObjectName(QStringLiteral("toDoWindow"));
   window_->setWindowTitle(tr("To Do[*]"));
   window_->resize(320, 400);
-  view_ = new QTextEdit(window_);
+  view_ = new pravella::GuardedTextEdit(window_);
   pravella::keepFormatsOnReturn(view_);
   view_->setObjectName(QStringLiteral("toDoMemoView"));
   auto* layout = new QVBoxLayout(window_);

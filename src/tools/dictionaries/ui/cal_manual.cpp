@@ -23,6 +23,7 @@
 #include "diary/diary_globals.h"
 #include "editors/memo_format.h"
 #include "editors/text_services.h"
+#include "editors/ui/guarded_text_edit.h"
 #include "editors/ui/unread_document_notice.h"
 #include "editors/ui/document_save.h"
 #include "editors/unsaved_work.h"
@@ -132,7 +133,7 @@ CalManual::CalManual(Host host, QObject* parent) : QObject(parent), host_(std::m
   buttons->addWidget(editSwitch_);
   layout->addLayout(buttons);
 
-  doc_ = new QTextEdit;
+  doc_ = new pravella::GuardedTextEdit;
   layout->addWidget(doc_, 2);
   drawer_->setWidget(body);
   drawer_->hide();
