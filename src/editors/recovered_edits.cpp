@@ -44,6 +44,9 @@ const QString kTakenKey = QStringLiteral("taken: ");
 // Which of this session's views of the document kept the copy, from the second on: each view's
 // newest copy is offered, not only the document's.
 const QString kSideKey = QStringLiteral("view: ");
+// What a view with no file of its own is ("the mail body"): the offer names it so, not after
+// the day's document a save of it would make.
+const QString kWhatKey = QStringLiteral("what: ");
 
 QString reasonWord(RecoveryReason reason) {
   switch (reason) {
@@ -210,16 +213,20 @@ QString notedPlace(const QString& intended) {
 }
 
 // The note says where the copy belonged, when it was written and why.
-QByteArray noteText(const QString& intended, const QDateTime& now, RecoveryReason reason, int side = 1) {
+QByteArray noteText(const QString& intended, const QDateTime& now, RecoveryReason reason, int side = 1,
+                    const QString& what = {}) {
   QByteArray note = notedPlace(intended).toUtf8() + '\n' + now.toString(Qt::ISODate).toUtf8() + '\n';
   if (reason != RecoveryReason::Unknown) note += (kReasonKey + reasonWord(reason)).toUtf8() + '\n';
   if (side > 1) note += (kSideKey + QString::number(side)).toUtf8() + '\n';
+  // One line: a line break in it would end the note's line early.
+  if (!what.isEmpty())
+    note += (kWhatKey + QString(what).replace(QLatin1Char('\n'), QLatin1Char(' '))).toUtf8() + '\n';
   return note;
 }
 
 void writeNote(const QString& copy, const QString& intended, const QDateTime& now, RecoveryReason reason,
-               int side) {
-  writeFileAtomically(noteOf(copy), noteText(intended, now, reason, side));
+               int side, const QString& what) {
+  writeFileAtomically(noteOf(copy), noteText(intended, now, reason, side, what));
 }
 
 struct Note {
@@ -229,6 +236,7 @@ struct Note {
   RecoveryReason reason = RecoveryReason::Unknown;
   bool taken = false;
   int side = 1;
+  QString what;
   QByteArray bytes;
 };
 
@@ -246,6 +254,7 @@ Note readNoteFile(const QString& path) {
     if (line.startsWith(kReasonKey)) result.reason = reasonOf(line.mid(kReasonKey.size()));
     if (line.startsWith(kTakenKey)) result.taken = true;
     if (line.startsWith(kSideKey)) result.side = std::max(1, line.mid(kSideKey.size()).toInt());
+    if (line.startsWith(kWhatKey)) result.what = line.mid(kWhatKey.size());
   }
   return result;
 }
@@ -524,7 +533,7 @@ void leaveStaging(const QString& staging) {
 // Writes the copy and its note into one folder.
 Recovery keepIn(const QString& folder, const QString& intended,
                 const std::function<WriteResult(const QString&)>& write, const QDateTime& now,
-                RecoveryReason reason, const QString& extension, int side) {
+                RecoveryReason reason, const QString& extension, int side, const QString& what = {}) {
   Recovery result;
   const RecoveryFolderInUse inUse;
   if (!readyFolder(folder, &result.error)) return result;
@@ -537,7 +546,7 @@ Recovery keepIn(const QString& folder, const QString& intended,
   hold(copy);
   // The note first: a process killed in between leaves a hidden note, never a copy that does
   // not say where it belonged. Without a note the copy still stands, under its own name.
-  writeNote(copy, intended, now, reason, side);
+  writeNote(copy, intended, now, reason, side, what);
   const WriteResult written = write(copy);
   if (!written) {
     QFile::remove(noteOf(copy));
@@ -674,7 +683,7 @@ QString CopyInProgress::callOff() {
 
 Recovery writeRecoveryCopy(const QString& intended, const QString& copy, const QString& extension,
                            const std::function<WriteResult(const QString&)>& write, CopyInProgress* progress,
-                           const QDateTime& now) {
+                           const QDateTime& now, const QString& what) {
   Recovery result;
   const QString folder = paths::recovered();
   QString staging;
@@ -705,7 +714,7 @@ Recovery writeRecoveryCopy(const QString& intended, const QString& copy, const Q
   // kill left whole. The note takes its name under the gate, so that a copy called off has
   // none from then on.
   const QString part = note + kPartSuffix;
-  WriteResult noted = writeFileAtomically(part, noteText(intended, now, reason));
+  WriteResult noted = writeFileAtomically(part, noteText(intended, now, reason, 1, what));
   if (noted && !copy.isEmpty())
     noted = writeFileAtomically(stem + kOverSuffix, QFileInfo(copy).fileName().toUtf8());
   if (!noted) {
@@ -781,6 +790,7 @@ QList<RecoveredEdit> recoveredEdits() {
       edit.reason = note.reason;
       edit.taken = note.taken;
       edit.side = note.side;
+      edit.what = note.what;
       edits << edit;
     }
   }
@@ -888,6 +898,7 @@ RecoveredEditHold::RecoveredEditHold(const QString& copy) : path_(copy) {
   intended_ = note.intended;
   kept_ = note.kept;
   reason_ = note.reason;
+  what_ = note.what;
   std::lock_guard lock(holdingMutex());
   Claim& claim = claims()[copy];
   if (claim.holds++ == 0) claim.record = std::make_unique<HeldPath>(heldRecords(), copy);
@@ -910,7 +921,8 @@ Recovery keepInPlaceOfGoneCopy(const RecoveredEditHold& gone,
       gone.reason() == RecoveryReason::Unknown ? RecoveryReason::Unsaved : gone.reason();
   QStringList reasons;
   for (const QString& folder : recoveryFolders()) {
-    Recovery kept = keepIn(folder, intended, write, QDateTime::currentDateTime(), reason, extension, 1);
+    Recovery kept =
+        keepIn(folder, intended, write, QDateTime::currentDateTime(), reason, extension, 1, gone.what());
     if (kept.ok) return kept;
     reasons << kept.error;
   }

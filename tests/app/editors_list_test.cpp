@@ -17,11 +17,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QHeaderView>
 #include <QColor>
 #include <QImage>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -41,6 +43,7 @@
 #include "imaging/movie/movie_document.h"
 #include "imaging/movie_builder.h"
 #include "net/web/ui/cal_edit_book_mark.h"
+#include "net/web/ui/cal_network.h"
 #include "net/web/ui/cal_web_view.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
@@ -133,6 +136,21 @@ struct Editor {
   };
 };
 
+// Keys into a line edit, after a click in it.
+bool typeIntoField(QLineEdit* field, const QString& word) {
+  if (!shown(field)) return false;
+  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(5, field->height() / 2));
+  QTest::keyClick(field, Qt::Key_End);
+  QTest::keyClicks(field, word);
+  return field->text().endsWith(word);
+}
+
+// The mail sheet as its menu shows it once an account is set.
+void showMailSheet() {
+  for (QWidget* up = named("mailTextField"); up; up = up->parentWidget())
+    if (auto* drawer = qobject_cast<QDockWidget*>(up)) drawer->show();
+}
+
 // Keys at the end of a text view.
 bool typeAtEnd(QTextEdit* view, const QString& word) {
   if (!shown(view)) return false;
@@ -190,13 +208,33 @@ const std::vector<Editor>& editors() {
        tables, true, false, tableText},
       {"the mail body", "mailword",
        [](pravella::Application&, const QString& word) {
-         auto* view = static_cast<QTextEdit*>(named("mailTextField"));
-         // The sheet as its menu shows it once an account is set.
-         for (QWidget* up = view; up; up = up->parentWidget())
-           if (auto* drawer = qobject_cast<QDockWidget*>(up)) drawer->show();
-         return typeAtEnd(view, word);
+         showMailSheet();
+         return typeAtEnd(static_cast<QTextEdit*>(named("mailTextField")), word);
        },
        [] { return pravella::documentOfToday("Mail"); }, false},
+      {"the mail's addressees and subject", "addressword",
+       [](pravella::Application&, const QString& word) {
+         showMailSheet();
+         auto* to = static_cast<QComboBox*>(named("mailToField"));
+         return to && typeIntoField(to->lineEdit(), word) &&
+                typeIntoField(static_cast<QLineEdit*>(named("mailSubjectField")), word);
+       },
+       [] { return pravella::documentOfToday("Mail Addressees"); }, false},
+      {"the internet sheet's fields", "netword",
+       [](pravella::Application& app, const QString& word) {
+         post("cal_openInternetSheet");
+         CalNetwork* internet = app.deskTools().internet();
+         return internet && typeIntoField(internet->wgetURLField(), word) &&
+                typeIntoField(internet->autoDownloadURLField(), word);
+       },
+       [] { return pravella::documentOfToday("Internet Fields"); }, false},
+      {"the internet sheet's curl URLs", "curlword",
+       [](pravella::Application& app, const QString& word) {
+         post("cal_openInternetSheet");
+         CalNetwork* internet = app.deskTools().internet();
+         return internet && typeAtEnd(internet->cURLField(), word);
+       },
+       [] { return pravella::documentOfToday("curl URLs"); }, false},
       {"the tool drawer's text", "toolword",
        [](pravella::Application& app, const QString& word) {
          auto* action = app.window().findChild<QAction*>("toggleAmModeSheetAction");
@@ -348,7 +386,8 @@ TEST_P(EditorsList, EveryWordIsSavedOrOfferedAtTheNextStart) {
   EXPECT_TRUE(modules.changedOnly({"notes.rtfd"}));
   EXPECT_TRUE(manual.changedOnly({"pv_introduction/Notes.rtfd"}));
 
-  QStringList offered;
+  // Each copy, by the editor that kept it.
+  QList<std::pair<QString, const Editor*>> offered;
   for (const Editor& editor : editors()) {
     const QString belongs = editor.belongs();
     const bool saved = editor.ownFile && editor.read(belongs).contains(editor.word);
@@ -367,13 +406,22 @@ TEST_P(EditorsList, EveryWordIsSavedOrOfferedAtTheNextStart) {
       EXPECT_FALSE(saved) << editor.name;
       EXPECT_FALSE(copy.isEmpty()) << editor.name;
     }
-    if (!copy.isEmpty()) offered << belongs;
+    if (!copy.isEmpty()) offered.append({copy, &editor});
   }
-  // The next start offers every copy.
+  // The next start offers every copy, a view with no file of its own by its name: the day's
+  // document a save of it would make never was.
   const QStringList offers = app_test::offersOfTheNextStart(int(offered.size()));
   ASSERT_EQ(offers.size(), offered.size()) << offers.join('\n').toStdString();
-  for (const QString& belongs : offered)
-    EXPECT_TRUE(offers.join('\n').contains(belongs)) << belongs.toStdString();
+  for (const auto& [copy, editor] : offered) {
+    QString offer;
+    for (const QString& o : offers)
+      if (o.contains(copy)) offer = o;
+    EXPECT_TRUE(offer.contains(editor->ownFile ? editor->belongs() : QString::fromLatin1(editor->name)))
+        << copy.toStdString() << ": " << offer.toStdString();
+    if (!editor->ownFile) {
+      EXPECT_FALSE(offer.contains(editor->belongs())) << offer.toStdString();
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, EditorsList,

@@ -78,12 +78,12 @@ CalTool::CalTool(const pravella::DeskToolHost& host, QObject* parent) : QObject(
   QTextDocument* text = textView_->document();
   text_ = std::make_unique<pravella::UnsavedText>(
       text,
-      pravella::UnsavedWork::View{QStringLiteral("the tool drawer's text"),
-                                  [text = QPointer<QTextDocument>(text)] {
-                                    return text && text->isModified() && !text->isEmpty();
-                                  },
-                                  {}, {}},
-      [] { return pravella::documentOfToday(QStringLiteral("Tool Text")); });
+      pravella::UnsavedWork::View{
+          QStringLiteral("the tool drawer's text"),
+          [text = QPointer<QTextDocument>(text)] { return text && text->isModified() && !text->isEmpty(); },
+          {},
+          {}},
+      QStringLiteral("Tool Text"));
   toolView_->installEventFilter(this);
   if (host_.addSideView) {
     host_.addSideView(drawer_);
