@@ -80,12 +80,20 @@ bool refused(QWidget* view, const QMimeData* mime, bool drop) {
 QMimeData* snapshotOf(const QMimeData* mime) {
   auto* copy = new QMimeData;
   if (!mime) return copy;
-  const QStringList formats = mime->formats();
-  for (const QString& format : formats) {
-    const QByteArray bytes = mime->data(format);
-    if (bytes.isEmpty()) continue;
-    copy->setData(format, bytes);
-    if (bytes.size() > 4 * kLargestPaste) break;
+  // Data made as it is first read (a text editor's own copy) names its other formats only then:
+  // they are looked for once more.
+  QStringList formats = mime->formats();
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const QString& format : formats) {
+      if (copy->hasFormat(format)) continue;
+      const QByteArray bytes = mime->data(format);
+      if (bytes.isEmpty()) continue;
+      copy->setData(format, bytes);
+      if (bytes.size() > 4 * kLargestPaste) return copy;
+    }
+    const QStringList named = mime->formats();
+    if (named == formats) break;
+    formats = named;
   }
   if (copy->formats().isEmpty() && mime->hasImage()) copy->setImageData(mime->imageData());
   return copy;
