@@ -191,16 +191,22 @@ TEST_F(PasteOfNothing, AClipboardThatAnswersOnceIsPastedWhole) {
   }
 }
 
-class TooMuchToPaste : public PasteOfNothing {};
+class TooMuchToPaste : public PasteOfNothing {
+ protected:
+  // The To Do list's view, opened by its menu entry.
+  QTextEdit* openToDo() {
+    clickMenuItem(menuEntry({"&Tools", "&To Do"}));
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* v = w->findChild<QTextEdit*>(QStringLiteral("toDoMemoView")); v && shown(v)) return v;
+    return nullptr;
+  }
+};
 
 // More text than a view lays out at once is refused by the key, with its size on the status
 // line; what the view held stays.
 TEST_F(TooMuchToPaste, IsRefusedWithItsSizeInTheMemoAndTheToDoList) {
   waitLaunched();
-  clickMenuItem(menuEntry({"&Tools", "&To Do"}));
-  QTextEdit* toDo = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* v = w->findChild<QTextEdit*>(QStringLiteral("toDoMemoView")); v && shown(v)) toDo = v;
+  QTextEdit* toDo = openToDo();
   ASSERT_NE(toDo, nullptr);
   const qsizetype length = pravella::kLargestPaste + 1;
   for (QTextEdit* view : {static_cast<QTextEdit*>(memo()), toDo}) {
@@ -225,10 +231,7 @@ TEST_F(TooMuchToPaste, IsRefusedWithItsSizeInTheMemoAndTheToDoList) {
 // refused with its size, and what fits goes in.
 TEST_F(TooMuchToPaste, TheContextMenusPasteIsRefusedWithItsSize) {
   waitLaunched();
-  clickMenuItem(menuEntry({"&Tools", "&To Do"}));
-  QTextEdit* toDo = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* v = w->findChild<QTextEdit*>(QStringLiteral("toDoMemoView")); v && shown(v)) toDo = v;
+  QTextEdit* toDo = openToDo();
   ASSERT_NE(toDo, nullptr);
   toDo->window()->activateWindow();
   typeInto(toDo, QStringLiteral("mine"));
@@ -258,10 +261,7 @@ TEST_F(TooMuchToPaste, TheContextMenusPasteIsRefusedWithItsSize) {
 // A long paste takes a moment: what was typed before it is in the recovery folder first.
 TEST_F(TooMuchToPaste, WhatWasTypedIsSecuredBeforeALongPaste) {
   waitLaunched();
-  clickMenuItem(menuEntry({"&Tools", "&To Do"}));
-  QTextEdit* toDo = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* v = w->findChild<QTextEdit*>(QStringLiteral("toDoMemoView")); v && shown(v)) toDo = v;
+  QTextEdit* toDo = openToDo();
   ASSERT_NE(toDo, nullptr);
   toDo->window()->activateWindow();
   typeInto(toDo, QStringLiteral("typedfirst"));
