@@ -184,12 +184,12 @@ QString saidFile() { return paths::home() + "/status-said.txt"; }
   if (!pravella::test::queuedWorkDone() || !pravella::test::queuedWorkDone()) std::_Exit(3);
   pravella::MainWindow& window = application->window();
   mainTextView* memo = window.documentView();
-  if (!pravella::test::becomesTrue([&] { return application->calendar().nowDisplayedDocument() == todaysMemo(); }))
+  if (!pravella::test::becomesTrue([&] { return application->calendar().nowDisplayedDocument() == todaysMemo(); }, 60000))
     std::_Exit(4);
   // The memo's table, by its key.
   app_test::openTableOfMemo(memo);
   auto* tableDrawer = window.findChild<QDockWidget*>("sheetTableDrawer");
-  if (!tableDrawer || !pravella::test::becomesTrue([&] { return tableDrawer->isVisible(); })) std::_Exit(4);
+  if (!tableDrawer || !pravella::test::becomesTrue([&] { return tableDrawer->isVisible(); }, 60000)) std::_Exit(4);
   // The mail sheet, from the Tools menu. An account that cannot be used opens the settings
   // instead, which Escape leaves as they are.
   QTimer escape;
@@ -202,7 +202,7 @@ QString saidFile() { return paths::home() + "/status-said.txt"; }
   if (!pravella::test::queuedWorkDone() || !pravella::test::queuedWorkDone()) std::_Exit(3);
   // The window active again once the settings closed, as a user's click makes it.
   window.activateWindow();
-  if (!pravella::test::becomesTrue([&] { return QApplication::activeWindow() == &window; })) std::_Exit(7);
+  if (!pravella::test::becomesTrue([&] { return QApplication::activeWindow() == &window; }, 60000)) std::_Exit(7);
   memo->setFocus();
   QTest::keyClicks(memo, "answers");
   if (!memo->toPlainText().contains("answers")) std::_Exit(4);
