@@ -212,10 +212,26 @@ QString notedPlace(const QString& intended) {
   return info.path() + QLatin1Char('/') + stem + (ext.isEmpty() ? QString() : QLatin1Char('.') + ext);
 }
 
+// A note's first line is the place, as it is: every path a note ever held starts with "/" (or
+// is empty). One whose name holds a line end would split the note, so such a place (or one
+// that could be taken for this form) is written as "%" and its bytes percent-encoded.
+const char kEncodedPlace = '%';
+
+QByteArray placeLine(const QString& place) {
+  const QByteArray bytes = place.toUtf8();
+  if (!bytes.contains('\n') && !bytes.contains('\r') && !bytes.startsWith(kEncodedPlace)) return bytes;
+  return kEncodedPlace + bytes.toPercentEncoding("/");
+}
+
+QString placeOfLine(const QByteArray& line) {
+  if (line.startsWith(kEncodedPlace)) return QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(1)));
+  return QString::fromUtf8(line);
+}
+
 // The note says where the copy belonged, when it was written and why.
 QByteArray noteText(const QString& intended, const QDateTime& now, RecoveryReason reason, int side = 1,
                     const QString& what = {}) {
-  QByteArray note = notedPlace(intended).toUtf8() + '\n' + now.toString(Qt::ISODate).toUtf8() + '\n';
+  QByteArray note = placeLine(notedPlace(intended)) + '\n' + now.toString(Qt::ISODate).toUtf8() + '\n';
   if (reason != RecoveryReason::Unknown) note += (kReasonKey + reasonWord(reason)).toUtf8() + '\n';
   if (side > 1) note += (kSideKey + QString::number(side)).toUtf8() + '\n';
   // One line: a line break in it would end the note's line early.
@@ -247,7 +263,7 @@ Note readNoteFile(const QString& path) {
   result.there = true;
   result.bytes = note.read(64 * 1024);
   const QList<QByteArray> lines = result.bytes.split('\n');
-  result.intended = QString::fromUtf8(lines.value(0));
+  result.intended = placeOfLine(lines.value(0));
   result.kept = QDateTime::fromString(QString::fromUtf8(lines.value(1)), Qt::ISODate);
   for (qsizetype i = 2; i < lines.size(); ++i) {
     const QString line = QString::fromUtf8(lines[i]);
@@ -494,7 +510,7 @@ void settleStaging(const QString& folder, bool own) {
       takeName(folder, stem, staged, nameIn(folder, stem + kOverSuffix), note.intended,
                note.kept.isValid() ? note.kept : QDateTime::currentDateTime(), false);
     }
-    QDir(staging).removeRecursively();
+    removeOwnEntry(staging);
   }
 }
 
@@ -579,7 +595,10 @@ QString recoveryName(const QString& intended, const QDateTime& now, int number, 
   const QString ext = extension.isEmpty() ? fileExtension(name) : extension;
   // A new memo is named after its first line, blanks and all; its copy's name is trimmed, and a
   // leading "." would hide the copy from the offer and from the user.
-  QString stem = (ext.isEmpty() ? name : withoutExtension(name)).trimmed();
+  QString stem = (ext.isEmpty() ? name : withoutExtension(name));
+  // Nor does a line end of the document's name split the copy's name where it is listed.
+  stem.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+  stem = stem.trimmed();
   for (qsizetype i = 0; i < stem.size() && stem[i] == QLatin1Char('.'); ++i) stem[i] = QLatin1Char('_');
   if (stem.isEmpty()) stem = QStringLiteral("Untitled");
   QString tail = QStringLiteral(" (recovered ") + now.toString(kTimeFormat);
