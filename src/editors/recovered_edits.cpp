@@ -510,7 +510,7 @@ void settleStaging(const QString& folder, bool own) {
       takeName(folder, stem, staged, nameIn(folder, stem + kOverSuffix), note.intended,
                note.kept.isValid() ? note.kept : QDateTime::currentDateTime(), false);
     }
-    removeOwnEntry(staging);
+    removeEntry(staging);
   }
 }
 
