@@ -7,6 +7,7 @@
 #include "diary/day_folders.h"
 #include "platform/cformat.h"
 #include "platform/console_log.h"
+#include "platform/entry_removal.h"
 #include "platform/paths.h"
 #include "platform/free_names.h"
 #include "platform/property_list.h"
@@ -89,18 +90,9 @@ WriteResult writeRecentMemo(const QStringList& list) {
 }
 
 void deleteVkDataFiles() {
-  QDir dir(paths::vkData());
-  if (!dir.exists()) return;
-  const QFileInfoList entries = dir.entryInfoList(
-      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-  for (const QFileInfo& entry : entries) {
-    bool removed;
-    if (entry.isDir() && !entry.isSymLink())
-      removed = QDir(entry.absoluteFilePath()).removeRecursively();
-    else
-      removed = QFile::remove(entry.absoluteFilePath());
-    if (!removed) logLine(QStringLiteral("Can not remove %1").arg(entry.absoluteFilePath()));
-  }
+  // A vkData that is a link leads to a folder of someone's choosing: it is not emptied.
+  QString why;
+  if (!emptyOwnFolder(paths::vkData(), &why)) logLine(why);
 }
 
 QStringList moduleFilesToRun(const QString& folder) {

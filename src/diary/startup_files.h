@@ -40,7 +40,8 @@ QStringList readRecentMemo();
 WriteResult writeRecentMemo(const QStringList& paths);
 
 // Removes every entry of the work folder vkData (files and folders alike; a symbolic link is
-// removed, never followed).
+// removed, never followed). A vkData that is itself a link is left as it is, and so is all it
+// leads to; the console says so.
 void deleteVkDataFiles();
 
 // The module files of `folder` run at launch, as full paths in listing order: names whose last

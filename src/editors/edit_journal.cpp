@@ -224,12 +224,12 @@ void EditJournal::startWrite(bool reuse) {
   const QString over = reuse ? copy_ : QString();
   ++writersGoing;
   try {
-    std::thread([write, taken = std::move(taken), intended, over]() mutable {
+    std::thread([write, taken = std::move(taken), intended, over, what = source_.what]() mutable {
       const QString extension = taken.extension();
       Recovery kept = writeRecoveryCopy(
           intended, over, extension,
           [&taken, &write](const QString& path) { return writeSnapshot(taken, path, &write->progress); },
-          &write->progress);
+          &write->progress, QDateTime::currentDateTime(), what);
       taken = {};
       {
         const std::lock_guard lock(write->mutex);
@@ -332,7 +332,7 @@ void EditJournal::noteHeld() {
   heldNoted_ = held;
   copyNoted_ = copied;
   if (held)
-    noteUnsavedView(this, source_.intended(), copied);
+    noteUnsavedView(this, source_.what.isEmpty() ? source_.intended() : source_.what, copied);
   else
     noteViewHoldsNothing(this);
 }
@@ -361,9 +361,10 @@ bool EditJournal::secureNow() {
   if (!changed_ && writes_.empty() && !copyGone) return true;
   const QString intended = source_.intended();
   const Snapshot taken = plainSnapshot(*document_, *mirror_);
-  const Recovery kept = writeRecoveryCopy(intended, {}, taken.extension(), [&taken](const QString& path) {
-    return writeSnapshot(taken, path, nullptr);
-  });
+  const Recovery kept = writeRecoveryCopy(
+      intended, {}, taken.extension(),
+      [&taken](const QString& path) { return writeSnapshot(taken, path, nullptr); }, nullptr,
+      QDateTime::currentDateTime(), source_.what);
   if (!kept.ok) {
     showErrMessageToConsole(
         QStringLiteral("Pravella: unsaved edits of \"%1\" could not be kept in the recovery folder: %2\n")

@@ -39,6 +39,9 @@ class EditJournal : public QObject {
   struct Source {
     std::function<bool()> edited;       // the view holds edits not yet saved
     std::function<QString()> intended;  // the file its text belongs in
+    // A view with no file of its own: what it is ("the mail body"), as its copy's offer names
+    // it; `intended` is then where a save of that copy goes. Empty for a document's view.
+    QString what = {};
   };
 
   // A view that shows its file through `slot`: its edited mark and its file are the slot's;

@@ -44,6 +44,9 @@ const QString kTakenKey = QStringLiteral("taken: ");
 // Which of this session's views of the document kept the copy, from the second on: each view's
 // newest copy is offered, not only the document's.
 const QString kSideKey = QStringLiteral("view: ");
+// What a view with no file of its own is ("the mail body"): the offer names it so, not after
+// the day's document a save of it would make.
+const QString kWhatKey = QStringLiteral("what: ");
 
 QString reasonWord(RecoveryReason reason) {
   switch (reason) {
@@ -209,17 +212,37 @@ QString notedPlace(const QString& intended) {
   return info.path() + QLatin1Char('/') + stem + (ext.isEmpty() ? QString() : QLatin1Char('.') + ext);
 }
 
+// A note's first line is the place, as it is: every path a note ever held starts with "/" (or
+// is empty). One whose name holds a line end would split the note, so such a place (or one
+// that could be taken for this form) is written as "%" and its bytes percent-encoded.
+const char kEncodedPlace = '%';
+
+QByteArray placeLine(const QString& place) {
+  const QByteArray bytes = place.toUtf8();
+  if (!bytes.contains('\n') && !bytes.contains('\r') && !bytes.startsWith(kEncodedPlace)) return bytes;
+  return kEncodedPlace + bytes.toPercentEncoding("/");
+}
+
+QString placeOfLine(const QByteArray& line) {
+  if (line.startsWith(kEncodedPlace)) return QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(1)));
+  return QString::fromUtf8(line);
+}
+
 // The note says where the copy belonged, when it was written and why.
-QByteArray noteText(const QString& intended, const QDateTime& now, RecoveryReason reason, int side = 1) {
-  QByteArray note = notedPlace(intended).toUtf8() + '\n' + now.toString(Qt::ISODate).toUtf8() + '\n';
+QByteArray noteText(const QString& intended, const QDateTime& now, RecoveryReason reason, int side = 1,
+                    const QString& what = {}) {
+  QByteArray note = placeLine(notedPlace(intended)) + '\n' + now.toString(Qt::ISODate).toUtf8() + '\n';
   if (reason != RecoveryReason::Unknown) note += (kReasonKey + reasonWord(reason)).toUtf8() + '\n';
   if (side > 1) note += (kSideKey + QString::number(side)).toUtf8() + '\n';
+  // One line: a line break in it would end the note's line early.
+  if (!what.isEmpty())
+    note += (kWhatKey + QString(what).replace(QLatin1Char('\n'), QLatin1Char(' '))).toUtf8() + '\n';
   return note;
 }
 
 void writeNote(const QString& copy, const QString& intended, const QDateTime& now, RecoveryReason reason,
-               int side) {
-  writeFileAtomically(noteOf(copy), noteText(intended, now, reason, side));
+               int side, const QString& what) {
+  writeFileAtomically(noteOf(copy), noteText(intended, now, reason, side, what));
 }
 
 struct Note {
@@ -229,6 +252,7 @@ struct Note {
   RecoveryReason reason = RecoveryReason::Unknown;
   bool taken = false;
   int side = 1;
+  QString what;
   QByteArray bytes;
 };
 
@@ -239,13 +263,14 @@ Note readNoteFile(const QString& path) {
   result.there = true;
   result.bytes = note.read(64 * 1024);
   const QList<QByteArray> lines = result.bytes.split('\n');
-  result.intended = QString::fromUtf8(lines.value(0));
+  result.intended = placeOfLine(lines.value(0));
   result.kept = QDateTime::fromString(QString::fromUtf8(lines.value(1)), Qt::ISODate);
   for (qsizetype i = 2; i < lines.size(); ++i) {
     const QString line = QString::fromUtf8(lines[i]);
     if (line.startsWith(kReasonKey)) result.reason = reasonOf(line.mid(kReasonKey.size()));
     if (line.startsWith(kTakenKey)) result.taken = true;
     if (line.startsWith(kSideKey)) result.side = std::max(1, line.mid(kSideKey.size()).toInt());
+    if (line.startsWith(kWhatKey)) result.what = line.mid(kWhatKey.size());
   }
   return result;
 }
@@ -485,7 +510,7 @@ void settleStaging(const QString& folder, bool own) {
       takeName(folder, stem, staged, nameIn(folder, stem + kOverSuffix), note.intended,
                note.kept.isValid() ? note.kept : QDateTime::currentDateTime(), false);
     }
-    QDir(staging).removeRecursively();
+    removeEntry(staging);
   }
 }
 
@@ -524,7 +549,7 @@ void leaveStaging(const QString& staging) {
 // Writes the copy and its note into one folder.
 Recovery keepIn(const QString& folder, const QString& intended,
                 const std::function<WriteResult(const QString&)>& write, const QDateTime& now,
-                RecoveryReason reason, const QString& extension, int side) {
+                RecoveryReason reason, const QString& extension, int side, const QString& what = {}) {
   Recovery result;
   const RecoveryFolderInUse inUse;
   if (!readyFolder(folder, &result.error)) return result;
@@ -537,7 +562,7 @@ Recovery keepIn(const QString& folder, const QString& intended,
   hold(copy);
   // The note first: a process killed in between leaves a hidden note, never a copy that does
   // not say where it belonged. Without a note the copy still stands, under its own name.
-  writeNote(copy, intended, now, reason, side);
+  writeNote(copy, intended, now, reason, side, what);
   const WriteResult written = write(copy);
   if (!written) {
     QFile::remove(noteOf(copy));
@@ -570,7 +595,10 @@ QString recoveryName(const QString& intended, const QDateTime& now, int number, 
   const QString ext = extension.isEmpty() ? fileExtension(name) : extension;
   // A new memo is named after its first line, blanks and all; its copy's name is trimmed, and a
   // leading "." would hide the copy from the offer and from the user.
-  QString stem = (ext.isEmpty() ? name : withoutExtension(name)).trimmed();
+  QString stem = (ext.isEmpty() ? name : withoutExtension(name));
+  // Nor does a line end of the document's name split the copy's name where it is listed.
+  stem.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+  stem = stem.trimmed();
   for (qsizetype i = 0; i < stem.size() && stem[i] == QLatin1Char('.'); ++i) stem[i] = QLatin1Char('_');
   if (stem.isEmpty()) stem = QStringLiteral("Untitled");
   QString tail = QStringLiteral(" (recovered ") + now.toString(kTimeFormat);
@@ -674,7 +702,7 @@ QString CopyInProgress::callOff() {
 
 Recovery writeRecoveryCopy(const QString& intended, const QString& copy, const QString& extension,
                            const std::function<WriteResult(const QString&)>& write, CopyInProgress* progress,
-                           const QDateTime& now) {
+                           const QDateTime& now, const QString& what) {
   Recovery result;
   const QString folder = paths::recovered();
   QString staging;
@@ -705,7 +733,7 @@ Recovery writeRecoveryCopy(const QString& intended, const QString& copy, const Q
   // kill left whole. The note takes its name under the gate, so that a copy called off has
   // none from then on.
   const QString part = note + kPartSuffix;
-  WriteResult noted = writeFileAtomically(part, noteText(intended, now, reason));
+  WriteResult noted = writeFileAtomically(part, noteText(intended, now, reason, 1, what));
   if (noted && !copy.isEmpty())
     noted = writeFileAtomically(stem + kOverSuffix, QFileInfo(copy).fileName().toUtf8());
   if (!noted) {
@@ -781,6 +809,7 @@ QList<RecoveredEdit> recoveredEdits() {
       edit.reason = note.reason;
       edit.taken = note.taken;
       edit.side = note.side;
+      edit.what = note.what;
       edits << edit;
     }
   }
@@ -888,6 +917,7 @@ RecoveredEditHold::RecoveredEditHold(const QString& copy) : path_(copy) {
   intended_ = note.intended;
   kept_ = note.kept;
   reason_ = note.reason;
+  what_ = note.what;
   std::lock_guard lock(holdingMutex());
   Claim& claim = claims()[copy];
   if (claim.holds++ == 0) claim.record = std::make_unique<HeldPath>(heldRecords(), copy);
@@ -910,7 +940,8 @@ Recovery keepInPlaceOfGoneCopy(const RecoveredEditHold& gone,
       gone.reason() == RecoveryReason::Unknown ? RecoveryReason::Unsaved : gone.reason();
   QStringList reasons;
   for (const QString& folder : recoveryFolders()) {
-    Recovery kept = keepIn(folder, intended, write, QDateTime::currentDateTime(), reason, extension, 1);
+    Recovery kept =
+        keepIn(folder, intended, write, QDateTime::currentDateTime(), reason, extension, 1, gone.what());
     if (kept.ok) return kept;
     reasons << kept.error;
   }

@@ -8,7 +8,8 @@
 //
 // On disk, in each folder: the copy "name (recovered yyyy-MM-dd hh.mm.ss).ext" (a file or a
 // package folder of any kind: .rtf, .rtfd, .txt, a table's .tbld ...) and its hidden note
-// ".<copy's name>.from": where it belonged, when it was written and why, one a line (notes of
+// ".<copy's name>.from": where it belonged, when it was written and why, and for a view with
+// no file of its own what that view is, one a line (notes of
 // earlier versions may end with "taken: <time>": such a copy is not offered). While the process that
 // wrote a copy lives, the copy is its own: a record in the held registry (platform/
 // held_paths.h, kind "recovery") names it, made before the note, so that another start of the
@@ -56,6 +57,9 @@ struct RecoveredEdit {
   // Which of one session's views of the document kept it (1: the first, or the only one); the
   // newest copy of each is offered.
   int side = 1;
+  // What a view with no file of its own is ("the mail body"), as its copy's note says; empty for
+  // a document. Its `intended` is only where a save of the copy goes.
+  QString what;
   // Older copies of the same document, left where they are (recoveredEditsToOffer).
   QStringList older;
   // This process's hold on an offered copy (recoveredEditsToOffer): it lasts as long as a copy
@@ -81,6 +85,7 @@ class RecoveredEditHold {
   const QString& intended() const { return intended_; }
   const QDateTime& kept() const { return kept_; }
   RecoveryReason reason() const { return reason_; }
+  const QString& what() const { return what_; }
   // The copy is no longer where it was held: another program moved or removed it.
   bool gone() const;
 
@@ -89,6 +94,7 @@ class RecoveredEditHold {
   QString intended_;
   QDateTime kept_;
   RecoveryReason reason_ = RecoveryReason::Unknown;
+  QString what_;
 };
 
 // Writes a copy of a view's text with `write` into the first recovery folder that takes it,
@@ -131,7 +137,7 @@ class CopyInProgress {
  private:
   friend Recovery writeRecoveryCopy(const QString&, const QString&, const QString&,
                                     const std::function<WriteResult(const QString&)>&, CopyInProgress*,
-                                    const QDateTime&);
+                                    const QDateTime&, const QString&);
   std::mutex mutex_;  // held while the copy or its note take their names
   std::atomic<bool> off_{false};
   QString placed_;
@@ -140,11 +146,12 @@ class CopyInProgress {
 
 // Writes such a copy of `intended`'s text with `write` into the recovery folder alone, as a
 // file or package with the extension `extension`: `copy` (the view's earlier one) replaced
-// whole when given and of that kind, a new name otherwise. Any thread.
+// whole when given and of that kind, a new name otherwise. `what` names a view with no file of
+// its own (RecoveredEdit::what). Any thread.
 Recovery writeRecoveryCopy(const QString& intended, const QString& copy, const QString& extension,
                            const std::function<WriteResult(const QString&)>& write,
                            CopyInProgress* progress = nullptr,
-                           const QDateTime& now = QDateTime::currentDateTime());
+                           const QDateTime& now = QDateTime::currentDateTime(), const QString& what = {});
 // Removes such a copy and its note.
 void removeRecoveryCopy(const QString& copy);
 

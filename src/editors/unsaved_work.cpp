@@ -61,6 +61,13 @@ UnsavedText::UnsavedText(QTextDocument* document, UnsavedWork::View view, std::f
                                              nullptr)),
       work_(std::move(view)) {}
 
+UnsavedText::UnsavedText(QTextDocument* document, UnsavedWork::View view, const QString& dayDocument)
+    : journal_(std::make_unique<EditJournal>(
+          document,
+          EditJournal::Source{view.edited, [dayDocument] { return documentOfToday(dayDocument); }, view.name},
+          nullptr)),
+      work_(std::move(view)) {}
+
 UnsavedText::~UnsavedText() = default;
 
 void UnsavedText::saved() { journal_->covered(); }

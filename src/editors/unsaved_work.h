@@ -62,11 +62,14 @@ class UnsavedWork {
 
 // A text view on the list: its journal keeps its edits in the recovery folder, offered at the
 // next start, until a save covers them (saved()). `intended` names the file its text belongs
-// in; for a view with no file of its own, a document of the day where a save of the offered
-// copy puts it.
+// in.
 class UnsavedText {
  public:
   UnsavedText(QTextDocument* document, UnsavedWork::View view, std::function<QString()> intended);
+  // A view with no file of its own (the mail body, the tool drawer's text): its offered copy is
+  // named as the view is (`view.name`), and a save of it makes the document `dayDocument` of
+  // the day the copy was kept (documentOfToday).
+  UnsavedText(QTextDocument* document, UnsavedWork::View view, const QString& dayDocument);
   ~UnsavedText();
   UnsavedText(const UnsavedText&) = delete;
   UnsavedText& operator=(const UnsavedText&) = delete;

@@ -21,6 +21,7 @@
 #include <optional>
 
 #include "platform/bounded_read.h"
+#include "platform/entry_removal.h"
 #include "platform/file_copy.h"
 #include "platform/save_steps.h"
 
@@ -143,7 +144,7 @@ int syncTree(const QString& path) {
 bool removeTree(const QString& path) {
   QFileInfo info(path);
   step();
-  if (info.isDir() && !info.isSymLink()) return QDir(path).removeRecursively();
+  if (info.isDir() && !info.isSymLink()) return removeOwnEntry(path);
   return ::unlink(native(path).constData()) == 0 || errno == ENOENT;
 }
 

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/entry_removal.h"
 #include "platform/file_copy.h"
 #include "platform/free_names.h"
 
@@ -29,14 +30,9 @@ bool isFolder(const QString& path) {
 
 void failRenamesWith(int error) { injectedRenameError = error; }
 
-bool removeEntry(const QString& path) {
-  const QByteArray native = QFile::encodeName(path);
-  struct stat st {};
-  if (::lstat(native.constData(), &st) != 0) return errno == ENOENT;
-  // A folder's own links are removed as links by the walk, never followed.
-  if (S_ISDIR(st.st_mode)) return QDir(path).removeRecursively();
-  return ::unlink(native.constData()) == 0 || errno == ENOENT;
-}
+// The walk of the removal owner: a link put where a folder was, before it or during it, is
+// removed as a link and never entered.
+bool removeEntry(const QString& path) { return removeOwnEntry(path); }
 
 bool moveReplacing(const QString& from, const QString& to) {
   return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
@@ -61,7 +57,7 @@ EntryMove moveEntry(const QString& from, const QString& to) {
   if (const EntryCopy copied = copyRecursively(from, to); !copied) return {false, copied.reason};
   if (isFolder(from)) {
     // What could not be removed is still whole in the copy.
-    if (QDir(from).removeRecursively()) return {true, {}};
+    if (removeOwnEntry(from)) return {true, {}};
     return {false, QStringLiteral("it was copied, but not all of the original could be removed"), true};
   }
   if (QFile::remove(from)) return {true, {}};

@@ -16,6 +16,8 @@
 #include <mutex>
 #include <set>
 
+#include "platform/entry_removal.h"
+
 namespace pravella {
 
 namespace {
@@ -94,7 +96,7 @@ HeldFolder::HeldFolder(const QString& parent, const QString& prefix, const QStri
   held_ = std::make_unique<HeldPath>(records, path);
   // A folder nobody would clean up after a crash is not made.
   if (!held_->ok()) {
-    QDir(path).removeRecursively();
+    removeOwnEntry(path);
     return;
   }
   path_ = path;
@@ -107,14 +109,14 @@ HeldFolder::~HeldFolder() {
     const std::lock_guard lock(liveFoldersMutex);
     liveFolders().erase(this);
   }
-  if (!path_.isEmpty()) QDir(path_).removeRecursively();
+  if (!path_.isEmpty()) removeOwnEntry(path_);
 }
 
 void removeHeldWorkAtEnd() {
   {
     const std::lock_guard lock(liveFoldersMutex);
     for (const HeldFolder* folder : liveFolders())
-      if (folder->ok()) QDir(folder->path()).removeRecursively();
+      if (folder->ok()) removeOwnEntry(folder->path());
   }
   const std::lock_guard lock(liveFilesMutex);
   for (HeldPath* file : filesRemovedAtEnd()) file->removeNow();
@@ -171,7 +173,7 @@ int sweepLeftovers(const QString& records, const QStringList& prefixes) {
     });
     const QByteArray native = QFile::encodeName(folder);
     if (named && QFileInfo(folder).isAbsolute() && ::lstat(native.constData(), &st) == 0) {
-      if (S_ISDIR(st.st_mode) ? QDir(folder).removeRecursively()
+      if (S_ISDIR(st.st_mode) ? removeOwnEntry(folder)
                               : S_ISREG(st.st_mode) && ::unlink(native.constData()) == 0)
         ++removed;
     }

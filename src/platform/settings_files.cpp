@@ -88,7 +88,7 @@ QString setAside(const QString& path, const QString& reason) {
 
 QString refuse(const QString& path, const QString& reason) {
   const QString report =
-QStringLiteral("The file \"%1\" cannot be used (%2); it is left as it is.").arg(path, reason);
+      QStringLiteral("The file \"%1\" cannot be used (%2); it is left as it is.").arg(path, reason);
   tell(report);
   return report;
 }

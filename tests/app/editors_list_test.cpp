@@ -17,11 +17,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QHeaderView>
 #include <QColor>
 #include <QImage>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -41,6 +43,7 @@
 #include "imaging/movie/movie_document.h"
 #include "imaging/movie_builder.h"
 #include "net/web/ui/cal_edit_book_mark.h"
+#include "net/web/ui/cal_network.h"
 #include "net/web/ui/cal_web_view.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
@@ -118,20 +121,42 @@ bool tick(QCheckBox* box) {
 
 void post(const char* name) { pravella::NotificationCenter::defaultCenter().post(QString::fromLatin1(name)); }
 
+// Where the end leaves what an editor holds: in its own file; in a copy offered as an edit of
+// its document (the movie builder's frames); in a copy offered by the view's name, as a view
+// with no file at all (the mail, the tool drawer's text, the fields) makes no document unless
+// the copy is saved.
+enum class Kept { InItsFile, InACopy, InACopyByName };
+
 struct Editor {
   const char* name;  // as the list names it
   const char* word;
   // Shows the editor as its menu or program would and types the word into it; false when
   // it could not.
   std::function<bool(pravella::Application&, const QString&)> type;
-  // Where its text belongs: its own file, or the day's document its offered copy names.
+  // Where its text belongs: its own file, or the day's document a save of its copy makes.
   std::function<QString()> belongs;
-  bool ownFile;  // the end saves it there (otherwise its copy keeps it)
+  Kept kept;
+  bool ownFile() const { return kept == Kept::InItsFile; }
   bool window = false;  // a tool window of its own, not a drawer
   std::function<QString(const QString&)> read = [](const QString& path) {
     return pravella::plainTextOfRichTextFile(path);
   };
 };
+
+// Keys into a line edit, after a click in it.
+bool typeIntoField(QLineEdit* field, const QString& word) {
+  if (!shown(field)) return false;
+  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(5, field->height() / 2));
+  QTest::keyClick(field, Qt::Key_End);
+  QTest::keyClicks(field, word);
+  return field->text().endsWith(word);
+}
+
+// The mail sheet as its menu shows it once an account is set.
+void showMailSheet() {
+  for (QWidget* up = named("mailTextField"); up; up = up->parentWidget())
+    if (auto* drawer = qobject_cast<QDockWidget*>(up)) drawer->show();
+}
 
 // Keys at the end of a text view.
 bool typeAtEnd(QTextEdit* view, const QString& word) {
@@ -151,7 +176,7 @@ const std::vector<Editor>& editors() {
          return shown(view) && QTest::qWaitFor([view] { return view->toPlainText() == "module"; }, kWait) &&
                 tick(static_cast<QCheckBox*>(named("editSwitch"))) && typeAtEnd(view, word);
        },
-       moduleFile, true},
+       moduleFile, Kept::InItsFile},
       {"the manual editor", "manword",
        [](pravella::Application&, const QString& word) {
          post("cal_openManualSheet");
@@ -161,7 +186,7 @@ const std::vector<Editor>& editors() {
          return QTest::qWaitFor([view] { return view->toPlainText() == "manual"; }, kWait) &&
                 tick(drawer->findChild<QCheckBox*>()) && typeAtEnd(view, word);
        },
-       manualFile, true},
+       manualFile, Kept::InItsFile},
       {"the table drawer", "tabword",
        [](pravella::Application& app, const QString& word) {
          mainTextView* memo = app.window().documentView();
@@ -187,16 +212,36 @@ const std::vector<Editor>& editors() {
          return QTest::qWaitFor([view, word] { return view->model()->index(0, 1).data().toString() == word; },
                                 kWait);
        },
-       tables, true, false, tableText},
+       tables, Kept::InItsFile, false, tableText},
       {"the mail body", "mailword",
        [](pravella::Application&, const QString& word) {
-         auto* view = static_cast<QTextEdit*>(named("mailTextField"));
-         // The sheet as its menu shows it once an account is set.
-         for (QWidget* up = view; up; up = up->parentWidget())
-           if (auto* drawer = qobject_cast<QDockWidget*>(up)) drawer->show();
-         return typeAtEnd(view, word);
+         showMailSheet();
+         return typeAtEnd(static_cast<QTextEdit*>(named("mailTextField")), word);
        },
-       [] { return pravella::documentOfToday("Mail"); }, false},
+       [] { return pravella::documentOfToday("Mail"); }, Kept::InACopyByName},
+      {"the mail's addressees and subject", "addressword",
+       [](pravella::Application&, const QString& word) {
+         showMailSheet();
+         auto* to = static_cast<QComboBox*>(named("mailToField"));
+         return to && typeIntoField(to->lineEdit(), word) &&
+                typeIntoField(static_cast<QLineEdit*>(named("mailSubjectField")), word);
+       },
+       [] { return pravella::documentOfToday("Mail Addressees"); }, Kept::InACopyByName},
+      {"the internet sheet's fields", "netword",
+       [](pravella::Application& app, const QString& word) {
+         post("cal_openInternetSheet");
+         CalNetwork* internet = app.deskTools().internet();
+         return internet && typeIntoField(internet->wgetURLField(), word) &&
+                typeIntoField(internet->autoDownloadURLField(), word);
+       },
+       [] { return pravella::documentOfToday("Internet Fields"); }, Kept::InACopyByName},
+      {"the internet sheet's curl URLs", "curlword",
+       [](pravella::Application& app, const QString& word) {
+         post("cal_openInternetSheet");
+         CalNetwork* internet = app.deskTools().internet();
+         return internet && typeAtEnd(internet->cURLField(), word);
+       },
+       [] { return pravella::documentOfToday("curl URLs"); }, Kept::InACopyByName},
       {"the tool drawer's text", "toolword",
        [](pravella::Application& app, const QString& word) {
          auto* action = app.window().findChild<QAction*>("toggleAmModeSheetAction");
@@ -204,13 +249,13 @@ const std::vector<Editor>& editors() {
          action->trigger();
          return typeAtEnd(static_cast<QTextEdit*>(named("AmModeTextView")), word);
        },
-       [] { return pravella::documentOfToday("Tool Text"); }, false},
+       [] { return pravella::documentOfToday("Tool Text"); }, Kept::InACopyByName},
       {"the bookmark memo", "bookword",
        [](pravella::Application&, const QString& word) {
          post("cal_toggleBookMarkSheet");
          return typeAtEnd(static_cast<QTextEdit*>(named("bookMarkMemoField")), word);
        },
-       [] { return pravella::bookmarks::memoFile(0); }, true},
+       [] { return pravella::bookmarks::memoFile(0); }, Kept::InItsFile},
       {"the search sites", "siteword",
        [](pravella::Application& app, const QString& word) {
          CalEditBookMark* sites = app.deskTools().web() ? app.deskTools().web()->editor() : nullptr;
@@ -218,7 +263,7 @@ const std::vector<Editor>& editors() {
          sites->openBookMarkEditor();
          return typeAtEnd(sites->textView(), word);
        },
-       [] { return CalEditBookMark::listPath(); }, true, true},
+       [] { return CalEditBookMark::listPath(); }, Kept::InItsFile, true},
       {"the launcher memo", "launchword",
        [](pravella::Application&, const QString& word) {
          post("cal_toggleLauncherSheet");
@@ -229,7 +274,7 @@ const std::vector<Editor>& editors() {
                            table->visualItemRect(table->item(0, 0)).center());
          return typeAtEnd(static_cast<QTextEdit*>(named("launcherMemoField")), word);
        },
-       [] { return pravella::launcher::memoFileFor(launcherItem(), 0); }, true},
+       [] { return pravella::launcher::memoFileFor(launcherItem(), 0); }, Kept::InItsFile},
       // Three frames a program adds, as createMovie and addImageToMovie ask for them.
       {"the movie builder's frames", "frames 3",
        [](pravella::Application&, const QString&) {
@@ -239,13 +284,13 @@ const std::vector<Editor>& editors() {
            if (builder::pasteImageToMovie(framePicture(i), 300) != builder::Answer::Done) return false;
          return pravella::UnsavedWork::names().contains("the movie builder's frames");
        },
-       builtMovie, false, true, framesOf},
+       builtMovie, Kept::InACopy, true, framesOf},
       {"the To Do memo", "todoword",
        [](pravella::Application&, const QString& word) {
          post("cal_openToDoWindow");
          return typeAtEnd(static_cast<QTextEdit*>(named("toDoMemoView")), word);
        },
-       [] { return pravella::paths::preferences() + "/toDoMemo.rtfd"; }, true, true},
+       [] { return pravella::paths::preferences() + "/toDoMemo.rtfd"; }, Kept::InItsFile, true},
   };
   return all;
 }
@@ -301,7 +346,7 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
     const auto allKept = [] {
       for (const Editor& editor : editors()) {
         const QString belongs = editor.belongs();
-        const bool saved = editor.ownFile && editor.read(belongs).contains(editor.word);
+        const bool saved = editor.ownFile() && editor.read(belongs).contains(editor.word);
         bool copied = false;
         for (const pravella::RecoveredEdit& edit : pravella::recoveredEdits())
           copied = copied || (edit.intended == belongs && editor.read(edit.path).contains(editor.word));
@@ -348,32 +393,43 @@ TEST_P(EditorsList, EveryWordIsSavedOrOfferedAtTheNextStart) {
   EXPECT_TRUE(modules.changedOnly({"notes.rtfd"}));
   EXPECT_TRUE(manual.changedOnly({"pv_introduction/Notes.rtfd"}));
 
-  QStringList offered;
+  // Each copy, by the editor that kept it.
+  QList<std::pair<QString, const Editor*>> offered;
   for (const Editor& editor : editors()) {
     const QString belongs = editor.belongs();
-    const bool saved = editor.ownFile && editor.read(belongs).contains(editor.word);
+    const bool saved = editor.ownFile() && editor.read(belongs).contains(editor.word);
     QString copy;
     for (const pravella::RecoveredEdit& edit : pravella::recoveredEdits())
       if (edit.intended == belongs && editor.read(edit.path).contains(editor.word)) copy = edit.path;
     // At an end the application lives through, each editor with a file of its own is saved
     // into it, and no copy is left of it; the others' copies stay.
     if (ending != Ending::Kill) {
-      EXPECT_EQ(saved, editor.ownFile) << editor.name;
-      EXPECT_EQ(copy.isEmpty(), editor.ownFile) << editor.name;
+      EXPECT_EQ(saved, editor.ownFile()) << editor.name;
+      EXPECT_EQ(copy.isEmpty(), editor.ownFile()) << editor.name;
     }
     EXPECT_TRUE(saved || !copy.isEmpty()) << editor.name;
     // Killed, the drawer left open and the tool windows keep their words in copies alone.
-    if (ending == Ending::Kill && (editor.name == last || editor.window || !editor.ownFile)) {
+    if (ending == Ending::Kill && (editor.name == last || editor.window || !editor.ownFile())) {
       EXPECT_FALSE(saved) << editor.name;
       EXPECT_FALSE(copy.isEmpty()) << editor.name;
     }
-    if (!copy.isEmpty()) offered << belongs;
+    if (!copy.isEmpty()) offered.append({copy, &editor});
   }
-  // The next start offers every copy.
+  // The next start offers every copy, a view with no file of its own by its name: the day's
+  // document a save of it would make never was.
   const QStringList offers = app_test::offersOfTheNextStart(int(offered.size()));
   ASSERT_EQ(offers.size(), offered.size()) << offers.join('\n').toStdString();
-  for (const QString& belongs : offered)
-    EXPECT_TRUE(offers.join('\n').contains(belongs)) << belongs.toStdString();
+  for (const auto& [copy, editor] : offered) {
+    QString offer;
+    for (const QString& o : offers)
+      if (o.contains(copy)) offer = o;
+    const bool byName = editor->kept == Kept::InACopyByName;
+    EXPECT_TRUE(offer.contains(byName ? QString::fromLatin1(editor->name) : editor->belongs()))
+        << copy.toStdString() << ": " << offer.toStdString();
+    if (byName) {
+      EXPECT_FALSE(offer.contains(editor->belongs())) << offer.toStdString();
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, EditorsList,

@@ -20,10 +20,12 @@
 #include "diary/ui/main_window.h"
 #include "diary/ui/side_view_drawers.h"
 #include "editors/recovered_edits.h"
+#include "editors/ui/cal_option.h"
 #include "editors/ui/main_text_view.h"
 #include "lang/builtins/startup.h"
 #include "platform/paths.h"
 #include "platform/rich_text_file.h"
+#include "support/dialog_watchdog.h"
 #include "support/folder_snapshot.h"
 #include "support/test_home.h"
 #include "support/wait_for.h"
@@ -105,6 +107,57 @@ TEST_F(KilledWithUnsavedEdits, AnEditedDocumentIsOfferedAndTheDocumentStaysAsItW
   EXPECT_TRUE(offers[0].contains(today() + "/Shopping.rtfd")) << s(offers[0]);
   EXPECT_EQ(keptEdits(), (Texts{{today() + "/Shopping.rtfd", "eggs list"}}));
   EXPECT_TRUE(day.unchanged());
+}
+
+// A document whose name holds a line end (any character but "/" may stand in a name): its copy
+// is offered whole, under the name it has, and once opened, Ctrl+S saves it there, asking for
+// no other name.
+TEST_F(KilledWithUnsavedEdits, ADocumentNamedWithALineEndIsOfferedWholeAndSavedInItsPlace) {
+  const QString document = today() + "/one\ntwo.rtfd";
+  writeMemo(document, "list");
+  const auto day = pravella::test::FolderSnapshot::of(today());
+  EXPECT_EXIT(typeAndKill([](pravella::Application& app) {
+                // Named here: the child takes the test's home only now.
+                const QString document = today() + "/one\ntwo.rtfd";
+                mainTextView* memo = app.window().documentView();
+                if (app.calendar().nowDisplayedDocument() != document) return Texts{};
+                QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+                typeInto(memo, "eggs ");
+                return Texts{{document, "eggs list"}};
+              }),
+              testing::KilledBySignal(SIGKILL), "");
+  EXPECT_TRUE(day.unchanged());
+  const QStringList offers = offersOfTheNextStart(1);
+  ASSERT_EQ(offers.size(), 1);
+  EXPECT_TRUE(offers[0].contains(document)) << s(offers[0]);
+  ASSERT_EQ(keptEdits(), (Texts{{document, "eggs list"}}));
+
+  // Another start, opened on the memo sheet and saved by its key: into the document itself.
+  const QString folder = QDir::currentPath();
+  pravella::test::DialogWatchdog watchdog;
+  watchdog.answer("Open");
+  ASSERT_EQ(vkStartUp(), 1);
+  auto application = std::make_unique<pravella::Application>();
+  application->showAndFinishLaunching();
+  Calcndar& calendar = application->calendar();
+  QTextEdit* sheet = nullptr;
+  ASSERT_TRUE(pravella::test::becomesTrue(
+      [&] {
+        sheet = calendar.memoSheet() ? calendar.memoSheet()->toggleMemoField() : nullptr;
+        return sheet && sheet->isVisible() && sheet->toPlainText() == "eggs list";
+      },
+      20000));
+  EXPECT_EQ(watchdog.answered(), QStringList{"Recovered Edit"});
+  // The question's box took the window's activation; the user comes back to it.
+  application->window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&application->window()));
+  sheet->setFocus();
+  QTest::keyClick(sheet, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(s(pravella::plainTextOfRichTextFile(document)), "eggs list");
+  EXPECT_TRUE(day.changedOnly({"one\ntwo.rtfd"})) << s(day.changesSince({"one\ntwo.rtfd"}).join(", "));
+  EXPECT_TRUE(keptEdits().isEmpty());
+  application.reset();
+  QDir::setCurrent(folder);
 }
 
 }  // namespace

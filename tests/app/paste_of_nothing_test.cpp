@@ -5,15 +5,12 @@
 // drop of an empty list of addresses beside text drops the text; more text than a view takes
 // at once is refused with its size.
 
-#include <QCheckBox>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QDropEvent>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QStatusBar>
 #include <QTextEdit>
@@ -25,6 +22,7 @@
 #include "editors/ui/paste_guard.h"
 #include "net/mail/mail_settings.h"
 #include "support/folder_snapshot.h"
+#include "text_views.h"
 #include "tools/bookmarks/ui/cal_todo.h"
 #include "unsaved_edits.h"
 
@@ -32,81 +30,10 @@ namespace {
 
 using namespace app_test;
 
-// The menu entries that open the windows and drawers holding text views; each is swept as it
-// opens (a drawer may close the one before).
-const QStringList kOpeners[] = {
-    {"&View", "Memo &Sheet"},
-    {"&View", "Month &Diary"},
-    {"&Tools", "Tool &Drawer"},
-    {"&Tools", "&Modules"},
-    {"&Tools", "&Bookmarks"},
-    {"&Tools", "&Launcher"},
-    {"&Tools", "&To Do"},
-    {"&Tools", "&Dictionary"},
-    {"&Tools", "Te&xt Dictionary"},
-    {"&Tools", "&Manual"},
-    {"&Tools", "&Internet"},
-    {"&Tools", "&FTP"},
-    {"&Tools", "&Finder"},
-    {"&Tools", "M&ail"},
-    {"&Tools", "&Find and Replace..."},
-    {"&Tools", "&Outline"},
-    {"&Edit", "Search &Window..."},
-};
-
-QString textOf(const QWidget* w) {
-  if (const auto* t = qobject_cast<const QTextEdit*>(w)) return t->toHtml();
-  if (const auto* p = qobject_cast<const QPlainTextEdit*>(w)) return p->toPlainText();
-  if (const auto* l = qobject_cast<const QLineEdit*>(w)) return l->text();
-  return {};
-}
-
-bool isTextEditor(const QWidget* w) {
-  return qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
-}
-
-QWidget* inputOf(QWidget* w) {
-  if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) return area->viewport();
-  return w;
-}
-
-void setReadOnly(QWidget* w, bool readOnly) {
-  if (auto* t = qobject_cast<QTextEdit*>(w)) t->setReadOnly(readOnly);
-  if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->setReadOnly(readOnly);
-}
-
-bool readOnly(const QWidget* w) {
-  if (const auto* t = qobject_cast<const QTextEdit*>(w)) return t->isReadOnly();
-  if (const auto* p = qobject_cast<const QPlainTextEdit*>(w)) return p->isReadOnly();
-  if (const auto* l = qobject_cast<const QLineEdit*>(w)) return l->isReadOnly();
-  return true;
-}
-
 void setNothingOnTheClipboard() { QGuiApplication::clipboard()->setMimeData(new QMimeData); }
 
 class PasteOfNothing : public App {
  protected:
-  // Every shown text view, and the line edits that take typing.
-  static QList<QWidget*> shownTextViews() {
-    QList<QWidget*> views;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (!shown(top)) continue;
-      for (QWidget* w : top->findChildren<QWidget*>()) {
-        if (!shown(w)) continue;
-        if (isTextEditor(w) || (qobject_cast<QLineEdit*>(w) && !readOnly(w))) views << w;
-      }
-    }
-    return views;
-  }
-
-  // The drawers' own Edit switches, ticked as the user ticks them.
-  static void tickEditSwitches() {
-    for (QWidget* top : QApplication::topLevelWidgets())
-      for (QCheckBox* box : top->findChildren<QCheckBox*>())
-        if (shown(box) && box->text() == QLatin1String("Edit") && !box->isChecked())
-          QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
-  }
-
   // The context menu by the right button: its Paste (where it has one) takes nothing.
   void contextMenuPaste(QWidget* view) {
     bool looked = false;
@@ -187,7 +114,7 @@ TEST_F(PasteOfNothing, EveryTextViewOfEveryWindowTakesNothingAndTheApplicationGo
     }
   };
   sweep();
-  for (const QStringList& opener : kOpeners) {
+  for (const QStringList& opener : textViewOpeners()) {
     SCOPED_TRACE(s(opener.join(" > ")));
     QAction* entry = menuEntry(opener);
     ASSERT_NE(entry, nullptr);
@@ -264,16 +191,22 @@ TEST_F(PasteOfNothing, AClipboardThatAnswersOnceIsPastedWhole) {
   }
 }
 
-class TooMuchToPaste : public PasteOfNothing {};
+class TooMuchToPaste : public PasteOfNothing {
+ protected:
+  // The To Do list's view, opened by its menu entry.
+  QTextEdit* openToDo() {
+    clickMenuItem(menuEntry({"&Tools", "&To Do"}));
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* v = w->findChild<QTextEdit*>(QStringLiteral("toDoMemoView")); v && shown(v)) return v;
+    return nullptr;
+  }
+};
 
 // More text than a view lays out at once is refused by the key, with its size on the status
 // line; what the view held stays.
 TEST_F(TooMuchToPaste, IsRefusedWithItsSizeInTheMemoAndTheToDoList) {
   waitLaunched();
-  clickMenuItem(menuEntry({"&Tools", "&To Do"}));
-  QTextEdit* toDo = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* v = w->findChild<QTextEdit*>(QStringLiteral("toDoMemoView")); v && shown(v)) toDo = v;
+  QTextEdit* toDo = openToDo();
   ASSERT_NE(toDo, nullptr);
   const qsizetype length = pravella::kLargestPaste + 1;
   for (QTextEdit* view : {static_cast<QTextEdit*>(memo()), toDo}) {
@@ -294,13 +227,41 @@ TEST_F(TooMuchToPaste, IsRefusedWithItsSizeInTheMemoAndTheToDoList) {
   EXPECT_TRUE(sounds().contains(QStringLiteral("Basso")));
 }
 
+// The context menu's Paste, chosen by its key, is weighed as the keys' paste is: too much is
+// refused with its size, and what fits goes in.
+TEST_F(TooMuchToPaste, TheContextMenusPasteIsRefusedWithItsSize) {
+  waitLaunched();
+  QTextEdit* toDo = openToDo();
+  ASSERT_NE(toDo, nullptr);
+  toDo->window()->activateWindow();
+  typeInto(toDo, QStringLiteral("mine"));
+  const qsizetype length = pravella::kLargestPaste + 1;
+  for (const qsizetype size : {length, qsizetype{5}}) {
+    SCOPED_TRACE(size);
+    QGuiApplication::clipboard()->setText(QString(size, QLatin1Char('x')));
+    bool chosen = false;
+    QTimer::singleShot(0, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      QTest::keyClick(menu, Qt::Key_P);  // "&Paste"
+      chosen = true;
+    });
+    QWidget* input = toDo->viewport();
+    const QPoint at = input->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, input->mapToGlobal(at));
+    QApplication::sendEvent(input, &event);
+    ASSERT_TRUE(pravella::test::becomesTrue([&] { return chosen && !QApplication::activePopupWidget(); }));
+  }
+  EXPECT_EQ(s(toDo->toPlainText()), "minexxxxx");
+  QStatusBar* bar = toDo->window()->findChild<QStatusBar*>();
+  if (!bar) bar = window().statusBar();
+  EXPECT_EQ(s(bar->currentMessage()), s(pravella::tooLongToPasteMessage(length)));
+}
+
 // A long paste takes a moment: what was typed before it is in the recovery folder first.
 TEST_F(TooMuchToPaste, WhatWasTypedIsSecuredBeforeALongPaste) {
   waitLaunched();
-  clickMenuItem(menuEntry({"&Tools", "&To Do"}));
-  QTextEdit* toDo = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* v = w->findChild<QTextEdit*>(QStringLiteral("toDoMemoView")); v && shown(v)) toDo = v;
+  QTextEdit* toDo = openToDo();
   ASSERT_NE(toDo, nullptr);
   toDo->window()->activateWindow();
   typeInto(toDo, QStringLiteral("typedfirst"));

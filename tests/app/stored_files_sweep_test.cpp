@@ -1,10 +1,11 @@
-// Every file the application reads at its start, damaged the same way at once (cut, garbage,
-// empty, a named pipe, a folder, a link to /dev/zero, a link to a damaged file outside the
-// home), and the application started for real in a child process: it comes up, its memo takes
-// a key, the status line says what it could not use, and Quit ends it. Afterwards each file is
-// as it was damaged (a pipe still a pipe, a link still leading where it led) or set aside
-// beside itself as "name.damaged" holding exactly those bytes, with its name said in the
-// window; nothing else of the stored files changed, and nothing outside the home.
+// Every file the application reads at its start or on opening a view, damaged the same way at
+// once (cut, garbage, empty, a named pipe, a folder, a link to /dev/zero, a link to a damaged
+// file outside the home), and the application started for real in a child process: it comes
+// up, the table of today's memo is opened by its key and the mail sheet from the Tools menu,
+// its memo takes a key, the status line says what it could not use, and Quit ends it.
+// Afterwards each file is as it was damaged (a pipe still a pipe, a link still leading where it
+// led) or set aside beside itself as "name.damaged" holding exactly those bytes, with its name
+// said in the window; nothing else of the stored files changed, and nothing outside the home.
 //
 // The backup date is damaged in a start of its own: a date that is none makes the start copy
 // the preferences, which hold none of the other damaged entries then (a copy is not a read:
@@ -24,11 +25,17 @@
 
 #include <unistd.h>
 
+#include <QDockWidget>
+#include <QMenuBar>
+#include <QTextDocument>
+
 #include "child_app.h"
+#include "memo_table_keys.h"
 #include "net/web/web_menus.h"
 #include "platform/bounded_read.h"
 #include "platform/paths.h"
 #include "platform/property_list.h"
+#include "platform/rich_text_file.h"
 #include "support/folder_snapshot.h"
 #include "support/non_regular_files.h"
 
@@ -52,13 +59,20 @@ QByteArray list(const QStringList& strings) {
   return pravella::plist::serialize(QVariant(strings));
 }
 
+// Today's memo, which a start shows, and the table its text names.
+QString todaysMemo() {
+  const QDate today = QDate::currentDate();
+  return paths::dayFolder(today.year(), today.month(), today.day()) + "/Prices.rtfd";
+}
+QString tableFiles() { return QFileInfo(todaysMemo()).path() + "/Prices.tbld/prices"; }
+
 QByteArray shipped(const QString& name) {
   QFile f(paths::resource(name));
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The files a start reads, each holding what the application would have written there (the
-// backup date aside).
+// The files a start reads, and those the memo's table and the mail sheet read when they open,
+// each holding what the application would have written there (the backup date aside).
 QList<Stored> storedFiles() {
   const QString prefs = paths::preferences(), vk = paths::vkPreferences(), own = paths::applicationSupport();
   QVariantMap widths{{"finderDrawer", 420.0}};
@@ -66,6 +80,10 @@ QList<Stored> storedFiles() {
                    {"URLString", "http://example.org/"},
                    {"URIDictionary", QVariantMap{{"title", "Example"}}}};
   QVariantMap browser{{"Children", QVariantList{leaf}}};
+  QVariantMap account{{"host", "smtp.example.org"}, {"sender", "ann@example.org"}, {"port", 587},
+                      {"security", "STARTTLS"}, {"user", "ann"}};
+  QStringList cells;
+  for (int i = 0; i < 40; ++i) cells << QString::number(i);
   return {
       {prefs + "/recentMemo.dat", list({paths::diary() + "/2020/01/01/a.rtfd"})},
       {prefs + "/url1.dat", list({"one", "two"})},
@@ -96,6 +114,10 @@ QList<Stored> storedFiles() {
       {own + "/windowPositionAndSize.dat", list({"10", "20", "900", "700", "500", "500", "500", "500", "500"})},
       {own + "/sideViewWidths.dat", pravella::plist::serialize(widths)},
       {own + "/Bookmarks.plist", pravella::plist::serialize(browser), true},
+      {prefs + "/mailSettings.plist", pravella::plist::serialize(account)},
+      {prefs + "/mailPassword", "secret"},
+      {tableFiles() + ".col", list({"No.", "a", "b", "c", "d"})},
+      {tableFiles() + ".dat", list(cells)},
   };
 }
 
@@ -122,6 +144,23 @@ QByteArray bytesOf(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(cannot be read)");
 }
 
+// A click on an entry of the Tools menu, the menu opened first.
+void clickToolsEntry(QMainWindow& window, const QString& title) {
+  QMenu* tools = nullptr;
+  for (QAction* a : window.menuBar()->actions())
+    if (a->text() == "&Tools") tools = a->menu();
+  if (!tools) std::_Exit(6);
+  QAction* entry = nullptr;
+  for (QAction* a : tools->actions())
+    if (a->text() == title) entry = a;
+  if (!entry) std::_Exit(6);
+  tools->popup(window.mapToGlobal(QPoint(10, 10)));
+  if (!QTest::qWaitForWindowExposed(tools)) std::_Exit(6);
+  QTest::mouseClick(tools, Qt::LeftButton, Qt::NoModifier, tools->actionGeometry(entry).center());
+  tools->hide();
+  QApplication::processEvents();
+}
+
 // In the home the child takes from its parent.
 QString saidFile() { return paths::home() + "/status-said.txt"; }
 
@@ -143,8 +182,27 @@ QString saidFile() { return paths::home() + "/status-said.txt"; }
   if (!pravella::test::becomesTrue([&] { return application->madeWhole(); }, 120000)) std::_Exit(3);
   // What the start's reads reported is gathered in the turn after them and said in the next.
   if (!pravella::test::queuedWorkDone() || !pravella::test::queuedWorkDone()) std::_Exit(3);
-  mainTextView* memo = application->window().documentView();
-  application->window().activateWindow();
+  pravella::MainWindow& window = application->window();
+  mainTextView* memo = window.documentView();
+  if (!pravella::test::becomesTrue([&] { return application->calendar().nowDisplayedDocument() == todaysMemo(); }, 60000))
+    std::_Exit(4);
+  // The memo's table, by its key.
+  app_test::openTableOfMemo(memo);
+  auto* tableDrawer = window.findChild<QDockWidget*>("sheetTableDrawer");
+  if (!tableDrawer || !pravella::test::becomesTrue([&] { return tableDrawer->isVisible(); }, 60000)) std::_Exit(4);
+  // The mail sheet, from the Tools menu. An account that cannot be used opens the settings
+  // instead, which Escape leaves as they are.
+  QTimer escape;
+  QObject::connect(&escape, &QTimer::timeout, [] {
+    if (QWidget* modal = QApplication::activeModalWidget()) QTest::keyClick(modal, Qt::Key_Escape);
+  });
+  escape.start(20);
+  clickToolsEntry(window, "M&ail");
+  escape.stop();
+  if (!pravella::test::queuedWorkDone() || !pravella::test::queuedWorkDone()) std::_Exit(3);
+  // The window active again once the settings closed, as a user's click makes it.
+  window.activateWindow();
+  if (!pravella::test::becomesTrue([&] { return QApplication::activeWindow() == &window; }, 60000)) std::_Exit(7);
   memo->setFocus();
   QTest::keyClicks(memo, "answers");
   if (!memo->toPlainText().contains("answers")) std::_Exit(4);
@@ -175,6 +233,9 @@ TEST_P(StoredFilesSweep, EachIsKeptOrSetAsideAndTheWindowAnswers) {
   // Each as the application keeps it, backed up today (a date that is none is damaged alone).
   const QList<Stored> all = storedFiles();
   for (const Stored& f : all) ASSERT_TRUE(writeBytes(f.path, f.bytes));
+  QTextDocument text;
+  text.setPlainText("see <prices>");
+  ASSERT_TRUE(pravella::writeRtfdFile(todaysMemo(), text).ok);
   const QString date = paths::diary() + "/prefCheck.dat";
   ASSERT_TRUE(writeBytes(date, QDate::currentDate().toString("yyyy/MM/dd").toUtf8()));
   const QList<Stored> files = GetParam().backupDate ? QList<Stored>{{date, "2020/01/01"}} : all;
@@ -199,7 +260,8 @@ TEST_P(StoredFilesSweep, EachIsKeptOrSetAsideAndTheWindowAnswers) {
     }
   }
   // The stored files' folders, and what a start and a Quit write there of their own.
-  const QStringList folders{paths::preferences(), paths::vkPreferences(), paths::applicationSupport()};
+  const QStringList folders{paths::preferences(), paths::vkPreferences(), paths::applicationSupport(),
+                            QFileInfo(todaysMemo()).path()};
   QList<FolderSnapshot> before;
   for (const QString& folder : folders) before << FolderSnapshot::of(folder);
   const auto outsideBefore = FolderSnapshot::of(outside.path());
@@ -261,7 +323,9 @@ TEST_P(StoredFilesSweep, EachIsKeptOrSetAsideAndTheWindowAnswers) {
     // and what a start makes where it is missing: the folders of the launcher's memos and of
     // the modules, the search sites' list.
     here << "windowPositionAndSize.dat" << "sideViewWidths.dat" << "recentMemo.dat" << "launcherMemo"
-         << "webSearchItemList.rtfd" << "Modules";
+         << "webSearchItemList.rtfd" << "Modules"
+         // and the memo that took the key
+         << "Prices.rtfd";
     EXPECT_TRUE(before[i].changedOnly(here)) << folders[i].toStdString();
   }
   EXPECT_TRUE(outsideBefore.unchanged()) << outsideBefore.changesSince().join(", ").toStdString();

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -87,5 +88,60 @@ TEST(Owners, CheckNamesEachBreachAndEachStaleException) {
     write(root / "bad.txt", bad);
     EXPECT_FALSE(readRules(root / "bad.txt", rules, &error)) << bad;
     EXPECT_NE(error.find("bad.txt:"), std::string::npos) << error;
+  }
+}
+
+// The patterns of the write and removal rules, against the calls each must catch and the
+// neighbours it must leave: a pattern that misses its call lets the raw call back in silently,
+// one that catches a neighbour drives people to exceptions that mean nothing.
+TEST(Owners, WriteAndRemovalRulesCatchTheirCallsOnly) {
+  std::vector<Rule> rules;
+  std::string error;
+  ASSERT_TRUE(readRules(kRoot / "tests/layers/owners.txt", rules, &error)) << error;
+  const auto ruleNamed = [&](const std::string& name) -> const Rule* {
+    for (const Rule& r : rules)
+      if (r.name == name) return &r;
+    return nullptr;
+  };
+  struct Case {
+    const char* rule;
+    const char* line;
+    bool caught;
+  };
+  const Case cases[] = {
+      {"document-write", "ok = writeRtfdFile(path, doc, &why);", true},
+      {"document-write", "pravella::writeRtfFile(path, doc);", true},
+      {"document-write", "return manual::saveDocument(path, page);", true},
+      {"document-write", "saveDocumentGuarded(this, path, writer);", false},
+      {"document-write", "const auto doc = readRtfdFile(path);", false},
+      {"file-write", "QSaveFile out(path);", true},
+      {"file-write", "std::ofstream out(name);", true},
+      {"file-write", "std::fstream both(name);", true},
+      {"file-write", "int fd = ::open(p, O_WRONLY | O_TRUNC);", true},
+      {"file-write", "int fd = ::open(p, O_CREAT | O_EXCL, 0600);", true},
+      {"file-write", "if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;", true},
+      {"file-write", "log->open(QIODevice::Append);", true},
+      {"file-write", "FILE* f = fopen(name, \"wb\");", true},
+      {"file-write", "FILE* f = fopen(name, \"r+\");", true},
+      {"file-write", "FILE* f = fopen(name, \"rb\");", false},
+      {"file-write", "std::ifstream in(name);", false},
+      {"file-write", "if (!file.open(QIODevice::ReadOnly)) return;", false},
+      {"file-write", "buffer.open(QIODevice::WriteOnly);", false},
+      {"tree-removal", "QDir(work).removeRecursively();", true},
+      {"tree-removal", "dir.removeRecursively ();", true},
+      {"tree-removal", "std::filesystem::remove_all(p, ignored);", true},
+      {"tree-removal", "fs::remove_all(p);", true},
+      {"tree-removal", "::unlinkat(fd, name, AT_REMOVEDIR);", true},
+      {"tree-removal", "nftw(path, each, 16, FTW_DEPTH | FTW_PHYS);", true},
+      {"tree-removal", "removeOwnEntry(path, &why);", false},
+      {"tree-removal", "emptyOwnFolder(folder);", false},
+      {"tree-removal", "QFile::remove(path);", false},
+      {"tree-removal", "QDir().rmdir(folder);", false},
+  };
+  for (const Case& c : cases) {
+    const Rule* rule = ruleNamed(c.rule);
+    ASSERT_NE(rule, nullptr) << "no rule " << c.rule;
+    EXPECT_EQ(std::regex_search(codeOf(c.line), std::regex(rule->pattern)), c.caught)
+        << "rule " << c.rule << " on: " << c.line;
   }
 }

@@ -342,6 +342,77 @@ TEST(SettingsFiles, APipeAFolderOrADeviceIsRefusedAndLeftWhereItIs) {
   pravella::settings_files::showReportsThrough({});
 }
 
+// The lists of a table copied into the recovery folder are read as they are: one that cannot
+// be used makes the whole table unreadable, without a word and without moving anything, for
+// the copies' keeper offers them as they are (a pipe among them is still never waited on).
+// The same damage in a memo's table folder sets the lists aside together and says so.
+TEST(SettingsFiles, ATableLeftAloneIsNotReadButNothingMoves) {
+  struct Case {
+    const char* name;
+    std::function<bool(const QString&)> damage;
+  };
+  const Case cases[] = {
+      {"cut", [](const QString& path) { return pravella::writeFileAtomically(path, kCutList).ok; }},
+      {"dictionary", [](const QString& path) { return pravella::writeFileAtomically(path, kDictionary).ok; }},
+      {"pipe", pravella::test::makeFifo},
+      {"link to /dev/zero", [](const QString& path) { return pravella::test::makeLink("/dev/zero", path); }},
+  };
+  const QString folder = paths::home() + QStringLiteral("/copies");
+  const QString col = folder + QStringLiteral("/t.col"), dat = folder + QStringLiteral("/t.dat");
+  std::mutex mutex;
+  QStringList shown;
+  pravella::settings_files::showReportsThrough([&](const QString& said) {
+    std::lock_guard lock(mutex);
+    shown << said;
+  });
+  for (const Case& c : cases) {
+    for (const bool leftAlone : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (leftAlone ? ", left alone" : ", set aside"));
+      ASSERT_TRUE(QDir(folder).removeRecursively());
+      ASSERT_TRUE(QDir().mkpath(folder));
+      ASSERT_TRUE(pravella::writeFileAtomically(col, kGoodList).ok);
+      ASSERT_TRUE(c.damage(dat));
+      const auto before = FolderSnapshot::of(folder);
+      {
+        std::lock_guard lock(mutex);
+        shown.clear();
+      }
+      QString report;
+      std::vector<std::optional<QStringList>> lists;
+      {
+        pravella::test::HangGuard guard({dat});
+        ConsoleCapture console;
+        lists = pravella::settings_files::readListsOfOneTable(
+            {col, dat}, &report,
+            leftAlone ? pravella::settings_files::WhenUnusable::LeaveAlone
+                      : pravella::settings_files::WhenUnusable::SetAside);
+        if (leftAlone) {
+          EXPECT_EQ(console.text(), "");
+        }
+      }
+      ASSERT_EQ(lists.size(), 2u);
+      EXPECT_FALSE(lists[0]);
+      EXPECT_FALSE(lists[1]);
+      std::lock_guard lock(mutex);
+      if (leftAlone) {
+        EXPECT_TRUE(before.unchanged()) << before.changesSince().join(u", ").toStdString();
+        EXPECT_EQ(report, "");
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+        continue;
+      }
+      // The intact list goes aside with the damaged one, whose kind may keep it in place.
+      EXPECT_TRUE(before.changedOnly({QStringLiteral("t.*")}));
+      EXPECT_FALSE(QFileInfo::exists(col));
+      EXPECT_TRUE(QFileInfo::exists(col + QStringLiteral(".damaged")));
+      EXPECT_TRUE(report.contains(QStringLiteral("\"%1\" cannot be used (").arg(dat))) << report.toStdString();
+      EXPECT_TRUE(report.contains(QStringLiteral("a file of the same table cannot be used"))) << report.toStdString();
+      EXPECT_FALSE(shown.isEmpty());
+    }
+  }
+  pravella::settings_files::showReportsThrough({});
+  QDir(folder).removeRecursively();
+}
+
 // Missing files are read without a word and without anything set aside.
 TEST(SettingsFiles, AMissingFileIsSilent) {
   ConsoleCapture console;

@@ -22,9 +22,12 @@ namespace pravella::test {
 // A few key symbols (X11/keysymdef.h); a lower-case Latin letter's is its character code.
 namespace keysym {
 inline constexpr std::uint32_t kControl = 0xffe3;
+inline constexpr std::uint32_t kDown = 0xff54;
 inline constexpr std::uint32_t kEnd = 0xff57;
-inline constexpr std::uint32_t kShift = 0xffe1;
+inline constexpr std::uint32_t kEscape = 0xff1b;
 inline constexpr std::uint32_t kInsert = 0xff63;
+inline constexpr std::uint32_t kReturn = 0xff0d;
+inline constexpr std::uint32_t kShift = 0xffe1;
 }  // namespace keysym
 
 class XServerInput {
@@ -57,7 +60,7 @@ class XServerInput {
   }
 
   // The pointer moved to `global` (screen coordinates) and its first button (or `button`:
-  // 2 the middle one) clicked there.
+  // 2 the middle one, 3 the right one) clicked there.
   void click(QPoint global, std::uint8_t button = 1) {
     fake(kMotion, 0, global);
     fake(kButtonPress, button);

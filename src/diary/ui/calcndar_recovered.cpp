@@ -80,6 +80,16 @@ Opening openingOf(const QString& copy) {
 
 // What happened, in the words of the question; `subject` names the edit with its quotes.
 QString whatHappened(const pravella::RecoveredEdit& edit, const QString& subject) {
+  // A view with no file of its own (the mail body) belonged nowhere: the document a save of
+  // the copy makes never was.
+  if (!edit.what.isEmpty()) {
+    if (edit.reason == pravella::RecoveryReason::Unsaved)
+      return QStringLiteral(
+                 "Pravella ended while %1 held text kept nowhere else. The text, as it was on %2, was "
+                 "kept in %3.")
+          .arg(edit.what, kept(edit), edit.path);
+    return QStringLiteral("Text of %1 was kept in %2 on %3.").arg(edit.what, edit.path, kept(edit));
+  }
   const QString belonged = edit.intended.isEmpty() ? QStringLiteral("its place is not known") : edit.intended;
   switch (edit.reason) {
     case pravella::RecoveryReason::Unsaved:

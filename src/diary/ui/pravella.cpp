@@ -195,8 +195,16 @@ void Pravella::reloadTable() {
         table->setItem(row, column, item);
       }
       item->setText(column == 0 ? day : name);
+      item->setToolTip(QString());
     }
     colourRow(row);
+    if (!goneRows_.isEmpty() && goneRows_.contains(pravella::monthListEntryPath(e))) {
+      // Clicked and found gone: the row says so, and is shown as one that leads nowhere.
+      QTableWidgetItem* item = table->item(row, 1);
+      item->setText(tr("%1 (moved or deleted)").arg(name));
+      item->setToolTip(tr("\"%1\" is no longer there: another program moved or deleted it.").arg(name));
+      for (int column = 0; column < 2; ++column) table->item(row, column)->setForeground(QColor(Qt::gray));
+    }
   }
   table->viewport()->update();
 }

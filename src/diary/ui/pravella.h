@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -190,6 +191,12 @@ class Pravella : public QObject, public MonthTableDelegate {
   // True, with "Basso" and the reason in the status line, when a row's document is not there
   // any more (moved or deleted by another program, or sent to the Trash).
   bool refuseGoneDocument(const QString& path);
+  // refuseGoneDocument for a clicked row of the list: the row says its document is gone, and,
+  // `forRowMemo`, the row memo view lets go of another document it showed (its edits saved
+  // first), so that nothing typed there goes into a document other than the row's.
+  bool refuseGoneRow(const QString& path, bool forRowMemo);
+  // The row memo view shows no document from here on and takes no typing.
+  void letGoOfShownDocument();
   // The shown document went to the Trash by another view: nothing writes it again, and its
   // unsaved edits go to the recovery folder.
   void letGoOfTrashedDocument();
@@ -200,6 +207,7 @@ class Pravella : public QObject, public MonthTableDelegate {
   std::unique_ptr<pravella::MemoScanner> query_;
 
   pravella::MonthList tableArray_;
+  QSet<QString> goneRows_;  // rows clicked whose documents were not there, by path
   QStringList searchList_;
   pravella::MonthList tmpRows_;  // tmp_dayArray / tmp_diaryArray: the last memo-database result
   bool searchIsRunning_ = false;

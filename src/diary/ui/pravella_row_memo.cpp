@@ -234,20 +234,22 @@ void Pravella::selectMonthDiaryAction() {
 
   if (year != 0 || month != 0 || day != 0) {
     const QString path = pravella::paths::dayFolder(year, month, day) + QLatin1Char('/') + entry.diaryFiles;
-    if (pravella::fileExtension(entry.diaryFiles) == QLatin1String("webarchive")) {
+    const bool inMainMemo = !drawer_->subViewSW()->isChecked() || openMainViewStatus_;
+    const bool webArchive = pravella::fileExtension(entry.diaryFiles) == QLatin1String("webarchive");
+    if (refuseGoneRow(path, !inMainMemo && !webArchive)) return;
+    if (webArchive) {
       post("openWebSheetAndConnectURL_X", QStringLiteral("file://") + path);
       return;
     }
-    if (!drawer_->subViewSW()->isChecked() || openMainViewStatus_) {
+    if (inMainMemo) {
       showInMainMemo(entry, year, month, day);
       return;
     }
-    if (refuseGoneDocument(path)) return;
     if (!saveDocAction()) return;  // the shown changes are kept rather than replaced
     nowDisplayedDocPath_ = path;
     readIntoSubTextView(path);
   } else {
-    if (refuseGoneDocument(entry.diaryFiles)) return;
+    if (refuseGoneRow(entry.diaryFiles, true)) return;
     if (!saveDocAction()) return;
     if (!drawer_->subViewSW()->isChecked()) {
       drawer_->subViewSW()->setChecked(true);
@@ -400,6 +402,44 @@ bool Pravella::refuseGoneDocument(const QString& path) {
       tr("\"%1\" is no longer there: it was moved or deleted. Nothing was opened.")
           .arg(pravella::documentDisplayName(info.fileName())));
   return true;
+}
+
+bool Pravella::refuseGoneRow(const QString& path, bool forRowMemo) {
+  if (!refuseGoneDocument(path)) {
+    // Back again: the row is the document's as before.
+    if (goneRows_.remove(path)) reloadTable();
+    return false;
+  }
+  goneRows_.insert(path);
+  reloadTable();
+  // The row's own document, gone while shown, keeps its text there (its save asks where).
+  if (!forRowMemo || nowDisplayedDocPath_ == path) return true;
+  if (!saveDocAction()) {
+    // Still shown, with its edits: the selection goes back to its row, never staying on this one.
+    if (!nowDisplayedDocPath_.isEmpty()) selectDocumentListOnMonthTable(nowDisplayedDocPath_);
+    return true;
+  }
+  letGoOfShownDocument();
+  return true;
+}
+
+void Pravella::letGoOfShownDocument() {
+  QTextEdit* view = drawer_->subTextView();
+  ++rowReads_;  // a read aside under way is not shown
+  loadingSubText_ = true;
+  {
+    const pravella::ParkedWhileLoading parked(view);
+    view->document()->clear();
+  }
+  view->document()->setModified(false);
+  loadingSubText_ = false;
+  pravella::coverWhenTooTall(view, QString());
+  pravella::clearTemporaryHighlights(view);
+  tmpBackGroundColorStatus_ = false;
+  view->setReadOnly(true);
+  drawer_->durtyButton()->setChecked(false);
+  nowDisplayedDocPath_ = QString();
+  rowSlot_->clear();
 }
 
 bool Pravella::refuseTypingWithoutDocument() {

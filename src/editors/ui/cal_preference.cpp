@@ -18,13 +18,16 @@
 #include "diary/day_documents.h"
 #include "diary/diary_globals.h"
 #include "diary/startup_files.h"
+#include "editors/open_documents.h"
 #include "editors/ui/document_save.h"
+#include "editors/ui/guarded_text_edit.h"
 #include "editors/ui/main_text_view.h"
 #include "editors/ui/memo_height.h"
 #include "editors/ui/unread_document_notice.h"
 #include "editors/unsaved_work.h"
 #include "lang/values.h"
 #include "platform/console_log.h"
+#include "platform/entry_removal.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
 #include "platform/rich_text_file.h"
@@ -63,7 +66,7 @@ CalPreference::CalPreference(const pravella::DeskToolHost& host, mainTextView* r
   nameRow->addWidget(fileNameField_, 1);
   nameRow->addWidget(editSwitch_);
   layout->addLayout(nameRow);
-  progView_ = new QTextEdit(view);
+  progView_ = new pravella::GuardedTextEdit(view);
   progView_->setObjectName(QStringLiteral("progView"));
   progView_->setReadOnly(true);
   layout->addWidget(progView_, 2);
@@ -82,7 +85,7 @@ CalPreference::CalPreference(const pravella::DeskToolHost& host, mainTextView* r
   button(tr("Run All"), "executeAllAction", [this] { executeAllAction(); });
   button(tr("Close"), "closeAction", [this] { openPrefAction(); });
   layout->addLayout(buttons);
-  resultView_ = new QTextEdit(view);
+  resultView_ = new pravella::GuardedTextEdit(view);
   resultView_->setObjectName(QStringLiteral("resultView"));
   resultView_->setReadOnly(true);
   layout->addWidget(resultView_, 1);
@@ -97,6 +100,14 @@ CalPreference::CalPreference(const pravella::DeskToolHost& host, mainTextView* r
   connect(progView_, &QTextEdit::textChanged, this, [this] {
     if (!loading_) dirty_ = true;
   });
+  // The shown module in the registry of open documents: a save asks before it goes over what
+  // another program or view wrote since it was shown.
+  pravella::DocumentSlot::Hooks hooks;
+  hooks.edited = [this] { return dirty_; };
+  hooks.reload = [this] {
+    if (!nowDisplayedDocPath_.isEmpty()) showModule(nowDisplayedDocPath_);
+  };
+  slot_ = std::make_unique<pravella::DocumentSlot>(std::move(hooks));
   // On the list of views holding unsaved work: kept against a crash, saved at every end.
   text_ = std::make_unique<pravella::UnsavedText>(
       progView_->document(),
@@ -174,6 +185,7 @@ void CalPreference::showModule(const QString& path) {
   loading_ = false;
   nowDisplayedDocPath_ = path;
   dirty_ = false;
+  slot_->shown(path);
   {
     const QSignalBlocker block(editSwitch_);
     editSwitch_->setChecked(false);
@@ -208,8 +220,9 @@ QString CalPreference::newModulePath() const {
     }
     return false;
   };
-  QString name = QStringLiteral("untitled");
-  for (int n = 2; taken(name); ++n) name = QStringLiteral("untitled %1").arg(n);
+  // Named to run, as a module typed in the drawer is meant to.
+  QString name = QStringLiteral("untitled.vk");
+  for (int n = 2; taken(name); ++n) name = QStringLiteral("untitled %1.vk").arg(n);
   return vk_modulePath_ + QLatin1Char('/') + name + QStringLiteral(".rtfd");
 }
 
@@ -231,7 +244,11 @@ bool CalPreference::saveAction(bool mayAsk) {
   // A typed name stays inside the modules folder; no name keeps the old one.
   QString name = pravella::cleanDocumentName(fileNameField_->text());
   if (name.isEmpty()) name = pravella::withoutExtension(fileName);
-  const QString target = name != base || pravella::fileExtension(fileName) == QLatin1String("rtf")
+  // An rtf module lives on as rtfd, unless another program changed it since it was shown: then
+  // it is asked about in its own place, as it is, and never taken away.
+  const bool rtf = pravella::fileExtension(fileName) == QLatin1String("rtf");
+  const bool keepRtf = !fresh && name == base && rtf && slot_->changedOnDisk();
+  const QString target = (name != base || rtf) && !keepRtf
                              ? vk_modulePath_ + QLatin1Char('/') + name + QStringLiteral(".rtfd")
                              : nowDisplayedDocPath_;
   // Another module already under the new name is the user's too: it is never written over, nor
@@ -257,16 +274,33 @@ bool CalPreference::saveAction(bool mayAsk) {
     sound("Basso");
     return false;
   }
-  const pravella::WriteResult written = pravella::writeRtfdFile(target, *progView_->document());
-  if (!written) {
-    showErrMessageToConsole((written.error + QLatin1Char('\n')).toStdString());
-    if (mayAsk) pravella::dialogs::alert(host_.mainWindow, tr("Can't save the module !"), written.error);
+  const pravella::DocumentSave saved = pravella::saveDocumentGuarded(
+      *slot_, target,
+      [this, keepRtf](const QString& path) {
+        return keepRtf ? pravella::writeRtfFile(path, *progView_->document())
+                       : pravella::writeRtfdFile(path, *progView_->document());
+      },
+      host_.mainWindow);
+  // Kept unsaved by the user's answer: nothing written, the edit stays in the editor.
+  if (saved.outcome == pravella::SaveOutcome::Declined) return false;
+  if (!saved.secured()) {
+    showErrMessageToConsole((saved.error + QLatin1Char('\n')).toStdString());
+    if (mayAsk) pravella::dialogs::alert(host_.mainWindow, tr("Can't save the module !"), saved.error);
     sound("Basso");
     return false;
   }
-  // An rtf module now lives on as rtfd: the old file goes only after the new one is written.
-  if (name == base && target != nowDisplayedDocPath_) QFile::remove(nowDisplayedDocPath_);
-  nowDisplayedDocPath_ = target;
+  if (saved.outcome == pravella::SaveOutcome::Written) {
+    // An rtf module now lives on as rtfd: the old file goes only after the new one is written.
+    if (name == base && target != nowDisplayedDocPath_) QFile::remove(nowDisplayedDocPath_);
+    nowDisplayedDocPath_ = target;
+  } else if (saved.outcome == pravella::SaveOutcome::Elsewhere) {
+    nowDisplayedDocPath_ = saved.path;
+  } else if (saved.outcome == pravella::SaveOutcome::KeptBoth) {
+    showErrMessageToConsole((tr("The module %1 was changed elsewhere; the edit was saved beside it as %2")
+                                 .arg(target, saved.path) +
+                             QLatin1Char('\n'))
+                                .toStdString());
+  }
   dirty_ = false;
   text_->saved();
   adjustListNowDocument();
@@ -297,10 +331,8 @@ void CalPreference::deleteAction() {
     sound("Basso");
     return;
   }
-  const QFileInfo info(nowDisplayedDocPath_);
-  const bool removed =
-      info.isDir() ? QDir(nowDisplayedDocPath_).removeRecursively() : QFile::remove(nowDisplayedDocPath_);
-  if (!removed) {
+  // A module that is a link goes as a link: what it leads to stays.
+  if (!pravella::removeOwnEntry(nowDisplayedDocPath_)) {
     showErrMessageToConsole(
         ("The module " + nowDisplayedDocPath_ + " could not be deleted.\n").toStdString());
     sound("Basso");

@@ -20,6 +20,7 @@ class QListWidget;
 class QTextEdit;
 class mainTextView;
 namespace pravella {
+class DocumentSlot;
 class UnsavedText;
 }
 
@@ -44,11 +45,13 @@ class CalPreference : public QObject {
   void selectModuleAction();
   // The edit switch: the editor and the name field become editable, tinted.
   void editAction();
-  // Writes the shown module when it was edited (as RTFD; a typed name saves a new file). False
-  // when the write failed: the module stays marked as edited (an alert says why when
-  // `mayAsk`, the console always).
+  // Writes the shown module when it was edited (as RTFD; a typed name saves a new file), through
+  // the guarded save: a module another program changed since it was shown is asked about. False
+  // when the write failed or the answer kept the edit unsaved: the module stays marked as edited
+  // (a failure is said in an alert when `mayAsk`, on the console always).
   bool saveAction(bool mayAsk = true);
-  // Where a module typed with none shown goes: the typed name, else a free "untitled".
+  // Where a module typed with none shown goes: the typed name, else a free "untitled.vk", which
+  // runs.
   QString newModulePath() const;
   // Asks, then deletes the shown module.
   void deleteAction();
@@ -89,5 +92,6 @@ class CalPreference : public QObject {
   QString nowDisplayedDocPath_;
   bool dirty_ = false;
   bool loading_ = false;
+  std::unique_ptr<pravella::DocumentSlot> slot_;  // the shown module in the registry of open documents
   std::unique_ptr<pravella::UnsavedText> text_;
 };

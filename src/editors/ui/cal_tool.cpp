@@ -13,6 +13,7 @@
 #include "diary/diary_globals.h"
 #include "editors/am_mode_definition.h"
 #include "editors/ui/am_mode_controls.h"
+#include "editors/ui/guarded_text_edit.h"
 #include "editors/ui/menu_script.h"
 #include "editors/unsaved_work.h"
 #include "lang/builtins/command_bridge.h"
@@ -69,7 +70,7 @@ CalTool::CalTool(const pravella::DeskToolHost& host, QObject* parent) : QObject(
     connect(b, &QPushButton::clicked, this, [this, tag] { toolMenuButtonsAction(tag); });
     menuButtons_[static_cast<std::size_t>(tag)] = b;
   }
-  textView_ = new QTextEdit(toolView_);
+  textView_ = new pravella::GuardedTextEdit(toolView_);
   textView_->setObjectName(QStringLiteral("AmModeTextView"));
   // The view has no file: its copy in the recovery folder keeps what was typed against a
   // crash and past the end, and the next start offers it (saved, it becomes a document of the
@@ -77,12 +78,12 @@ CalTool::CalTool(const pravella::DeskToolHost& host, QObject* parent) : QObject(
   QTextDocument* text = textView_->document();
   text_ = std::make_unique<pravella::UnsavedText>(
       text,
-      pravella::UnsavedWork::View{QStringLiteral("the tool drawer's text"),
-                                  [text = QPointer<QTextDocument>(text)] {
-                                    return text && text->isModified() && !text->isEmpty();
-                                  },
-                                  {}, {}},
-      [] { return pravella::documentOfToday(QStringLiteral("Tool Text")); });
+      pravella::UnsavedWork::View{
+          QStringLiteral("the tool drawer's text"),
+          [text = QPointer<QTextDocument>(text)] { return text && text->isModified() && !text->isEmpty(); },
+          {},
+          {}},
+      QStringLiteral("Tool Text"));
   toolView_->installEventFilter(this);
   if (host_.addSideView) {
     host_.addSideView(drawer_);

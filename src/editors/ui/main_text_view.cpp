@@ -34,6 +34,7 @@
 #include "editors/gnuplot_block.h"
 #include "editors/link_brackets.h"
 #include "editors/memo_run_settings.h"
+#include "editors/open_documents.h"
 #include "editors/program_text_lines.h"
 #include "editors/ui/cal_option.h"
 #include "editors/ui/format_panels.h"
@@ -64,14 +65,9 @@ namespace pravella {
 // output goes into this copy, which is written back to the document's file.
 struct DetachedDocument {
   std::unique_ptr<QTextDocument> doc;
-  QString path;       // empty: the document has no file
-  QDateTime written;  // when its text file was last written, as the memo left it
+  QString path;    // empty: the document has no file
+  FileStamp left;  // the file as the memo left it
 };
-
-// The file that holds a rich text document's text: TXT.rtf inside an RTFD folder.
-QString textFileOf(const QString& path) {
-  return QFileInfo(path).isDir() ? path + QStringLiteral("/TXT.rtf") : path;
-}
 
 // Where a run's output goes in the memo. Touched on the GUI thread only; the worker merely
 // carries it from one queued edit to the next. Both cursors keep their place when someone
@@ -922,7 +918,7 @@ void mainTextView::abandonPendingOutput(const QString& documentPath) {
   auto copy = std::make_shared<pravella::DetachedDocument>();
   copy->doc.reset(document()->clone());
   copy->path = documentPath;
-  if (!documentPath.isEmpty()) copy->written = QFileInfo(pravella::textFileOf(documentPath)).lastModified();
+  if (!documentPath.isEmpty()) copy->left = pravella::FileStamp::of(documentPath);
   for (const InsertionPtr& ins : live) {
     ins->start = fixedCursor(copy->doc.get(), ins->start.position());
     ins->end = fixedCursor(copy->doc.get(), ins->end.position());
@@ -948,7 +944,7 @@ void mainTextView::finishRun(MemoInsertion& root) {
                   .arg(copy.path));
     return;
   }
-  if (QFileInfo(pravella::textFileOf(copy.path)).lastModified() != copy.written) {
+  if (!(pravella::FileStamp::of(copy.path) == copy.left)) {
     showAlert(QStringLiteral("Can't save the result !"),
               QStringLiteral("%1 changed while the program ran; its result was not written into it, so that "
                              "the changes are kept.")
@@ -969,7 +965,10 @@ void mainTextView::finishRun(MemoInsertion& root) {
     showAlert(QStringLiteral("Can't save the result !"),
               QStringLiteral("The result of the program could not be written into %1: %2")
                   .arg(copy.path, written.error));
+    return;
   }
+  // The views that show the document read it again, or learn that it changed.
+  pravella::OpenDocuments::instance().written(nullptr, pravella::documentKey(target));
 }
 
 void mainTextView::editAt(const InsertionPtr& ins, const std::function<void(QTextCursor&)>& edit) {

@@ -3,20 +3,19 @@
 #include <QMimeData>
 #include <QTextCursor>
 
-#include "editors/ui/memo_clipboard.h"
 #include "editors/ui/long_word_wrap.h"
+#include "editors/ui/memo_clipboard.h"
 #include "editors/ui/memo_drop.h"
-#include "editors/ui/paste_guard.h"
 #include "platform/rtf.h"
 
 namespace pravella {
 
-MemoEdit::MemoEdit(QWidget* parent) : QTextEdit(parent) {
+MemoEdit::MemoEdit(QWidget* parent) : GuardedTextEdit(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   keepLongWordsWrapped(this);
 }
 
-MemoEdit::MemoEdit(const QString& text, QWidget* parent) : QTextEdit(text, parent) {
+MemoEdit::MemoEdit(const QString& text, QWidget* parent) : GuardedTextEdit(text, parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   keepLongWordsWrapped(this);
 }
@@ -29,19 +28,16 @@ QMimeData* MemoEdit::createMimeDataFromSelection() const {
   return mime;
 }
 
-void MemoEdit::insertFromMimeData(const QMimeData* source) {
-  // The context menu's Paste reads the clipboard again after it was found to hold something;
-  // an owner that has gone since hands over nothing, on which the editor would end the process.
-  if (holdsNothing(source)) return;
+void MemoEdit::insertUsable(const QMimeData& source) {
   QTextCursor cursor = textCursor();
-  if (source && acceptRichText() && insertWithCopiedAttachments(cursor, *source)) {
+  if (acceptRichText() && insertWithCopiedAttachments(cursor, source)) {
     setTextCursor(cursor);
     ensureCursorVisible();
     return;
   }
   // A picture alone (another program's, or the one Picture Size left) goes in as a dropped
   // picture does; the editor would paste nothing.
-  if (source && acceptRichText() && !source->hasText() && pastePicture(this, *source)) {
+  if (acceptRichText() && !source.hasText() && pastePicture(this, source)) {
     ensureCursorVisible();
     return;
   }
@@ -51,14 +47,14 @@ void MemoEdit::insertFromMimeData(const QMimeData* source) {
   const bool behindPicture =
       cursor.hasSelection() ? before.charFormat().isImageFormat() : cursor.charFormat().isImageFormat();
   if (!behindPicture) {
-    QTextEdit::insertFromMimeData(source);
+    GuardedTextEdit::insertUsable(source);
     return;
   }
   cursor.beginEditBlock();
   cursor.removeSelectedText();
   cursor.setCharFormat(rtf::textFormatOf(cursor.charFormat()));
   setTextCursor(cursor);
-  QTextEdit::insertFromMimeData(source);
+  GuardedTextEdit::insertUsable(source);
   cursor.endEditBlock();
 }
 

@@ -10,11 +10,11 @@
 // each edit then took a layout of everything.
 // A memo holding a word longer than a few thousand characters wraps anywhere (long_word_wrap.h).
 
-#include <QTextEdit>
+#include "editors/ui/guarded_text_edit.h"
 
 namespace pravella {
 
-class MemoEdit : public QTextEdit {
+class MemoEdit : public GuardedTextEdit {
   Q_OBJECT
  public:
   explicit MemoEdit(QWidget* parent = nullptr);
@@ -22,7 +22,7 @@ class MemoEdit : public QTextEdit {
 
  protected:
   QMimeData* createMimeDataFromSelection() const override;
-  void insertFromMimeData(const QMimeData* source) override;
+  void insertUsable(const QMimeData& source) override;
   // A picture alone is something to paste, which the text editor alone would refuse.
   bool canInsertFromMimeData(const QMimeData* source) const override;
 };

@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "editors/edit_journal.h"
+#include "editors/ui/guarded_text_edit.h"
 #include "platform/ui/sound_player.h"
 
 namespace pravella {
@@ -79,47 +80,49 @@ bool refused(QWidget* view, const QMimeData* mime, bool drop) {
 QMimeData* snapshotOf(const QMimeData* mime) {
   auto* copy = new QMimeData;
   if (!mime) return copy;
-  const QStringList formats = mime->formats();
-  for (const QString& format : formats) {
-    const QByteArray bytes = mime->data(format);
-    if (bytes.isEmpty()) continue;
-    copy->setData(format, bytes);
-    if (bytes.size() > 4 * kLargestPaste) break;
+  // Data made as it is first read (a text editor's own copy) names its other formats only then:
+  // they are looked for once more.
+  QStringList formats = mime->formats();
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const QString& format : formats) {
+      if (copy->hasFormat(format)) continue;
+      const QByteArray bytes = mime->data(format);
+      if (bytes.isEmpty()) continue;
+      copy->setData(format, bytes);
+      if (bytes.size() > 4 * kLargestPaste) return copy;
+    }
+    const QStringList named = mime->formats();
+    if (named == formats) break;
+    formats = named;
   }
   if (copy->formats().isEmpty() && mime->hasImage()) copy->setImageData(mime->imageData());
   return copy;
 }
 
-// The editors' own insertion of pasted data, reached from outside them: it is virtual, so a view
-// that takes pastes its own way (rich text, pictures, files) still does.
-struct TextEditPaste : QTextEdit {
-  static void into(QTextEdit* view, const QMimeData* mime) {
-    if ((view->*&TextEditPaste::canInsertFromMimeData)(mime)) (view->*&TextEditPaste::insertFromMimeData)(mime);
-  }
-};
-struct PlainTextEditPaste : QPlainTextEdit {
-  static void into(QPlainTextEdit* view, const QMimeData* mime) {
-    if ((view->*&PlainTextEditPaste::canInsertFromMimeData)(mime))
-      (view->*&PlainTextEditPaste::insertFromMimeData)(mime);
-  }
-};
-
 // Puts `mime` into the text editor `view` as its paste would, at `at` (in its viewport) where
-// given. False for a view that is not a text editor.
+// given. False for a view that is not one of the application's text editors.
 bool pasteInto(QWidget* view, const QMimeData* mime, const std::optional<QPoint>& at) {
-  if (auto* text = qobject_cast<QTextEdit*>(view)) {
+  if (auto* text = qobject_cast<GuardedTextEdit*>(view)) {
     if (at) text->setTextCursor(text->cursorForPosition(*at));
-    TextEditPaste::into(text, mime);
+    text->insertPasted(mime);
     text->ensureCursorVisible();
     return true;
   }
-  if (auto* plain = qobject_cast<QPlainTextEdit*>(view)) {
+  if (auto* plain = qobject_cast<GuardedPlainTextEdit*>(view)) {
     if (at) plain->setTextCursor(plain->cursorForPosition(*at));
-    PlainTextEditPaste::into(plain, mime);
+    plain->insertPasted(mime);
     plain->ensureCursorVisible();
     return true;
   }
   return false;
+}
+
+// Whether `mime` is what another program's clipboard or selection hands over.
+bool anotherProgramsClipboard(const QMimeData* mime) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!clipboard->ownsClipboard() && clipboard->mimeData(QClipboard::Clipboard) == mime) return true;
+  return clipboard->supportsSelection() && !clipboard->ownsSelection() &&
+         clipboard->mimeData(QClipboard::Selection) == mime;
 }
 
 // A paste of the clipboard (or the selection) into `view`, at `at` for the middle button: true
@@ -231,6 +234,19 @@ QString tooLongToPasteMessage(qsizetype length, bool drop) {
 }
 
 bool refusedProgramInsert(QWidget* view, qsizetype length) { return refusedBySize(view, length, false); }
+
+void insertIfUsable(QWidget* view, const QMimeData* source,
+                    const std::function<bool(const QMimeData&)>& usable,
+                    const std::function<void(const QMimeData&)>& insert) {
+  std::unique_ptr<QMimeData> copy;
+  if (source && anotherProgramsClipboard(source)) {
+    copy.reset(snapshotOf(source));
+    source = copy.get();
+  }
+  if (holdsNothing(source) || !usable(*source)) return;
+  if (refusedBySize(view, pastedLength(view, *source), false)) return;
+  insert(*source);
+}
 
 void pasteIntoView(QTextEdit* view) {
   if (!view || tookPaste(view, QClipboard::Clipboard)) return;

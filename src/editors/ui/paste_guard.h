@@ -6,14 +6,17 @@
 //   desktop, or once the program that copied has ended) it hands over data with no formats, and
 //   Qt's text editors (QTextEdit, QPlainTextEdit) end the process on such data. Ctrl+V and
 //   Shift+Insert, Ctrl+Shift+Insert and the middle button's selection paste, and a drop of
-//   data that holds nothing are taken here and go no further. The context menu's Paste is
-//   greyed for such data by the editors themselves; pastes that programs and buttons ask for
-//   go through `pasteIntoView`.
+//   data that holds nothing are taken here and go no further. The context menu's Paste, greyed
+//   by the editors for such data, can still find the program that copied gone once chosen:
+//   the editors' own insert (editors/ui/guarded_text_edit.h) refuses it through
+//   `insertIfUsable`. Pastes that programs and buttons ask for go through `pasteIntoView`.
 // - A paste or drop of more text than a view lays out in a moment is refused with its size on
 //   the status line: laid out in one go it would hold the window (and the end) for minutes.
 // - Before a paste that takes a while, what was typed is secured (the edit copies).
 
 #include <QtGlobal>
+
+#include <functional>
 
 class QMimeData;
 class QTextEdit;
@@ -40,6 +43,13 @@ qsizetype pastedLength(const QWidget* view, const QMimeData& mime);
 
 // The message for a refused paste (or drop) of `length` characters.
 QString tooLongToPasteMessage(qsizetype length, bool drop = false);
+
+// The insert of pasted or dropped data into the text editor `view`: another program's clipboard
+// or selection is read once, and what holds nothing, nothing `usable` takes, or more than a view
+// takes at once (refused as a key's paste is) goes nowhere; the rest goes in by `insert`.
+void insertIfUsable(QWidget* view, const QMimeData* source,
+                    const std::function<bool(const QMimeData&)>& usable,
+                    const std::function<void(const QMimeData&)>& insert);
 
 // The view's paste of the clipboard, for the commands of programs and buttons: nothing on the
 // clipboard does nothing, too much is refused as a key's paste is.

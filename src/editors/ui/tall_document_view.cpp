@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "editors/open_documents.h"
+#include "editors/ui/guarded_text_edit.h"
 #include "editors/ui/long_memo_layout.h"
 #include "platform/large_blocks.h"
 #include "platform/rich_text_file.h"
@@ -36,7 +37,7 @@ TallDocumentView::TallDocumentView(QWidget* memo) : QWidget(memo), memo_(memo) {
   find_->setPlaceholderText(tr("Find"));
   find_->setClearButtonEnabled(true);
   find_->setMaximumWidth(240);
-  text_ = new QPlainTextEdit(this);
+  text_ = new pravella::GuardedPlainTextEdit(this);
   text_->setReadOnly(true);
   // Read-only still takes the caret and selection keys: the text is walked and copied by keys.
   text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

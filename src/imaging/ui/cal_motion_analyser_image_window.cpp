@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "editors/ui/guarded_text_edit.h"
 #include "imaging/ui/movie_view.h"
 #include "imaging/ui/program_window_anchor.h"
 #include "imaging/ui/sub_window.h"
@@ -76,7 +77,7 @@ CalMotionAnalyserImageWindow::CalMotionAnalyserImageWindow() {
   objectSHval_ = mirror(objectSHvalSlider_->value(), window_);
   objectMaxLengthVal_ = mirror(objectMaxLengthSlider_->value(), window_);
   auto* interval = mirror(samplingInterval_->value(), window_);
-  resultTextView_ = new QPlainTextEdit(window_);
+  resultTextView_ = new pravella::GuardedPlainTextEdit(window_);
   resultTextView_->setObjectName(QStringLiteral("resultTextView"));
   pbar_ = new QProgressBar(window_);
   pbar_->setRange(0, 1);

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "diary/diary_globals.h"
+#include "editors/ui/guarded_text_edit.h"
 #include "editors/ui/menu_script.h"
 #include "imaging/ui/cal_browser.h"
 #include "imaging/ui/image_seg_view.h"
@@ -192,7 +193,7 @@ void ImageSegmentation::ensureBuilt() {
 
   auto* lower = new QSplitter(Qt::Horizontal, content);
   fBrowser_ = new CalBrowser(lower);
-  textView_ = named(new QTextEdit(lower), "textView");
+  textView_ = named(new pravella::GuardedTextEdit(lower), "textView");
   controls.textView = textView_;
   column->addWidget(lower, 1);
   imageView_->setControls(controls);

@@ -104,7 +104,8 @@ Rotation backupPreferencesToPrefBackup(const QDate& today) {
     removeFolder(fresh);
     return Rotation::DateNotWritten;
   }
-  removeFolder(generation(7));
+  // A link standing there goes as a link: the oldest copy's place is this rotation's own.
+  removeEntry(generation(7));
   for (int i = 6; i >= 0; --i)
     if (QFileInfo::exists(generation(i))) moveEntry(generation(i), generation(i + 1));
   return Rotation::Done;

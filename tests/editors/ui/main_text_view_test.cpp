@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "editors/memo_run_settings.h"
+#include "editors/open_documents.h"
 #include "editors/program_text_lines.h"
 #include "graphics/picture.h"
 #include "lang/builtins/startup.h"
@@ -698,11 +699,19 @@ TEST_F(MemoRun, ResultOfARunWhoseDocumentWasLeftIsWrittenIntoThatDocument) {
   ASSERT_TRUE(view->isRunning());
   ASSERT_TRUE(pravella::writeRtfdFile(path, *view->document()).ok);  // the save before the switch
   view->abandonPendingOutput(path);
+  // Another view shows the document, with no edits of its own: it reads the result in.
+  int reads = 0;
+  pravella::DocumentSlot::Hooks hooks;
+  hooks.reload = [&reads] { ++reads; };
+  pravella::DocumentSlot other(std::move(hooks));
+  other.shown(path);
   setMemo(QStringLiteral("the next document"), 3);
   releaseRuns();
   ASSERT_TRUE(waitIdle());
   EXPECT_EQ(view->toPlainText().toStdString(), "the next document");
   EXPECT_TRUE(alerts.isEmpty()) << alerts.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(reads, 1);
+  EXPECT_FALSE(other.changedOnDisk());
   QTextDocument saved;
   ASSERT_TRUE(pravella::readRichTextFile(path, saved));
   EXPECT_EQ(pravella::plainTextOf(saved).toStdString(),

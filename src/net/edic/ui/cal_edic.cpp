@@ -86,7 +86,7 @@ void getKeyOnEDicTable::keyPressEvent(QKeyEvent* event) {
 // The body view
 
 eDicTextView::eDicTextView(CalEDic* controller, QWidget* parent)
-    : QTextBrowser(parent), CalEDicControl(controller) {
+    : pravella::GuardedTextBrowser(parent), CalEDicControl(controller) {
   setOpenLinks(false);
   setOpenExternalLinks(false);
   setReadOnly(true);

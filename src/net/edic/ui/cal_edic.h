@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "editors/ui/guarded_text_edit.h"
 #include "net/edic/dictionary_history.h"
 #include "net/edic/search_driver.h"
 
@@ -42,7 +43,7 @@ class getKeyOnEDicTable : public QTableWidget {
 };
 
 // The body view: links are followed by the controller; a double click searches the word.
-class eDicTextView : public QTextBrowser {
+class eDicTextView : public pravella::GuardedTextBrowser {
   Q_OBJECT
  public:
   eDicTextView(CalEDic* controller, QWidget* parent = nullptr);

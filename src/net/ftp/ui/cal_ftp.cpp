@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "diary/diary_globals.h"
+#include "editors/ui/guarded_text_edit.h"
 #include "net/ftp/ftp_partial_gets.h"
 #include "net/ftp/ui/ftp_file_table.h"
 #include "platform/child_processes.h"
@@ -109,7 +110,7 @@ void CalFTP::buildDrawer() {
   localFiles_ = new QListWidget;
   localFiles_->setObjectName(QStringLiteral("localFilesView"));
   localFiles_->setSelectionMode(QAbstractItemView::NoSelection);
-  monitor_ = new QTextEdit;
+  monitor_ = new pravella::GuardedTextEdit;
   monitor_->setObjectName(QStringLiteral("monitorField"));
   monitor_->setReadOnly(true);
   monitor_->setAcceptRichText(false);

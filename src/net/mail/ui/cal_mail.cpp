@@ -16,6 +16,8 @@
 #include <memory>
 
 #include "diary/diary_globals.h"
+#include "editors/ui/guarded_text_edit.h"
+#include "editors/ui/unsaved_fields.h"
 #include "editors/unsaved_work.h"
 #include "net/mail/address_list.h"
 #include "net/mail/mail_message.h"
@@ -63,14 +65,17 @@ void CalMail::buildDrawer() {
   mailTo_->setInsertPolicy(QComboBox::NoInsert);
   connect(mailTo_, &QComboBox::activated, this, [this] { selectAddressAction(); });
   cc_ = new QLineEdit;
+  cc_->setObjectName(QStringLiteral("mailCcField"));
   bcc_ = new QLineEdit;
+  bcc_->setObjectName(QStringLiteral("mailBccField"));
   subject_ = new QLineEdit;
+  subject_->setObjectName(QStringLiteral("mailSubjectField"));
   form->addRow(tr("To:"), mailTo_);
   form->addRow(tr("Cc:"), cc_);
   form->addRow(tr("Bcc:"), bcc_);
   form->addRow(tr("Subject:"), subject_);
   layout->addLayout(form);
-  body_ = new QTextEdit;
+  body_ = new pravella::GuardedTextEdit;
   body_->setObjectName(QStringLiteral("mailTextField"));
   layout->addWidget(body_, 1);
   auto* buttons = new QHBoxLayout;
@@ -93,12 +98,19 @@ void CalMail::buildDrawer() {
   text->setModified(false);
   bodyText_ = std::make_unique<pravella::UnsavedText>(
       text,
-      pravella::UnsavedWork::View{QStringLiteral("the mail body"),
-                                  [text = QPointer<QTextDocument>(text)] {
-                                    return text && text->isModified() && !text->isEmpty();
-                                  },
-                                  {}, {}},
-      [] { return pravella::documentOfToday(QStringLiteral("Mail")); });
+      pravella::UnsavedWork::View{
+          QStringLiteral("the mail body"),
+          [text = QPointer<QTextDocument>(text)] { return text && text->isModified() && !text->isEmpty(); },
+          {},
+          {}},
+      QStringLiteral("Mail"));
+  // The addressees and the subject, kept as the body is.
+  fields_ = std::make_unique<pravella::UnsavedFields>(QStringLiteral("the mail's addressees and subject"),
+                                                      QStringLiteral("Mail Addressees"));
+  fields_->add(tr("To"), mailTo_->lineEdit());
+  fields_->add(tr("Cc"), cc_);
+  fields_->add(tr("Bcc"), bcc_);
+  fields_->add(tr("Subject"), subject_);
 }
 
 void CalMail::awakeFromNib() {
@@ -182,18 +194,22 @@ void CalMail::sendMailAction() {
   worker_ = QThread::create([settings, recipients, message, result] {
     *result = mail::deliverMessage(settings, recipients, message);
   });
-  connect(worker_, &QThread::finished, this, [this, result, to = fields.to] {
+  connect(worker_, &QThread::finished, this, [this, result, fields] {
     worker_->deleteLater();
     worker_ = nullptr;
     send_->setEnabled(true);
     if (!result->ok) return failed(result->error);
-    // Sent: the body is no longer work that could be lost.
+    // Sent: the body and the fields it went with are no longer work that could be lost.
     body_->document()->setModified(false);
     bodyText_->saved();
     // These sounds speak whatever the sound switch says.
     pravella::playSound(QStringLiteral("Ping"));
     // An empty To (a mail to blind copies only) leaves nothing worth offering again.
-    if (!to.trimmed().isEmpty()) addAddress(to);
+    if (!fields.to.trimmed().isEmpty()) addAddress(fields.to);
+    fields_->used(mailTo_->lineEdit(), fields.to);
+    fields_->used(cc_, fields.cc);
+    fields_->used(bcc_, fields.bcc);
+    fields_->used(subject_, fields.subject);
     pravella::dialogs::alert(host_.dialogParent, QStringLiteral("Mail delvery succeeded !"), QString(),
                              QStringLiteral("Ok"));
     emit deliveryFinished(true);

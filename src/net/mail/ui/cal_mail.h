@@ -21,6 +21,7 @@ class QTextEdit;
 class QThread;
 class QWidget;
 namespace pravella {
+class UnsavedFields;
 class UnsavedText;
 }
 
@@ -87,4 +88,5 @@ class CalMail : public QObject {
   QPushButton* send_ = nullptr;
   QThread* worker_ = nullptr;
   std::unique_ptr<pravella::UnsavedText> bodyText_;
+  std::unique_ptr<pravella::UnsavedFields> fields_;
 };

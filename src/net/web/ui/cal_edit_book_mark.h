@@ -1,7 +1,8 @@
 #pragma once
 // CalEditBookMark: the small window beside the main window in which the user edits the web
 // sheet's search-site list (one site or search words a line). The list is written only after
-// an edit, atomically; the edited state is cleared only once the write succeeded.
+// an edit, through the guarded save (a list another program changed since it was read is asked
+// about, never written over); the edited state is cleared only once the write succeeded.
 
 #include <QObject>
 #include <QString>
@@ -13,6 +14,7 @@ class QMainWindow;
 class QTextEdit;
 class QWidget;
 namespace pravella {
+class DocumentSlot;
 class UnsavedText;
 }
 
@@ -38,6 +40,7 @@ class CalEditBookMark : public QObject {
 
  private:
   void textDidChange();
+  void readList();
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   QMainWindow* mainWindow_;
@@ -46,5 +49,6 @@ class CalEditBookMark : public QObject {
   QTextEdit* textView_ = nullptr;
   unsigned char bookMarkDidChange_ = 0;
   bool loading_ = false;
+  std::unique_ptr<pravella::DocumentSlot> slot_;  // the list's file in the registry of open documents
   std::unique_ptr<pravella::UnsavedText> text_;
 };

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -29,11 +30,14 @@
 #include "diary/diary_globals.h"
 #include "diary/program_settings.h"
 #include "diary/word_separation.h"
+#include "editors/ui/guarded_text_edit.h"
+#include "editors/ui/unsaved_fields.h"
+#include "editors/unsaved_work.h"
 #include "editors/web_launch.h"
 #include "imaging/picture_windows.h"
+#include "net/transfer_limits.h"
 #include "net/web/picture_downloads.h"
 #include "net/web/table_downloads.h"
-#include "net/transfer_limits.h"
 #include "net/web/ui/console_window.h"
 #include "platform/child_processes.h"
 #include "platform/console_log.h"
@@ -184,7 +188,7 @@ void CalNetwork::buildDrawer() {
 
   auto* curl = new QGroupBox(QStringLiteral("curl"));
   auto* curlForm = new QFormLayout(curl);
-  curlText_ = new QTextEdit;
+  curlText_ = new pravella::GuardedTextEdit;
   curlText_->setAcceptRichText(false);
   curlText_->setPlaceholderText(tr("one URL a line"));
   curlText_->setMaximumHeight(kCurlLinesShown * curlText_->fontMetrics().lineSpacing() +
@@ -216,6 +220,31 @@ void CalNetwork::buildDrawer() {
 
   drawer_->setWidget(body);
   drawer_->hide();
+
+  // What is typed into the sheet is kept against a kill and past the end, as a text view's
+  // edits are, until the action it was typed for takes it.
+  fields_ = std::make_unique<pravella::UnsavedFields>(QStringLiteral("the internet sheet's fields"),
+                                                      QStringLiteral("Internet Fields"));
+  const std::pair<QString, QLineEdit*> fields[] = {{tr("Address or words"), openURL_},
+                                                   {tr("Name"), name_},
+                                                   {tr("Period"), period_},
+                                                   {tr("URL"), url_},
+                                                   {tr("wget URL"), wgetURL_},
+                                                   {tr("wget options"), wgetOption_},
+                                                   {tr("Pictures URL"), jpegURL_},
+                                                   {tr("Pictures folder"), jpegFolder_},
+                                                   {tr("curl options"), curlOption_},
+                                                   {tr("curl folder"), curlFolder_}};
+  for (const auto& [label, field] : fields) fields_->add(label, field);
+  QTextDocument* urls = curlText_->document();
+  curlURLs_ = std::make_unique<pravella::UnsavedText>(
+      urls,
+      pravella::UnsavedWork::View{
+          QStringLiteral("the internet sheet's curl URLs"),
+          [urls = QPointer<QTextDocument>(urls)] { return urls && urls->isModified() && !urls->isEmpty(); },
+          {},
+          {}},
+      QStringLiteral("curl URLs"));
 }
 
 void CalNetwork::awakeFromNib() {
@@ -362,6 +391,7 @@ void CalNetwork::openURLAction() {
     startBrowserApplication(webBrowser_);
   else if (!launchBrowserText(text))
     return;
+  fields_->usedNow({openURL_});
   sound("Tink");
 }
 
@@ -711,6 +741,7 @@ void CalNetwork::wgetAction() {
     unmakeFolders(made);
     return sound("Basso");
   }
+  fields_->usedNow({wgetURL_, wgetOption_});
   web::openConsole(host_.dialogParent);
   sound("Tink");
 }
@@ -773,11 +804,13 @@ void CalNetwork::wgetJPEGAction() {
   if (!started) {
     staged.reset();
     unmake();
-    sound("Basso");
+    return sound("Basso");
   }
+  fields_->usedNow({jpegURL_, jpegFolder_});
 }
 
 void CalNetwork::cURLAction() {
+  bool started = false;
   for (const QString& url : web::curlLines(curlText_->toPlainText())) {
     const QString name = web::pictdFolderName(curlFolder_->text());
     if (url.isEmpty() || name.isEmpty()) {
@@ -803,12 +836,18 @@ void CalNetwork::cURLAction() {
               showStatus(line, url);
               sound("Basso");
             })) {
+      started = true;
       sound("Ping");
     } else {
       unmakeFolders(made);
       sound("Basso");
     }
   }
+  // The URLs and what they were fetched with are taken.
+  if (!started) return;
+  fields_->usedNow({curlOption_, curlFolder_});
+  curlText_->document()->setModified(false);
+  curlURLs_->saved();
 }
 
 void CalNetwork::showStatus(const QString& line, const QString& path) {
@@ -882,6 +921,7 @@ void CalNetwork::downloadNowAction() {
   if (!made) return sound("Basso");
   sound("Ping");
   downloadInto(url, folder, made);
+  fields_->usedNow({url_});
 }
 
 void CalNetwork::downloadAllAction() {
@@ -928,6 +968,8 @@ void CalNetwork::setRowFieldAction() {
   name_->setText(selected ? data_.names.at(row) : QString());
   period_->setText(selected ? data_.periods.at(row) : QString());
   url_->setText(selected ? data_.urls.at(row) : QString());
+  // Stored in the table: nothing of it is unsaved.
+  fields_->usedNow({name_, period_, url_});
   sound("Tink");
 }
 

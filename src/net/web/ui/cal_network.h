@@ -26,6 +26,10 @@ class QTableWidget;
 class QTextEdit;
 class QTimer;
 class QWidget;
+namespace pravella {
+class UnsavedFields;
+class UnsavedText;
+}  // namespace pravella
 
 class CalNetwork : public QObject {
   Q_OBJECT
@@ -171,6 +175,8 @@ class CalNetwork : public QObject {
   QTextEdit* curlText_ = nullptr;
   QLineEdit* curlOption_ = nullptr;
   QLineEdit* curlFolder_ = nullptr;
+  std::unique_ptr<pravella::UnsavedFields> fields_;
+  std::unique_ptr<pravella::UnsavedText> curlURLs_;
 };
 
 // Opens the selection of a memo view in the user's web browser.

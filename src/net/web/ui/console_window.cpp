@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 
+#include "editors/ui/guarded_text_edit.h"
 #include "platform/ui/window_placement.h"
 
 namespace pravella::web {
@@ -16,7 +17,7 @@ constexpr int kMaximumLines = 5000;
 QPlainTextEdit* consoleWindow() {
   static QPointer<QPlainTextEdit> window;
   if (!window) {
-    window = new QPlainTextEdit;
+    window = new pravella::GuardedPlainTextEdit;
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setReadOnly(true);
     window->setMaximumBlockCount(kMaximumLines);

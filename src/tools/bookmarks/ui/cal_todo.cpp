@@ -7,9 +7,12 @@
 #include <QVBoxLayout>
 
 #include "editors/edit_journal.h"
-#include "editors/unsaved_work.h"
+#include "editors/open_documents.h"
+#include "editors/ui/document_save.h"
+#include "editors/ui/guarded_text_edit.h"
 #include "editors/ui/paragraph_keys.h"
 #include "editors/ui/unread_document_notice.h"
+#include "editors/unsaved_work.h"
 #include "platform/console_log.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
@@ -37,7 +40,7 @@ CalToDo::CalToDo(Host host, QObject* parent) : QObject(parent), host_(std::move(
   window_->setObjectName(QStringLiteral("toDoWindow"));
   window_->setWindowTitle(tr("To Do[*]"));
   window_->resize(320, 400);
-  view_ = new QTextEdit(window_);
+  view_ = new pravella::GuardedTextEdit(window_);
   pravella::keepFormatsOnReturn(view_);
   view_->setObjectName(QStringLiteral("toDoMemoView"));
   auto* layout = new QVBoxLayout(window_);
@@ -64,9 +67,13 @@ CalToDo::CalToDo(Host host, QObject* parent) : QObject(parent), host_(std::move(
     window_->setWindowModified(true);
     changed_ = true;
   });
-  journal_ = std::make_unique<pravella::EditJournal>(
-      view_->document(),
-      pravella::EditJournal::Source{[this] { return changed_; }, [] { return memoFile(); }}, nullptr);
+  // Its file in the registry: a save asks before it goes over what another program wrote.
+  pravella::DocumentSlot::Hooks hooks;
+  hooks.edited = [this] { return changed_; };
+  hooks.reload = [this] { readToDoMemo(); };
+  slot_ = std::make_unique<pravella::DocumentSlot>(std::move(hooks));
+  journal_ =
+      std::make_unique<pravella::EditJournal>(view_->document(), *slot_, nullptr, [] { return memoFile(); });
   work_ = std::make_unique<pravella::UnsavedWork>(pravella::UnsavedWork::View{
       QStringLiteral("the To Do memo"), [this] { return changed_; },
       [this](pravella::SaveMoment moment) {
@@ -84,7 +91,7 @@ CalToDo::~CalToDo() {
 
 QString CalToDo::memoFile() { return pravella::paths::preferences() + QStringLiteral("/toDoMemo.rtfd"); }
 
-void CalToDo::awakeFromNib() {
+void CalToDo::readToDoMemo() {
   // Whatever is there is read (a single file too): what does not read is said, and kept aside
   // by the next save.
   if (QFileInfo::exists(memoFile()) || QFileInfo(memoFile()).isSymLink()) {
@@ -94,6 +101,11 @@ void CalToDo::awakeFromNib() {
   }
   changed_ = false;
   window_->setWindowModified(false);
+  slot_->shown(memoFile());
+}
+
+void CalToDo::awakeFromNib() {
+  readToDoMemo();
   auto& center = pravella::NotificationCenter::defaultCenter();
   center.addObserver(QStringLiteral("writeToDoMemoWhenApplicationTerminate"), this,
                      [this](pravella::Notification&) { writeToDoMemoWhenApplicationTerminate(); });
@@ -109,13 +121,23 @@ void CalToDo::openToDoWindowAction() {
 
 void CalToDo::writeToDoMemoWhenApplicationTerminate() {
   if (!changed_) return;
-  if (const pravella::WriteResult r = pravella::writeRtfdFile(memoFile(), *view_->document()); !r) {
+  const pravella::DocumentSave saved = pravella::saveDocumentGuarded(
+      *slot_, memoFile(),
+      [this](const QString& path) { return pravella::writeRtfdFile(path, *view_->document()); }, window_);
+  // Kept unsaved by the user's answer: the list stays edited, and its copy against a crash stays.
+  if (saved.outcome == pravella::SaveOutcome::Declined) return;
+  if (!saved.secured()) {
     // Still marked as edited: the next close or quit tries again.
-    showErrMessageToConsole(("To Do: " + r.error + u'\n').toStdString());
+    showErrMessageToConsole(("To Do: " + saved.error + u'\n').toStdString());
     if (host_.playSound) host_.playSound("Basso");
     return;
   }
+  if (saved.outcome == pravella::SaveOutcome::KeptBoth)
+    showErrMessageToConsole(("To Do: " + memoFile() +
+                             " was changed by another program; the list typed here was saved beside it as " +
+                             saved.path + u'\n')
+                                .toStdString());
+  // The answer may have read the file again (the disk's version kept), which leaves it unedited.
   changed_ = false;
   window_->setWindowModified(false);
-  journal_->covered();
 }

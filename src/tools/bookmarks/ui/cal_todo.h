@@ -2,7 +2,9 @@
 // CalToDo: the to-do list, one rich-text view in a small window of its own that stands 5 points
 // right of the main window with their tops level (placed again at every showing). Its text is
 // Preferences/toDoMemo.rtfd, read at start and written when the window closes and at quit,
-// only when it was edited; a write that fails keeps the edited mark, so nothing is lost.
+// only when it was edited, through the guarded save: another program's change to the file is
+// asked about, never written over. A write that fails or is declined keeps the edited mark, so
+// nothing is lost.
 
 #include <QObject>
 #include <QWidget>
@@ -13,6 +15,7 @@
 class QTextEdit;
 
 namespace pravella {
+class DocumentSlot;
 class EditJournal;
 class UnsavedWork;
 }
@@ -40,11 +43,13 @@ class CalToDo : public QObject {
 
  private:
   friend class ToDoWindow;
+  void readToDoMemo();
   Host host_;
   QWidget* window_ = nullptr;
   QTextEdit* view_ = nullptr;
   bool changed_ = false;
   bool loading_ = false;
+  std::unique_ptr<pravella::DocumentSlot> slot_;    // its file in the registry of open documents
   std::unique_ptr<pravella::EditJournal> journal_;  // its unsaved edits, kept against a crash
   std::unique_ptr<pravella::UnsavedWork> work_;  // on the list the end saves
 };

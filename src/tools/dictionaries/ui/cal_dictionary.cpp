@@ -16,6 +16,7 @@
 
 #include "diary/diary_globals.h"
 #include "diary/word_separation.h"
+#include "editors/ui/guarded_text_edit.h"
 #include "platform/notification_center.h"
 #include "platform/read_aside.h"
 #include "platform/text_encoding.h"
@@ -90,7 +91,7 @@ CalDictionary::CalDictionary(Host host, QObject* parent) : QObject(parent), host
   locationRow->addWidget(location_, 1);
   layout->addLayout(locationRow);
 
-  honbun_ = new QTextEdit;
+  honbun_ = new pravella::GuardedTextEdit;
   honbun_->setReadOnly(true);
   layout->addWidget(honbun_, 1);
 

@@ -22,14 +22,16 @@
 
 #include "diary/diary_globals.h"
 #include "editors/memo_format.h"
+#include "editors/open_documents.h"
 #include "editors/text_services.h"
-#include "editors/ui/unread_document_notice.h"
 #include "editors/ui/document_save.h"
+#include "editors/ui/guarded_text_edit.h"
+#include "editors/ui/short_layout_steps.h"
+#include "editors/ui/tall_document_read.h"
+#include "editors/ui/unread_document_notice.h"
 #include "editors/unsaved_work.h"
 #include "platform/console_log.h"
 #include "platform/notification_center.h"
-#include "editors/ui/tall_document_read.h"
-#include "editors/ui/short_layout_steps.h"
 #include "platform/read_aside.h"
 #include "platform/rich_text_file.h"
 
@@ -132,7 +134,7 @@ CalManual::CalManual(Host host, QObject* parent) : QObject(parent), host_(std::m
   buttons->addWidget(editSwitch_);
   layout->addLayout(buttons);
 
-  doc_ = new QTextEdit;
+  doc_ = new pravella::GuardedTextEdit;
   layout->addWidget(doc_, 2);
   drawer_->setWidget(body);
   drawer_->hide();
@@ -147,6 +149,12 @@ CalManual::CalManual(Host host, QObject* parent) : QObject(parent), host_(std::m
   connect(doc_, &QTextEdit::textChanged, this, [this] {
     if (!loading_) dirty_ = true;
   });
+  // The page in the registry of open documents: a save asks before it goes over what another
+  // program or view wrote since the page was shown.
+  pravella::DocumentSlot::Hooks hooks;
+  hooks.edited = [this] { return dirty_; };
+  hooks.reload = [this] { reloadShownPage(); };
+  slot_ = std::make_unique<pravella::DocumentSlot>(std::move(hooks));
   // On the list of views holding unsaved work: kept against a crash, saved at every end, and
   // by the drawer's own close button as by every other way it closes.
   text_ = std::make_unique<pravella::UnsavedText>(
@@ -200,15 +208,33 @@ bool CalManual::drawerOpen() const {
 
 bool CalManual::saveChangedDocument() {
   if (!dirty_ || nowPath_.isEmpty()) return true;
-  const pravella::WriteResult r = manual::saveDocument(nowPath_, *doc_->document());
-  if (r) {
+  const pravella::DocumentSave saved = pravella::saveDocumentGuarded(
+      *slot_, nowPath_, [this](const QString& path) { return manual::saveDocument(path, *doc_->document()); },
+      drawer_);
+  // Kept unsaved by the user's answer: the page stays shown with its edits, nothing written.
+  if (saved.outcome == pravella::SaveOutcome::Declined) return false;
+  if (saved.secured()) {
+    if (saved.outcome == pravella::SaveOutcome::KeptBoth)
+      showErrMessageToConsole(("Manual: " + nowPath_ +
+                               " was changed elsewhere; the edit was saved beside it as " + saved.path +
+                               u'\n')
+                                  .toStdString());
     dirty_ = false;
     text_->saved();
     return true;
   }
-  showErrMessageToConsole(("Manual: " + nowPath_ + ": " + r.error + u'\n').toStdString());
+  showErrMessageToConsole(("Manual: " + nowPath_ + ": " + saved.error + u'\n').toStdString());
   sound("Basso");
   return false;
+}
+
+void CalManual::reloadShownPage() {
+  // Another view saved the page, or the disk's version was kept: the view shows the file again.
+  if (nowPath_.isEmpty()) return;
+  loading_ = true;
+  pravella::readDocumentIntoView(doc_, nowPath_);
+  loading_ = false;
+  dirty_ = false;
 }
 
 void CalManual::openManualAction() {
@@ -306,6 +332,7 @@ void CalManual::showCategory() {
     loading_ = false;
     nowPath_.clear();
     dirty_ = false;
+    slot_->clear();
     sound("Basso");
     return;
   }
@@ -350,6 +377,7 @@ void CalManual::readDocument(const QString& path) {
   // Read aside into a document of its own, which then moves over to the window.
   nowPath_.clear();
   dirty_ = false;
+  slot_->clear();
   reading_ = true;
   editSwitch_->setChecked(false);
   editSwitchAction();
@@ -400,6 +428,7 @@ void CalManual::showDocument(quint64 number, std::unique_ptr<QTextDocument> doc,
 void CalManual::pageShown(const QString& savedTo) {
   nowPath_ = savedTo;
   dirty_ = false;
+  slot_->shown(savedTo);
   editSwitch_->setChecked(false);
   editSwitchAction();
   doc_->moveCursor(QTextCursor::Start);

@@ -3,7 +3,8 @@
 // category's documents ("manual"), the document itself, an edit switch, a filter field, a
 // progress indicator and back and forward through each category's own history. The memo's
 // function look-ups ("optionSearchManual") open a function's page; a changed document is written
-// back in its own format before another is shown.
+// back in its own format before another is shown, through the guarded save (a page another
+// program changed meanwhile is asked about, never written over).
 
 #include <QDockWidget>
 #include <QObject>
@@ -23,6 +24,7 @@ class QPushButton;
 class QTextEdit;
 class QToolButton;
 namespace pravella {
+class DocumentSlot;
 class UnsavedText;
 }
 
@@ -117,6 +119,7 @@ class CalManual : public QObject {
   void showDocument(quint64 number, std::unique_ptr<QTextDocument> doc, const QString& path, const QString& refusal);
   // The page is in the view, unedited, from its start; its edits go to `savedTo` (none: never).
   void pageShown(const QString& savedTo);
+  void reloadShownPage();
   void dispManual();
   void selectManualTitle(const QString& path);
   void adjustRireki();
@@ -147,5 +150,6 @@ class CalManual : public QObject {
   quint64 reads_ = 0;       // counts the pages and lists asked for: older answers are dropped
   quint64 listings_ = 0;
   quint64 listingsShown_ = 0;
+  std::unique_ptr<pravella::DocumentSlot> slot_;  // the shown page in the registry of open documents
   std::unique_ptr<pravella::UnsavedText> text_;
 };

@@ -24,8 +24,8 @@
 #include <QVBoxLayout>
 
 #include "diary/day_documents.h"
-#include "diary/diary_globals.h"
 #include "diary/day_folders.h"
+#include "diary/diary_globals.h"
 #include "diary/document_companions.h"
 #include "editors/open_documents.h"
 #include "editors/recovered_edit_in_view.h"
@@ -34,8 +34,9 @@
 #include "editors/ui/gone_document.h"
 #include "editors/ui/trashed_document.h"
 #include "platform/console_log.h"
-#include "platform/entry_move.h"
 #include "platform/end_saves.h"
+#include "platform/entry_move.h"
+#include "platform/entry_removal.h"
 #include "platform/notification_center.h"
 #include "platform/read_aside.h"
 #include "platform/rich_text_file.h"
