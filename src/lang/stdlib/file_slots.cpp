@@ -183,9 +183,10 @@ int fileWriteBinary(unsigned id, const double* values, int rows, int cols, const
   if (!pravella::elementKindFromName(typeName, &kind)) return fail("unknown file data type");
   const long long n = elementCount(rows, cols);
   if (n < 0) return fail("too big data");
-  if (!pravella::elementsWritable("Invalid fileWrite data", values, rows, cols, kind)) return 0;
   std::string bytes;
-  pravella::encodeElements(values, static_cast<std::size_t>(n), kind, ByteOrderBigEndian != 0, bytes);
+  if (!pravella::encodeElements("Invalid fileWrite data", values, rows, cols, kind, ByteOrderBigEndian != 0,
+                                bytes))
+    return 0;
   if (!writeThrough(slot->stream, bytes)) return writeFailed();
   return 1;
 }
