@@ -101,7 +101,11 @@ int fileOpen(unsigned id, const char* path, const char* accessType) {
   } else {
     return fail("unknown access type");
   }
+  errno = 0;
   std::FILE* f = vk_fopen(path, accessType);
+  // A write or an append that cannot open its file says the system's reason, and which file.
+  if (!f && errno != 0 && std::string_view(refusal) != "Can't read file.")
+    return fail(pravella::cformat("%s: %s: %s", refusal, path, std::strerror(errno)));
   if (!f) return fail(refusal);
   slot.stream = f;
   slot.name = path;

@@ -38,10 +38,11 @@ TEST_F(FileTest, AccessTypesChooseTheGroupAndRefuseTheRest) {
 
   EXPECT_EQ(fileOpen(0, "missing.txt", "r"), 0);
   EXPECT_EQ(takeErrors(), err("Can't read file."));
+  // A write or an append that cannot open its file says which and the system's reason.
   EXPECT_EQ(fileOpen(0, "no/such/folder.txt", "w"), 0);
-  EXPECT_EQ(takeErrors(), err("Can't Write Open"));
+  EXPECT_EQ(takeErrors(), err("Can't Write Open: no/such/folder.txt: No such file or directory"));
   EXPECT_EQ(fileOpen(0, "no/such/folder.txt", "ab"), 0);
-  EXPECT_EQ(takeErrors(), err("Can't append Open"));
+  EXPECT_EQ(takeErrors(), err("Can't append Open: no/such/folder.txt: No such file or directory"));
 
   EXPECT_EQ(fileOpen(10, "a.txt", "w"), 0);
   EXPECT_EQ(takeErrors(), err("bad file id"));
