@@ -139,9 +139,10 @@ TEST_F(DocumentExport, TheJapaneseMemoSurvivesEveryFormat) {
 // A member of a zip file (an ODT or DOCX), read with the system's Python.
 QByteArray zipMember(const QString& zip, const QString& member) {
   QProcess python;
-  python.start(QStringLiteral("/usr/bin/python3"),
-               {"-c", "import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))",
-                zip, member});
+  python.start(
+      QStringLiteral("/usr/bin/python3"),
+      {"-c", "import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))",
+       zip, member});
   if (!python.waitForFinished(60000)) return {};
   return python.readAllStandardOutput();
 }
