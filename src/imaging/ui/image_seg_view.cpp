@@ -722,7 +722,10 @@ void ImageSegView::didEndSaveImageSheet(int returnCode, const QString& path) {
 void ImageSegView::savingDone(const std::shared_ptr<Saving>& job) {
   if (saving_ != job) return;  // its outcome was taken already
   saving_.reset();
-  savingWork_.reset();
+  // Off the list once the walk that may have waited for it here is over.
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [work = std::shared_ptr<pravella::UnsavedWork>(std::move(savingWork_))] {}, Qt::QueuedConnection);
   pravella::noteViewHoldsNothing(this);
   const QString path = QString::fromStdString(job->destination);
   if (job->ok) {
