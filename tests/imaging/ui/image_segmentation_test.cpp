@@ -142,6 +142,31 @@ class Segmentation : public testing::Test {
   void segmentOn() {
     if (!c().segmentationSwitch->isChecked()) c().segmentationSwitch->click();
   }
+  // Save clicked, `name` typed into its panel and Return, the sounds heard before cleared.
+  // The panel lists the folder with the source chosen (when `sourceListed`); a click with Ctrl
+  // lets go of it (the offscreen panel takes no focus, which would let it go as the name is
+  // typed), so that the name typed is the one saved.
+  void saveAs(const QString& name, bool sourceListed) {
+    QTest::mouseClick(c().save, Qt::LeftButton);
+    QFileDialog* sheet = view->saveSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(pravella::test::becomesTrue([sheet] { return sheet->isVisible(); }));
+    auto* field = sheet->findChild<QLineEdit*>("fileNameEdit");
+    auto* list = sheet->findChild<QListView*>("listView");
+    ASSERT_TRUE(field && list);
+    if (sourceListed) {
+      ASSERT_TRUE(
+          pravella::test::becomesTrue([list] { return list->selectionModel()->selectedRows().size() == 1; }));
+      const QModelIndex chosen = list->selectionModel()->selectedRows().value(0);
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                        list->visualRect(chosen).center());
+      ASSERT_TRUE(list->selectionModel()->selectedRows().isEmpty());
+    }
+    field->selectAll();
+    QTest::keyClicks(field, name);
+    sounds.clear();
+    QTest::keyClick(field, Qt::Key_Return);
+  }
 
   pravella::test::DialogWatchdog watchdog{{"QFileDialog"}};
   pravella::DeskToolHost host;
@@ -400,26 +425,7 @@ TEST_F(Segmentation, ASaveWritesTheSourceButForTheEditsAsideInItsByteOrder) {
   auto gates = std::make_shared<ReadGates>();
   ImageSegView::setSaveHookForTests([gates] { gates->hold(); });
 
-  QTest::mouseClick(c().save, Qt::LeftButton);
-  QFileDialog* sheet = view->saveSheet();
-  ASSERT_NE(sheet, nullptr);
-  ASSERT_TRUE(pravella::test::becomesTrue([sheet] { return sheet->isVisible(); }));
-  auto* name = sheet->findChild<QLineEdit*>("fileNameEdit");
-  ASSERT_NE(name, nullptr);
-  // The panel lists the folder with the source chosen; a click with Ctrl lets go of it (the
-  // offscreen panel takes no focus, which would let it go as the name is typed), and the
-  // name typed is the one saved.
-  auto* list = sheet->findChild<QListView*>("listView");
-  ASSERT_NE(list, nullptr);
-  ASSERT_TRUE(
-      pravella::test::becomesTrue([list] { return list->selectionModel()->selectedRows().size() == 1; }));
-  const QModelIndex chosen = list->selectionModel()->selectedRows().value(0);
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, list->visualRect(chosen).center());
-  ASSERT_TRUE(list->selectionModel()->selectedRows().isEmpty());
-  name->selectAll();
-  QTest::keyClicks(name, "copy.img");
-  sounds.clear();
-  QTest::keyClick(name, Qt::Key_Return);
+  saveAs("copy.img", true);
   ASSERT_TRUE(pravella::test::becomesTrue([&] { return gates->arrived.load() == 1; }));
   EXPECT_TRUE(view->saving());
   EXPECT_EQ(view->note(), "Saving copy.img … 0%");
@@ -465,16 +471,7 @@ TEST_F(Segmentation, ASaveThatFailsSaysWhyAndTheVolumeTakesEditsAgain) {
   // The source went meanwhile: there is nothing to copy its header and tail from.
   ASSERT_TRUE(QFile::remove(q(path)));
   const auto before = pravella::test::FolderSnapshot::of(pravella::test::home() + "/studies");
-  QTest::mouseClick(c().save, Qt::LeftButton);
-  QFileDialog* sheet = view->saveSheet();
-  ASSERT_NE(sheet, nullptr);
-  ASSERT_TRUE(pravella::test::becomesTrue([sheet] { return sheet->isVisible(); }));
-  auto* name = sheet->findChild<QLineEdit*>("fileNameEdit");
-  ASSERT_NE(name, nullptr);
-  name->selectAll();
-  QTest::keyClicks(name, "copy.vol");
-  sounds.clear();
-  QTest::keyClick(name, Qt::Key_Return);
+  saveAs("copy.vol", false);
   ASSERT_TRUE(pravella::test::becomesTrue([this] { return !view->saving() && !sounds.isEmpty(); }));
   EXPECT_EQ(sounds, QStringList{"Basso"});
   EXPECT_EQ(view->note(),

@@ -81,6 +81,14 @@ class InternetSheet : public ::testing::Test {
     ASSERT_TRUE(pravella::plist::writeStringArray(prefs + "/url2.dat", periods).ok);
     ASSERT_TRUE(pravella::plist::writeStringArray(prefs + "/url3.dat", urls).ok);
   }
+  // The sheet shown, with today's folder made: a snapshot of it sees only what a fetch did.
+  QDockWidget* shownSheet() {
+    QDockWidget* view = sheet().urlSheetView();
+    view->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
+    QDir().mkpath(web::todayFolder());
+    return view;
+  }
   CalNetwork& sheet() {
     if (!sheet_) {
       CalNetwork::Host host;
@@ -909,11 +917,8 @@ TEST_F(InternetSheet, AServerThatSendsWithoutEndOrNothingIsGivenUpWithItsReason)
 TEST_F(InternetSheet, AChunkedBodyOutOfFormFailsAndPlacesNothing) {
   pravella::test::LoopbackHttp bad(served_, "misbehave");
   ASSERT_GT(bad.port(), 0);
-  QDockWidget* view = sheet().urlSheetView();
-  view->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  QDockWidget* view = shownSheet();
   const QString day = web::todayFolder();
-  QDir().mkpath(day);
   QPushButton* download = buttonIn(view, "Download");
   const auto fetch = [&](const QString& url) {
     sheet().autoDownloadURLField()->clear();
@@ -950,11 +955,8 @@ TEST_F(InternetSheet, AChunkedBodyOutOfFormFailsAndPlacesNothing) {
 TEST_F(InternetSheet, ARunningDownloadIsShownOnceAndItsStopButtonEndsIt) {
   pravella::test::LoopbackHttp bad(served_, "misbehave");
   ASSERT_GT(bad.port(), 0);
-  QDockWidget* view = sheet().urlSheetView();
-  view->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  QDockWidget* view = shownSheet();
   const QString day = web::todayFolder();
-  QDir().mkpath(day);
   const auto before = pravella::test::FolderSnapshot::of(day);
   const QString url = bad.url("slow/trickle.bin");
   typeInto(sheet().autoDownloadURLField(), url);
