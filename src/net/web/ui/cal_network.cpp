@@ -636,6 +636,8 @@ static QString curlFailure(const pravella::ChildResult& result) {
   // Status 28: nothing came for the time allowed, after every try.
   if (result.exitCode == 28)
     return CalNetwork::tr("the server sent nothing for %1 s, %2 tries").arg(limits.silentSeconds).arg(limits.tries);
+  // Status 27: curl gives up on headers past its bound as if memory had run out.
+  if (result.exitCode == 27) return CalNetwork::tr("the server's headers could not be read (too long)");
   if (result.exitCode == 63)
     return CalNetwork::tr("the server gives its size past the limit of %1 for one transfer")
         .arg(pravella::byteCount(limits.bytes));

@@ -885,9 +885,10 @@ TEST_F(InternetSheet, AServerThatSendsWithoutEndOrNothingIsGivenUpWithItsReason)
       {"endless/big.bin", "past the limit of 293.0 KB for one transfer", 1},
       {"silent/quiet.bin", "(the server sent nothing for 1 s, 2 tries)", 2},
       // Each of these said only "failed; nothing was changed".
-      {"bigheader/a.txt", "(the server's headers could not be read (", 2},
-      {"cut/half.bin", "(the server closed the connection at byte 50000 of 100000 (the last of 2 tries))", 2},
-      {"headless/a.txt", "past the limit of 293.0 KB for one transfer", 1},
+      // curl tries an address again only where no answer came in time.
+      {"bigheader/a.txt", "(the server's headers could not be read (too long)", 1},
+      {"cut/half.bin", "(transfer closed with 50000 bytes remaining to read)", 1},
+      {"headless/a.txt", "(Received HTTP/0.9 when not allowed)", 1},
   };
   QDockWidget* view = sheet().urlSheetView();
   view->show();
