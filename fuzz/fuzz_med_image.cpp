@@ -1,7 +1,7 @@
 // The medical image files and their ACR-NEMA/DICOM elements on any bytes. The first byte
 // chooses the header byte order (its lowest bit: big-endian); the rest is the file. What a
-// reader accepts must lie wholly inside the file, load whole, and save to a file that loads
-// the same pixels; listings and look-ups stay inside the file.
+// reader accepts must lie wholly inside the file, load whole, and save unedited to a copy
+// equal to the file; listings and look-ups stay inside the file.
 
 #include <QFile>
 
@@ -19,6 +19,11 @@
 namespace {
 
 using pravella::fuzz::fail;
+
+std::string readWhole(const std::string& path) {
+  QFile f(QString::fromStdString(path));
+  return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
 
 void checkReaders(const std::string& path, long long size) {
   using Reader = int (*)(const std::string&, int*, int*, int*, int*);
@@ -51,12 +56,11 @@ void checkLoad(const std::string& path, const std::string& copy) {
   if (minimum > maximum) fail("the smallest value is above the largest");
   if (!getImageDataAtSlice(path, w, h, s, offset, s)) fail("the last slice does not read again");
   const std::vector<std::int16_t> loaded = imageSGData;
-  if (!saveImageData(path, copy, loaded.data(), w, h, s, offset)) fail("the pixels do not save");
-  // Pixels are saved as memory holds them: they read back the same where reading does not
-  // turn the bytes (old PET files, big-endian headers).
-  if (medFileType == 5 || ByteOrderBigEndian) return;
-  if (!getMaxMinAndData(copy, w, h, s, offset, &maximum, &minimum) || imageSGData != loaded)
-    fail("read-back: the saved pixels differ");
+  if (!saveImageData(path, copy, loaded.data(), w, h, s, offset,
+                     volumeBytesSwapped(medFileType, ByteOrderBigEndian != 0)))
+    fail("the pixels do not save");
+  // Nothing was edited: the copy is the file, byte for byte, in every kind and byte order.
+  if (readWhole(copy) != readWhole(path)) fail("read-back: the copy differs from its source");
 }
 
 void checkElements(const std::string& path, long long size) {

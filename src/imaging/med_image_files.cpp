@@ -3,7 +3,11 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -261,8 +265,7 @@ bool readVolumeBlock(const std::string& path, int width, int height, int slices,
                                  pravella::memoryAmount(need).c_str()));
   }
   if (fseeko(file.get(), offset, SEEK_SET) != 0) return false;
-  // Old PET pixels are stored in the other byte order from the other kinds.
-  const bool swap = bigEndian != (kind == 5);
+  const bool swap = volumeBytesSwapped(kind, bigEndian);
   for (int z = 0; z < slices; ++z) {
     if (dropped && dropped()) return false;
     if (progress) progress(z);
@@ -293,8 +296,10 @@ int getMaxMinAndData(const std::string& path, int width, int height, int slices,
   return 1;
 }
 
+bool volumeBytesSwapped(int kind, bool bigEndian) { return bigEndian != (kind == 5); }
+
 bool readImageSlice(const std::string& path, int width, int height, int slices, int offset, int slice,
-                    int kind, std::vector<std::int16_t>& out) {
+                    bool swapped, std::vector<std::int16_t>& out) {
   if (width < 1 || height < 1 || slices < 1 || slice < 1 || slice > slices || offset < 0 ||
       static_cast<long long>(width) * height > kMaxVolumeVoxels / slices)
     return false;
@@ -303,8 +308,9 @@ bool readImageSlice(const std::string& path, int width, int height, int slices, 
   if (!file) return false;
   std::vector<std::int16_t> values(plane);
   const long long at = offset + static_cast<long long>(plane) * 2 * (slice - 1);
-  if (!readAt(file.get(), at, values.data(), plane * 2, 2)) return false;
-  if (kind == 5) vkSwapBytes16(values.data(), plane);  // old PET: the other byte order
+  if (fseeko(file.get(), at, SEEK_SET) != 0 || std::fread(values.data(), 2, plane, file.get()) != plane)
+    return false;
+  if (swapped) vkSwapBytes16(values.data(), plane);
   out.swap(values);
   return true;
 }
@@ -323,26 +329,106 @@ int getImageDataAtSlice(const std::string& path, int width, int height, int slic
       static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
   if (slices < 1 || imageSGData.size() != plane * static_cast<std::size_t>(slices)) return 0;
   std::vector<std::int16_t> values;
-  if (!readImageSlice(path, width, height, slices, offset, slice, medFileType, values)) return 0;
+  if (!readImageSlice(path, width, height, slices, offset, slice,
+                      volumeBytesSwapped(medFileType, ByteOrderBigEndian != 0), values))
+    return 0;
   return putImageSlice(values, width, height, slices, slice) ? 1 : 0;
 }
 
-int saveImageData(const std::string& source, const std::string& destination, const std::int16_t* data,
-                  int width, int height, int slices, int offset) {
-  if (width < 1 || height < 1 || slices < 1 || offset < 0 ||
-      static_cast<long long>(width) * height > kMaxVolumeVoxels / slices)
-    return 0;
-  const auto block = static_cast<long long>(width) * height * slices * 2;
-  UniqueFile file = openRead(source);
-  if (!file) return 0;
-  std::string bytes;
-  try {
-    if (!pravella::readRest(file.get(), bytes)) return 0;
-  } catch (const std::bad_alloc&) {
-    return 0;
+namespace {
+
+// The system's reason for the last failed call.
+std::string systemReason() { return std::strerror(errno); }
+
+bool writeAllTo(int fd, const char* bytes, std::size_t n) {
+  while (n > 0) {
+    const ssize_t written = ::write(fd, bytes, std::min<std::size_t>(n, std::size_t{1} << 30));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes += written;
+    n -= static_cast<std::size_t>(written);
   }
-  if (static_cast<long long>(bytes.size()) < offset + block) return 0;
-  std::memcpy(bytes.data() + offset, data, static_cast<std::size_t>(block));
-  const QByteArray out = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  return pravella::writeFileAtomically(QFile::decodeName(destination.c_str()), out) ? 1 : 0;
+  return true;
+}
+
+}  // namespace
+
+int saveImageData(const std::string& source, const std::string& destination, const std::int16_t* data,
+                  int width, int height, int slices, int offset, bool swapped, std::string* why,
+                  const std::function<void(int)>& progress) {
+  const auto say = [why](const std::string& text) {
+    if (why) *why = text;
+    return 0;
+  };
+  if (!data || width < 1 || height < 1 || slices < 1 || offset < 0 ||
+      static_cast<long long>(width) * height > kMaxVolumeVoxels / slices)
+    return say("There is no volume to save.");
+  const long long block = static_cast<long long>(width) * height * slices * 2;
+  UniqueFile file = openRead(source);
+  if (!file) return say(pravella::cformat("%s cannot be read: %s", source.c_str(), systemReason().c_str()));
+  const long long size = sizeOf(file.get());
+  if (size < 0)
+    return say(pravella::cformat("%s cannot be read: %s", source.c_str(), systemReason().c_str()));
+  // Nothing is written past what the source holds: its header and tail go round the block.
+  if (size - offset < block) return say(blockBeyondFile(width, height, slices, size - offset));
+  // Pieces of 1 MiB: a study of gigabytes is never held twice, and the progress moves.
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  std::vector<char> piece(kPiece);
+  long long done = 0;
+  int said = -1;
+  const auto moved = [&](std::size_t n) {
+    done += static_cast<long long>(n);
+    const int percent = static_cast<int>(100 * done / std::max(size, 1LL));
+    if (progress && percent != said) progress(percent);
+    said = percent;
+  };
+  std::string failure;
+  const auto fill = [&](const QString& temp) -> pravella::WriteResult {
+    const int fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return {false, QString::fromLocal8Bit(std::strerror(errno))};
+    const auto closed = [fd](pravella::WriteResult r) {
+      ::close(fd);
+      return r;
+    };
+    const auto writeFailed = [&] {
+      return closed({false, QStringLiteral("Cannot save \"%1\": %2")
+                                .arg(QString::fromStdString(destination),
+                                     QString::fromLocal8Bit(std::strerror(errno)))});
+    };
+    // The source's bytes from `from`, `count` of them.
+    const auto copy = [&](long long from, long long count) {
+      if (fseeko(file.get(), from, SEEK_SET) != 0) return false;
+      while (count > 0) {
+        const std::size_t n = static_cast<std::size_t>(std::min<long long>(count, kPiece));
+        if (std::fread(piece.data(), 1, n, file.get()) != n) {
+          failure = std::ferror(file.get()) ? source + " cannot be read: " + systemReason()
+                                            : source + " became shorter while it was copied.";
+          return false;
+        }
+        if (!writeAllTo(fd, piece.data(), n)) return false;
+        moved(n);
+        count -= static_cast<long long>(n);
+      }
+      return true;
+    };
+    if (!copy(0, offset))
+      return failure.empty() ? writeFailed() : closed({false, QString::fromStdString(failure)});
+    const auto* bytes = reinterpret_cast<const char*>(data);
+    for (long long at = 0; at < block; at += static_cast<long long>(kPiece)) {
+      const std::size_t n = static_cast<std::size_t>(std::min<long long>(block - at, kPiece));
+      std::memcpy(piece.data(), bytes + at, n);
+      if (swapped) vkSwapBytes16(reinterpret_cast<std::int16_t*>(piece.data()), n / 2);
+      if (!writeAllTo(fd, piece.data(), n)) return writeFailed();
+      moved(n);
+    }
+    if (!copy(offset + block, size - offset - block))
+      return failure.empty() ? writeFailed() : closed({false, QString::fromStdString(failure)});
+    return closed({true});
+  };
+  const pravella::WriteResult written =
+      pravella::writeFileAtomicallyThrough(QFile::decodeName(destination.c_str()), fill);
+  if (!written) return say(written.error.toStdString());
+  return 1;
 }

@@ -67,16 +67,25 @@ bool readVolumeBlock(const std::string& path, int width, int height, int slices,
 // smallest value. A failure releases both buffers.
 int getMaxMinAndData(const std::string& path, int width, int height, int slices, int offset, float* maximum,
                      float* minimum);
-// Reads slice `slice` (from 1) of the pixel block into `out`, in the byte order held in memory
-// for a file of kind `kind`. Any thread; false leaves `out` as it was.
+// Whether the pixels of a file of kind `kind` (a medFileType) read with `bigEndian` the byte
+// order then set are held in memory in the other byte order from the file's: old PET pixels
+// are stored the other way round from the other kinds, and the flag reverses them again.
+bool volumeBytesSwapped(int kind, bool bigEndian);
+// Reads slice `slice` (from 1) of the pixel block into `out`, its bytes reversed when `swapped`
+// (as the volume it goes into was read). Any thread; false leaves `out` as it was.
 bool readImageSlice(const std::string& path, int width, int height, int slices, int offset, int slice,
-                    int kind, std::vector<std::int16_t>& out);
+                    bool swapped, std::vector<std::int16_t>& out);
 // Puts `values`, slice `slice` (from 1) of a width x height x slices volume, into the image
 // buffer; false, changing nothing, where the buffer holds no volume of that shape.
 bool putImageSlice(const std::vector<std::int16_t>& values, int width, int height, int slices, int slice);
 // Reads slice `slice` (from 1) back from the file into the image buffer.
 int getImageDataAtSlice(const std::string& path, int width, int height, int slices, int offset, int slice);
-// Writes a copy of `source` to `destination` with the pixel block replaced by `data` (as held in
-// memory). 1 when the whole file was written; nothing is written when the source is too short.
+// Writes a copy of `source` to `destination` with the pixel block replaced by `data`, put back
+// into the file's byte order when `swapped` (as volumeBytesSwapped said at the read), so that
+// the copy equals the source but for the values edited. The copy is streamed, never whole in
+// memory, and takes the destination's place only whole (platform/atomic_file.h). 1 when it was
+// written; 0, writing nothing, with the reason in `why` (the source too short for the block, a
+// read or the write failing). `progress` hears the percent written as it grows. Any thread.
 int saveImageData(const std::string& source, const std::string& destination, const std::int16_t* data,
-                  int width, int height, int slices, int offset);
+                  int width, int height, int slices, int offset, bool swapped, std::string* why = nullptr,
+                  const std::function<void(int percent)>& progress = {});

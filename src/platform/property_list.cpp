@@ -195,6 +195,10 @@ QByteArray serialize(const QVariant& value) {
   writeValue(w, value);
   w.writeEndElement();
   w.writeEndDocument();
+  // The writer leaves a carriage return in a text as it is, which a reader takes for a line
+  // feed (XML's line ends): written as a reference it reads back as itself. The layout the
+  // writer adds holds none, so each one is a text's.
+  out.replace('\r', "&#13;");
   return out;
 }
 
@@ -440,7 +444,7 @@ std::optional<QStringList> readStringArray(const QString& path, QString* error, 
 namespace {
 
 // `s` as the text of an element, in UTF-8, at `to`, which has room for 6 bytes a character;
-// the end of what was written. The same escapes as QXmlStreamWriter's, without its copies.
+// the end of what was written. The same escapes as serialize() gives, without its copies.
 char* putEscaped(char* to, QStringView s) {
   const char16_t* p = s.utf16();
   const qsizetype n = s.size();
@@ -456,6 +460,8 @@ char* putEscaped(char* to, QStringView s) {
         case u'>': put("&gt;", 4); break;
         case u'&': put("&amp;", 5); break;
         case u'"': put("&quot;", 6); break;
+        // A carriage return as itself would be read back as a line feed (XML's line ends).
+        case u'\r': put("&#13;", 5); break;
         default:
           if (xmlCharacter(c)) *to++ = char(c);
       }

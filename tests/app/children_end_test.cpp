@@ -1,12 +1,12 @@
 // Every kind of child the application starts, running when it ends, by Quit (Ctrl+Q), SIGTERM,
-// SIGHUP, SIGINT or SIGKILL: wget and curl from the internet sheet, tnftp from the FTP drawer,
-// and one of a program's (a looping gnuplot block, a command line whose shell leaves two
-// processes, a user program that starts one in the background, a converter whose launcher
-// starts a worker that writes into the Desktop). Once the process has ended, none of them and
-// nothing they started is left, and the Desktop holds only what the worker wrote before the
-// end. Every process the application starts carries a mark in its environment, by which the
-// test finds what is left whatever its name. The application runs in death tests' children;
-// the servers and the checks are the parent's.
+// SIGHUP, SIGINT or SIGKILL: curl and wget from the internet sheet (its download, Run wget and
+// Run curl), tnftp from the FTP drawer, and one of a program's (a looping gnuplot block, a
+// command line whose shell leaves two processes, a user program that starts one in the
+// background, a converter whose launcher starts a worker that writes into the Desktop). Once
+// the process has ended, none of them and nothing they started is left, and the Desktop holds
+// only what the worker wrote before the end. Every process the application starts carries a
+// mark in its environment, by which the test finds what is left whatever its name. The
+// application runs in death tests' children; the servers and the checks are the parent's.
 
 #include <gtest/gtest.h>
 
@@ -99,8 +99,8 @@ bool leftRunning(const char* name) {
   return false;
 }
 
-// The child: the application with a download and a curl of the internet sheet running, a
-// listing of the FTP drawer, and the program's child; then the end.
+// The child: the application with a download, a wget and a curl of the internet sheet
+// running, a listing of the FTP drawer, and the program's child; then the end.
 [[noreturn]] void startEveryKindThenEnd(const ProgramChild& program, int signal) {
   app_test::takeParentsHome();
   auto application = app_test::startEndingOnSignals();
@@ -111,6 +111,10 @@ bool leftRunning(const char* name) {
   url->setFocus();
   QTest::keyClicks(url, server + "slow/a.bin");
   app_test::pressIn(drawer, "Download");
+  QLineEdit* wget = sheet.wgetURLField();
+  wget->setFocus();
+  QTest::keyClicks(wget, server + "slow/c.bin");
+  app_test::pressIn(drawer, "Run wget");
   QTextEdit* curl = sheet.cURLField();
   curl->setFocus();
   QTest::keyClicks(curl, server + "slow/b.bin");
@@ -134,6 +138,8 @@ bool leftRunning(const char* name) {
   const auto running = [&program] {
     for (const ChildKind kind : {ChildKind::Wget, ChildKind::Curl, ChildKind::Ftp, program.kind})
       if (pravella::runningChildren(kind) == 0) return false;
+    // The download and Run curl both run curl.
+    if (pravella::runningChildren(ChildKind::Curl) < 2) return false;
     if (program.started && !QFile::exists(childHome() + "/" + program.started)) return false;
     if (program.kind == ChildKind::CommandLine && !(leftRunning("sleep 300") && leftRunning("sleep 301")))
       return false;

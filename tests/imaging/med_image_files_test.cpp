@@ -180,7 +180,7 @@ TEST_F(MedImageFiles, LoadReloadAndSave) {
   EXPECT_EQ(getImageDataAtSlice(path, 3, 2, 2, 75, 3), 0);
 
   const std::string out = medfix::pathInHome("saved.dat");
-  ASSERT_EQ(saveImageData(path, out, imageSGData.data(), 3, 2, 2, 75), 1);
+  ASSERT_EQ(saveImageData(path, out, imageSGData.data(), 3, 2, 2, 75, false), 1);
   const std::string saved = medfix::read(out);
   ASSERT_EQ(saved.size(), file.data.size());
   EXPECT_EQ(saved.substr(0, 75), file.data.substr(0, 75));
@@ -190,7 +190,7 @@ TEST_F(MedImageFiles, LoadReloadAndSave) {
 
   // A source shorter than the block writes nothing.
   const std::string none = medfix::pathInHome("none.dat");
-  EXPECT_EQ(saveImageData(path, none, imageSGData.data(), 3, 2, 3, 75), 0);
+  EXPECT_EQ(saveImageData(path, none, imageSGData.data(), 3, 2, 3, 75, false), 0);
   EXPECT_FALSE(QFile::exists(QString::fromStdString(none)));
 
   // A block beyond the file fails and releases both buffers.
@@ -245,6 +245,83 @@ TEST_F(MedImageFiles, AVolumeTakesItsMemoryAsItsSlicesAreRead) {
     EXPECT_EQ(block.maximum, 257);
     EXPECT_EQ(block.minimum, 257);
   }
+}
+
+// The segmentation drawer's copy: the source byte for byte but for the voxels edited, which
+// hold their new values in the file's own byte order, in every kind and byte order; read
+// back, it gives what was saved.
+TEST_F(MedImageFiles, ACopyIsItsSourceButForTheEditedVoxelsInEveryKindAndByteOrder) {
+  // Bytes that differ from their neighbours, so that a pair written the wrong way round shows.
+  const auto noise = [](std::string bytes, std::size_t from) {
+    for (std::size_t i = from; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 37 + 11) & 0xFF);
+    return bytes;
+  };
+  const std::string tail = "tail kept";
+  AcrFile acr = acrNema(true, false);
+  AcrFile acrBig = acrNema(true, true, true);
+  const Bytes tovimed = medfix::tovimed(1100, 2, 2, 4, 3).padTo(1100 + 4 * 3 * 2 * 2);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int flag;  // ByteOrderBigEndian at the read
+    int kind;
+  } cases[] = {
+      {"volume file", noise(medfix::volumeFile(3, 4, 2, 24).data, 75) + tail, 0, 4},
+      {"big-endian volume file", noise(medfix::volumeFile(3, 4, 2, 24, true).data, 75) + tail, 1, 4},
+      {"TOVIMED", noise(tovimed.data, 1100) + tail, 0, 1},
+      {"ACR-NEMA", noise(acr.bytes.data, static_cast<std::size_t>(acr.offset)) + tail, 0, 2},
+      {"big-endian ACR-NEMA", noise(acrBig.bytes.data, static_cast<std::size_t>(acrBig.offset)), 1, 2},
+      {"H4", noise(std::string(466944, '\0'), 8192), 0, 3},
+      {"old PET", noise(std::string(32768 * 2 + 1024, '\0'), 1024), 0, 5},
+      {"old PET read big-endian", noise(std::string(32768 + 2048, '\0'), 2048), 1, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ByteOrderBigEndian = c.flag;
+    const std::string path = medfix::write("source.img", c.bytes);
+    const Geometry g = recognise(path);
+    ASSERT_EQ(g.kind, c.kind);
+    VolumeBlock block;
+    ASSERT_TRUE(readVolumeBlock(path, g.width, g.height, g.slices, g.offset, g.kind, c.flag != 0, block));
+    const std::size_t n = block.pixels.size();
+    const std::size_t edited[] = {0, n / 2 + 1, n - 1};
+    for (std::size_t k : edited) block.pixels[k] = 0x1234;
+    const bool swapped = volumeBytesSwapped(g.kind, c.flag != 0);
+    const std::string copy = medfix::pathInHome("copy.img");
+    std::string why;
+    ASSERT_EQ(
+        saveImageData(path, copy, block.pixels.data(), g.width, g.height, g.slices, g.offset, swapped, &why),
+        1)
+        << why;
+    std::string expected = c.bytes;
+    for (std::size_t k : edited)
+      expected.replace(static_cast<std::size_t>(g.offset) + 2 * k, 2, swapped ? "\x12\x34" : "\x34\x12");
+    EXPECT_TRUE(medfix::read(copy) == expected);
+    VolumeBlock again;
+    ASSERT_TRUE(readVolumeBlock(copy, g.width, g.height, g.slices, g.offset, g.kind, c.flag != 0, again));
+    EXPECT_EQ(again.pixels, block.pixels);
+  }
+}
+
+// A copy is written whole or not at all: a source cut shorter than its block, a destination
+// that cannot be written, each says why and leaves nothing.
+TEST_F(MedImageFiles, ACopyThatCannotBeWrittenSaysWhyAndLeavesNothing) {
+  const std::string path = medfix::write("v.img", medfix::volumeFile(2, 3, 2, 12).data);
+  const std::vector<std::int16_t> pixels(12, 7);
+  std::string why;
+  EXPECT_EQ(saveImageData(path, medfix::pathInHome("short.img"), pixels.data(), 3, 2, 3, 75, false, &why), 0);
+  EXPECT_EQ(why, "3 x 2 x 3 slices need 36 bytes behind the header; the file holds 24 bytes.");
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(medfix::pathInHome("short.img"))));
+  why.clear();
+  EXPECT_EQ(
+      saveImageData(path, medfix::pathInHome("no folder/c.img"), pixels.data(), 3, 2, 2, 75, false, &why), 0);
+  EXPECT_NE(why.find("No such file or directory"), std::string::npos) << why;
+  why.clear();
+  EXPECT_EQ(saveImageData(medfix::pathInHome("gone.img"), medfix::pathInHome("c.img"), pixels.data(), 3, 2, 2,
+                          75, false, &why),
+            0);
+  EXPECT_NE(why.find("gone.img cannot be read: No such file or directory"), std::string::npos) << why;
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(medfix::pathInHome("c.img"))));
 }
 
 TEST_F(MedImageFiles, OldPetPixelsAreByteSwapped) {

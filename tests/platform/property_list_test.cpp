@@ -14,12 +14,19 @@ using pravella::plist::parse;
 
 TEST(PropertyList, StringArrayRoundTripsThroughAFile) {
   const QString path = pravella::test::home() + "/recentMemo.dat";
-  const QStringList memos = {"/home/u/Documents/diary/2026/12/09/memo.rtfd", "<&> \"quoted\" 日本語", ""};
+  const QStringList memos = {"/home/u/Documents/diary/2026/12/09/memo.rtfd", "<&> \"quoted\" 日本語", "",
+                             "a\rb\r\nc\r"};
   ASSERT_TRUE(pravella::plist::writeStringArray(path, memos));
   QString error;
   auto back = pravella::plist::readStringArray(path, &error);
   ASSERT_TRUE(back) << error.toStdString();
   EXPECT_EQ(*back, memos);
+  // A carriage return anywhere in a dictionary comes back as itself, not as a line feed.
+  const QVariantMap map{{"key\r", "value\r\n"}, {"list", QStringList{"\r", "x\ry"}}};
+  const auto parsed = parse(pravella::plist::serialize(map));
+  ASSERT_TRUE(parsed.value) << parsed.error.toStdString();
+  EXPECT_EQ(parsed.value->toMap().value("key\r").toString(), "value\r\n");
+  EXPECT_EQ(parsed.value->toMap().value("list").toStringList(), (QStringList{"\r", "x\ry"}));
 }
 
 QByteArray fileBytes(const QString& path) {
@@ -34,7 +41,7 @@ TEST(PropertyList, StringArrayIsWrittenAsSerializeWritesItAtAnySize) {
     QStringList strings;
     QVariantList values;
     for (int i = 0; i < count; ++i) {
-      const QString s = i % 3 == 0 ? QStringLiteral("<&>\"'%1\t\n").arg(i)
+      const QString s = i % 3 == 0 ? QStringLiteral("<&>\"'%1\t\r\n\r").arg(i)
                                    : i % 3 == 1 ? QStringLiteral("日本語 é 😀 %1").arg(i) : QString();
       strings << s;
       values << s;

@@ -240,9 +240,11 @@ int volumeBoundary_3DMF(const double* grid, int rows, int cols, double t, const 
   NowLoadSaveName = path;
   const std::string text = meshTo3DMF(vertices.points(), triangles);
   // Through a temporary file renamed at the end: a full disk leaves no half-written mesh.
-  if (!writeFileAtomically(QString::fromStdString(path),
-                           QByteArray(text.data(), static_cast<qsizetype>(text.size())))) {
-    error_disp("Can't open the save file(3DMF).");
+  const WriteResult written = writeFileAtomically(
+      QString::fromStdString(path), QByteArray(text.data(), static_cast<qsizetype>(text.size())),
+      QString::fromStdString(name));
+  if (!written) {
+    error_disp("Can't open the save file(3DMF). " + written.error.toStdString());
     return 0;
   }
   return 1;

@@ -21,12 +21,14 @@
 #include <optional>
 #include <vector>
 
+#include "editors/unsaved_work.h"
 #include "graphics/color_table.h"
 #include "imaging/acr_nema.h"
 #include "imaging/med_image_files.h"
 #include "imaging/region_growing.h"
 #include "lang/values.h"
 #include "platform/console_log.h"
+#include "platform/end_saves.h"
 #include "platform/notification_center.h"
 #include "platform/read_aside.h"
 #include "platform/ui/sound_player.h"
@@ -76,6 +78,8 @@ QFileDialog* ImageSegView::saveSheet() const { return saveSheet_; }
 ImageSegView::~ImageSegView() {
   ++*reads_;  // a read going on stops: nothing will show it
   pravella::NotificationCenter::defaultCenter().removeObservers(this);
+  // A copy still being written goes on to its end; the view no longer waits for it.
+  if (saving_) pravella::noteViewHoldsNothing(this);
 }
 
 void ImageSegView::setControls(const ImageSegControls& controls) {
@@ -161,6 +165,11 @@ std::function<void()>& readHook() {
   return hook;
 }
 
+std::function<void()>& saveHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 struct VolumeRead {
   VolumeBlock block;
   std::string why;
@@ -170,6 +179,20 @@ struct VolumeRead {
 }  // namespace
 
 void ImageSegView::setReadHookForTests(std::function<void()> hook) { readHook() = std::move(hook); }
+void ImageSegView::setSaveHookForTests(std::function<void()> hook) { saveHook() = std::move(hook); }
+
+// A copy being written aside from the shared image buffer, which nothing changes meanwhile.
+struct ImageSegView::Saving {
+  std::string source, destination;
+  const std::int16_t* data = nullptr;
+  int width = 0, height = 0, slices = 0, offset = 0;
+  bool swapped = false;
+  std::atomic<bool> landed{false};
+  bool ok = false;
+  std::string why;
+  // The volume opens, shows and restores that came meanwhile, in their order.
+  std::vector<std::function<void()>> after;
+};
 
 bool ImageSegView::reading() const { return shown_ != reads_->load(); }
 
@@ -195,8 +218,15 @@ void ImageSegView::setImageFilePath(const QString& path) {
   const quint64 number = ++*reads_;
   if (path.isEmpty() || !QFileInfo(path).isFile() ||
       !checkMedImageFile(file, &w, &h, &s, &offset, &refused)) {
-    shown_ = number;
-    showNothing(path, QString::fromStdString(refused));
+    const auto nothing = [this, path, refused, number] {
+      if (*reads_ != number) return;
+      shown_ = number;
+      showNothing(path, QString::fromStdString(refused));
+    };
+    if (saving_)
+      saving_->after.push_back(nothing);
+    else
+      nothing();
     return;
   }
   // A volume can be some hundreds of MB: it is read aside, the window answering meanwhile (the
@@ -229,18 +259,30 @@ void ImageSegView::setImageFilePath(const QString& path) {
         progress);
     return r;
   };
-  pravella::runAside<VolumeRead>(this, std::move(work), [this, path, w, h, s, offset, number](VolumeRead r) {
-    if (*reads_ != number) return;
-    shown_ = number;
-    if (!r.ok) {
-      showNothing(path, QString::fromStdString(r.why));
-      return;
-    }
-    setNote({});
-    imageSGData.swap(r.block.pixels);
-    imageSGBUData.swap(r.block.mask);
-    showVolume(path, w, h, s, offset, r.block.maximum, r.block.minimum);
-  });
+  const bool swapped = volumeBytesSwapped(kind, bigEndian);
+  pravella::runAside<VolumeRead>(
+      this, std::move(work), [this, path, w, h, s, offset, number, swapped](VolumeRead r) {
+        auto show = [this, path, w, h, s, offset, number, swapped,
+                     read = std::make_shared<VolumeRead>(std::move(r))] {
+          if (*reads_ != number) return;
+          shown_ = number;
+          if (!read->ok) {
+            showNothing(path, QString::fromStdString(read->why));
+            return;
+          }
+          setNote({});
+          imageSGData.swap(read->block.pixels);
+          imageSGBUData.swap(read->block.mask);
+          swapped_ = swapped;
+          showVolume(path, w, h, s, offset, read->block.maximum, read->block.minimum);
+          read->block = {};  // the volume shown before
+        };
+        // The copy being written reads the buffers this would replace.
+        if (saving_)
+          saving_->after.push_back(std::move(show));
+        else
+          show();
+      });
 }
 
 void ImageSegView::showVolume(const QString& path, int w, int h, int s, int offset, float maximum,
@@ -511,12 +553,23 @@ void ImageSegView::volumeSegAction() {
 
 // ---------------------------------------------------------------- editing
 
+bool ImageSegView::editable() {
+  if (!saving_) return true;
+  // The copy is written from the buffer these change: an edit now would go half into it.
+  setNote(QStringLiteral("Saving %1 … The image takes edits once it is written.")
+              .arg(QFileInfo(QString::fromStdString(saving_->destination)).fileName()));
+  sound("Basso");
+  return false;
+}
+
 void ImageSegView::keepAreaAction() {
+  if (!editable()) return;
   keepArea(c_.volumeSwitch->isChecked(), c_.sliceSlider->value());
   showImage();
 }
 
 void ImageSegView::deleteAreaAction() {
+  if (!editable()) return;
   deleteArea(c_.volumeSwitch->isChecked(), c_.sliceSlider->value());
   showImage();
 }
@@ -527,6 +580,7 @@ void ImageSegView::areaInversAction() {
 }
 
 void ImageSegView::smoothAction() {
+  if (!editable()) return;
   if (smoothImage(c_.volumeSwitch->isChecked(), c_.sliceSlider->value())) sound("Tink");
   showImage();
 }
@@ -543,31 +597,38 @@ void ImageSegView::restoreAreaAction() {
     // the volume shown now; once another is shown, the slice read is dropped.
     const int slice = c_.sliceSlider->value();
     const quint64 volume = shown_;
-    const int kind = medFileType;
-    if (!reading())
+    const bool swapped = swapped_;  // as the volume shown was read
+    if (!reading() && !saving_)
       setNote(QStringLiteral("Reading slice %1 of %2 …")
                   .arg(slice)
                   .arg(QFileInfo(nowOpendImageFile_).fileName()));
     ++restores_;
-    auto work = [file, w, h, s, offset, slice, kind]() -> std::optional<std::vector<std::int16_t>> {
+    auto work = [file, w, h, s, offset, slice, swapped]() -> std::optional<std::vector<std::int16_t>> {
       if (readHook()) readHook()();
       std::vector<std::int16_t> values;
-      if (!readImageSlice(file, w, h, s, offset, slice, kind, values)) return std::nullopt;
+      if (!readImageSlice(file, w, h, s, offset, slice, swapped, values)) return std::nullopt;
       return values;
     };
     pravella::runAside<std::optional<std::vector<std::int16_t>>>(
         this, std::move(work),
         [this, volume, slice, w, h, s](std::optional<std::vector<std::int16_t>> values) {
-          --restores_;
-          if (shown_ != volume) return;
-          if (!reading() && restores_ == 0) setNote({});
-          if (!values || w != dataWidth || h != dataHeight || s != dataSlice ||
-              !putImageSlice(*values, w, h, s, slice)) {
-            std::printf("Error\n");
-            std::fflush(stdout);
-            return;
-          }
-          showImage();
+          auto put = [this, volume, slice, w, h, s, values = std::move(values)] {
+            --restores_;
+            if (shown_ != volume) return;
+            if (!reading() && restores_ == 0) setNote({});
+            if (!values || w != dataWidth || h != dataHeight || s != dataSlice ||
+                !putImageSlice(*values, w, h, s, slice)) {
+              std::printf("Error\n");
+              std::fflush(stdout);
+              return;
+            }
+            showImage();
+          };
+          // Put in once the copy being written from the volume is written.
+          if (saving_)
+            saving_->after.push_back(std::move(put));
+          else
+            put();
         });
   }
   std::fflush(stdout);
@@ -597,13 +658,88 @@ void ImageSegView::didEndSaveImageSheet(int returnCode, const QString& path) {
     sound("Basso");
     return;
   }
-  if (imageSGData.empty() || !saveImageData(nowOpendImageFile_.toStdString(), path.toStdString(),
-                                            imageSGData.data(), dataWidth, dataHeight, dataSlice, DataPos)) {
+  const QString name = QFileInfo(path).fileName();
+  if (saving_) {
+    setNote(QStringLiteral("Saving %1 … %2 is saved once it is written.")
+                .arg(QFileInfo(QString::fromStdString(saving_->destination)).fileName(), name));
     sound("Basso");
-    showErrMessageToConsole(QStringLiteral("%1: could not be saved\n").arg(path).toStdString());
     return;
   }
-  sound("Tink");
-  pravella::NotificationCenter::defaultCenter().post(QStringLiteral("reloadImageSegmentBrowserData"),
-                                                     QFileInfo(nowOpendImageFile_).absolutePath());
+  if (imageSGData.empty()) {
+    sound("Basso");
+    showErrMessageToConsole(
+        QStringLiteral("%1: could not be saved: no volume is shown\n").arg(path).toStdString());
+    return;
+  }
+  // A study can be gigabytes: the copy is written aside, the window answering meanwhile, and
+  // the volume is left as it is until it is written.
+  auto job = std::make_shared<Saving>();
+  job->source = nowOpendImageFile_.toStdString();
+  job->destination = path.toStdString();
+  job->data = imageSGData.data();
+  job->width = dataWidth;
+  job->height = dataHeight;
+  job->slices = dataSlice;
+  job->offset = DataPos;
+  job->swapped = swapped_;
+  saving_ = job;
+  const QString shown = QStringLiteral("%1 (the segmentation drawer's save)").arg(path);
+  pravella::noteUnsavedView(this, shown, false);
+  // The end (Quit, a signal) waits for the copy, the window answering: what the user saved is
+  // written whole, never cut off by the end.
+  savingWork_ = std::make_unique<pravella::UnsavedWork>(
+      pravella::UnsavedWork::View{shown,
+                                  [this] { return saving_ != nullptr; },
+                                  [this](pravella::SaveMoment moment) {
+                                    const std::shared_ptr<Saving> going = saving_;
+                                    if (!going || moment == pravella::SaveMoment::ViewsClose) return true;
+                                    pravella::waitAnswering([&going] { return going->landed.load(); });
+                                    savingDone(going);
+                                    return going->ok;
+                                  },
+                                  {}});
+  setNote(QStringLiteral("Saving %1 … 0%").arg(name));
+  const QPointer<ImageSegView> self(this);
+  auto work = [job, self, name]() -> bool {
+    if (saveHook()) saveHook()();
+    const auto progress = [&](int percent) {
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(),
+          [self, job, name, percent] {
+            if (self && self->saving_ == job)
+              self->setNote(QStringLiteral("Saving %1 … %2%").arg(name).arg(percent));
+          },
+          Qt::QueuedConnection);
+    };
+    job->ok = saveImageData(job->source, job->destination, job->data, job->width, job->height, job->slices,
+                            job->offset, job->swapped, &job->why, progress) == 1;
+    job->landed = true;
+    return job->ok;
+  };
+  pravella::runAside<bool>(this, std::move(work), [this, job](bool) { savingDone(job); });
+}
+
+void ImageSegView::savingDone(const std::shared_ptr<Saving>& job) {
+  if (saving_ != job) return;  // its outcome was taken already
+  saving_.reset();
+  // Off the list once the walk that may have waited for it here is over.
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [work = std::shared_ptr<pravella::UnsavedWork>(std::move(savingWork_))] {}, Qt::QueuedConnection);
+  pravella::noteViewHoldsNothing(this);
+  const QString path = QString::fromStdString(job->destination);
+  if (job->ok) {
+    setNote({});
+    sound("Tink");
+    pravella::NotificationCenter::defaultCenter().post(QStringLiteral("reloadImageSegmentBrowserData"),
+                                                       QFileInfo(nowOpendImageFile_).absolutePath());
+  } else {
+    sound("Basso");
+    const QString why = QString::fromStdString(job->why);
+    setNote(QStringLiteral("%1 was not saved: %2").arg(QFileInfo(path).fileName(), why));
+    showErrMessageToConsole(QStringLiteral("%1: could not be saved: %2\n").arg(path, why).toStdString());
+  }
+  // What came while it was written, in its order.
+  for (const std::function<void()>& next : job->after) next();
+  job->after.clear();
 }

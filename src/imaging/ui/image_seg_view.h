@@ -17,6 +17,10 @@
 #include <functional>
 #include <memory>
 
+namespace pravella {
+class UnsavedWork;
+}
+
 class QCheckBox;
 class QFileDialog;
 class QLineEdit;
@@ -61,8 +65,13 @@ class ImageSegView : public QWidget {
   // What the view says over its image: the read going on, or why a file was refused.
   const QString& note() const { return note_; }
   bool restoring() const { return restores_ > 0; }
+  // A save's copy is being written aside: the volume takes no edit until it is written, and a
+  // volume opened meanwhile is shown once it is.
+  bool saving() const { return saving_ != nullptr; }
   // Called on the worker before each volume is read: tests hold the read there.
   static void setReadHookForTests(std::function<void()> hook);
+  // Called on the worker before each save's copy is written: tests hold the write there.
+  static void setSaveHookForTests(std::function<void()> hook);
   void resetImageStatus();
   bool showImage();
   void segmentationAction();
@@ -103,6 +112,10 @@ class ImageSegView : public QWidget {
   void showNothing(const QString& path, const QString& why);
   void showVolume(const QString& path, int w, int h, int s, int offset, float maximum, float minimum);
   QImage makeDataImage(int slice, int lower, double factor) const;
+  // False, saying why, while a save's copy is being written from the volume.
+  bool editable();
+  struct Saving;
+  void savingDone(const std::shared_ptr<Saving>& job);
 
   QWidget* mainWindow_ = nullptr;
   ImageSegControls c_;
@@ -118,4 +131,11 @@ class ImageSegView : public QWidget {
   std::shared_ptr<std::atomic<quint64>> reads_ = std::make_shared<std::atomic<quint64>>(0);
   quint64 shown_ = 0;
   int restores_ = 0;  // slices being read back aside
+  // The volume's pixels are held in memory in the other byte order from its file.
+  bool swapped_ = false;
+  std::shared_ptr<Saving> saving_;
+  // On the list of unsaved work while a copy is written: the end waits for it.
+  std::unique_ptr<pravella::UnsavedWork> savingWork_;
+  // A volume read while a copy was being written, shown once it is.
+  std::function<void()> showAfterSaving_;
 };

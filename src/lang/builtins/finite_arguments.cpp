@@ -37,6 +37,18 @@ constexpr Allowed kCarried[] = {
     {"imageCorrelationAB", arg(1) | arg(2), arg(1) | arg(2)},
     // Data moved, reshaped, measured or transformed as it is (a sort has no place for nan).
     {"copy", kArg1, kArg1}, {"sort", 0, kArg1}, {"reverse", kArg1, kArg1},
+    // Data written or moved as it was given: a file or the clipboard holds "nan" and "inf" as
+    // load reads them, a join, reshape or rearrangement holds them where they were, a group's
+    // mean and a combination's entry as arithmetic makes them, a text as the format writes
+    // them; a histogram counts each value where it falls, one that is not finite in no bin.
+    {"save", kArg1, kArg1}, {"copyToClipBoard", kArg1, kArg1},
+    {"cat", arg(1) | arg(2), arg(1) | arg(2)}, {"addP", arg(1) | arg(2), arg(1) | arg(2)},
+    {"addParameter", arg(1) | arg(2), arg(1) | arg(2)}, {"changeMN", kArg1, kArg1},
+    {"changeXY", kArg1, kArg1}, {"hankel", kArg1, kArg1}, {"convolutionMatrix", kArg1, kArg1},
+    {"c21To77", kArg1, kArg1}, {"Real", kArg1, kArg1}, {"Image", kArg1, kArg1},
+    {"vectorCombination", kArg1, kArg1}, {"deleteSamePoint", kArg1, kArg1},
+    {"preSplineMean", kArg1, kArg1}, {"str", arg(2), arg(2)}, {"string", arg(2), arg(2)},
+    {"frequency", kArg1, kArg1}, {"freq", kArg1, kArg1}, {"frequencyAll", kArg1, kArg1},
     {"msize", kArg1, kArg1}, {"nsize", kArg1, kArg1}, {"flipH", kArg1, kArg1},
     {"flipHorizontal", kArg1, kArg1}, {"flipV", kArg1, kArg1}, {"flipVertical", kArg1, kArg1},
     {"rotate", kArg1, kArg1}, {"dLimit", kArg1, kArg1}, {"uLimit", kArg1, kArg1},

@@ -17,6 +17,7 @@
 #include "lang/builtins/builtin_table.h"
 #include "lang/builtins/volume_builtins.h"
 #include "lang/builtins/volume_process_builtins.h"
+#include "lang/stdlib/binary_elements.h"
 #include "lang/stdlib/low_bits.h"
 #include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/numeric_kernels.h"
@@ -57,7 +58,8 @@ int ascBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg a;
   if (!vkPopArg(stack, sp, vk_ta, &a)) return 0;
   if (!a.isReal()) return vkInvalidArguments();
-  if (!pravella::allFinite("Invalid asc code", vk_ta, a.rows, a.cols, pravella::kNoIntegerPart)) return 0;
+  // A code past what a byte holds would become some other character (its low bits).
+  if (!pravella::integersFit("Invalid asc code", vk_ta, a.rows, a.cols, pravella::kAnyByte)) return 0;
   std::string text;
   try {
     text.resize(static_cast<std::size_t>(a.elements()));
@@ -65,11 +67,7 @@ int ascBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
     error_disp("memory allocation");
     return 0;
   }
-  // Each code's low byte, however large the code (4294967361 is 65, "A").
-  for (long long i = 0; i < a.elements(); ++i) {
-    const double v = vk_ta[i];
-    text[i] = static_cast<char>(pravella::integerLowByte(v));
-  }
+  for (long long i = 0; i < a.elements(); ++i) text[i] = static_cast<char>(static_cast<int>(vk_ta[i]));
   // An element 0 ends the string.
   const int length = static_cast<int>(std::strlen(text.c_str()));
   return vkPushString(stack, sp, text.c_str(), length);

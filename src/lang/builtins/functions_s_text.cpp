@@ -156,7 +156,17 @@ int saveShiftJISEntry(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   std::string fileName;
   if (!popFileName(stack, sp, fileName, kPathBytes - 1)) return 0;
   if (!vkPopString(stack, sp, text(vk_ta))) return 0;
-  return saveShiftJIS(text(vk_ta), fileName.c_str()) ? 1 : fail("Can not write TEXT(ShiftJIS)");
+  int replaced = 0;
+  if (!saveShiftJIS(text(vk_ta), fileName.c_str(), &replaced)) return fail("Can not write TEXT(ShiftJIS)");
+  // Written, but not as given: the result says how much of the text became "?".
+  if (replaced > 0) {
+    const std::string note =
+        replaced == 1 ? "saveShiftJIS: 1 character Shift JIS lacks was written as \"?\"."
+                      : pravella::cformat(
+                            "saveShiftJIS: %d characters Shift JIS lacks were written as \"?\".", replaced);
+    DispData(note.c_str(), kValueString, static_cast<int>(note.size()), 1);
+  }
+  return 1;
 }
 
 int saveEntry(int count, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {

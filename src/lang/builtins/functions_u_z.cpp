@@ -18,7 +18,7 @@
 #include "lang/builtins/volume_builtins.h"
 #include "lang/builtins/volume_process_builtins.h"
 #include "lang/builtins/work_folders.h"
-#include "lang/stdlib/low_bits.h"
+#include "lang/stdlib/binary_elements.h"
 #include "lang/stdlib/not_finite.h"
 #include "lang/stdlib/numeric_kernels.h"
 #include "lang/stdlib/point_geometry.h"
@@ -34,12 +34,12 @@ int udpBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   VkArg data;
   if (!vkPopArg(stack, sp, vk_tc, &data)) return 0;
   if (!data.isReal() || data.rows != 1 || data.cols > kUdpBytes) return vkInvalidArguments();
-  // Each number goes out as the low byte of its integer part, however large (2147483653 as 5,
-  // -1 as 255); one with no integer part has no byte to send.
+  // Each number goes out as one byte (-1 as 255); one past what a byte holds, or with no
+  // integer part, has no byte to send.
   uint8_t request[kUdpBytes];
-  if (!pravella::allFinite("Invalid UDP request", vk_tc, data.rows, data.cols, pravella::kNoIntegerPart))
+  if (!pravella::integersFit("Invalid UDP request", vk_tc, data.rows, data.cols, pravella::kAnyByte))
     return 0;
-  for (int i = 0; i < data.cols; ++i) request[i] = pravella::integerLowByte(vk_tc[i]);
+  for (int i = 0; i < data.cols; ++i) request[i] = static_cast<uint8_t>(static_cast<int>(vk_tc[i]));
   double port = 0;
   if (!vkPopNumber(stack, sp, &port)) return 0;
   char* host = reinterpret_cast<char*>(vk_ta);

@@ -12,6 +12,7 @@
 #include "lang/builtins/builtin_args.h"
 #include "lang/builtins/builtin_table.h"
 #include "lang/builtins/image_size_argument.h"
+#include "lang/stdlib/binary_elements.h"
 #include "lang/stdlib/byte_offset.h"
 #include "lang/stdlib/low_bits.h"
 #include "lang/stdlib/not_finite.h"
@@ -55,6 +56,8 @@ bool sliceWithin(double k, int index, int position, int section) {
 }
 
 char* textBuffer() { return reinterpret_cast<char*>(vk_ta); }
+
+constexpr pravella::IntegerElement kVoxelElement{-32768, 32767, "a voxel"};
 
 }  // namespace
 
@@ -207,17 +210,19 @@ int setVolumeData(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
                                  m.rows, m.cols, rows, cols));
     return 0;
   }
+  const double* values = vk_tb;
   if (m.isInt() && m.elements() <= TNumber) {
     // An integer slice (as getVolumeData gives it) is taken as well.
     const auto* ints = reinterpret_cast<const std::int32_t*>(vk_tb);
     for (long long i = 0; i < m.elements(); ++i) vk_tc[i] = ints[i];
-    return DoSetVolumeData(vk_tc, m.rows, m.cols, at);
+    values = vk_tc;
+  } else if (!m.isReal()) {
+    return vkInvalidArguments();
   }
-  if (!m.isReal()) return vkInvalidArguments();
-  // A voxel is a whole level: a value with no integer part has none to store.
-  if (!pravella::allFinite("Invalid setVolumeData data", vk_tb, m.rows, m.cols, pravella::kNoIntegerPart))
-    return 0;
-  return DoSetVolumeData(vk_tb, m.rows, m.cols, at);
+  // A voxel is a signed 16-bit level: a value with no integer part or past that range would be
+  // stored as some other level (its low bits).
+  if (!pravella::integersFit("Invalid setVolumeData data", values, m.rows, m.cols, kVoxelElement)) return 0;
+  return DoSetVolumeData(values, m.rows, m.cols, at);
 }
 
 int showVolumeData(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* sp) {

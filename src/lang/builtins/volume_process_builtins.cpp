@@ -301,15 +301,23 @@ int volumeGrad(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   return DoVolume_Grad();
 }
 
+// The value a limit stores into voxels: one past what a voxel holds would be stored as some
+// other level (its low bits).
+bool voxelValueHolds(double value) {
+  if (value > -32769.0 && value < 32768.0) return true;
+  return pravella::refuseArgument(pravella::kInvalidArguments, 2, 0, 1, 1, value,
+                                  "past what a voxel holds (-32768 to 32767)") != 0;
+}
+
 int volumeULimitTo(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double v[2];
-  if (!popNumbers(stack, sp, v, 2)) return 0;
+  if (!popNumbers(stack, sp, v, 2) || !voxelValueHolds(v[1])) return 0;
   return DoVolumeULimitTo(v[0], v[1]);
 }
 
 int volumeLLimitTo(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   double v[2];
-  if (!popNumbers(stack, sp, v, 2)) return 0;
+  if (!popNumbers(stack, sp, v, 2) || !voxelValueHolds(v[1])) return 0;
   return DoVolumeLLimitTo(v[0], v[1]);
 }
 

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "lang/stdlib/low_bits.h"
 #include "lang/stdlib/not_finite.h"
 #include "platform/cformat.h"
 
@@ -121,17 +120,8 @@ std::size_t elementSize(ElementKind kind) {
 
 namespace {
 
-// A double truncated toward zero. The low bytes of this are written, so the whole unsigned
-// 32-bit range (3e9 as "ULong") survives, which truncation to a signed 32-bit integer loses,
-// and so do the low bytes of larger integers (1e+19 as "UChar" is 0).
-int64_t truncated(double v) {
-  if (std::isnan(v)) return 0;
-  if (v == INFINITY) return INT64_MAX;
-  if (v == -INFINITY) return INT64_MIN;
-  return static_cast<int64_t>(pravella::integerLowBits(v));
-}
-
-// The low bytes of an integer; signed and unsigned kinds write the same bytes.
+// The bytes of a whole number that its element holds; signed and unsigned kinds write the
+// same bytes.
 void putInteger(std::string& out, int64_t v, ElementKind kind, bool reversed) {
   switch (elementSize(kind)) {
     case 1:
@@ -148,23 +138,55 @@ void putInteger(std::string& out, int64_t v, ElementKind kind, bool reversed) {
 
 }  // namespace
 
-void encodeElements(const double* values, std::size_t n, ElementKind kind, bool reversed, std::string& out) {
-  out.reserve(out.size() + n * elementSize(kind));
-  for (std::size_t i = 0; i < n; ++i) {
-    if (kind == ElementKind::Float) {
-      put(out, static_cast<float>(values[i]), reversed);
-    } else if (kind == ElementKind::Double) {
-      put(out, values[i], reversed);
-    } else {
-      putInteger(out, truncated(values[i]), kind, reversed);
-    }
+bool integerElement(ElementKind kind, IntegerElement* out) {
+  switch (kind) {
+    case ElementKind::SignedByte:
+      *out = {-128, 127, "a signed byte"};
+      return true;
+    case ElementKind::UnsignedByte:
+      *out = {0, 255, "an unsigned byte"};
+      return true;
+    case ElementKind::SignedShort:
+      *out = {-32768, 32767, "a short"};
+      return true;
+    case ElementKind::UnsignedShort:
+      *out = {0, 65535, "an unsigned short"};
+      return true;
+    case ElementKind::SignedLong:
+      *out = {INT32_MIN, INT32_MAX, "a long"};
+      return true;
+    case ElementKind::UnsignedLong:
+      *out = {0, UINT32_MAX, "an unsigned long"};
+      return true;
+    case ElementKind::Float:
+    case ElementKind::Double:
+      break;
   }
+  return false;
+}
+
+bool integersFit(const char* what, const double* values, int rows, int cols, const IntegerElement& element) {
+  const long long n = static_cast<long long>(rows) * cols;
+  if (!allFinite(what, values, rows, cols, kNoIntegerPart)) return false;
+  // Compared before truncation: -0.5 and 255.9 are 0 and 255, whose bytes read back.
+  const double below = static_cast<double>(element.lowest) - 1,
+               above = static_cast<double>(element.highest) + 1;
+  for (long long i = 0; i < n; ++i) {
+    const double v = values[i];
+    if (v > below && v < above) continue;
+    const std::string why =
+        cformat("past what %s holds (%lld to %lld)", element.name, element.lowest, element.highest);
+    refuseElement(what, i, rows, cols, numberName(v), why.c_str());
+    return false;
+  }
+  return true;
 }
 
 bool elementsWritable(const char* what, const double* values, int rows, int cols, ElementKind kind) {
   if (kind == ElementKind::Double) return true;
+  if (IntegerElement element; integerElement(kind, &element))
+    return integersFit(what, values, rows, cols, element);
   const long long n = static_cast<long long>(rows) * cols;
-  if (kind != ElementKind::Float) return allFinite(what, values, rows, cols, kNoIntegerPart);
   for (long long i = 0; i < n; ++i) {
     const double v = values[i];
     if (std::isfinite(v) && std::isinf(static_cast<float>(v))) {
@@ -175,9 +197,36 @@ bool elementsWritable(const char* what, const double* values, int rows, int cols
   return true;
 }
 
-bool encodeIntElements(const int32_t* values, std::size_t n, ElementKind kind, bool reversed,
-                       std::string& out) {
-  if (kind == ElementKind::Float || kind == ElementKind::Double) return false;
+bool encodeElements(const char* what, const double* values, int rows, int cols, ElementKind kind,
+                    bool reversed, std::string& out) {
+  if (!elementsWritable(what, values, rows, cols, kind)) return false;
+  const std::size_t n = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+  out.reserve(out.size() + n * elementSize(kind));
+  for (std::size_t i = 0; i < n; ++i) {
+    if (kind == ElementKind::Float) {
+      put(out, static_cast<float>(values[i]), reversed);
+    } else if (kind == ElementKind::Double) {
+      put(out, values[i], reversed);
+    } else {
+      // Within what the element holds (checked above): the truncation is exact.
+      putInteger(out, static_cast<int64_t>(values[i]), kind, reversed);
+    }
+  }
+  return true;
+}
+
+bool encodeIntElements(const char* what, const int32_t* values, int rows, int cols, ElementKind kind,
+                       bool reversed, std::string& out) {
+  IntegerElement element;
+  if (!integerElement(kind, &element)) return false;
+  const std::size_t n = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (values[i] >= element.lowest && values[i] <= element.highest) continue;
+    const std::string why =
+        cformat("past what %s holds (%lld to %lld)", element.name, element.lowest, element.highest);
+    refuseElement(what, static_cast<long long>(i), rows, cols, std::to_string(values[i]), why.c_str());
+    return false;
+  }
   out.reserve(out.size() + n * elementSize(kind));
   for (std::size_t i = 0; i < n; ++i) putInteger(out, values[i], kind, reversed);
   return true;

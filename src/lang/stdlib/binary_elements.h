@@ -38,21 +38,43 @@ bool elementKindFromName(std::string_view name, ElementKind* kind);
 // Bytes of one element in a file: 1, 2, 4 or 8.
 std::size_t elementSize(ElementKind kind);
 
-// Appends n elements made from doubles: integers by truncation toward zero and
-// their low 1, 2 or 4 bytes; floats narrowed to single precision; doubles as they are. With
-// `reversed` every element of 2 bytes or more is written byte-reversed.
-void encodeElements(const double* values, std::size_t n, ElementKind kind, bool reversed, std::string& out);
+// The whole numbers an element holds, and how a refusal names it ("an unsigned byte"). A
+// value whose integer part lies outside would be written as some other number (its low bits).
+struct IntegerElement {
+  long long lowest;
+  long long highest;
+  const char* name;
+};
+
+// What an element of an integer kind holds; false for Float and Double.
+bool integerElement(ElementKind kind, IntegerElement* out);
+
+// A byte whose kind no name gives (a string's character, a datagram's byte): read back either
+// way, it holds -128 to 255.
+inline constexpr IntegerElement kAnyByte{-128, 255, "a byte"};
+
+// Whether the integer part of every one of the rows x cols values lies in what `element` holds;
+// where one does not, it is refused naming it ("<what>: element 2 is 4294967362, past what an
+// unsigned byte holds (0 to 255)."), a value with no integer part as such. The one check of
+// every value written as a whole number of some width.
+bool integersFit(const char* what, const double* values, int rows, int cols, const IntegerElement& element);
 
 // Whether every one of the rows x cols values can be written as `kind`; where one cannot, it is
-// refused (not_finite.h) with `what` and the reason: an integer kind has no bytes for a value with
-// no integer part, and a float none for a finite value that would become an infinity. Write
-// nothing unless this holds: such an element would otherwise be written as some other value.
+// refused (not_finite.h) with `what` and the reason: an integer kind has no bytes for a value
+// with no integer part or one past what it holds, and a float none for a finite value that
+// would become an infinity. Such an element would otherwise be written as some other value.
 bool elementsWritable(const char* what, const double* values, int rows, int cols, ElementKind kind);
 
-// The same from 32-bit integers (the low 1, 2 or 4 bytes). False for Float and Double, which
-// an integer matrix does not have.
-bool encodeIntElements(const int32_t* values, std::size_t n, ElementKind kind, bool reversed,
-                       std::string& out);
+// Appends the rows x cols elements made from doubles: integers by truncation toward zero and
+// their 1, 2 or 4 bytes; floats narrowed to single precision; doubles as they are. With
+// `reversed` every element of 2 bytes or more is written byte-reversed. Where one cannot be
+// written (elementsWritable), appends nothing and gives false after the refusal.
+bool encodeElements(const char* what, const double* values, int rows, int cols, ElementKind kind,
+                    bool reversed, std::string& out);
+
+// The same from 32-bit integers, which an integer matrix holds; `kind` must be an integer kind.
+bool encodeIntElements(const char* what, const int32_t* values, int rows, int cols, ElementKind kind,
+                       bool reversed, std::string& out);
 
 // Reads n elements from `bytes` (n x elementSize bytes) into doubles; unsigned kinds stay
 // non-negative. With `reversed` every element of 2 bytes or more is byte-reversed first.

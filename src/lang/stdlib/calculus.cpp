@@ -35,14 +35,18 @@ int binOf(double v, double lower, double w, int nbins) {
   return i;
 }
 
-void minMax(const double* data, long long n, double* upper, double* lower) {
-  double hi = data[0], lo = data[0];
-  for (long long i = 1; i < n; ++i) {
+// The largest and smallest finite values: a value that is not finite falls in no bin, so the
+// bins span the others. False where there is none.
+bool minMax(const double* data, long long n, double* upper, double* lower) {
+  double hi = -HUGE_VAL, lo = HUGE_VAL;
+  for (long long i = 0; i < n; ++i) {
+    if (!std::isfinite(data[i])) continue;
     if (data[i] > hi) hi = data[i];
     if (data[i] < lo) lo = data[i];
   }
   *upper = hi;
   *lower = lo;
+  return lo <= hi;
 }
 
 int histogram(const double* data, int nbins, double* out, int rows, int cols, int* outRows, int* outCols,
@@ -75,7 +79,10 @@ int histogramAuto(const double* data, int nbins, double* out, int rows, int cols
     return 0;
   }
   double upper = 0, lower = 0;
-  minMax(data, n, &upper, &lower);
+  if (!minMax(data, n, &upper, &lower)) {
+    error_disp("Invalid arguments: the data holds no finite value to make bins of.");
+    return 0;
+  }
   return histogram(data, nbins, out, rows, cols, outRows, outCols, upper, lower, perColumn);
 }
 

@@ -54,25 +54,16 @@ int saveDoubleBinary(const char* path, const double* values, int rows, int cols)
   return save(path, doubleBinary(values, rows, cols));
 }
 
-// The typed elements of a real or an integer matrix, or false for an unknown type name.
-template <typename V>
-bool typedElements(const char* typeName, const V* values, std::size_t n, std::string& bytes) {
-  ElementKind kind;
-  if (!pravella::elementKindFromName(typeName, &kind)) return false;
-  const bool reversed = ByteOrderBigEndian != 0;
-  if constexpr (std::is_same_v<V, double>) {
-    pravella::encodeElements(values, n, kind, reversed, bytes);
-    return true;
-  } else {
-    return pravella::encodeIntElements(values, n, kind, reversed, bytes);
-  }
-}
-
 template <typename V>
 int saveTyped(const char* path, const char* typeName, const V* values, int rows, int cols, int64_t offset,
               bool rewrite) {
   if (offset < 0 || rows < 1 || cols < 1 || static_cast<long long>(rows) * cols > TNumber)
     return fail("invalid form structure");
+  ElementKind kind;
+  // An integer matrix has no float or double elements.
+  if (!pravella::elementKindFromName(typeName, &kind) ||
+      (std::is_same_v<V, int32_t> && (kind == ElementKind::Float || kind == ElementKind::Double)))
+    return fail("Unknown data type !");
   std::string content;
   if (rewrite) {
     // The file must exist; the span written replaces its bytes, the rest stays.
@@ -80,13 +71,13 @@ int saveTyped(const char* path, const char* typeName, const V* values, int rows,
     if (!f || !pravella::readRest(f.get(), content)) return fail("Can't open the save file.");
   }
   std::string elements;
-  if (!typedElements(typeName, values, static_cast<std::size_t>(rows) * cols, elements))
-    return fail("Unknown data type !");
-  if constexpr (std::is_same_v<V, double>) {
-    ElementKind kind;
-    pravella::elementKindFromName(typeName, &kind);
-    if (!pravella::elementsWritable("Invalid saveB data", values, rows, cols, kind)) return 0;
-  }
+  const bool reversed = ByteOrderBigEndian != 0;
+  bool encoded;
+  if constexpr (std::is_same_v<V, double>)
+    encoded = pravella::encodeElements("Invalid saveB data", values, rows, cols, kind, reversed, elements);
+  else
+    encoded = pravella::encodeIntElements("Invalid saveB data", values, rows, cols, kind, reversed, elements);
+  if (!encoded) return 0;
   // A new file holds zeros up to the offset: a hole, however far the offset.
   if (!rewrite) return save(path, elements, offset);
   try {

@@ -101,7 +101,11 @@ int fileOpen(unsigned id, const char* path, const char* accessType) {
   } else {
     return fail("unknown access type");
   }
+  errno = 0;
   std::FILE* f = vk_fopen(path, accessType);
+  // A write or an append that cannot open its file says the system's reason, and which file.
+  if (!f && errno != 0 && std::string_view(refusal) != "Can't read file.")
+    return fail(pravella::cformat("%s: %s: %s", refusal, path, std::strerror(errno)));
   if (!f) return fail(refusal);
   slot.stream = f;
   slot.name = path;
@@ -183,9 +187,10 @@ int fileWriteBinary(unsigned id, const double* values, int rows, int cols, const
   if (!pravella::elementKindFromName(typeName, &kind)) return fail("unknown file data type");
   const long long n = elementCount(rows, cols);
   if (n < 0) return fail("too big data");
-  if (!pravella::elementsWritable("Invalid fileWrite data", values, rows, cols, kind)) return 0;
   std::string bytes;
-  pravella::encodeElements(values, static_cast<std::size_t>(n), kind, ByteOrderBigEndian != 0, bytes);
+  if (!pravella::encodeElements("Invalid fileWrite data", values, rows, cols, kind, ByteOrderBigEndian != 0,
+                                bytes))
+    return 0;
   if (!writeThrough(slot->stream, bytes)) return writeFailed();
   return 1;
 }

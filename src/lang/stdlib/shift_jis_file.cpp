@@ -11,10 +11,10 @@
 #include "platform/atomic_file.h"
 #include "platform/text_encoding.h"
 
-bool saveShiftJIS(const char* utf8, const char* fileName) {
+bool saveShiftJIS(const char* utf8, const char* fileName, int* replaced) {
   bool encoded = false;
   const QByteArray bytes = pravella::encoding::encodeLossy(QString::fromUtf8(utf8 ? utf8 : ""),
-                                                           pravella::encoding::kShiftJIS, nullptr, &encoded);
+                                                           pravella::encoding::kShiftJIS, replaced, &encoded);
   // Text the language could not hold as a string value is not saved either.
   if (!encoded ||
       static_cast<std::size_t>(bytes.size()) >= static_cast<std::size_t>(TNumber > 0 ? TNumber : 0) * 8)

@@ -87,10 +87,10 @@ TableDownload::TableDownload(const QString& folder, const QString& url)
   if (!held_->ok()) return;
   ::chmod(QFile::encodeName(held_->path()).constData(), 0755);
   staging_ = held_->path();
-  // The local file of that name goes along as a copy with its time, for -N to compare with.
-  const QString local = downloadedFile(folder, url);
-  if (local.isEmpty() || !QFileInfo(local).isFile() || QFileInfo(local).isSymLink()) return;
-  name_ = QFileInfo(local).fileName();
+  name_ = downloadedName(url);
+  // The local file of that name goes along as a copy with its time, for the fetch to compare with.
+  const QString local = folder + QLatin1Char('/') + name_;
+  if (!QFileInfo(local).isFile() || QFileInfo(local).isSymLink()) return;
   const QString copy = staging_ + QLatin1Char('/') + name_;
   // The copy keeps the file's time.
   if (!copyRecursively(local, copy)) return;

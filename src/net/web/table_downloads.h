@@ -1,9 +1,9 @@
 #pragma once
-// The download table's fetches (wget -N) without replacing a file the user changed. wget runs
-// in a hidden staging folder beside the download folder's files, holding a copy of the file
-// of that name (with its time, so that -N still skips what is not newer); what it fetched is
-// put in place afterwards: over the local file only while that is as this application last
-// put it there, else under a free name beside it. A fetch that fails changes nothing.
+// The download table's fetches without replacing a file the user changed. curl runs in a
+// hidden staging folder beside the download folder's files, holding a copy of the file of that
+// name (with its time, so that only what is newer is fetched); what it fetched is put in place
+// afterwards: over the local file only while that is as this application last put it there,
+// else under a free name beside it. A fetch that fails changes nothing.
 
 #include <QString>
 
@@ -27,15 +27,19 @@ class TableDownload {
   TableDownload(const TableDownload&) = delete;
   TableDownload& operator=(const TableDownload&) = delete;
   bool ok() const { return !staging_.isEmpty(); }
-  // Where wget runs.
+  // Where curl runs.
   const QString& staging() const { return staging_; }
+  // The name the file is fetched as, and whether a copy of the local file of that name lies
+  // there (fetched only where the server's is newer).
+  const QString& name() const { return name_; }
+  bool hasCopy() const { return copySize_ >= 0; }
 
   struct Outcome {
     bool ok = false;
     QString path;    // the file fetched, where it now is ("" when nothing new came)
     QString status;  // a sentence for the status line; "" when there is nothing to say
   };
-  // After wget ended with status 0: puts what it fetched in place.
+  // After curl ended with status 0: puts what it fetched in place.
   Outcome place();
 
  private:

@@ -124,8 +124,22 @@ QStringList pictureFormArguments(const QString& url) {
   return addressArguments(args, url);
 }
 
-QStringList tableDownloadArguments(const QString& url) {
-  return addressArguments(QStringList{QStringLiteral("-N")} + wgetBounds(transferLimits()), url);
+QStringList tableDownloadArguments(const QString& url, const QString& name, bool newerOnly) {
+  QStringList args = curlBounds(transferLimits());
+  // Unbuffered: what came shows in the file at once, so that the transfers list and the size
+  // limit see it.
+  args << QStringLiteral("--location") << QStringLiteral("--remote-time") << QStringLiteral("--no-buffer");
+  // A path, so that a name "-" is no standard output and a name of digits no date.
+  const QString file = QStringLiteral("./") + name;
+  if (newerOnly) args << QStringLiteral("--time-cond") << file;
+  args << QStringLiteral("--output") << file;
+  return addressArguments(args, url);
+}
+
+QString downloadedName(const QString& url) {
+  const QString path = QUrl(url).path();
+  const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+  return name.isEmpty() ? QStringLiteral("index.html") : name;
 }
 
 QString downloadedFile(const QString& folder, const QString& url) {

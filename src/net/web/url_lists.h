@@ -56,10 +56,17 @@ inline constexpr const char* kPictureSuffixes = ".gif,.JPG,.jpg";
 // The picture form's arguments, then "--" and the URL; the agent pair only when the marker
 // file "xxx.txt" exists in the preferences folder; then the transfer bounds and a quota.
 QStringList pictureFormArguments(const QString& url);
-// A table download's arguments: "-N", the transfer bounds, then "--" and the URL.
-QStringList tableDownloadArguments(const QString& url);
+// A table download's arguments for curl, which fails a body cut short or a chunked body out of
+// form where wget keeps what came as if it were whole: the transfer bounds, redirects followed,
+// the server's time kept on the file, which is saved as `name`; with `newerOnly` (a copy of the
+// local file of that name beside it, its time kept) it is fetched only where the server's is
+// newer, as wget's -N did; then "--" and the URL.
+QStringList tableDownloadArguments(const QString& url, const QString& name, bool newerOnly);
 // The file a finished table download left in `folder`: the URL's last path component.
 QString downloadedFile(const QString& folder, const QString& url);
+// The name a table download saves its file as: the URL's last path component, or
+// "index.html" for an address that ends in a folder.
+QString downloadedName(const QString& url);
 
 // The text with every character that Shift-JIS cannot hold dropped.
 QString shiftJisCharactersOnly(const QString& text);

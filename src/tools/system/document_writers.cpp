@@ -3,8 +3,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocumentWriter>
 #include <QUrl>
+
+#include <memory>
+#include <vector>
 
 #include "lang/run_state.h"
 #include "platform/atomic_file.h"
@@ -81,19 +86,111 @@ WriterResult writeHtmlDocument(const QTextDocument& doc, const QString& output) 
 
 namespace {
 
+// pandoc reads blanks as HTML does, whatever the page's style says: a run of blanks becomes
+// one, blanks at a line's start go and a tab is one blank. The page it is given holds each blank
+// and tab as a character the document does not hold, and a filter gives them back (a tab as
+// the format's own), so that the text is the memo's to the character.
+struct BlankStandIns {
+  char32_t blank = 0, tab = 0;
+};
+
+// Two characters of the private use area that `doc` does not hold (it holds at most a few).
+BlankStandIns standInsFor(const QTextDocument& doc) {
+  const QString text = doc.toRawText();
+  BlankStandIns out;
+  for (char32_t c = 0xE000; c <= 0xF8FF && !out.tab; ++c) {
+    if (text.contains(QChar(static_cast<char16_t>(c)))) continue;
+    (out.blank ? out.tab : out.blank) = c;
+  }
+  return out;
+}
+
+// A copy of `doc` whose blanks and tabs are the stand-ins, each run keeping its format.
+std::unique_ptr<QTextDocument> withStandIns(const QTextDocument& doc, const BlankStandIns& in) {
+  std::unique_ptr<QTextDocument> copy(doc.clone());
+  copy->setUndoRedoEnabled(false);
+  struct Run {
+    int position;
+    QString text;
+    QTextCharFormat format;
+  };
+  std::vector<Run> runs;
+  // Every frame's blocks (a table's cells too), in the order of the text.
+  for (QTextBlock block = copy->begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      QString text = fragment.text();
+      if (!text.contains(u' ') && !text.contains(u'\t')) continue;
+      text.replace(u' ', QChar(static_cast<char16_t>(in.blank)));
+      text.replace(u'\t', QChar(static_cast<char16_t>(in.tab)));
+      runs.push_back({fragment.position(), text, fragment.charFormat()});
+    }
+  // Each run keeps its length: the positions of those after it stay.
+  QTextCursor cursor(copy.get());
+  cursor.beginEditBlock();
+  for (const Run& run : runs) {
+    cursor.setPosition(run.position);
+    cursor.setPosition(run.position + static_cast<int>(run.text.size()), QTextCursor::KeepAnchor);
+    cursor.insertText(run.text, run.format);
+  }
+  cursor.endEditBlock();
+  return copy;
+}
+
+// The filter that gives the blanks and tabs back, and keeps the empty paragraphs (a paragraph
+// of one line break, as Qt writes them), which the writers would drop.
+QString blankFilter(const BlankStandIns& in, const QString& format) {
+  const bool docx = format == QLatin1String("docx");
+  return QStringLiteral(R"lua(local BLANK, TAB = utf8.char(%1), utf8.char(%2)
+local DOCX = %3
+local function tab() if DOCX then return pandoc.RawInline("openxml", "<w:r><w:tab/></w:r>") end return pandoc.Str("\t") end
+local function empty()
+  if DOCX then return pandoc.RawBlock("openxml", '<w:p><w:pPr><w:pStyle w:val="BodyText"/></w:pPr></w:p>') end
+  return pandoc.RawBlock("opendocument", '<text:p text:style-name="Text_20_body"/>')
+end
+function Str(el)
+  local text = el.text:gsub(BLANK, " ")
+  if not text:find(TAB, 1, true) then return pandoc.Str(text) end
+  local out, first = {}, true
+  for piece in (text .. TAB):gmatch("(.-)" .. TAB) do
+    if not first then table.insert(out, tab()) end
+    first = false
+    if piece ~= "" then table.insert(out, pandoc.Str(piece)) end
+  end
+  return out
+end
+local function paragraph(el)
+  if #el.content == 1 and el.content[1].t == "LineBreak" then return empty() end
+end
+Para = paragraph
+Plain = paragraph
+)lua")
+      .arg(static_cast<uint>(in.blank))
+      .arg(static_cast<uint>(in.tab))
+      .arg(docx ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
 // Qt's own ODF writer leaves out styles.xml, without which pandoc and other readers refuse the
 // file: the office formats are pandoc's, made from our HTML page and its picture files.
 WriterResult writeThroughPandoc(const QTextDocument& doc, const QString& format, const QString& output,
                                 const QString& scratch) {
   if (QStandardPaths::findExecutable(QStringLiteral("pandoc")).isEmpty())
     return failed(QStringLiteral("pandoc is not installed; it writes the %1 format").arg(format));
-  const HtmlWithPictures html = htmlWithPictureFiles(doc, scratch, QStringLiteral("picture"));
+  const BlankStandIns standIns = standInsFor(doc);
+  if (!standIns.tab)
+    return failed(QStringLiteral("The document holds every character pandoc's blanks could stand as"));
+  const std::unique_ptr<QTextDocument> marked = withStandIns(doc, standIns);
+  const HtmlWithPictures html = htmlWithPictureFiles(*marked, scratch, QStringLiteral("picture"));
   if (!html.ok) return failed(html.reason);
   const QString page = scratch + QStringLiteral("/document.html");
+  const QString filter = scratch + QStringLiteral("/blanks.lua");
   const QString made = scratch + QStringLiteral("/document.") + format;
   if (WriterResult r = fromWrite(writeFileAtomically(page, html.html.toUtf8())); !r.ok) return r;
+  if (WriterResult r = fromWrite(writeFileAtomically(filter, blankFilter(standIns, format).toUtf8())); !r.ok)
+    return r;
   if (WriterResult r = runConverter(QStringLiteral("pandoc"),
-                                    {"-f", "html", "-t", format, "--resource-path=" + scratch, "-o", made, "--", page},
+                                    {"-f", "html", "-t", format, "--resource-path=" + scratch,
+                                     "--lua-filter=" + filter, "-o", made, "--", page},
                                     scratch, made);
       !r.ok)
     return r;

@@ -53,12 +53,18 @@ QString indexedText(const QString& text) {
   return out + text;
 }
 
-QByteArray textBytes(const QString& text) {
-  QByteArray bytes = encoding::encodeLossy(text, encoding::kShiftJIS);
+QByteArray textBytes(const QString& text, int* replaced) {
+  QByteArray bytes = encoding::encodeLossy(text, encoding::kShiftJIS, replaced);
   bytes.replace('\r', '\n');
   const qsizetype nul = bytes.indexOf('\0');
   if (nul >= 0) bytes.truncate(nul);
   return bytes;
+}
+
+QString replacedCharacters(int replaced) {
+  if (replaced <= 0) return {};
+  return replaced == 1 ? QStringLiteral("1 character Shift JIS lacks was written as \"?\".")
+                       : QStringLiteral("%1 characters Shift JIS lacks were written as \"?\".").arg(replaced);
 }
 
 QByteArray palmDocFile(const QByteArray& databaseName, const QByteArray& text) {

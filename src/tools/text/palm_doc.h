@@ -14,9 +14,13 @@ namespace pravella::palm {
 // of the twelve heading marks (at most 501), then the text itself.
 QString indexedText(const QString& text);
 
-// The text as the database holds it: Shift-JIS (what it cannot hold becomes "?"), carriage
-// returns as line feeds, cut at a NUL byte.
-QByteArray textBytes(const QString& text);
+// The text as the database holds it: Shift-JIS (what it cannot hold becomes "?", each one
+// counted in *replaced when given), carriage returns as line feeds, cut at a NUL byte.
+QByteArray textBytes(const QString& text, int* replaced = nullptr);
+
+// What the alerts add where characters Shift-JIS lacks were written as "?": "3 characters
+// Shift JIS lacks were written as \"?\"." Empty for none.
+QString replacedCharacters(int replaced);
 
 // The whole database file. `databaseName` is cut to 31 bytes at a whole character.
 QByteArray palmDocFile(const QByteArray& databaseName, const QByteArray& text);

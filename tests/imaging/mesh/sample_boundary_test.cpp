@@ -114,7 +114,10 @@ TEST_F(SampleBoundary, The3DMFFileHoldsTheMeshLineByLine) {
   EXPECT_NE(expected.find("\t\t\t1.16667 0.166667 0.166667\n"), std::string::npos) << expected;
 
   EXPECT_EQ(volumeBoundary_3DMF(g.data(), 9, 3, 1.0, "no/such/folder/m.3dmf"), 0);
-  EXPECT_EQ(ResultString, "...<Error>...Can't open the save file(3DMF).\n");
+  // The message keeps its text and adds the system's reason.
+  EXPECT_EQ(ResultString,
+            "...<Error>...Can't open the save file(3DMF). Cannot save \"no/such/folder/m.3dmf\": No such file or "
+            "directory\n");
   current_fullPath.clear();
 }
 

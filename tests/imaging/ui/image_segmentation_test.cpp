@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMainWindow>
 #include <QMimeData>
 #include <QPushButton>
@@ -52,6 +53,7 @@
 #include "platform/rich_text_file.h"
 #include "platform/ui/sound_player.h"
 #include "support/dialog_watchdog.h"
+#include "support/folder_snapshot.h"
 #include "support/read_gates.h"
 #include "support/test_home.h"
 #include "support/wait_for.h"
@@ -107,6 +109,7 @@ class Segmentation : public testing::Test {
   void TearDown() override {
     pravella::setSoundRecorder({});
     ImageSegView::setReadHookForTests({});
+    ImageSegView::setSaveHookForTests({});
     pravella::setAvailableMemoryForTests(-1);
     seg.reset();
     window.reset();
@@ -138,6 +141,31 @@ class Segmentation : public testing::Test {
   }
   void segmentOn() {
     if (!c().segmentationSwitch->isChecked()) c().segmentationSwitch->click();
+  }
+  // Save clicked, `name` typed into its panel and Return, the sounds heard before cleared.
+  // The panel lists the folder with the source chosen (when `sourceListed`); a click with Ctrl
+  // lets go of it (the offscreen panel takes no focus, which would let it go as the name is
+  // typed), so that the name typed is the one saved.
+  void saveAs(const QString& name, bool sourceListed) {
+    QTest::mouseClick(c().save, Qt::LeftButton);
+    QFileDialog* sheet = view->saveSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(pravella::test::becomesTrue([sheet] { return sheet->isVisible(); }));
+    auto* field = sheet->findChild<QLineEdit*>("fileNameEdit");
+    auto* list = sheet->findChild<QListView*>("listView");
+    ASSERT_TRUE(field && list);
+    if (sourceListed) {
+      ASSERT_TRUE(
+          pravella::test::becomesTrue([list] { return list->selectionModel()->selectedRows().size() == 1; }));
+      const QModelIndex chosen = list->selectionModel()->selectedRows().value(0);
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                        list->visualRect(chosen).center());
+      ASSERT_TRUE(list->selectionModel()->selectedRows().isEmpty());
+    }
+    field->selectAll();
+    QTest::keyClicks(field, name);
+    sounds.clear();
+    QTest::keyClick(field, Qt::Key_Return);
   }
 
   pravella::test::DialogWatchdog watchdog{{"QFileDialog"}};
@@ -333,6 +361,8 @@ TEST_F(Segmentation, EditsByTheRegionAndSavingACopy) {
   const QString copy = pravella::test::home() + "/copy.vol";
   sheet->selectFile(copy);
   static_cast<QDialog*>(sheet)->accept();
+  // Written aside: the browser hears of the copy once it is whole.
+  ASSERT_TRUE(pravella::test::becomesTrue([this] { return !view->saving(); }));
   pravella::NotificationCenter::defaultCenter().removeObserver(id);
   EXPECT_EQ(reloaded, QStringList{pravella::test::home()});
   const std::string source = medfix::read(path), saved = medfix::read(copy.toStdString());
@@ -354,6 +384,7 @@ TEST_F(Segmentation, EditsByTheRegionAndSavingACopy) {
   reloaded.clear();
   sheet->selectFile(pravella::test::home() + "/no such folder/copy.vol");
   static_cast<QDialog*>(sheet)->accept();
+  ASSERT_TRUE(pravella::test::becomesTrue([this] { return !view->saving(); }));
   pravella::NotificationCenter::defaultCenter().removeObserver(failed);
   EXPECT_EQ(sounds, QStringList{"Basso"});
   EXPECT_TRUE(reloaded.isEmpty());
@@ -364,6 +395,91 @@ TEST_F(Segmentation, EditsByTheRegionAndSavingACopy) {
   c().restoreArea->click();
   ASSERT_TRUE(pravella::test::becomesTrue([this] { return !view->restoring(); }));
   EXPECT_EQ(imageAt(0, 0, 1), 0);
+}
+
+// The save of an old-PET volume, which is stored in the other byte order from the others: the
+// Save button and the name typed into its panel with Return. The copy is written aside, with
+// its progress on the view; meanwhile the window answers, an edit is refused with the reason,
+// and a volume opened is shown once it is written. The copy is the source byte for byte but
+// for the voxels edited, which hold what the view showed, in the file's byte order.
+TEST_F(Segmentation, ASaveWritesTheSourceButForTheEditsAsideInItsByteOrder) {
+  std::string bytes(1024 + 2 * 32768, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 37 + 11) & 0xFF);
+  const QString folder = pravella::test::home() + "/studies";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const std::string path = medfix::write("studies/scan.img", bytes);
+  open(path);
+  ASSERT_EQ(dataWidth, 128);
+  ASSERT_EQ(dataSlice, 2);
+  // As shown: each pixel's bytes turned, the old PET way.
+  const auto fileValue = [&](std::size_t k) {
+    return static_cast<std::int16_t>((static_cast<unsigned char>(bytes[1024 + 2 * k]) << 8) |
+                                     static_cast<unsigned char>(bytes[1024 + 2 * k + 1]));
+  };
+  ASSERT_EQ(imageAt(5, 7, 1), fileValue(128 * 128 + 7 * 128 + 5));
+  c().smooth->click();  // the slice shown, 2: its inner pixels become means
+  const std::vector<std::int16_t> edited = imageSGData;
+  ASSERT_NE(edited[128 * 128 + 129], fileValue(128 * 128 + 129));
+  const std::string other = volume("studies/other.vol", 6, 4, 3, [](int x, int, int) { return x; });
+  const auto before = pravella::test::FolderSnapshot::of(folder);
+  auto gates = std::make_shared<ReadGates>();
+  ImageSegView::setSaveHookForTests([gates] { gates->hold(); });
+
+  saveAs("copy.img", true);
+  ASSERT_TRUE(pravella::test::becomesTrue([&] { return gates->arrived.load() == 1; }));
+  EXPECT_TRUE(view->saving());
+  EXPECT_EQ(view->note(), "Saving copy.img … 0%");
+  // The window answers; an edit of the volume being written is refused and says why.
+  QTest::keyClicks(c().sizeXField, "7");
+  EXPECT_TRUE(c().sizeXField->text().endsWith('7'));
+  c().volumeSwitch->click();
+  c().smooth->click();
+  EXPECT_EQ(sounds, QStringList{"Basso"});
+  EXPECT_EQ(view->note(), "Saving copy.img … The image takes edits once it is written.");
+  EXPECT_EQ(imageSGData, edited);
+  // Another volume opened meanwhile waits for the write.
+  startOpen(other);
+  ASSERT_TRUE(pravella::test::becomesTrue([this] { return pravella::asideWorkGoing() == 1; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dataWidth, 128);
+  EXPECT_TRUE(view->reading());
+
+  gates->open[0] = true;
+  ASSERT_TRUE(pravella::test::becomesTrue([this] { return !view->saving(); }));
+  EXPECT_EQ(sounds, (QStringList{"Basso", "Tink"}));
+  std::string expected = bytes;
+  for (std::size_t k = 0; k < edited.size(); ++k) {
+    const auto v = static_cast<std::uint16_t>(edited[k]);
+    expected[1024 + 2 * k] = static_cast<char>(v >> 8);
+    expected[1024 + 2 * k + 1] = static_cast<char>(v & 0xFF);
+  }
+  EXPECT_TRUE(medfix::read(medfix::pathInHome("studies/copy.img")) == expected);
+  EXPECT_TRUE(before.changedOnly({"copy.img"})) << before.changesSince().join(", ").toStdString();
+  // Then the volume opened meanwhile is shown.
+  ASSERT_TRUE(pravella::test::becomesTrue([this] { return !view->reading(); }));
+  EXPECT_EQ(view->nowOpendImageFile(), q(other));
+  EXPECT_EQ(dataWidth, 6);
+  EXPECT_TRUE(view->note().isEmpty());
+}
+
+// A save that cannot be written says why over the image and on the console, and the volume
+// takes edits again.
+TEST_F(Segmentation, ASaveThatFailsSaysWhyAndTheVolumeTakesEditsAgain) {
+  ASSERT_TRUE(QDir().mkpath(pravella::test::home() + "/studies"));
+  const std::string path = volume("studies/v.vol", 8, 8, 2, [](int x, int y, int) { return x + y; });
+  open(path);
+  // The source went meanwhile: there is nothing to copy its header and tail from.
+  ASSERT_TRUE(QFile::remove(q(path)));
+  const auto before = pravella::test::FolderSnapshot::of(pravella::test::home() + "/studies");
+  saveAs("copy.vol", false);
+  ASSERT_TRUE(pravella::test::becomesTrue([this] { return !view->saving() && !sounds.isEmpty(); }));
+  EXPECT_EQ(sounds, QStringList{"Basso"});
+  EXPECT_EQ(view->note(),
+            "copy.vol was not saved: " + q(path) + " cannot be read: No such file or directory");
+  EXPECT_TRUE(before.unchanged()) << before.changesSince().join(", ").toStdString();
+  sounds.clear();
+  c().smooth->click();
+  EXPECT_EQ(sounds, QStringList{"Tink"});
 }
 
 // Restore reads its slice aside: the window answers meanwhile, and a slice read for a volume

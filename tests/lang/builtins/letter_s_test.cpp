@@ -104,6 +104,10 @@ TEST_F(LetterS, SaveBAtAFarBytePositionWritesOnlyTheElements) {
 TEST_F(LetterS, SaveShiftJISWritesShiftJISBytes) {
   ASSERT_EQ(run("saveShiftJIS(\"日本a\", \"j.txt\");"), ".OK.\n");
   EXPECT_EQ(file("j.txt"), QByteArray::fromHex("93fa967b61"));
+  // What Shift JIS lacks is written as "?", and the result says how much.
+  EXPECT_EQ(run("saveShiftJIS(\"a€b€\", \"e.txt\");"),
+            "saveShiftJIS: 2 characters Shift JIS lacks were written as \"?\".\n.OK.\n");
+  EXPECT_EQ(file("e.txt"), "a?b?");
   EXPECT_EQ(run("saveShiftJIS(\"x\", \"no/such/folder/j.txt\");"),
             "...<Error>...Cannot save \"no/such/folder/j.txt\": No such file or directory\n"
             "...<Error>...Can not write TEXT(ShiftJIS)\n.NO.\n");

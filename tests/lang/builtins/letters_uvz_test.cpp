@@ -105,26 +105,31 @@ class LettersUVZ : public testing::Test {
   }
 };
 
-TEST_F(LettersUVZ, UdpSendsTheLowBytesAndReturnsTheReply) {
+TEST_F(LettersUVZ, UdpSendsEachByteAndReturnsTheReply) {
   UdpPeer peer;
   ASSERT_TRUE(peer.bound());
   auto got = peer.answer({1, 2, 200});
-  EXPECT_EQ(run(pravella::cformat("UDP(\"127.0.0.2\", %d, |65, 321, 0, 255.9|);", peer.port())),
+  // A byte given either way (-1 is 255), a fraction cut toward zero.
+  EXPECT_EQ(run(pravella::cformat("UDP(\"127.0.0.2\", %d, |65, -1, 0, 255.9, -128|);", peer.port())),
             "    1.0000     2.0000   200.0000\n.OK.\n");
-  EXPECT_EQ(got.get(), (std::vector<uint8_t>{65, 65, 0, 255, 0xEE}));
+  EXPECT_EQ(got.get(), (std::vector<uint8_t>{65, 255, 0, 255, 128, 0xEE}));
 }
 
-TEST_F(LettersUVZ, UdpSendsTheLowByteOfIntegerPartsPastThirtyTwoBits) {
-  // A conversion that saturates at 32 bits first would send 255 255 255 0 for the first four.
+TEST_F(LettersUVZ, UdpRefusesANumberPastWhatAByteHoldsAndSendsNothing) {
+  // Its low byte would go out as another number: 321 as 65, 1e+300 as 0.
   UdpPeer peer;
   ASSERT_TRUE(peer.bound());
   auto got = peer.answer({3});
-  EXPECT_EQ(run(pravella::cformat(
-                "UDP(\"127.0.0.2\", %d, |1e+10, 2147483653, 4294967303, -2147483649, 1e+300, -1e+300, "
-                "9007199254740993, -0.9, 2147483647, -2147483648|);",
-                peer.port())),
-            "    3.0000\n.OK.\n");
-  EXPECT_EQ(got.get(), (std::vector<uint8_t>{0, 5, 7, 255, 0, 0, 0, 0, 255, 0, 0xEE}));
+  const int port = peer.port();
+  for (const char* value : {"321", "1e+300", "-129", "4294967303"})
+    EXPECT_EQ(run(pravella::cformat("UDP(\"127.0.0.2\", %d, |1, %s|);", port, value)),
+              pravella::cformat(
+                  "...<Error>...Invalid UDP request: element 2 is %s, past what a byte holds (-128 to "
+                  "255).\n.NO.\n",
+                  value));
+  // The first datagram the peer sees is the valid request beside them.
+  EXPECT_EQ(run(pravella::cformat("UDP(\"127.0.0.2\", %d, |7|);", port)), "    3.0000\n.OK.\n");
+  EXPECT_EQ(got.get(), (std::vector<uint8_t>{7, 0xEE}));
 }
 
 TEST_F(LettersUVZ, UdpRefusesANumberWithNoIntegerPartAndSendsNothing) {

@@ -1,6 +1,7 @@
 // Whole-file loads and saves: numeric text tables, fixed columns, saved numbers and strings,
 // double-binary and block string files, typed saves at an offset, each written and read back.
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -172,8 +173,14 @@ TEST_F(FileTest, TypedSavesAtAnOffsetInBothByteOrders) {
   const double v[2] = {70000, -1};
   ASSERT_EQ(DoSaveBinary("l.bin", "Long", v, 1, 2, 0), 1);
   EXPECT_EQ(read("l.bin"), bytesOf<int32_t>(70000) + bytesOf<int32_t>(-1));
-  ASSERT_EQ(DoSaveBinary("s.bin", "UShort", v, 2, 1, 100), 1);
+  const double u[2] = {4464, 65535};
+  ASSERT_EQ(DoSaveBinary("s.bin", "UShort", u, 2, 1, 100), 1);
   EXPECT_EQ(read("s.bin"), std::string(100, '\0') + bytesOf<uint16_t>(4464) + bytesOf<uint16_t>(65535));
+  // 70000 has no 16 bits of its own: refused, and nothing written.
+  EXPECT_EQ(DoSaveBinary("t.bin", "UShort", v, 2, 1, 0), 0);
+  EXPECT_EQ(takeErrors(),
+            err("Invalid saveB data: element 1 is 70000, past what an unsigned short holds (0 to 65535)."));
+  EXPECT_FALSE(exists("t.bin"));
   ByteOrderBigEndian = 1;
   ASSERT_EQ(DoSaveBinary("l.bin", "Long", v, 1, 2, 0), 1);
   EXPECT_EQ(read("l.bin"), bytesOf<int32_t>(70000, true) + bytesOf<int32_t>(-1, true));
@@ -189,10 +196,15 @@ TEST_F(FileTest, TypedSavesAtAnOffsetInBothByteOrders) {
   EXPECT_EQ(back, (std::vector<double>{70000, -1}));
   ByteOrderBigEndian = 0;
 
-  const int32_t ints[3] = {258, -2, 65536 + 7};
+  const int32_t ints[3] = {258, -2, 7};
   ASSERT_EQ(DoSaveBinary_Int("i.bin", "SShort", ints, 3, 1, 2), 1);
   EXPECT_EQ(read("i.bin"),
             std::string(2, '\0') + bytesOf<int16_t>(258) + bytesOf<int16_t>(-2) + bytesOf<int16_t>(7));
+  // An integer past 16 bits is refused as a short, as a real one is; the file stays.
+  const int32_t wide[2] = {1, 65536 + 7};
+  EXPECT_EQ(DoSaveBinary_Int("i.bin", "SShort", wide, 1, 2, 0), 0);
+  EXPECT_EQ(takeErrors(),
+            err("Invalid saveB data: element 2 is 65543, past what a short holds (-32768 to 32767)."));
   EXPECT_EQ(DoSaveBinary_Int("i.bin", "Float", ints, 3, 1, 0), 0);
   EXPECT_EQ(DoSaveBinary("i.bin", "Word", v, 1, 1, 0), 0);
   EXPECT_EQ(takeErrors(), err("Unknown data type !") + err("Unknown data type !"));
@@ -251,9 +263,11 @@ TEST_F(FileTest, TypedSavesReadBackThroughTheTypedLoadForEveryType) {
       std::vector<double> back(3);
       ASSERT_EQ(DoLoadBinary_next("t.bin", type, 1, 3, 5, back.data(), order), 1);
       EXPECT_EQ(back, values);
-      std::vector<int32_t> ints;
-      for (double v : values) ints.push_back(static_cast<int32_t>(static_cast<int64_t>(v)));
       if (std::string_view(type) == "float" || std::string_view(type) == "Double") continue;
+      // An integer matrix holds 32-bit integers: 3000000000 is none of them.
+      if (std::any_of(values.begin(), values.end(), [](double v) { return v > 2147483647.0; })) continue;
+      std::vector<int32_t> ints;
+      for (double v : values) ints.push_back(static_cast<int32_t>(v));
       ASSERT_EQ(DoSaveBinary_Int("i.bin", type, ints.data(), 1, 3, 0), 1);
       EXPECT_EQ(read("i.bin"), read("t.bin").substr(5));
     }

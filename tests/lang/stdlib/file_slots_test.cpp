@@ -38,10 +38,11 @@ TEST_F(FileTest, AccessTypesChooseTheGroupAndRefuseTheRest) {
 
   EXPECT_EQ(fileOpen(0, "missing.txt", "r"), 0);
   EXPECT_EQ(takeErrors(), err("Can't read file."));
+  // A write or an append that cannot open its file says which and the system's reason.
   EXPECT_EQ(fileOpen(0, "no/such/folder.txt", "w"), 0);
-  EXPECT_EQ(takeErrors(), err("Can't Write Open"));
+  EXPECT_EQ(takeErrors(), err("Can't Write Open: no/such/folder.txt: No such file or directory"));
   EXPECT_EQ(fileOpen(0, "no/such/folder.txt", "ab"), 0);
-  EXPECT_EQ(takeErrors(), err("Can't append Open"));
+  EXPECT_EQ(takeErrors(), err("Can't append Open: no/such/folder.txt: No such file or directory"));
 
   EXPECT_EQ(fileOpen(10, "a.txt", "w"), 0);
   EXPECT_EQ(takeErrors(), err("bad file id"));
@@ -206,13 +207,14 @@ TEST_F(FileTest, EveryTypeRoundTripsInBothByteOrders) {
     std::vector<double> back;
     std::size_t size;
   };
+  // Each type's ends and a fraction, which is cut toward zero.
   const std::vector<Case> cases = {
-      {"SChar", {-1, 127, 300.7}, {-1, 127, 44}, 1},
-      {"UByte", {255, -1, 300.7}, {255, 255, 44}, 1},
-      {"short", {-2, 32767, 70000}, {-2, 32767, 4464}, 2},
-      {"UShort", {65535, -1, 1.9}, {65535, 65535, 1}, 2},
-      {"SignedLongInteger", {-1, 2147483647, -7.9}, {-1, 2147483647, -7}, 4},
-      {"ULong", {-1, 7, 0}, {4294967295.0, 7, 0}, 4},
+      {"SChar", {-128, 127, -7.9}, {-128, 127, -7}, 1},
+      {"UByte", {255, 0, 44.7}, {255, 0, 44}, 1},
+      {"short", {-32768, 32767, 70.5}, {-32768, 32767, 70}, 2},
+      {"UShort", {65535, -0.5, 1.9}, {65535, 0, 1}, 2},
+      {"SignedLongInteger", {-2147483648.0, 2147483647, -7.9}, {-2147483648.0, 2147483647, -7}, 4},
+      {"ULong", {4294967295.0, 7, 0}, {4294967295.0, 7, 0}, 4},
       {"Float", {0.5, -2.25, 1e10}, {0.5, -2.25, 1e10}, 4},
       {"Double", {0.1, -1e300, 3}, {0.1, -1e300, 3}, 8},
   };
@@ -240,6 +242,33 @@ TEST_F(FileTest, EveryTypeRoundTripsInBothByteOrders) {
         EXPECT_NE(out, c.back);
       }
     }
+  }
+}
+
+// A value past what its type holds would be written as its low bits, another number: it is
+// refused naming the element, and nothing of the call is written.
+TEST_F(FileTest, AValuePastWhatItsTypeHoldsIsRefusedAndNothingWritten) {
+  const struct {
+    const char* type;
+    double value;
+    const char* why;
+  } cases[] = {
+      {"SChar", 128, "128, past what a signed byte holds (-128 to 127)"},
+      {"UChar", -1, "-1, past what an unsigned byte holds (0 to 255)"},
+      {"UChar", 4294967362.0, "4294967362, past what an unsigned byte holds (0 to 255)"},
+      {"short", -32769, "-32769, past what a short holds (-32768 to 32767)"},
+      {"UShort", 65536, "65536, past what an unsigned short holds (0 to 65535)"},
+      {"Long", 2147483648.0, "2147483648, past what a long holds (-2147483648 to 2147483647)"},
+      {"ULong", 1e300, "1e+300, past what an unsigned long holds (0 to 4294967295)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    ASSERT_EQ(fileOpen(0, "b.bin", "wb"), 1);
+    const double v[2] = {1, c.value};
+    EXPECT_EQ(fileWriteBinary(0, v, 1, 2, c.type), 0);
+    fileClose(0);
+    EXPECT_EQ(takeErrors(), err(std::string("Invalid fileWrite data: element 2 is ") + c.why + "."));
+    EXPECT_EQ(read("b.bin"), "");
   }
 }
 

@@ -10,7 +10,9 @@
 # header of 1 MB; those beginning "/headless/" with header lines that never end; those beginning
 # "/cut/" with 50,000 of the 100,000 bytes their length tells, the connection then closed; those
 # beginning "/bomb/" with a whole gzip body of 2 MB, its length told, that unpacks to 2,000 MiB of
-# zeros. Each of the first ones says "gone /path" once its client has gone.
+# zeros. Each of the first ones says "gone /path" once its client has gone. Paths beginning
+# "/chunked/" are answered with "hello world" in chunks; "/chunked-bad/" with a chunk whose size
+# is no number, "/chunked-cut/" with one cut off by the end of the connection.
 import functools
 import struct
 import http.server
@@ -134,8 +136,24 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             pass
         say('gone ' + self.path)
 
+    def chunked(self, body):
+        self.send_response(200)
+        self.send_header('Content-Type', 'text/plain')
+        self.send_header('Transfer-Encoding', 'chunked')
+        self.send_header('Connection', 'close')
+        self.end_headers()
+        self.wfile.write(body)
+        self.wfile.flush()
+        self.close_connection = True
+
     def do_GET(self):
         say('GET ' + self.path)
+        if self.path.startswith('/chunked/'):
+            return self.chunked(b'6\r\nhello \r\n5\r\nworld\r\n0\r\n\r\n')
+        if self.path.startswith('/chunked-bad/'):
+            return self.chunked(b'6\r\nhello \r\nzz\r\nworld\r\n0\r\n\r\n')
+        if self.path.startswith('/chunked-cut/'):
+            return self.chunked(b'6\r\nhello \r\n10\r\nworld')
         if self.path.startswith('/slow/'):
             return self.endless(b'x', 0.02)
         if self.path.startswith('/endless/'):

@@ -1,4 +1,5 @@
 #include "net/web/url_lists.h"
+#include "net/transfer_limits.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,14 @@ TEST(UrlLists, OptionWordsSplitAtBlanksAndLeaveNoEmptyWord) {
   for (const auto& c : cases) EXPECT_EQ(web::optionWords(QString::fromUtf8(c.field)), c.words) << c.field;
   EXPECT_EQ(web::addressArguments(web::optionWords(""), "http://h/"), (QStringList{"--", "http://h/"}));
   EXPECT_EQ(web::addressArguments({"-q"}, "--version"), (QStringList{"-q", "--", "--version"}));
-  EXPECT_EQ(web::tableDownloadArguments("http://h/a"),
-            (QStringList{"-N", "--timeout=60", "--tries=3", "--waitretry=60", "--", "http://h/a"}));
+  const QStringList bounds = pravella::curlBounds(pravella::transferLimits());
+  EXPECT_EQ(web::tableDownloadArguments("http://h/a", "a", false),
+            bounds + (QStringList{"--location", "--remote-time", "--no-buffer", "--output", "./a", "--",
+                                  "http://h/a"}));
+  // With a copy of the local file beside it, only a newer one is fetched; "-" is a file too.
+  EXPECT_EQ(web::tableDownloadArguments("http://h/-", "-", true),
+            bounds + (QStringList{"--location", "--remote-time", "--no-buffer", "--time-cond", "./-",
+                                  "--output", "./-", "--", "http://h/-"}));
 }
 
 TEST(UrlLists, OnlyAddressesWithADownloadSchemeAreFetched) {
@@ -75,6 +82,8 @@ TEST(UrlLists, DownloadsGoToTodaysFolder) {
   EXPECT_EQ(web::downloadFolder(), web::todayFolder() + "/download.pictd");
   EXPECT_EQ(web::downloadedFile("/f", "http://h:1/a/b/pic.png?x=1"), "/f/pic.png");
   EXPECT_EQ(web::downloadedFile("/f", "http://h:1/"), QString());
+  EXPECT_EQ(web::downloadedName("http://h:1/a/b/pic.png?x=1"), "pic.png");
+  EXPECT_EQ(web::downloadedName("http://h:1/"), "index.html");
 }
 
 TEST(UrlLists, PictureFormSendsTheAgentOnlyWithTheMarkerFile) {

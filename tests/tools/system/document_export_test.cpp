@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTextDocument>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 #include <functional>
 
@@ -133,6 +134,96 @@ TEST_F(DocumentExport, TheJapaneseMemoSurvivesEveryFormat) {
     }
   }
   EXPECT_FALSE(slurp(paths::desktop() + "/Memo.txt").contains("\xEF\xBF\xBC"));  // no picture placeholder
+}
+
+// A member of a zip file (an ODT or DOCX), read with the system's Python.
+QByteArray zipMember(const QString& zip, const QString& member) {
+  QProcess python;
+  python.start(
+      QStringLiteral("/usr/bin/python3"),
+      {"-c", "import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))",
+       zip, member});
+  if (!python.waitForFinished(60000)) return {};
+  return python.readAllStandardOutput();
+}
+
+// The text of an office file's body as a reader takes it: a paragraph a line, a blank run, a
+// tab and a line break as their own elements say (ODT: text:s, text:tab, text:line-break;
+// DOCX: w:t, w:tab, w:br), the blanks the text holds as they stand.
+QString officeText(const QString& path, const QString& format) {
+  const bool docx = format == QLatin1String("docx");
+  QXmlStreamReader xml(zipMember(path, docx ? "word/document.xml" : "content.xml"));
+  QStringList paragraphs;
+  QString paragraph;
+  bool inBody = false, inParagraph = false, inText = false;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    const QStringView name = xml.qualifiedName();
+    if (xml.isStartElement()) {
+      if (name == (docx ? u"w:body" : u"office:text")) inBody = true;
+      if (!inBody) continue;
+      if (name == (docx ? u"w:p" : u"text:p")) {
+        inParagraph = true;
+        paragraph.clear();
+      } else if (docx && name == u"w:t") {
+        inText = true;
+      } else if (name == (docx ? u"w:tab" : u"text:tab")) {
+        paragraph += u'\t';
+      } else if (name == (docx ? u"w:br" : u"text:line-break")) {
+        paragraph += QChar(0x2028);
+      } else if (!docx && name == u"text:s") {
+        const QStringView count = xml.attributes().value(QStringLiteral("text:c"));
+        paragraph += QString(count.isEmpty() ? 1 : count.toInt(), u' ');
+      }
+    } else if (xml.isEndElement()) {
+      if (name == (docx ? u"w:p" : u"text:p") && inParagraph) {
+        paragraphs << paragraph;
+        inParagraph = false;
+      } else if (docx && name == u"w:t") {
+        inText = false;
+      }
+    } else if (xml.isCharacters() && inParagraph && (inText || !docx)) {
+      paragraph += xml.text();
+    }
+  }
+  return paragraphs.join(u'\n');
+}
+
+// The text of every export read back: blanks, tabs, indentation, empty paragraphs and Japanese
+// as the memo holds them, in every format a converter here writes.
+TEST_F(DocumentExport, EveryExportKeepsTheTextToTheCharacter) {
+  const QString text = QString::fromUtf8(
+      "tabs:\tone\ttwo\n"
+      "    indented  by four,  two blanks\n"
+      "\n"
+      "\t\tleading tabs and trailing blanks  \n"
+      "あいう 日本語");
+  QTextDocument doc;
+  doc.setPlainText(text);
+  const QString memo = test::home() + "/day/Blanks.rtfd";
+  ASSERT_TRUE(writeRtfdFile(memo, doc));
+  const auto pageText = [](const QByteArray& html) {
+    QTextDocument page;
+    page.setHtml(QString::fromUtf8(html));
+    return page.toPlainText();
+  };
+  const struct {
+    QString format;
+    std::function<QString(const QString&)> read;
+  } cases[] = {
+      {"txt", [](const QString& p) { return QString::fromUtf8(slurp(p)).chopped(1); }},
+      {"rtf", [](const QString& p) { return plainTextOfRichTextFile(p); }},
+      {"html", [&](const QString& p) { return pageText(slurp(p)); }},
+      {"webarchive", [&](const QString& p) { return pageText(mimeParts(slurp(p)).value(0).body); }},
+      {"odt", [](const QString& p) { return officeText(p, "odt"); }},
+      {"docx", [](const QString& p) { return officeText(p, "docx"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format.toStdString());
+    const ConversionResult r = convertOntoDesktop(c.format, memo);
+    ASSERT_TRUE(r.ok) << r.reason.toStdString();
+    EXPECT_EQ(c.read(r.output).toStdString(), text.toStdString());
+  }
 }
 
 TEST_F(DocumentExport, TheWebArchiveHoldsThePageAndItsPicture) {

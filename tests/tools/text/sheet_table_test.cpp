@@ -35,6 +35,33 @@ TEST(SheetTable, ANewTableSavesFiveTitlesAndTwentyCells) {
   EXPECT_EQ(back.cell(1, 2), "x");
 }
 
+// What a cell or a title holds comes back as it was typed: the characters the file's own
+// syntax uses, blanks and tabs at either end, line ends of every kind, characters beyond the
+// first plane and an empty text.
+TEST(SheetTable, EveryCellAndTitleReadsBackAsItWasSaved) {
+  const QString folder = pravella::test::home() + "/memo.tbld";
+  const QStringList texts = {
+      "<b>&amp;</b> \"quoted\" 'single' ]]>", "  leading and trailing  ", "\ttab\tinside\t",
+      "line\nfeed", "carriage\rreturn", "both\r\nends\n\n", QString::fromUtf8("\xF0\x9F\x93\x85 diary \xE6\x97\xA5\xE8\xA8\x98"),
+      "", " ", "-----", "No."};
+  SheetTable table;
+  while (table.columns().size() - 1 < texts.size()) table.addColumn(-1);
+  for (qsizetype k = 0; k < texts.size(); ++k) {
+    const int id = table.columns().at(k + 1).id;
+    for (int r = 0; r < table.rows(); ++r) table.setCell(r, id, texts.at((k + r) % texts.size()));
+    if (!texts.at(k).isEmpty()) ASSERT_TRUE(table.retitle(int(k) + 1, texts.at(k)));
+  }
+  ASSERT_TRUE(table.save(folder, "T"));
+  SheetTable back;
+  ASSERT_TRUE(back.load(folder, "T"));
+  ASSERT_EQ(titles(back), titles(table));
+  ASSERT_EQ(back.rows(), table.rows());
+  for (qsizetype k = 1; k < table.columns().size(); ++k)
+    for (int r = 0; r < table.rows(); ++r)
+      EXPECT_EQ(back.cell(r, back.columns().at(k).id), table.cell(r, table.columns().at(k).id))
+          << "row " << r << ", column " << k;
+}
+
 TEST(SheetTable, RowsAndColumnsChangeAndSaveInDisplayOrder) {
   const QString folder = pravella::test::home() + "/memo.tbld";
   SheetTable table;

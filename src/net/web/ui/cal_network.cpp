@@ -666,6 +666,8 @@ static QString curlFailure(const pravella::ChildResult& result) {
   // Status 28: nothing came for the time allowed, after every try.
   if (result.exitCode == 28)
     return CalNetwork::tr("the server sent nothing for %1 s, %2 tries").arg(limits.silentSeconds).arg(limits.tries);
+  // Status 27: curl gives up on headers past its bound as if memory had run out.
+  if (result.exitCode == 27) return CalNetwork::tr("the server's headers could not be read (too long)");
   if (result.exitCode == 63)
     return CalNetwork::tr("the server gives its size past the limit of %1 for one transfer")
         .arg(pravella::byteCount(limits.bytes));
@@ -863,7 +865,7 @@ void CalNetwork::downloadInto(const QString& url, const QString& folder,
     said(false, tr("%1 is no download address (http, https, ftp or ftps)").arg(url), url);
     return sound("Basso");
   }
-  // wget writes into a staging folder; what it fetched is put in place only once whole, and
+  // curl writes into a staging folder; what it fetched is put in place only once whole, and
   // never over a file the user changed since it was downloaded.
   auto staged = std::make_shared<web::TableDownload>(folder, url);
   if (!staged->ok()) {
@@ -874,7 +876,8 @@ void CalNetwork::downloadInto(const QString& url, const QString& folder,
   }
   QString refusal;
   const bool started = run(
-      int(ChildKind::Wget), web::wgetProgram(), web::tableDownloadArguments(url), staged->staging(), url,
+      int(ChildKind::Curl), QString::fromLatin1(web::kCurlProgram),
+      web::tableDownloadArguments(url, staged->name(), staged->hasCopy()), staged->staging(), url,
       staged->staging(),
       [this, url, staged, made, said](const pravella::ChildResult& result, const QString& stopped) mutable {
         const bool ok = result.exitCode == 0 && stopped.isEmpty();
@@ -883,11 +886,9 @@ void CalNetwork::downloadInto(const QString& url, const QString& folder,
         if (!ok) {
           download.reset();
           unmakeFolders(made);  // the folder made for it, unless another download holds it
-          const QString why = !stopped.isEmpty() ? stopped : failureReason(result);
-          said(false,
-               why.isEmpty() ? tr("The download of %1 failed; nothing was changed").arg(url)
-                             : tr("The download of %1 failed (%2); nothing was changed").arg(url, why),
-               url);
+          // What came of a body cut short or out of form is dropped with the staging folder.
+          const QString why = !stopped.isEmpty() ? stopped : curlFailure(result);
+          said(false, tr("The download of %1 failed (%2); nothing was changed").arg(url, why), url);
           return sound("Basso");
         }
         web::TableDownload::Outcome placed = download->place();

@@ -1,6 +1,6 @@
 #pragma once
 // CalNetwork: the internet sheet (side view 6). An open-URL field for the user's web browser,
-// a table of named URLs downloaded with wget into today's "download.pictd", a general wget
+// a table of named URLs downloaded with curl into today's "download.pictd", a general wget
 // form, a picture download form and a curl form, and the choice of the browser. Downloads are
 // children of the child-process registry, run from argument lists; several run at once and
 // each one's end is handled on the GUI thread. CalendarNet opens a memo selection in the

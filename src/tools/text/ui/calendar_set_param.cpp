@@ -134,6 +134,16 @@ void CalendarSetParam::saveMeDocFileString_2(const QString& text, const QString&
   if (installFolder(&folder)) writeMeDoc(folder, text, name);
 }
 
+namespace {
+
+// The alert's message: the name, then what else the user should know (characters written as
+// "?", the system's reason of a failure), a line each.
+QString alertMessage(const QString& name, const QString& more) {
+  return more.isEmpty() ? name : name + u'\n' + more;
+}
+
+}  // namespace
+
 void CalendarSetParam::writeMeDoc(const QString& folder, const QString& text, const QString& name) {
   // A name from user text never leads out of the install folder.
   const QString fileName = palm::safeFileName(name);
@@ -142,17 +152,23 @@ void CalendarSetParam::writeMeDoc(const QString& folder, const QString& text, co
     showAlert(QStringLiteral("Title is too long or None!"), QStringLiteral("needs valid Title !"));
     return;
   }
-  const QByteArray file = palm::palmDocFile(palm::shiftJisName(name), palm::textBytes(palm::indexedText(text)));
-  if (pravella::writeFileAtomically(folder + u'/' + fileName + QStringLiteral(".pdb"), file)) {
+  int replaced = 0;
+  const QByteArray file =
+      palm::palmDocFile(palm::shiftJisName(name), palm::textBytes(palm::indexedText(text), &replaced));
+  const pravella::WriteResult written =
+      pravella::writeFileAtomically(folder + u'/' + fileName + QStringLiteral(".pdb"), file);
+  if (written) {
     sound("Ping");
-    showAlert(QStringLiteral("Success! Convert To MeDoc and Save to the Install Folder"), name);
+    showAlert(QStringLiteral("Success! Convert To MeDoc and Save to the Install Folder"),
+              alertMessage(name, palm::replacedCharacters(replaced)));
   } else {
     sound("Pong2003");
-    showAlert(QStringLiteral("UnSuccess! Convert To MeDoc and Save to the Install Folder"), name);
+    showAlert(QStringLiteral("UnSuccess! Convert To MeDoc and Save to the Install Folder"),
+              alertMessage(name, written.error));
   }
 }
 
-void CalendarSetParam::writeNumbered(const QByteArray& bytes, const QString& folderName, const QString& prefix,
+void CalendarSetParam::writeNumbered(const QString& text, const QString& folderName, const QString& prefix,
                                      const char* kind) {
   QString install;
   if (!installFolder(&install)) return;
@@ -168,19 +184,29 @@ void CalendarSetParam::writeNumbered(const QByteArray& bytes, const QString& fol
     showAlert(QStringLiteral("Too many install files are exist in the %1!").arg(folderName), prefix + QStringLiteral("999.txt"));
     return;
   }
+  int replaced = 0;
+  const QByteArray bytes = pravella::encoding::encodeLossy(text, pravella::encoding::kShiftJIS, &replaced);
   // Written only where nothing stands: a text of the software's never goes.
-  const bool written = !QFileInfo::exists(folder + u'/' + name) &&
-                       pravella::writeFileAtomically(folder + u'/' + name, bytes).ok;
+  const QString path = folder + u'/' + name;
+  const pravella::WriteResult written =
+      pravella::writeNewFileAtomicallyThrough(path, [&bytes, &path](const QString& temp) {
+        QFile f(temp);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush())
+          return pravella::WriteResult{false,
+                                       QStringLiteral("Cannot save \"%1\": %2").arg(path, f.errorString())};
+        return pravella::WriteResult{true};
+      });
   const QString what = QString::fromLatin1(kind);
   const QString success = what == QLatin1String("Memo")
                               ? QStringLiteral("Success! Convert To Memo and Save to the AddMemo folderr")
                               : QStringLiteral("Success! Convert To %1 and Save to the %2").arg(what, folderName);
   if (written) {
     sound("Ping");
-    showAlert(success, name);
+    showAlert(success, alertMessage(name, palm::replacedCharacters(replaced)));
   } else {
     sound("Pong2003");
-    showAlert(QStringLiteral("UnSuccess! Convert To %1 and Save to the %2").arg(what, folderName), name);
+    showAlert(QStringLiteral("UnSuccess! Convert To %1 and Save to the %2").arg(what, folderName),
+              alertMessage(name, written.error));
   }
 }
 
@@ -193,18 +219,17 @@ void CalendarSetParam::addScheduleAction() {
     return;
   }
   const QDate day = host_.selectedDay ? host_.selectedDay() : QDate::currentDate();
-  writeNumbered(pravella::encoding::encodeLossy(palm::scheduleText(text, day), pravella::encoding::kShiftJIS),
-                QStringLiteral("AddSchedule folder"), QStringLiteral("addSchedule"), "Schedule");
+  writeNumbered(palm::scheduleText(text, day), QStringLiteral("AddSchedule folder"),
+                QStringLiteral("addSchedule"), "Schedule");
 }
 
 void CalendarSetParam::addMemoAction() {
   if (!host_.documentField) return;
-  const QByteArray bytes =
-      pravella::encoding::encodeLossy(host_.documentField->toPlainText(), pravella::encoding::kShiftJIS);
-  if (bytes.size() > 4096) {
+  const QString text = host_.documentField->toPlainText();
+  if (pravella::encoding::encodeLossy(text, pravella::encoding::kShiftJIS).size() > 4096) {
     sound("Sosumi");
     showAlert(QStringLiteral("Document is too big!"), QStringLiteral("less than the number of 4096-letters"));
     return;
   }
-  writeNumbered(bytes, QStringLiteral("AddMemo folder"), QStringLiteral("addMemo"), "Memo");
+  writeNumbered(text, QStringLiteral("AddMemo folder"), QStringLiteral("addMemo"), "Memo");
 }

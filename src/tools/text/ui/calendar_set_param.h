@@ -49,7 +49,7 @@ class CalendarSetParam : public QObject {
   void writeMeDoc(const QString& folder, const QString& text, const QString& name);
   void showAlert(const QString& title, const QString& message);
   void sound(const char* name);
-  void writeNumbered(const QByteArray& bytes, const QString& folderName, const QString& prefix, const char* kind);
+  void writeNumbered(const QString& text, const QString& folderName, const QString& prefix, const char* kind);
 
   Host host_;
 };

@@ -81,6 +81,14 @@ class InternetSheet : public ::testing::Test {
     ASSERT_TRUE(pravella::plist::writeStringArray(prefs + "/url2.dat", periods).ok);
     ASSERT_TRUE(pravella::plist::writeStringArray(prefs + "/url3.dat", urls).ok);
   }
+  // The sheet shown, with today's folder made: a snapshot of it sees only what a fetch did.
+  QDockWidget* shownSheet() {
+    QDockWidget* view = sheet().urlSheetView();
+    view->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
+    QDir().mkpath(web::todayFolder());
+    return view;
+  }
   CalNetwork& sheet() {
     if (!sheet_) {
       CalNetwork::Host host;
@@ -238,7 +246,7 @@ TEST_F(InternetSheet, TableDownloadKeepsAFileTheUserChanged) {
   ASSERT_TRUE(fetchRow(1));
   EXPECT_TRUE(before.unchanged());
   EXPECT_EQ(line->text(), "The download of " + timeless.url("gone.txt") +
-                             " failed (the server answered 404 File not found); nothing was changed");
+                              " failed (The requested URL returned error: 404); nothing was changed");
   EXPECT_EQ(sounds_, (QStringList{"Tink", "Ping", "Basso"}));
   EXPECT_EQ(timeless.requests("note.txt"), 3);
 }
@@ -877,9 +885,10 @@ TEST_F(InternetSheet, AServerThatSendsWithoutEndOrNothingIsGivenUpWithItsReason)
       {"endless/big.bin", "past the limit of 293.0 KB for one transfer", 1},
       {"silent/quiet.bin", "(the server sent nothing for 1 s, 2 tries)", 2},
       // Each of these said only "failed; nothing was changed".
-      {"bigheader/a.txt", "(the server's headers could not be read (", 2},
-      {"cut/half.bin", "(the server closed the connection at byte 50000 of 100000 (the last of 2 tries))", 2},
-      {"headless/a.txt", "past the limit of 293.0 KB for one transfer", 1},
+      // curl tries an address again only where no answer came in time.
+      {"bigheader/a.txt", "(the server's headers could not be read (too long)", 1},
+      {"cut/half.bin", "(transfer closed with 50000 bytes remaining to read)", 1},
+      {"headless/a.txt", "(Received HTTP/0.9 when not allowed)", 1},
   };
   QDockWidget* view = sheet().urlSheetView();
   view->show();
@@ -904,16 +913,51 @@ TEST_F(InternetSheet, AServerThatSendsWithoutEndOrNothingIsGivenUpWithItsReason)
   }
 }
 
+// A chunked body out of form, or cut off before its last chunk, is no download: the table's
+// Download says it failed and why, and places nothing of it; a whole one comes as sent.
+TEST_F(InternetSheet, AChunkedBodyOutOfFormFailsAndPlacesNothing) {
+  pravella::test::LoopbackHttp bad(served_, "misbehave");
+  ASSERT_GT(bad.port(), 0);
+  QDockWidget* view = shownSheet();
+  const QString day = web::todayFolder();
+  QPushButton* download = buttonIn(view, "Download");
+  const auto fetch = [&](const QString& url) {
+    sheet().autoDownloadURLField()->clear();
+    typeInto(sheet().autoDownloadURLField(), url);
+    const int before = finished_;
+    QTest::mouseClick(download, Qt::LeftButton);
+    return becomesEqual([&] { return finished_; }, before + 1, 60000);
+  };
+  const struct {
+    const char* path;
+    const char* why;
+  } broken[] = {
+      {"chunked-bad/page.txt", "Illegal or missing hexadecimal sequence in chunked-encoding"},
+      {"chunked-cut/page.txt", "transfer closed with outstanding read data remaining"},
+  };
+  for (const auto& c : broken) {
+    SCOPED_TRACE(c.path);
+    const auto before = pravella::test::FolderSnapshot::of(day);
+    sounds_.clear();
+    ASSERT_TRUE(fetch(bad.url(c.path)));
+    EXPECT_EQ(sheet().statusField()->text(),
+              "The download of " + bad.url(c.path) + " failed (" + c.why + "); nothing was changed");
+    EXPECT_EQ(sounds_, (QStringList{"Ping", "Basso"}));
+    EXPECT_TRUE(before.unchanged()) << before.changesSince().join(", ").toStdString();
+  }
+  ASSERT_TRUE(fetch(bad.url("chunked/page.txt")));
+  QFile page(web::downloadFolder() + "/page.txt");
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  EXPECT_EQ(page.readAll(), "hello world");
+}
+
 // A running download is shown with what it has fetched; a second click for the same address
 // starts nothing beside it; its Stop button ends it, and nothing of it is kept.
 TEST_F(InternetSheet, ARunningDownloadIsShownOnceAndItsStopButtonEndsIt) {
   pravella::test::LoopbackHttp bad(served_, "misbehave");
   ASSERT_GT(bad.port(), 0);
-  QDockWidget* view = sheet().urlSheetView();
-  view->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  QDockWidget* view = shownSheet();
   const QString day = web::todayFolder();
-  QDir().mkpath(day);
   const auto before = pravella::test::FolderSnapshot::of(day);
   const QString url = bad.url("slow/trickle.bin");
   typeInto(sheet().autoDownloadURLField(), url);
@@ -1070,7 +1114,7 @@ TEST_F(InternetSheet, DownloadAllNamesHowManyFailedAndTheFirst) {
   ASSERT_TRUE(becomesEqual([this] { return finished_; }, 3, 60000));
   EXPECT_EQ(sheet().statusField()->text(),
             "2 of 4 downloads failed; The download of " + bad.url("missing.txt") +
-                " failed (the server answered 404 File not found); nothing was changed");
+                " failed (The requested URL returned error: 404); nothing was changed");
   EXPECT_TRUE(before.day.changedOnly({"download.pictd"}));
   EXPECT_EQ(QDir(web::downloadFolder()).entryList(QDir::Files), (QStringList{"a.jpg", "c.txt"}));
   EXPECT_TRUE(before.outside.unchanged());

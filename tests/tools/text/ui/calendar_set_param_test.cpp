@@ -93,6 +93,37 @@ TEST_F(Handheld, TheShownMemoGoesOutUnderItsTitleOrTheSelection) {
   EXPECT_EQ(dialogs->asked.last(), "Title is too long or None!: needs valid Title !");
 }
 
+// What Shift JIS lacks is written as "?", and the alert says how many; a file that cannot be
+// written says the system's reason.
+TEST_F(Handheld, TheAlertsSayWhatWasReplacedAndWhyAWriteFailed) {
+  chooseInstallFolder();
+  memo.setPlainText(QString::fromUtf8("milk \xE2\x82\xAC \xE2\x82\xAC"));  // two euro signs
+  NotificationCenter::defaultCenter().post("cal_saveMeDocFile", " ");
+  EXPECT_EQ(dialogs->asked.last(),
+            "Success! Convert To MeDoc and Save to the Install Folder: Shopping\n"
+            "2 characters Shift JIS lacks were written as \"?\".");
+  EXPECT_TRUE(read(install + "/Shopping.pdb").endsWith("milk ? ?"));
+
+  // A folder in the way of the file.
+  QFile::remove(install + "/Shopping.pdb");
+  ASSERT_TRUE(QDir().mkpath(install + "/Shopping.pdb"));
+  NotificationCenter::defaultCenter().post("cal_saveMeDocFile", " ");
+  EXPECT_EQ(dialogs->asked.last(),
+            "UnSuccess! Convert To MeDoc and Save to the Install Folder: Shopping\n"
+            "Cannot save \"" +
+                install + "/Shopping.pdb\": a folder of that name is in the way.");
+  EXPECT_EQ(sounds.back(), "Pong2003");
+
+  const QString memos = pravella::test::home() + "/Palm/AddMemo folder";
+  QDir().mkpath(memos);
+  memo.setPlainText(QString::fromUtf8("a\xE2\x82\xAC"));
+  palm->addMemoAction();
+  EXPECT_EQ(dialogs->asked.last(),
+            "Success! Convert To Memo and Save to the AddMemo folderr: addMemo000.txt\n"
+            "1 character Shift JIS lacks was written as \"?\".");
+  EXPECT_EQ(read(memos + "/addMemo000.txt"), "a?");
+}
+
 TEST_F(Handheld, TheDayAndTheSearchResultsGoOutAsOneFile) {
   chooseInstallFolder();
   const QString day = pravella::paths::dayFolder(2008, 3, 5);
