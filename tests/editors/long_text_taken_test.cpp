@@ -43,53 +43,48 @@ TEST_P(LongTextTakenTest, WritesWhatTheDocumentWouldWrite) {
     written = pravella::rtf::write(made, pravella::rtf::AttachmentMode::Separate).rtf;
     return pravella::WriteResult{true, {}};
   });
-  EXPECT_EQ(written.toStdString(), pravella::rtf::write(doc, pravella::rtf::AttachmentMode::Separate).rtf.toStdString());
+  EXPECT_EQ(written.toStdString(),
+            pravella::rtf::write(doc, pravella::rtf::AttachmentMode::Separate).rtf.toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, LongTextTakenTest,
-    testing::Values(
-        Case{"Plain", true, [](QTextDocument& doc) { doc.setPlainText(lines()); }},
-        Case{"FontOnTheText", true, fontOnText},
-        Case{"TypedAtTheEnd",
-             true,
-             [](QTextDocument& doc) {
-               fontOnText(doc);
-               QTextCursor end(&doc);
-               end.movePosition(QTextCursor::End);
-               end.insertText(QStringLiteral(" typed"));
-             }},
-        Case{"CentredParagraphs",
-             true,
-             [](QTextDocument& doc) {
-               QTextBlockFormat centred;
-               centred.setAlignment(Qt::AlignHCenter);
-               QTextCursor cursor(&doc);
-               cursor.setBlockFormat(centred);
-               cursor.insertText(lines());
-             }},
-        Case{"ABoldWord",
-             false,
-             [](QTextDocument& doc) {
-               fontOnText(doc);
-               QTextCharFormat bold;
-               bold.setFontWeight(QFont::Bold);
-               QTextCursor(doc.findBlockByNumber(1)).insertText(QStringLiteral("bold "), bold);
-             }},
-        Case{"OneParagraphIndented",
-             false,
-             [](QTextDocument& doc) {
-               doc.setPlainText(lines());
-               QTextBlockFormat indented;
-               indented.setIndent(2);
-               QTextCursor(doc.findBlockByNumber(2)).setBlockFormat(indented);
-             }},
-        Case{"AList",
-             false,
-             [](QTextDocument& doc) {
-               doc.setPlainText(lines());
-               QTextCursor(doc.findBlockByNumber(1)).createList(QTextListFormat::ListDisc);
-             }}),
+    testing::Values(Case{"Plain", true, [](QTextDocument& doc) { doc.setPlainText(lines()); }},
+                    Case{"FontOnTheText", true, fontOnText},
+                    Case{"TypedAtTheEnd", true,
+                         [](QTextDocument& doc) {
+                           fontOnText(doc);
+                           QTextCursor end(&doc);
+                           end.movePosition(QTextCursor::End);
+                           end.insertText(QStringLiteral(" typed"));
+                         }},
+                    Case{"CentredParagraphs", true,
+                         [](QTextDocument& doc) {
+                           QTextBlockFormat centred;
+                           centred.setAlignment(Qt::AlignHCenter);
+                           QTextCursor cursor(&doc);
+                           cursor.setBlockFormat(centred);
+                           cursor.insertText(lines());
+                         }},
+                    Case{"ABoldWord", false,
+                         [](QTextDocument& doc) {
+                           fontOnText(doc);
+                           QTextCharFormat bold;
+                           bold.setFontWeight(QFont::Bold);
+                           QTextCursor(doc.findBlockByNumber(1)).insertText(QStringLiteral("bold "), bold);
+                         }},
+                    Case{"OneParagraphIndented", false,
+                         [](QTextDocument& doc) {
+                           doc.setPlainText(lines());
+                           QTextBlockFormat indented;
+                           indented.setIndent(2);
+                           QTextCursor(doc.findBlockByNumber(2)).setBlockFormat(indented);
+                         }},
+                    Case{"AList", false,
+                         [](QTextDocument& doc) {
+                           doc.setPlainText(lines());
+                           QTextCursor(doc.findBlockByNumber(1)).createList(QTextListFormat::ListDisc);
+                         }}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

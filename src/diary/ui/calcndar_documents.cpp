@@ -719,6 +719,8 @@ bool Calcndar::saveDocument(bool withPanel) {
   firstLine = firstLine.left(firstLine.indexOf(QChar::LineSeparator));
   firstLine.replace(QChar::Nbsp, QLatin1Char(' '));
   if (autoSaveTimer_) autoSaveTimer_->stop();
+  // A document still being read into the memo is not in yet: nothing of it is written.
+  if (readingAside_) return true;
   if (!window_->isWindowModified()) return true;
   if (!trashedDocument_.isEmpty()) return saveTextOfTrashedDocument(withPanel);
   // A typed "/" would reach into another folder, a leading "." hide the document for good.
