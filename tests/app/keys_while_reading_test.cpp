@@ -2,12 +2,15 @@
 // then is answered on the status line (the memo takes typing once the document is read), never
 // dropped unheard; once it is read the memo takes typing again and the line is cleared.
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTextDocument>
 
 #include "app_fixture.h"
 #include "editors/ui/tall_document_read.h"
+#include "support/folder_snapshot.h"
 #include "unsaved_edits.h"
 
 namespace {
@@ -60,6 +63,65 @@ TEST_F(KeysWhileReading, AreAnsweredOnTheStatusLineAndTypingGoesOnOnceItIsRead) 
   memo()->setFocus();
   QTest::keyClicks(memo(), QStringLiteral("later"));
   EXPECT_TRUE(memo()->toPlainText().startsWith(QStringLiteral("laterline of the large memo")));
+}
+
+// A click in the memo, then every key that would change a text, run its code or save it, while
+// the document is read and built into the memo: none of them changes it or writes it cut short,
+// and once it is in, what is typed is saved.
+TEST_F(KeysWhileReading, ChangeNothingAndTypingOnceItIsReadIsSaved) {
+  const QString text = QStringLiteral("1+1\n") + QStringLiteral("line of the large memo\n").repeated(60000);
+  QDir().mkpath(today());
+  QTextDocument doc;
+  doc.setPlainText(text);
+  const QString large = today() + "/Large.rtfd";
+  ASSERT_TRUE(pravella::writeRtfdFile(large, doc));
+  doc.setPlainText(QStringLiteral("small"));
+  ASSERT_TRUE(pravella::writeRtfdFile(today() + "/Aa.rtfd", doc));
+  App::SetUp();
+  waitLaunched();
+  ASSERT_TRUE(pravella::test::becomesTrue([] { return pravella::asideReadsGoing() == 0; }, 60000));
+  ASSERT_TRUE(pravella::test::queuedWorkDone());
+  QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+  const auto day = pravella::test::FolderSnapshot::of(today());
+  QTableWidget* table = window().diaryFileField();
+  const int row = static_cast<int>(calendar().diaryFiles().indexOf(QStringLiteral("Large.rtfd")));
+  ASSERT_GE(row, 0);
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    table->visualItemRect(table->item(row, 1)).center());
+  // While its paragraphs are built into the memo, the first of them in already.
+  ASSERT_TRUE(pravella::test::becomesTrue(
+      [this] { return pravella::asideFillsGoing() > 0 && memo()->document()->blockCount() > 2; }, 60000));
+  ASSERT_TRUE(memo()->isReadOnly());
+  QTest::mouseClick(memo()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+  memo()->setFocus();
+  struct Key {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  for (const Key& key :
+       {Key{Qt::Key_V, Qt::ControlModifier}, Key{Qt::Key_Insert, Qt::ShiftModifier},
+        Key{Qt::Key_X, Qt::ControlModifier}, Key{Qt::Key_Z, Qt::ControlModifier},
+        Key{Qt::Key_A, Qt::ControlModifier}, Key{Qt::Key_Delete, Qt::NoModifier},
+        Key{Qt::Key_Backspace, Qt::NoModifier}, Key{Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier},
+        Key{Qt::Key_Enter, Qt::KeypadModifier}, Key{Qt::Key_Escape, Qt::NoModifier},
+        Key{Qt::Key_S, Qt::ControlModifier}, Key{Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier},
+        Key{Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier}}) {
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : memo();
+    QTest::keyClick(focus, static_cast<Qt::Key>(key.key), key.modifiers);
+  }
+  ASSERT_TRUE(pravella::test::becomesTrue([this] { return !memo()->isReadOnly(); }, 60000));
+  ASSERT_TRUE(waitIdle());
+  EXPECT_TRUE(memo()->toPlainText() == text) << memo()->document()->blockCount() << " paragraphs";
+  EXPECT_TRUE(day.unchanged());
+  EXPECT_TRUE(pravella::plainTextOfRichTextFile(large) == text);
+
+  memo()->setFocus();
+  QTest::keyClick(memo(), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(memo(), QStringLiteral("typed"));
+  typeShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  EXPECT_TRUE(pravella::test::becomesTrue(
+      [&] { return pravella::plainTextOfRichTextFile(large).endsWith(QStringLiteral("memo\ntyped")); }));
+  EXPECT_TRUE(day.changedOnly({"Large.rtfd"}));
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "editors/ui/document_save.h"
 #include "editors/ui/long_memo_layout.h"
 #include "editors/ui/main_text_view.h"
+#include "editors/ui/tall_document_read.h"
 #include "editors/ui/tall_document_view.h"
 #include "editors/ui/temporary_highlights.h"
 #include "editors/ui/unread_document_notice.h"
@@ -425,6 +426,17 @@ void Calcndar::leaveOtherDaysDocument() {
 
 void Calcndar::reloadShownDocument() {
   mainTextView* memo = window_->documentView();
+  // A large document is read again aside, as when it was chosen: its save by another view (the
+  // memo sheet writing megabytes on a thread of its own) must not hold the window, nor an end
+  // that came meanwhile, for the seconds a read on the GUI thread takes.
+  if (const QString path = nowDisplayedDocument_,
+      readPath = pravella::resolveSymbolicLink(path).value_or(path);
+      pravella::documentTextBytes(readPath) > pravella::kReadAsideFromBytes) {
+    const bool rich = pravella::dayDocumentViewer(path, false) != pravella::DayDocumentViewer::PlainText;
+    openTemplate();
+    readDocumentAside(path, readPath, rich);
+    return;
+  }
   const int caret = memo->textCursor().position();
   const int scroll = memo->verticalScrollBar()->value();
   {
@@ -707,6 +719,8 @@ bool Calcndar::saveDocument(bool withPanel) {
   firstLine = firstLine.left(firstLine.indexOf(QChar::LineSeparator));
   firstLine.replace(QChar::Nbsp, QLatin1Char(' '));
   if (autoSaveTimer_) autoSaveTimer_->stop();
+  // A document still being read into the memo is not in yet: nothing of it is written.
+  if (readingAside_) return true;
   if (!window_->isWindowModified()) return true;
   if (!trashedDocument_.isEmpty()) return saveTextOfTrashedDocument(withPanel);
   // A typed "/" would reach into another folder, a leading "." hide the document for good.

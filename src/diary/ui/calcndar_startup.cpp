@@ -122,6 +122,8 @@ Calcndar::Calcndar(pravella::MainWindow* window, QObject* parent)
   window_->documentView()->setWindowDelegate(this);
   pravella::refuseInputWhileReadOnly(
       window_->documentView(), [this] { refuseTypingWhileReading(); }, [this] { return readingAside_; });
+  pravella::takeOnlyMovesWhile(
+      window_->documentView(), [this] { refuseTypingWhileReading(); }, [this] { return readingAside_; });
   // A double click in the memo follows the link at the caret: a document, a table named
   // between "<" and ">", else an address.
   window_->documentView()->setDoubleClickHandler([this](Qt::KeyboardModifiers keys) {

@@ -155,8 +155,7 @@ class CalOption : public QObject {
   // Any thread.
   static pravella::WriteResult writeSheetText(const QString& target, SheetFormat format,
                                               const QTextDocument& text);
-  // A text longer than this is written aside (writeSheet): cloned first, about 0.1 s a million
-  // characters, its write takes seconds.
+  // A text longer than this is written aside (writeSheet): its write takes seconds.
   static constexpr int kWriteAsideFromCharacters = 1 << 20;
   // The sheet's content is scratch text from now on (what it saves goes to the scratch memo).
   void showsScratchText();

@@ -21,6 +21,7 @@
 #include "diary/ui/side_view_drawers.h"
 #include "editors/attachment_name.h"
 #include "editors/edit_journal.h"
+#include "editors/long_text_taken.h"
 #include "editors/memo_format.h"
 #include "editors/open_documents.h"
 #include "editors/plain_text_export.h"
@@ -354,17 +355,16 @@ pravella::WriteResult CalOption::writeSheet(const QString& path) {
     written = writeSheetText(target, format, *text);
   } else {
     // A recovered edit too tall for the sheet (its text is the copy's, read for the write), or
-    // a long text (a clone of it): written on a thread of its own while the window answers,
-    // so that the end of the application is taken up meanwhile. Should the end come, it waits
-    // for this write instead of saving the sheet again (saveDocAction).
-    std::shared_ptr<const QTextDocument> clone;
-    if (tallCopy_.isEmpty())
-      clone.reset(text->clone(),
-                  [](const QTextDocument* doc) { const_cast<QTextDocument*>(doc)->deleteLater(); });
+    // a long text (taken as it stands): written on a thread of its own while the window
+    // answers, so that the end of the application is taken up meanwhile. Should the end come,
+    // it waits for this write instead of saving the sheet again (saveDocAction).
+    std::optional<pravella::LongTextTaken> taken;
+    if (tallCopy_.isEmpty()) taken = pravella::LongTextTaken::of(*text);
     const QString copy = tallCopy_;
     const std::shared_ptr<pravella::AsideWrite> job =
-        pravella::AsideWrite::start([target, format, clone, copy]() -> pravella::WriteResult {
-          if (clone) return writeSheetText(target, format, *clone);
+        pravella::AsideWrite::start([target, format, taken = std::move(taken), copy]() -> pravella::WriteResult {
+          const auto write = [&target, format](const QTextDocument& doc) { return writeSheetText(target, format, doc); };
+          if (taken) return taken->writtenBy(write);
           QTextDocument fromCopy;
           const std::optional<QString> plain =
               isPlainTextFile(copy) ? pravella::readTextFileForImport(copy) : std::nullopt;
@@ -372,7 +372,7 @@ pravella::WriteResult CalOption::writeSheet(const QString& path) {
             fromCopy.setPlainText(*plain);
           else if (!pravella::readRichTextFile(copy, fromCopy))
             return {false, QStringLiteral("%1 does not read as rich text.").arg(copy)};
-          return writeSheetText(target, format, fromCopy);
+          return write(fromCopy);
         });
     writing_ = job;
     const int revision = text->revision();

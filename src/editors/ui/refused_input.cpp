@@ -51,7 +51,53 @@ class InputRefusal : public QObject {
   std::function<bool()> when_;
 };
 
+// Keys that only move the caret or the view, select, or copy.
+bool movesOnly(const QKeyEvent& key) {
+  switch (key.key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+      return true;
+    default:
+      return key.matches(QKeySequence::Copy) || key.matches(QKeySequence::SelectAll);
+  }
+}
+
+class ChangeRefusal : public QObject {
+ public:
+  ChangeRefusal(QTextEdit* view, std::function<void()> refuse, std::function<bool()> when)
+      : QObject(view), refuse_(std::move(refuse)), when_(std::move(when)) {
+    view->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !when_()) return false;
+    if (movesOnly(*static_cast<QKeyEvent*>(event))) return false;
+    refuse_();
+    event->accept();
+    return true;
+  }
+
+ private:
+  std::function<void()> refuse_;
+  std::function<bool()> when_;
+};
+
 }  // namespace
+
+void takeOnlyMovesWhile(QTextEdit* view, std::function<void()> refuse, std::function<bool()> when) {
+  new ChangeRefusal(view, std::move(refuse), std::move(when));
+}
 
 void refuseInputWhileReadOnly(QTextEdit* view, std::function<void()> refuse, std::function<bool()> when) {
   new InputRefusal(view, std::move(refuse), std::move(when));

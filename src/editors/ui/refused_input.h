@@ -13,4 +13,10 @@ namespace pravella {
 
 void refuseInputWhileReadOnly(QTextEdit* view, std::function<void()> refuse, std::function<bool()> when = {});
 
+// While `when` says so (its document being read into it), the view takes only the keys that
+// move, select or copy: a key that would type, paste, cut, delete, undo or run code (which
+// puts its result into the text) would change a document not yet in, and the save after it
+// would write it cut short. Each other key calls `refuse` and goes nowhere.
+void takeOnlyMovesWhile(QTextEdit* view, std::function<void()> refuse, std::function<bool()> when);
+
 }  // namespace pravella
