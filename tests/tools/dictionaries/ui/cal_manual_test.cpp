@@ -17,6 +17,7 @@
 #include "editors/text_services.h"
 #include "platform/notification_center.h"
 #include "platform/rich_text_file.h"
+#include "support/immutable_file.h"
 #include "support/wait_for.h"
 #include "tools/dictionaries/ui/cal_manual.h"
 
@@ -200,9 +201,10 @@ TEST(CalManual, FailedWriteKeepsTheEdit) {
   f.post("optionSearchManual", "sinh");
   f.post("cal_editStateOfManualSheet", "1");
   const QString sinh = manual::categoryFolder(2) + "/sinh.rtf";
-  // A folder in the document's place makes the write fail.
-  QFile::remove(sinh);
-  QDir().mkpath(sinh + "/blocked");
+  // The page stays as it was shown but cannot be replaced, so the write fails; a folder in its
+  // place would be a page gone, which is asked about instead.
+  pravella::test::ImmutableFile locked(sinh);
+  if (!locked.ok()) GTEST_SKIP() << locked.why().toStdString();
   f.tool->manualDocField()->setPlainText("unsaved work");
   f.sounds.clear();
   f.post("manualListUp");
