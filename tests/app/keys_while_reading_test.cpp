@@ -20,22 +20,26 @@ using namespace app_test;
 class KeysWhileReading : public App {
  protected:
   void SetUp() override {}
+  // Today holds "Large.rtfd" of `text`, over the size read aside, and "Aa.rtfd"; the
+  // application is started and every read of its start is done.
+  void startWithLargeAndSmall(const QString& text) {
+    QDir().mkpath(today());
+    QTextDocument doc;
+    doc.setPlainText(text);
+    ASSERT_TRUE(pravella::writeRtfdFile(today() + "/Large.rtfd", doc));
+    ASSERT_GT(pravella::documentTextBytes(today() + "/Large.rtfd"), pravella::kReadAsideFromBytes);
+    doc.setPlainText(QStringLiteral("small"));
+    ASSERT_TRUE(pravella::writeRtfdFile(today() + "/Aa.rtfd", doc));
+    App::SetUp();
+    waitLaunched();
+    ASSERT_TRUE(pravella::test::becomesTrue([] { return pravella::asideReadsGoing() == 0; }, 60000));
+    ASSERT_TRUE(pravella::test::queuedWorkDone());
+  }
 };
 
 TEST_F(KeysWhileReading, AreAnsweredOnTheStatusLineAndTypingGoesOnOnceItIsRead) {
   // Over the size read aside, short enough for the memo.
-  const QString text = QStringLiteral("line of the large memo\n").repeated(60000);
-  QDir().mkpath(today());
-  QTextDocument doc;
-  doc.setPlainText(text);
-  ASSERT_TRUE(pravella::writeRtfdFile(today() + "/Large.rtfd", doc));
-  ASSERT_GT(pravella::documentTextBytes(today() + "/Large.rtfd"), pravella::kReadAsideFromBytes);
-  doc.setPlainText(QStringLiteral("small"));
-  ASSERT_TRUE(pravella::writeRtfdFile(today() + "/Aa.rtfd", doc));
-  App::SetUp();
-  waitLaunched();
-  ASSERT_TRUE(pravella::test::becomesTrue([] { return pravella::asideReadsGoing() == 0; }, 60000));
-  ASSERT_TRUE(pravella::test::queuedWorkDone());
+  ASSERT_NO_FATAL_FAILURE(startWithLargeAndSmall(QStringLiteral("line of the large memo\n").repeated(60000)));
   QTableWidget* table = window().diaryFileField();
   const auto click = [&](const QString& name) {
     const int row = static_cast<int>(calendar().diaryFiles().indexOf(name));
@@ -70,17 +74,8 @@ TEST_F(KeysWhileReading, AreAnsweredOnTheStatusLineAndTypingGoesOnOnceItIsRead) 
 // and once it is in, what is typed is saved.
 TEST_F(KeysWhileReading, ChangeNothingAndTypingOnceItIsReadIsSaved) {
   const QString text = QStringLiteral("1+1\n") + QStringLiteral("line of the large memo\n").repeated(60000);
-  QDir().mkpath(today());
-  QTextDocument doc;
-  doc.setPlainText(text);
   const QString large = today() + "/Large.rtfd";
-  ASSERT_TRUE(pravella::writeRtfdFile(large, doc));
-  doc.setPlainText(QStringLiteral("small"));
-  ASSERT_TRUE(pravella::writeRtfdFile(today() + "/Aa.rtfd", doc));
-  App::SetUp();
-  waitLaunched();
-  ASSERT_TRUE(pravella::test::becomesTrue([] { return pravella::asideReadsGoing() == 0; }, 60000));
-  ASSERT_TRUE(pravella::test::queuedWorkDone());
+  ASSERT_NO_FATAL_FAILURE(startWithLargeAndSmall(text));
   QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
   const auto day = pravella::test::FolderSnapshot::of(today());
   QTableWidget* table = window().diaryFileField();
