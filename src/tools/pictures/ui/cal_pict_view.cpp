@@ -229,13 +229,14 @@ namespace {
 
 // A picture of more pixels than this takes its decoder seconds, scaled or not: decoded aside.
 constexpr qint64 kReadHerePixels = qint64{4} << 20;
-// The same for a file whose header does not say its size.
+// A file bigger than this is read aside whatever its header says: a small picture can sit
+// behind a gigabyte of chunks or segments that the decoder reads through.
 constexpr qint64 kReadHereFileBytes = qint64{2} << 20;
 
 bool readsHere(const QString& path) {
+  if (QFileInfo(path).size() > kReadHereFileBytes) return false;
   const QSize size = QImageReader(path).size();  // the header only
-  if (!size.isValid()) return QFileInfo(path).size() <= kReadHereFileBytes;
-  return qint64(size.width()) * size.height() <= kReadHerePixels;
+  return !size.isValid() || qint64(size.width()) * size.height() <= kReadHerePixels;
 }
 
 // The picture at `path`, or the one that stands for none with why over it. Any thread.

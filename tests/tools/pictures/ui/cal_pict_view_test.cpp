@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QSlider>
 #include <QTest>
+#include <QtEndian>
 
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@
 #include "support/dialog_watchdog.h"
 #include "support/folder_snapshot.h"
 #include "support/recording_opener.h"
+#include "support/test_files.h"
 #include "support/test_home.h"
 #include "support/wait_for.h"
 #include "tools/pictures/ui/cal_pict_view.h"
@@ -308,6 +310,73 @@ TEST_F(PictDrawer, AManyMegapixelPictureIsReadAsideAndAnOvertakenReadIsDropped) 
   QCoreApplication::processEvents();
   EXPECT_EQ(shownWidth(), 4);
   EXPECT_EQ(drawer->pictView()->note(), "");
+}
+
+// A small picture inside a big file: a PNG whose private chunk (a hole in the file, made by
+// seeking) or a JPEG whose APP segments come before the picture. The decoder reads through all
+// of it, so such a file is read aside whatever its pixels: the key that chose it returns with
+// the drawer saying it is being read, and the picture comes whole.
+TEST_F(PictDrawer, ASmallPictureInABigFileIsReadAside) {
+  const QString dir = folder("inside", {"a-small.png"});
+  QImage picture(1000, 1000, QImage::Format_RGB32);
+  picture.fill(Qt::darkGreen);
+  QByteArray png;
+  {
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+  }
+  const qsizetype afterHeader = 8 + 8 + 13 + 4;  // the signature, then IHDR
+  ASSERT_EQ(png.mid(12, 4), "IHDR");
+  const quint32 chunkBytes = 16u << 20;
+  {
+    // The chunk's CRC: over its type and its bytes, all zero.
+    quint32 table[256];
+    for (quint32 n = 0; n < 256; ++n) {
+      quint32 c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      table[n] = c;
+    }
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char b : QByteArray("prIv")) crc = table[(crc ^ quint8(b)) & 0xFF] ^ (crc >> 8);
+    for (quint32 i = 0; i < chunkBytes; ++i) crc = table[crc & 0xFF] ^ (crc >> 8);
+    crc ^= 0xFFFFFFFFu;
+    auto be32 = [](quint32 v) {
+      QByteArray bytes(4, '\0');
+      qToBigEndian(v, bytes.data());
+      return bytes;
+    };
+    QFile file(dir + "/b-chunk.png");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(png.left(afterHeader) + be32(chunkBytes) + "prIv");
+    ASSERT_TRUE(file.seek(file.pos() + chunkBytes));  // a hole: no disk taken
+    file.write(be32(crc) + png.mid(afterHeader));
+  }
+  QByteArray jpeg;
+  {
+    QBuffer buffer(&jpeg);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.scaled(640, 480).save(&buffer, "JPEG"));
+  }
+  QByteArray segments;
+  for (int i = 0; i < 48; ++i) segments += QByteArray("\xFF\xE5\xFF\xFF", 4) + QByteArray(0xFFFF - 2, '\0');
+  pravella::test::writeFile(dir + "/c-segments.jpg", jpeg.left(2) + segments + jpeg.mid(2));
+
+  drawer->openPictImageFolder(dir);
+  ASSERT_TRUE(listed());
+  ASSERT_EQ(drawer->pictListArray().size(), 3);
+  ASSERT_EQ(shownWidth(), 4);
+  const struct {
+    const char* name;
+    QSize size;
+  } cases[] = {{"b-chunk.png", {1000, 1000}}, {"c-segments.jpg", {640, 480}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTest::keyClick(drawer->listField(), Qt::Key_Down);
+    EXPECT_EQ(drawer->pictView()->note(), QStringLiteral("Reading %1 …").arg(c.name));
+    EXPECT_TRUE(drawer->pictView()->image().isNull());
+    ASSERT_TRUE(becomesTrue([&] { return !drawer->pictView()->image().isNull(); }, 30000));
+    EXPECT_EQ(drawer->pictView()->note(), "");
+    EXPECT_EQ(drawer->pictView()->image().size(), c.size);
+  }
 }
 
 // A folder is listed aside: the drawer says so and holds no list meanwhile; once listed, a
