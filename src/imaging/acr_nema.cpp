@@ -129,7 +129,10 @@ bool findAcrElement(std::FILE* file, long long start, std::uint16_t group, std::
   // element follows itself: a record that repeats the one before ends the walk too, or a file of
   // other bytes (a volume of zeros) would be walked 8 bytes a step to its end.
   long long previous = -1;
-  while (readRecordHeader(file, p, h)) {
+  // A header holds some hundreds of elements before its pixels; a file of more records than
+  // this before the one looked for is no header this reader knows (a gigabyte of two records
+  // in turn would otherwise be walked 16 bytes a step, each time a file is looked at).
+  for (int records = 0; records < kMaxAcrRecords && readRecordHeader(file, p, h); ++records) {
     const long long pair = static_cast<long long>(h.group) << 16 | h.element;
     if (pair == previous) return false;
     previous = pair;

@@ -15,9 +15,12 @@ struct AcrElementPlace {
   std::uint32_t length = 0;
 };
 
+// The most records a walk reads before it gives up.
+inline constexpr int kMaxAcrRecords = 10000;
+
 // Walks the records of an open file from `start` for (group, element). A group-length element
 // (element 0 of length 4) of another group skips the rest of that group. The walk always
-// advances and ends at the end of the file. True when found.
+// advances and ends at the end of the file, or after kMaxAcrRecords records. True when found.
 bool findAcrElement(std::FILE* file, long long start, std::uint16_t group, std::uint16_t element,
                     AcrElementPlace& place);
 

@@ -8,6 +8,7 @@
 #include <QTableWidget>
 
 #include "app_fixture.h"
+#include "imaging/acr_nema.h"
 #include "imaging/med_fixtures.h"
 #include "imaging/ui/med_image_drawer.h"
 #include "imaging/ui/med_image_view.h"
@@ -84,6 +85,22 @@ TEST_F(StartUpDocuments, ADicomFileWithItsPreambleOpensInTheMedicalViewOnAClick)
   EXPECT_TRUE(
       pravella::test::becomesTrue([drawer] { return drawer->imageView->image().size() == QSize(4, 3); }));
   EXPECT_EQ(drawer->sliceSlider->maximum(), 1);
+  EXPECT_TRUE(becomesEqual([this] { return opener.recordedWhenDone(); }, QString()));
+}
+
+// A file of records in turn, as many as a gigabyte's, with an image header only behind them:
+// looking at it at the start reads a bounded number of its records and takes it for no medical
+// image, so the start shows the memo beside it and starts no other program.
+TEST_F(StartUpDocuments, AFileOfEndlessRecordsIsNoMedicalImageAtTheStart) {
+  medfix::Bytes records;
+  for (int i = 0; i < 4 * kMaxAcrRecords; ++i) records.element(0x0008, i % 2 ? 0x0020 : 0x0010, "12345678");
+  medfix::AcrFile image = medfix::acrNema(false, false);
+  write("0-records.acr", QByteArray::fromStdString(records.data + image.bytes.data));
+  writeMemo("b.rtfd", "first");
+  start();
+  EXPECT_EQ(calendar().nowDisplayedDocument(), today() + "/b.rtfd");
+  auto* drawer = window().findChild<QDockWidget*>("medImageDraw");
+  EXPECT_TRUE(drawer == nullptr || !drawer->isVisible());
   EXPECT_TRUE(becomesEqual([this] { return opener.recordedWhenDone(); }, QString()));
 }
 

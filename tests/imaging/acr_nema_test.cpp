@@ -120,6 +120,25 @@ TEST_F(AcrNema, ARecordThatRepeatsTheOneBeforeEndsTheWalk) {
   EXPECT_EQ(getVoxelSize(medfix::write("all-zeros.dat", std::string(1 << 20, '\0')), &x, &y, &z), 0);
 }
 
+// Two records in turn (no record repeats the one before) would be walked to the end of a
+// gigabyte, 16 bytes a step, every time a file is looked at: the walk reads at most
+// kMaxAcrRecords records, and an element behind them is not known.
+TEST_F(AcrNema, TheWalkEndsAfterItsMostRecords) {
+  const struct {
+    int before;  // alternating records before the one looked for
+    bool found;
+  } cases[] = {{kMaxAcrRecords - 1, true}, {kMaxAcrRecords, false}, {4 * kMaxAcrRecords, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    Bytes b;
+    for (int i = 0; i < c.before; ++i) b.element(0x0008, i % 2 ? 0x0020 : 0x0010, "12345678");
+    b.element16(0x0028, 0x0011, 7);
+    const double at = 16.0 * c.before + 8;
+    const std::vector<double> expected = c.found ? std::vector<double>{at, 2} : std::vector<double>{-1, -1};
+    EXPECT_EQ(lookup(medfix::write("alternating.dat", b.data), 0x0028, 0x0011), expected);
+  }
+}
+
 TEST_F(AcrNema, VoxelSize) {
   const struct {
     const char* name;
