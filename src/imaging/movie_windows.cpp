@@ -204,6 +204,17 @@ OpenMovieResult openMovieWindowWithMovie(const QString& path, const QString& tit
   return reply.toBool() ? OpenMovieResult::Opened : OpenMovieResult::NotAMovie;
 }
 
+bool showMovieInMovieWindow(std::shared_ptr<movie::MovieDocument> movie, const QString& title) {
+  NotificationCenter& center = NotificationCenter::defaultCenter();
+  const QString name = QString::fromLatin1(kShowMovieWindowNotification);
+  if (!movie || !center.hasObservers(name)) return false;
+  pravella::Notification n;
+  n.name = name;
+  n.text = title;
+  n.payload = QVariant::fromValue(std::move(movie));
+  return center.post(n).toBool();
+}
+
 std::string notAMovieReason(const QString& path) {
   const QString kind = specialFileKind(path);
   if (!kind.isEmpty())

@@ -11,6 +11,7 @@
 // window lives on the GUI thread does the work there and waits for it.
 
 #include <QImage>
+#include <QMetaType>
 #include <QSize>
 #include <QString>
 
@@ -20,6 +21,7 @@
 
 #include "graphics/picture.h"
 #include "graphics/window_list.h"
+#include "imaging/movie/movie_document.h"
 
 namespace pravella::motion {
 
@@ -104,8 +106,16 @@ Picture pictureOfFrame(const QImage& frame);
 inline constexpr char kOpenMovieWindowNotification[] = "openMovieWindowWithMovie";
 enum class OpenMovieResult { NoReceiver, Opened, NotAMovie };
 OpenMovieResult openMovieWindowWithMovie(const QString& path, const QString& title);
+// The same for a movie opened already: a long movie's index takes seconds to read, which a
+// window does aside (MovieDocument::open) before it hands the movie over here. The
+// notification carries the title as its text and the movie as its payload; false (no window
+// shows it) when there are no movie windows.
+inline constexpr char kShowMovieWindowNotification[] = "showMovieInMovieWindow";
+bool showMovieInMovieWindow(std::shared_ptr<movie::MovieDocument> movie, const QString& title);
 // Why the file at path did not open as a movie, for the user: "Cannot open "p" as a movie: No
 // such file or directory" (or "it is a folder", "it does not read as a movie").
 std::string notAMovieReason(const QString& path);
 
 }  // namespace pravella::motion
+
+Q_DECLARE_METATYPE(std::shared_ptr<pravella::movie::MovieDocument>)

@@ -10,6 +10,7 @@
 #include <QImage>
 
 #include "imaging/movie/movie_document.h"
+#include "imaging/movie/movie_file_head.h"
 #include "support/test_home.h"
 #include "support/test_movie.h"
 
@@ -166,6 +167,55 @@ TEST(MovieFiles, OnlyFilesWithDecodableVideoAreMovies) {
     EXPECT_FALSE(MovieDocument::open(path, &why)) << path.toStdString();
     EXPECT_FALSE(why.isEmpty()) << path.toStdString();
   }
+}
+
+// A movie is told by its first bytes: the marks of the containers that carry video, not the
+// brands of sound or still pictures in the same containers, nor text; the movies the tests write
+// are movies by their heads too, and a file of a movie's name but other bytes is none.
+TEST(MovieFiles, AMovieIsToldByItsHead) {
+  auto box = [](const char* type, const char* brand) {
+    return QByteArray("\0\0\0\x18", 4) + type + brand + QByteArray(12, '\0');
+  };
+  QByteArray ts(3 * 188, '\0');
+  for (int p : {0, 188, 376}) ts[p] = '\x47';
+  const struct {
+    const char* what;
+    QByteArray head;
+    bool movie;
+  } cases[] = {
+      {"QuickTime", box("ftyp", "qt  "), true},
+      {"MP4", box("ftyp", "isom"), true},
+      {"a movie atom first", box("moov", ""), true},
+      {"MP4 sound", box("ftyp", "M4A "), false},
+      {"HEIF picture", box("ftyp", "heic"), false},
+      {"AVI", QByteArray("RIFF\0\0\0\0AVI LIST", 16), true},
+      {"WAVE sound", QByteArray("RIFF\0\0\0\0WAVEfmt ", 16), false},
+      {"Matroska", QByteArray("\x1A\x45\xDF\xA3\x01\0", 6), true},
+      {"MPEG program stream", QByteArray("\0\0\x01\xBA\x44\0", 6), true},
+      {"MPEG transport stream", ts, true},
+      {"one transport packet", ts.left(200), false},
+      {"FLV with video", QByteArray("FLV\x01\x05\0\0\0\x09", 9), true},
+      {"FLV of sound", QByteArray("FLV\x01\x04\0\0\0\x09", 9), false},
+      {"Ogg Theora", QByteArray("OggS\0\x02", 6) + QByteArray(22, '\0') + "\x80theora", true},
+      {"Ogg Vorbis", QByteArray("OggS\0\x02", 6) + QByteArray(22, '\0') + "\x01vorbis", false},
+      {"YUV4MPEG2", QByteArray("YUV4MPEG2 W16 H16"), true},
+      {"text", QByteArray("hello, this is no movie\n"), false},
+      {"nothing", QByteArray(), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pravella::movie::looksLikeMovieHead(c.head), c.movie) << c.what;
+
+  const QString dir = pravella::test::home();
+  ASSERT_TRUE(pravella::test::writeGreyMovie(dir + "/clip.avi", 2));
+  ASSERT_TRUE(pravella::test::writeGreySequenceMovie(dir + "/clip.mkv", "ffv1", "yuv420p", 2));
+  ASSERT_TRUE(pravella::test::writeManyFramesMovie(dir + "/clip.mov", 2));
+  QFile named(dir + "/named.mov");
+  ASSERT_TRUE(named.open(QIODevice::WriteOnly));
+  named.write("hello, this is no movie\n");
+  named.close();
+  for (const char* name : {"clip.avi", "clip.mkv", "clip.mov"})
+    EXPECT_TRUE(MovieDocument::isMovieFile(dir + "/" + name)) << name;
+  for (const char* name : {"named.mov", "missing.mov", ""})
+    EXPECT_FALSE(MovieDocument::isMovieFile(dir + "/" + name)) << name;
 }
 
 // Every movie's frames come out in their own colours and at the size their pixels stand for,

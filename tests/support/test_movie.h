@@ -90,6 +90,17 @@ inline bool writeGreySequenceMovie(const QString& path, const QString& codec, co
   return encodeRawMovie(path, raw, 64, 48, codec, pixelFormat, extra);
 }
 
+// A QuickTime movie of `frames` frames of 16 by 16, one colour, at 600 frames a second: many
+// frames in a small file (a few bytes each), whose packet index takes long to read. Encoded by
+// ffmpeg from its own colour source; false when ffmpeg fails.
+inline bool writeManyFramesMovie(const QString& path, int frames) {
+  QProcess ffmpeg;
+  ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=gray:size=16x16:rate=600",
+                          "-frames:v", QString::number(frames), "-c:v", "mpeg4", "-g", "600", path});
+  return ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
+         ffmpeg.exitCode() == 0 && QFile::exists(path);
+}
+
 // The four colours of writeQuadrantMovie's frames, top-left, top-right, bottom-left and
 // bottom-right (R, G, B): far apart in hue and brightness, none at the ends of the range.
 inline const std::array<std::array<int, 3>, 4> kQuadrantColours{

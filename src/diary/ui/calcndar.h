@@ -51,6 +51,8 @@ class TallDocumentView;
 class Calcndar : public QObject, public DiaryFileTableDelegate {
   Q_OBJECT
  public:
+  // Called on the worker before a day's movie is opened: a test holds the open there.
+  static void setMovieOpenHookForTests(std::function<void()> hook);
   // The grid's cells 0-36 hold days; 37-41 are fixed buttons.
   static constexpr int kLastDayCell = 36;
 
@@ -407,6 +409,8 @@ class Calcndar : public QObject, public DiaryFileTableDelegate {
   void openWithDesktop(const QString& folder, const QString& fileName);
   void colourTableRows();
   void openImage(const QString& path);
+  // A movie of the day, opened aside into the movie window titled `name`.
+  void openMovie(const QString& path, const QString& name);
   void showPictureView(const QImage& image);
   bool moveDocument(const QString& oldPath, const QString& newPath);
   // The name on disk of the row's document, once it bears the name it is listed with; nullopt,
@@ -465,7 +469,7 @@ class Calcndar : public QObject, public DiaryFileTableDelegate {
   QStringList diaryFiles_;
   QString nowDisplayedDocument_;
   QString nowDisplayedFileOnMemoSheet_;
-  int pictureReads_ = 0;  // a later picture's read overtakes an earlier one
+  int pictureReads_ = 0;  // a later picture's or movie's read overtakes an earlier one
   pravella::RecentMemoList recentMemo_;
   pravella::DocumentHistory rireki_;
   QStringList docJumpInDoc_;

@@ -315,7 +315,7 @@ void Calcndar::showSelectedDiaryFile(int row) {
       openImage(path);
     } else if (viewer == Viewer::MovieWindow) {
       // A movie opens in the movie window titled with its file name.
-      pravella::motion::openMovieWindowWithMovie(path, name);
+      openMovie(path, name);
     } else if (viewer == Viewer::MedicalImage) {
       postOrOpen(QStringLiteral("openMedImageAction"), path);
     } else if (viewer == Viewer::UnreadDicom) {
@@ -554,6 +554,49 @@ void Calcndar::openImage(const QString& path) {
           return;
         }
         showPictureView(read.image);
+      });
+}
+
+namespace {
+
+std::function<void()>& movieOpenHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+}  // namespace
+
+void Calcndar::setMovieOpenHookForTests(std::function<void()> hook) { movieOpenHook() = std::move(hook); }
+
+void Calcndar::openMovie(const QString& path, const QString& name) {
+  // Opening reads the movie's whole packet index (seconds for a long movie, and the media
+  // libraries load with the first): aside, the window answering meanwhile and the end not
+  // waiting for it. The movie window comes once it is read; another document chosen before
+  // overtakes it.
+  const int reading = ++pictureReads_;
+  const QString note = tr("Opening %1 ...").arg(name);
+  window_->statusBar()->showMessage(note);
+  using Opened = std::pair<std::shared_ptr<pravella::movie::MovieDocument>, QString>;
+  pravella::runAside<Opened>(
+      this,
+      [path, hook = movieOpenHook()] {
+        if (hook) hook();
+        QString why;
+        std::shared_ptr<pravella::movie::MovieDocument> movie =
+            pravella::movie::MovieDocument::open(path, &why);
+        return Opened{std::move(movie), why};
+      },
+      [this, reading, name, note](Opened opened) {
+        QStatusBar* status = window_->statusBar();
+        if (status->currentMessage() == note) status->clearMessage();  // also when overtaken
+        if (reading != pictureReads_) return;
+        if (!opened.first || !pravella::motion::showMovieInMovieWindow(std::move(opened.first), name)) {
+          const QString message =
+              QStringLiteral("%1: %2").arg(name, opened.second.isEmpty() ? tr("not shown") : opened.second);
+          showErrMessageToConsole((message + QLatin1Char('\n')).toStdString());
+          status->showMessage(message);
+          sound("Basso");
+        }
       });
 }
 

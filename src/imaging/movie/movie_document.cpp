@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "imaging/movie/movie_file_head.h"
+
 namespace pravella::movie {
 
 std::int64_t toMovieUnits(std::int64_t value, std::int32_t scale) {
@@ -28,7 +30,7 @@ std::unique_ptr<MovieDocument> MovieDocument::open(const QString& path, QString*
   return doc;
 }
 
-bool MovieDocument::isMovieFile(const QString& path) { return openMovieFileSource(path) != nullptr; }
+bool MovieDocument::isMovieFile(const QString& path) { return looksLikeMovieFile(path); }
 
 std::unique_ptr<MovieDocument> MovieDocument::fromPictureFile(const QString& path, std::int64_t duration) {
   QFile file(path);

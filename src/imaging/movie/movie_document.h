@@ -34,8 +34,10 @@ class MovieDocument {
   MovieDocument() = default;
 
   // The file as a movie: null (and the reason) when libavformat finds no decodable video.
+  // It reads the whole packet index (seconds for a long movie): a window opens it aside.
   static std::unique_ptr<MovieDocument> open(const QString& path, QString* why = nullptr);
-  // Whether a file opens as a movie.
+  // Whether a file is a movie by its first bytes (looksLikeMovieFile); whether it decodes is
+  // known once opened.
   static bool isMovieFile(const QString& path);
   // A movie of one frame: the picture file, lasting `duration` units.
   static std::unique_ptr<MovieDocument> fromPictureFile(const QString& path, std::int64_t duration);

@@ -260,9 +260,8 @@ bool CalMotionAnalyzer::eventFilter(QObject* watched, QEvent* event) {
 
 namespace {
 
-bool showMovie(std::unique_ptr<movie::MovieDocument> doc, const QString& title) {
-  if (!doc) return false;
-  std::shared_ptr<movie::MovieDocument> shared(std::move(doc));
+bool showMovie(std::shared_ptr<movie::MovieDocument> shared, const QString& title) {
+  if (!shared) return false;
   if (CalMotionAnalyzer* found = controllerOf(motion::findWindowFromMovieWindowList(title))) {
     found->setMovieToMovieWindowNoTitle(shared);
     return true;
@@ -278,6 +277,10 @@ bool showMovie(std::unique_ptr<movie::MovieDocument> doc, const QString& title) 
 
 bool openMovieWindowWithMovie_NSString(const QString& path, const QString& title) {
   return showMovie(movie::MovieDocument::open(path), title);
+}
+
+bool showOpenedMovie(std::shared_ptr<movie::MovieDocument> movie, const QString& title) {
+  return showMovie(std::move(movie), title);
 }
 
 bool openNulMovieWindow() {

@@ -56,6 +56,8 @@ CalMotionAnalyzer* controllerOf(const motion::MovieWindowHandle& handle);
 
 // Opening by title, on the GUI thread: false when the file is no movie (nothing changes).
 bool openMovieWindowWithMovie_NSString(const QString& path, const QString& title);
+// A movie opened already (aside), shown as above.
+bool showOpenedMovie(std::shared_ptr<movie::MovieDocument> movie, const QString& title);
 // The placeholder movie (the application icon) under "_Movie_".
 bool openNulMovieWindow();
 

@@ -50,6 +50,9 @@ ImagingWindowManager::ImagingWindowManager(QWidget* mainWindow, QObject* parent)
   center.addObserver(QString::fromLatin1(motion::kOpenMovieWindowNotification), this, [](Notification& n) {
     n.reply = openMovieWindowWithMovie_NSString(n.strings.value(0), n.strings.value(1));
   });
+  center.addObserver(QString::fromLatin1(motion::kShowMovieWindowNotification), this, [](Notification& n) {
+    n.reply = showOpenedMovie(n.payload.value<std::shared_ptr<movie::MovieDocument>>(), n.text);
+  });
 
   center.addObserver(QString::fromLatin1(motion::kOpenMovieImageWindowNotification), this,
                      [](Notification& n) { n.reply = openMovieImageWindowWithMovie(n.text); });

@@ -9,13 +9,14 @@
 #include <QPointer>
 #include <QSlider>
 #include <QStyle>
-#include <QThreadPool>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "imaging/movie/movie_source.h"
@@ -86,40 +87,57 @@ bool MediaMovieView::ensurePlayer() {
   return true;
 }
 
-void MediaMovieView::openFrameSource() {
+void MediaMovieView::openMovie() {
   if (player_) player_->setFrameSource({});
   const int opening = ++opening_;
   if (path_.isEmpty() || !player_) return;
-  // Opening reads the file's packet index: off the GUI thread, the backend's pictures show
-  // meanwhile.
-  QPointer<MediaMovieView> self(this);
-  const QString path = path_;
-  QThreadPool::globalInstance()->start([self, opening, path] {
-    movie::MovieSourcePtr source = movie::openMovieFileSource(path);
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, opening, source] {
-          if (!self || self->opening_ != opening || !source || !self->player_) return;
-          // When each frame starts, in microseconds.
-          auto starts = std::make_shared<std::vector<double>>();
-          double at = 0;
-          for (int i = 0; i < source->frameCount(); ++i) {
-            starts->push_back(at * 1e6 / movie::kMovieTimeScale);
-            at += static_cast<double>(source->frameDuration(i));
-          }
-          // The backend stamps its frames in the file's own clock, where a stream may start late.
-          const double first = static_cast<double>(source->firstFrameMicroseconds());
-          self->player_->setFrameSource([source, starts, first](qint64 us) {
-            if (starts->empty()) return QImage();
-            // Frame times are kept to 1/600 s: half of that is the same frame.
-            const double when = static_cast<double>(us) - first + 1e6 / movie::kMovieTimeScale / 2;
-            const auto next = std::upper_bound(starts->begin(), starts->end(), when);
-            const int index = static_cast<int>(std::max<std::ptrdiff_t>(next - starts->begin() - 1, 0));
-            return source->frame(index);
-          });
-        },
-        Qt::QueuedConnection);
-  });
+  // Opening reads the file's whole packet index (seconds for a long movie, and a raw movie of a
+  // gigabyte is read through): aside, the view saying so and taking its controls meanwhile.
+  // The backend is given the file once it is known to be a movie, read once already.
+  player_->setSource(QUrl());
+  screen_->hide();
+  still_->setText(tr("Opening %1 …").arg(QFileInfo(path_).fileName()));
+  still_->show();
+  struct Opened {
+    movie::MovieSourcePtr source;
+    std::shared_ptr<std::vector<double>> starts;  // when each frame starts, in microseconds
+  };
+  pravella::runAside<Opened>(
+      this,
+      [path = path_] {
+        Opened opened{movie::openMovieFileSource(path), std::make_shared<std::vector<double>>()};
+        double at = 0;
+        for (int i = 0; opened.source && i < opened.source->frameCount(); ++i) {
+          opened.starts->push_back(at * 1e6 / movie::kMovieTimeScale);
+          at += static_cast<double>(opened.source->frameDuration(i));
+        }
+        return opened;
+      },
+      [this, opening](Opened opened) {
+        if (opening_ != opening || !player_) return;
+        still_->clear();
+        still_->hide();
+        screen_->show();
+        player_->setSource(QUrl::fromLocalFile(path_));
+        sourceGiven_ = true;
+        if (std::exchange(playOnceGiven_, false)) player_->play();
+        // A file our decoding does not open (sound alone, say) is the backend's to play, with
+        // its own pictures, or to refuse in its own words.
+        const movie::MovieSourcePtr source = opened.source;
+        if (!source) return;
+        const std::shared_ptr<std::vector<double>> starts = opened.starts;
+        // The backend stamps its frames in the file's own clock, where a stream may start late.
+        const double first = static_cast<double>(source->firstFrameMicroseconds());
+        player_->setFrameSource([source, starts, first](qint64 us) {
+          if (starts->empty()) return QImage();
+          // Frame times are kept to 1/600 s: half of that is the same frame.
+          const double when = static_cast<double>(us) - first + 1e6 / movie::kMovieTimeScale / 2;
+          const auto next = std::upper_bound(starts->begin(), starts->end(), when);
+          const int index = static_cast<int>(std::max<std::ptrdiff_t>(next - starts->begin() - 1, 0));
+          return source->frame(index);
+        });
+        updateControls();
+      });
 }
 
 namespace {
@@ -158,13 +176,14 @@ void MediaMovieView::setFile(const QString& path) {
   if (player_) player_->stop();
   loaded_ = false;
   failed_ = false;
+  sourceGiven_ = false;
+  playOnceGiven_ = false;
   path_ = path;
-  if (stillShown_) {
-    stillShown_ = false;
-    still_->clear();
-    still_->hide();
-    screen_->show();
-  }
+  // A still picture, or the note that a movie is being opened, gives way.
+  stillShown_ = false;
+  still_->clear();
+  still_->hide();
+  screen_->show();
   if (!path.isEmpty() && QFileInfo(path).isFile() && isStillPicture(path)) {
     showStill(path);
     updateControls();
@@ -176,22 +195,29 @@ void MediaMovieView::setFile(const QString& path) {
   } else if (!QFileInfo(path).isFile()) {
     if (player_) player_->setSource(QUrl());
     fail(tr("No such movie file: %1").arg(path));
-  } else if (ensurePlayer()) {
-    player_->setSource(QUrl::fromLocalFile(path));
+  } else {
+    ensurePlayer();  // made at once: its loop mode and the view's controls hold from now
   }
-  openFrameSource();
+  openMovie();
   updateControls();
 }
 
 void MediaMovieView::play() {
-  if (!path_.isEmpty() && player_ && !stillShown_) player_->play();
+  if (path_.isEmpty() || !player_ || stillShown_) return;
+  // Asked while the movie is opened: it plays once the backend has it.
+  if (sourceGiven_)
+    player_->play();
+  else
+    playOnceGiven_ = true;
 }
 
 void MediaMovieView::pause() {
+  playOnceGiven_ = false;
   if (player_) player_->pause();
 }
 
 void MediaMovieView::stop() {
+  playOnceGiven_ = false;
   if (player_) player_->stop();
 }
 

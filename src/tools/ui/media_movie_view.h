@@ -30,6 +30,7 @@ class MediaMovieView : public QWidget {
   QString file() const { return path_; }
   void clear() { setFile(QString()); }
 
+  // Asked while a movie is being opened, it plays once opened.
   void play();
   void pause();
   void stop();
@@ -64,16 +65,19 @@ class MediaMovieView : public QWidget {
   QString ofFile(const QString& reason) const;
   void blank();
 
-  // Our own decoding of the shown file, opened beside the backend's for the pictures of its
-  // frames (the backend's own conversion gets the colours of many formats wrong).
-  void openFrameSource();
+  // Our own decoding of the shown file, opened aside before the backend is given the file, for
+  // the pictures of its frames (the backend's own conversion gets the colours of many formats
+  // wrong).
+  void openMovie();
   // A still picture is shown by the view itself, decoded aside at the size it is shown.
   void showStill(const QString& path);
 
   QString path_;
   int loopMode_ = 0;
-  int opening_ = 0;  // counts the files shown: a decoding opened for an older one is dropped
+  int opening_ = 0;  // counts the files shown: a movie opened for an older one is dropped
   bool loaded_ = false;
+  bool sourceGiven_ = false;   // the backend has the shown movie (it is opened)
+  bool playOnceGiven_ = false;  // play was asked while it was opened
   bool failed_ = false;  // the shown file failed: a later "loaded" status is stale
   std::unique_ptr<player::MoviePlayer> player_;
   QWidget* screen_;  // the video output once made; a plain stand-in before

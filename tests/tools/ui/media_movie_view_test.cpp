@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLabel>
 #include <QLayout>
 #include <QMediaPlayer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "platform/read_aside.h"
 #include "support/test_movie.h"
 #include "support/wait_for.h"
 #include "tools/ui/media_movie_view.h"
@@ -101,6 +104,49 @@ TEST(MediaMovieView, MissingOrBrokenFilesFailAndClearStops) {
   view.play();
   EXPECT_FALSE(view.isPlaying());
   EXPECT_TRUE(view.file().isEmpty());
+}
+
+// A movie of many frames: its index is read aside before the backend is given the file. The
+// view says it is opening it and the window's loop turns meanwhile (a tick queued as it began
+// comes before the movie is loaded), play clicked meanwhile plays it once opened; a view closed
+// or given another file meanwhile drops it.
+TEST(MediaMovieView, AMovieIsOpenedAsideSayingSo) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("long.mov");
+  ASSERT_TRUE(pravella::test::writeManyFramesMovie(path, 20000));
+  const QString clip = dir.filePath("clip.avi");
+  ASSERT_TRUE(pravella::test::writeGreyMovie(clip, 5));
+  {
+    MediaMovieView closed;  // closed while it opens
+    closed.setFile(path);
+  }
+  MediaMovieView view;
+  view.resize(160, 140);
+  view.show();
+  bool ticked = false, tickedBeforeLoaded = false;
+  QObject::connect(&view, &MediaMovieView::loaded, [&] { tickedBeforeLoaded = ticked; });
+  view.setFile(path);
+  QTimer::singleShot(0, &view, [&] { ticked = true; });
+  EXPECT_TRUE(view.stillView()->isVisible());
+  EXPECT_EQ(view.stillView()->text(), "Opening long.mov …");
+  EXPECT_FALSE(view.isLoaded());
+  // Play clicked meanwhile: it plays once opened.
+  QTest::mouseClick(view.findChild<QToolButton*>(), Qt::LeftButton);
+  EXPECT_FALSE(view.isPlaying());
+  ASSERT_TRUE(becomesTrue([&] { return view.isLoaded(); }, 30000));
+  EXPECT_TRUE(tickedBeforeLoaded);
+  EXPECT_TRUE(becomesTrue([&] { return view.isPlaying(); }, 10000));
+  EXPECT_FALSE(view.stillView()->isVisible());
+  EXPECT_NEAR(static_cast<double>(backendOf(view)->duration()), 20000 * 1000.0 / 600, 100);
+
+  // Another file chosen while the long one opens: the long one never comes.
+  view.setFile(path);
+  view.setFile(clip);
+  ASSERT_TRUE(becomesTrue([&] { return view.isLoaded(); }, 30000));
+  ASSERT_TRUE(becomesTrue([] { return pravella::asideWorkGoing() == 0; }, 30000));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(backendOf(view)->source(), QUrl::fromLocalFile(clip));
+  EXPECT_EQ(view.file(), clip);
 }
 
 TEST(MediaMovieView, BackAndForthLoopsForward) {

@@ -161,7 +161,9 @@ TEST_F(MovieDrawer, StepsWrapAroundAndPlay) {
   EXPECT_EQ(view()->file(), shown + "/b.avi");
   key(Qt::Key_Down);  // below the last: the first, playing
   EXPECT_EQ(drawer->selectedRow(), 0);
-  EXPECT_EQ(player()->source(), QUrl::fromLocalFile(shown + "/a.avi"));
+  // Opened aside, then given to the player.
+  EXPECT_TRUE(
+      becomesTrue([&] { return player()->source() == QUrl::fromLocalFile(shown + "/a.avi"); }, kLoadWait));
   ASSERT_TRUE(becomesTrue([&] { return player()->position() > 0; }, kLoadWait));
   EXPECT_TRUE(view()->isPlaying());
 
@@ -169,7 +171,7 @@ TEST_F(MovieDrawer, StepsWrapAroundAndPlay) {
   view()->pause();
   EXPECT_FALSE(view()->isPlaying());
   key(Qt::Key_Return);
-  EXPECT_TRUE(view()->isPlaying());
+  EXPECT_TRUE(becomesTrue([&] { return view()->isPlaying(); }, kLoadWait));
 }
 
 TEST_F(MovieDrawer, DeleteMovesTheFileToTheTrashAndRemoveKeepsIt) {

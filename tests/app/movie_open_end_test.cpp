@@ -1,0 +1,72 @@
+// The end asked for by SIGTERM while a day's movie is being opened (its packet index read
+// aside, held on its worker for good here): the end does not wait for the open, ends with
+// status 0 and writes nothing into the day's folder.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+#include <QDir>
+#include <QTableWidget>
+#include <QTest>
+
+#include "child_app.h"
+#include "platform/paths.h"
+#include "platform/read_aside.h"
+#include "platform/rich_text_file.h"
+#include "support/folder_snapshot.h"
+#include "support/test_movie.h"
+
+namespace {
+
+using namespace app_test;
+
+QString today() {
+  const QDate date = QDate::currentDate();
+  return pravella::paths::dayFolder(date.year(), date.month(), date.day());
+}
+
+std::atomic<bool> opening{false};
+
+[[noreturn]] void openMovieThenEnd() {
+  takeParentsHome();
+  ::alarm(600);  // an end that hangs fails the case
+  Calcndar::setMovieOpenHookForTests([] {
+    opening = true;
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  });
+  const std::unique_ptr<pravella::Application> application = startEndingOnSignals();
+  // The memo shows at the start; the movie is chosen by a click on its row.
+  QTableWidget* table = application->window().diaryFileField();
+  const int row = static_cast<int>(application->calendar().diaryFiles().indexOf("long.mov"));
+  if (row < 0) std::_Exit(4);
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    table->visualItemRect(table->item(row, 1)).center());
+  if (!QTest::qWaitFor([] { return opening.load(); }, 60000) || pravella::asideWorkGoing() == 0)
+    std::_Exit(5);
+  ::raise(SIGTERM);
+  std::_Exit(application->exec());
+}
+
+TEST(MovieOpenEnd, SigtermWhileADaysMovieOpensEndsWellAndWritesNothing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  QDir().mkpath(today());
+  ASSERT_TRUE(pravella::test::writeManyFramesMovie(today() + "/long.mov", 2000));
+  QTextDocument memo;
+  memo.setPlainText("first");
+  ASSERT_TRUE(pravella::writeRtfdFile(today() + "/a.rtfd", memo).ok);
+  const auto day = pravella::test::FolderSnapshot::of(today());
+  passHomeToChild();
+  EXPECT_EXIT(openMovieThenEnd(), testing::ExitedWithCode(0), testing::Not(testing::HasSubstr("not saved")));
+  forgetChildHome();
+  EXPECT_TRUE(day.unchanged()) << day.changesSince().join(", ").toStdString();
+}
+
+}  // namespace
