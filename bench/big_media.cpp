@@ -187,7 +187,12 @@ int runCase(const QString& name, const QString& dir) {
               });
         },
         [&] { return done; });
-    std::printf("%-18s kind %d, %d frames\n", "", static_cast<int>(kind), frames);
+    using V = pravella::DayDocumentViewer;
+    std::printf("%-18s taken for %s, %d frames\n", "",
+                kind == V::MovieWindow    ? "a movie"
+                : kind == V::MedicalImage ? "a medical image"
+                                          : "another program's",
+                frames);
   } else if (name == QLatin1String("drawer_movie")) {
     pravella::tools::MediaMovieView view;
     view.resize(640, 480);
