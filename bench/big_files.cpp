@@ -34,12 +34,12 @@
 #include <memory>
 
 #include "big_inputs.h"
-#include "slow_events.h"
+#include "case_processes.h"
 #include "diary/diary_globals.h"
+#include "editors/ui/tall_document_read.h"
 #include "editors/unsaved_work.h"
 #include "platform/paths.h"
 #include "platform/property_list.h"
-#include "editors/ui/tall_document_read.h"
 #include "platform/read_aside.h"
 #include "platform/rich_text_file.h"
 #include "tools/dictionaries/manual_library.h"
@@ -112,34 +112,6 @@ void makeInputs(const QString& dir) {
 }
 
 // ---------------------------------------------------------------- one case
-
-qint64 peakKb() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLongLong();
-  return 0;
-}
-
-// Runs `act`, then the event loop until `shown()`, timing the window thread's longest step.
-void measure(const char* name, const std::function<void()>& act, const std::function<bool()>& shown) {
-  qint64 longest = 0;
-  QElapsedTimer sinceTick;
-  QTimer ticks;
-  ticks.setInterval(5);
-  QObject::connect(&ticks, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
-  QElapsedTimer total;
-  total.start();
-  sinceTick.start();
-  ticks.start();
-  act();
-  longest = std::max(longest, sinceTick.elapsed());
-  (void)QTest::qWaitFor(shown, 1800000);  // "never shown" is printed below
-  longest = std::max(longest, sinceTick.elapsed());
-  std::printf("%-18s longest step %6lld ms  shown after %7lld ms  peak %6lld MB%s\n", name, longest,
-              total.elapsed(), peakKb() / 1024, shown() ? "" : "  (never shown)");
-  std::fflush(stdout);
-}
 
 // The manual drawer over the bench's pages, its function category chosen.
 std::unique_ptr<CalManual> openManual(const QString& dir) {
@@ -316,44 +288,16 @@ int runCase(const QString& name, const QString& dir) {
     std::fprintf(stderr, "no case %s\n", qPrintable(name));
     return 2;
   }
-  std::fflush(nullptr);
-  std::_Exit(0);  // reads aside are never joined
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (argc == 3 && qstrcmp(argv[1], "inputs") == 0) {
-    QCoreApplication app(argc, argv);
-    makeInputs(QString::fromLocal8Bit(argv[2]));
-    return 0;
-  }
-  if (argc == 3) {
-    TimedApplication app(argc, argv);
-    SheetCanOpen = 1;
-    return runCase(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
-  }
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  QCoreApplication app(argc, argv);
-  QTemporaryDir dir;
-  std::printf("making the inputs in %s ...\n", qPrintable(dir.path()));
-  std::fflush(stdout);
-  makeInputs(dir.path());
-  const char* cases[] = {
-      "finder_text", "finder_text_whole", "plain_text",    "finder_memo", "finder_memo100k", "finder_whole",
-      "finder_2mb",  "finder_png",
-      "manual_3mb",  "manual_50mb",       "manual_filter", "table_1m",    "table_save",      "table_close",
-      "table_copy",  "table_end",         "movie_png",     "movie_jpeg",  "pict_png",        "plain_png"};
-  for (int round = 1; round <= rounds; ++round) {
-    std::printf("round %d\n", round);
-    std::fflush(stdout);
-    for (const char* c : cases) {
-      QProcess child;
-      child.setProcessChannelMode(QProcess::ForwardedChannels);
-      child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(c), dir.path()});
-      child.waitForFinished(-1);
-    }
-  }
-  return 0;
+  return runCasesInProcesses(
+      argc, argv, 3, makeInputs, [] { SheetCanOpen = 1; }, runCase,
+      {"finder_text",   "finder_text_whole", "plain_text", "finder_memo", "finder_memo100k",
+       "finder_whole",  "finder_2mb",        "finder_png", "manual_3mb",  "manual_50mb",
+       "manual_filter", "table_1m",          "table_save", "table_close", "table_copy",
+       "table_end",     "movie_png",         "movie_jpeg", "pict_png",    "plain_png"});
 }

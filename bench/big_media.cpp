@@ -35,11 +35,11 @@
 #include <cstdio>
 #include <functional>
 
+#include "case_processes.h"
 #include "diary/day_document_viewer.h"
 #include "diary/diary_globals.h"
 #include "imaging/movie/movie_document.h"
 #include "platform/read_aside.h"
-#include "slow_events.h"
 #include "tools/pictures/ui/cal_pict_view.h"
 #include "tools/pictures/ui/pict_image_view.h"
 #include "tools/ui/media_movie_view.h"
@@ -125,34 +125,6 @@ void makeInputs(const QString& dir) {
 
 // ---------------------------------------------------------------- one case
 
-qint64 peakKb() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLongLong();
-  return 0;
-}
-
-// Runs `act`, then the event loop until `shown()`, timing the window thread's longest step.
-void measure(const char* name, const std::function<void()>& act, const std::function<bool()>& shown) {
-  qint64 longest = 0;
-  QElapsedTimer sinceTick;
-  QTimer ticks;
-  ticks.setInterval(5);
-  QObject::connect(&ticks, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
-  QElapsedTimer total;
-  total.start();
-  sinceTick.start();
-  ticks.start();
-  act();
-  longest = std::max(longest, sinceTick.elapsed());
-  (void)QTest::qWaitFor(shown, 1800000);  // "never shown" is printed below
-  longest = std::max(longest, sinceTick.elapsed());
-  std::printf("%-18s longest step %6lld ms  shown after %7lld ms  peak %6lld MB%s\n", name, longest,
-              total.elapsed(), peakKb() / 1024, shown() ? "" : "  (never shown)");
-  std::fflush(stdout);
-}
-
 int runCase(const QString& name, const QString& dir) {
   pravella::DeskToolHost host;
   host.closeAllToggleView = [] {};
@@ -234,42 +206,14 @@ int runCase(const QString& name, const QString& dir) {
     std::fprintf(stderr, "no case %s\n", qPrintable(name));
     return 2;
   }
-  std::fflush(nullptr);
-  std::_Exit(0);  // reads aside are never joined
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-  if (argc == 3 && qstrcmp(argv[1], "inputs") == 0) {
-    QCoreApplication app(argc, argv);
-    makeInputs(QString::fromLocal8Bit(argv[2]));
-    return 0;
-  }
-  if (argc == 3) {
-    TimedApplication app(argc, argv);
-    SheetCanOpen = 1;
-    return runCase(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
-  }
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
-  QCoreApplication app(argc, argv);
-  QTemporaryDir dir;
-  std::printf("making the inputs in %s ...\n", qPrintable(dir.path()));
-  std::fflush(stdout);
-  makeInputs(dir.path());
-  const char* cases[] = {"day_movie",      "day_acr",       "drawer_movie",   "plain_player",
-                         "pict_png_chunk", "pict_jpeg_app", "plain_png_chunk"};
-  for (int round = 1; round <= rounds; ++round) {
-    std::printf("round %d\n", round);
-    std::fflush(stdout);
-    for (const char* c : cases) {
-      QProcess child;
-      child.setProcessChannelMode(QProcess::ForwardedChannels);
-      child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(c), dir.path()});
-      child.waitForFinished(-1);
-    }
-  }
-  return 0;
+  return runCasesInProcesses(argc, argv, 1, makeInputs, [] { SheetCanOpen = 1; }, runCase,
+                             {"day_movie", "day_acr", "drawer_movie", "plain_player", "pict_png_chunk",
+                              "pict_jpeg_app", "plain_png_chunk"});
 }
