@@ -37,33 +37,13 @@
 #include <string>
 #include <vector>
 
-#include "child_home.h"
-#include "lang/builtins/startup.h"
+#include "child_application.h"
+#include "step_watch.h"
 #include "platform/notification_center.h"
 #include "tools/text/ui/cal_doc_search.h"
 #include "tools/text/ui/cal_index.h"
 
 namespace {
-
-// The longest gap between two ticks of a 5 ms timer since the last `restart`.
-class StepWatch {
- public:
-  StepWatch() {
-    QObject::connect(&tick_, &QTimer::timeout, [this] { longest_ = std::max(longest_, sinceTick_.restart()); });
-    tick_.start(5);
-    restart();
-  }
-  void restart() {
-    longest_ = 0;
-    sinceTick_.restart();
-  }
-  qint64 longest() { return std::max(longest_, sinceTick_.elapsed()); }
-
- private:
-  QTimer tick_;
-  QElapsedTimer sinceTick_;
-  qint64 longest_ = 0;
-};
 
 long statusKb(const char* field) {
   QFile status(QStringLiteral("/proc/self/status"));
@@ -226,12 +206,7 @@ void inChild(Case run) {
   if (!::mkdtemp(home)) return;
   const pid_t child = ::fork();
   if (child == 0) {
-    useChildHome(home);
-    int argc = 1;
-    char name[] = "bench_long_memo_tools";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    vkStartUp();
+    startChildApplication(home, "bench_long_memo_tools");
     run();
   }
   int status = 0;
