@@ -38,11 +38,14 @@ class ShownHits : public QObject {
       if (view_) revision_ = view_->document()->revision();
     });
     revision_ = view->document()->revision();
+    document_ = view->document();
     view->viewport()->installEventFilter(this);
     redraw_.setSingleShot(true);
     redraw_.setInterval(0);
     connect(&redraw_, &QTimer::timeout, this, [this] { draw(); });
   }
+
+  const QTextDocument* document() const { return document_; }
 
   void add(std::vector<int> starts, int length, const QColor& colour) {
     sets_.push_back({std::move(starts), length, colour});
@@ -54,6 +57,12 @@ class ShownHits : public QObject {
     QList<QTextEdit::ExtraSelection> selections;
     for (const QTextEdit::ExtraSelection& s : view_->extraSelections())
       if (!s.format.hasProperty(kHitProperty)) selections.append(s);
+    // The view shows another document now: the hits were of the one before.
+    if (view_->document() != document_) {
+      view_->setExtraSelections(selections);
+      deleteLater();
+      return;
+    }
     // Taken below the document's top margin: there, while Qt still lays the text out, a blank
     // place is found in a paragraph not yet placed.
     const QRect shown = view_->viewport()->rect();
@@ -111,6 +120,7 @@ class ShownHits : public QObject {
   }
 
   QPointer<QTextEdit> view_;
+  QPointer<QTextDocument> document_;
   std::vector<Set> sets_;
   QTimer redraw_;
   int revision_ = 0;
@@ -148,6 +158,10 @@ void addTemporaryHits(QTextEdit* view, std::vector<int> starts, int length, cons
     return addTemporaryHighlights(view, ranges, colour);
   }
   ShownHits* hits = shownHitsOf(view);
+  if (hits && hits->document() != view->document()) {
+    delete hits;
+    hits = nullptr;
+  }
   if (!hits) hits = new ShownHits(view);
   hits->add(std::move(starts), length, colour);
 }
