@@ -42,6 +42,7 @@
 
 #include "app/application.h"
 #include "child_application.h"
+#include "step_watch.h"
 #include "diary/ui/calcndar.h"
 #include "diary/ui/main_window.h"
 #include "diary/ui/month_diary_drawer.h"
@@ -54,26 +55,6 @@
 #include "platform/paths.h"
 
 namespace {
-
-// The longest gap between two ticks of a 5 ms timer since the last `restart`.
-class StepWatch {
- public:
-  StepWatch() {
-    QObject::connect(&tick_, &QTimer::timeout, [this] { longest_ = std::max(longest_, sinceTick_.restart()); });
-    tick_.start(5);
-    restart();
-  }
-  void restart() {
-    longest_ = 0;
-    sinceTick_.restart();
-  }
-  qint64 longest() { return std::max(longest_, sinceTick_.elapsed()); }
-
- private:
-  QTimer tick_;
-  QElapsedTimer sinceTick_;
-  qint64 longest_ = 0;
-};
 
 long peakKb() {
   QFile status(QStringLiteral("/proc/self/status"));

@@ -70,10 +70,9 @@ QString ParagraphRecord::toText() const {
   return QString::asprintf("%g:%d:%d:%d", firstLineHeadIndent, start, end, alignment);
 }
 
-double firstLineHeadIndent(const QTextBlock& block) {
-  const QTextBlockFormat f = block.blockFormat();
-  return f.leftMargin() + f.textIndent();
-}
+double firstLineHeadIndent(const QTextBlock& block) { return firstLineHeadIndent(block.blockFormat()); }
+
+double firstLineHeadIndent(const QTextBlockFormat& format) { return format.leftMargin() + format.textIndent(); }
 
 std::vector<ParagraphRecord> paragraphRecords(const QTextDocument& document, int location, int length) {
   std::vector<ParagraphRecord> records;

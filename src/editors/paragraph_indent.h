@@ -12,6 +12,7 @@
 #include <vector>
 
 class QTextBlock;
+class QTextBlockFormat;
 class QTextDocument;
 
 // The indent width in points of the step and auto-indent operations; 30 at start. Only the
@@ -49,6 +50,7 @@ std::vector<ParagraphRecord> paragraphRecords(const QTextDocument& document, int
 
 // The indent of a block's first line in points.
 double firstLineHeadIndent(const QTextBlock& block);
+double firstLineHeadIndent(const QTextBlockFormat& format);
 
 // Indent after one step: to the next multiple of `width` in the chosen direction, never below
 // 0, so an indent between two steps snaps (width 30: 45 goes to 60 right, 0 left).

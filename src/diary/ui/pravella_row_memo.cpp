@@ -56,6 +56,7 @@
 #include "platform/rich_text_file.h"
 #include "platform/settings_files.h"
 #include "platform/ui/selected_text.h"
+#include "tools/text/find_replace.h"
 
 namespace {
 
@@ -481,16 +482,10 @@ void Pravella::findByDocSelectedString(const QString& text, QTextEdit* view) {
     if (word.startsWith(QLatin1Char('*'))) word.remove(0, 1);
     if (word.endsWith(QLatin1Char('*'))) word.chop(1);
     if (word.isEmpty()) continue;
-    QList<QTextCursor> hits;
-    for (qsizetype at = content.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
-         at = content.indexOf(word, at + word.size(), Qt::CaseInsensitive)) {
-      QTextCursor hit(view->document());
-      hit.setPosition(static_cast<int>(at));
-      hit.setPosition(static_cast<int>(at + word.size()), QTextCursor::KeepAnchor);
-      hits.append(hit);
-      if (caret < 0) caret = at + word.size();
-    }
-    pravella::addTemporaryHighlights(view, hits, colour);
+    std::vector<int> hits;
+    pravella::findtext::findAll(content, word, 0, content.size(), hits);
+    if (caret < 0 && !hits.empty()) caret = hits.front() + word.size();
+    pravella::addTemporaryHits(view, std::move(hits), static_cast<int>(word.size()), colour);
   }
   QTextCursor c(view->document());
   c.setPosition(static_cast<int>(std::max<qsizetype>(caret, 0)));

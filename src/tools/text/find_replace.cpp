@@ -24,6 +24,20 @@ qsizetype findBackward(QStringView text, QStringView find, qsizetype from) {
   return text.lastIndexOf(find, from, Qt::CaseInsensitive);
 }
 
+qsizetype findAll(QStringView text, QStringView find, qsizetype from, qsizetype until, std::vector<int>& hits) {
+  const qsizetype n = find.size();
+  if (n == 0 || until >= text.size()) until = text.size();
+  if (n == 0) return until;
+  // A match may start before `until` and run past it.
+  const QStringView span = text.first(std::min(text.size(), until + n - 1));
+  for (qsizetype at = span.indexOf(find, from, Qt::CaseInsensitive); at >= 0;
+       at = span.indexOf(find, from, Qt::CaseInsensitive)) {
+    hits.push_back(static_cast<int>(at));
+    from = at + n;
+  }
+  return std::max(from, until);
+}
+
 bool replaceAllRefused(QStringView text, QStringView find, QStringView replacement) {
   return find.isEmpty() || text.size() < find.size() || replacement.contains(find, Qt::CaseInsensitive);
 }

@@ -8,6 +8,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <vector>
 
 class QTextDocument;
 
@@ -23,6 +24,11 @@ qsizetype findForward(QStringView text, QStringView find, qsizetype from);
 
 // The first match found going down from `from` to 0 (a match starting at `from` counts), or -1.
 qsizetype findBackward(QStringView text, QStringView find, qsizetype from);
+
+// The matches that start from `from` up to before `until`, each searched for after the end of
+// the one before, appended to `hits`. Answers where the search goes on: at or after `until`,
+// the text's size once it is done. A long text is searched in such spans, a turn each.
+qsizetype findAll(QStringView text, QStringView find, qsizetype from, qsizetype until, std::vector<int>& hits);
 
 // A replace-all is refused when the find text is empty, the text is shorter than it, or the
 // replacement holds the find text (ignoring case), since it could be found again.

@@ -14,16 +14,16 @@ int Row::level(double indentWidth) const {
   return indentWidth > 0 ? static_cast<int>(indent / indentWidth + 0.5) : 0;
 }
 
-std::vector<Row> build(const QTextDocument& document, const QString& indexChars, bool allLines) {
+std::vector<Row> build(const QString& text, const QString& indexChars, bool allLines, const std::atomic<bool>* stop) {
   std::vector<Row> rows;
-  const QString text = findtext::documentText(document);
-  const QStringList lines = text.split(u'\n');
-  int start = 0;
-  for (int n = 0; n < lines.size(); ++n) {
-    const QString& line = lines[n];
+  int n = 0;
+  for (qsizetype start = 0; start <= text.size(); ++n) {
+    if (stop && (n & 0xfff) == 0 && stop->load(std::memory_order_relaxed)) return {};
+    qsizetype end = text.indexOf(u'\n', start);
+    if (end < 0) end = text.size();
+    const QStringView line = QStringView(text).mid(start, end - start);
     const auto row = [&] {
-      const double indent = indent::firstLineHeadIndent(document.findBlock(start));
-      rows.push_back({n + 1, line, indent, start, start + static_cast<int>(line.size()) + 1});
+      rows.push_back({n + 1, line.toString(), 0, static_cast<int>(start), static_cast<int>(end) + 1});
     };
     if (allLines) {
       if (!line.isEmpty()) row();
@@ -32,8 +32,24 @@ std::vector<Row> build(const QTextDocument& document, const QString& indexChars,
       for (QChar mark : indexChars)
         if (line.startsWith(mark)) row();
     }
-    start += static_cast<int>(line.size()) + 1;
+    start = end + 1;
   }
+  return rows;
+}
+
+bool hasIndentedParagraphs(const QTextDocument& document) {
+  for (const QTextFormat& f : document.allFormats())
+    if (f.isBlockFormat() && indent::firstLineHeadIndent(f.toBlockFormat()) != 0) return true;
+  return false;
+}
+
+void fillIndents(const QTextDocument& document, std::vector<Row>& rows) {
+  for (Row& row : rows) row.indent = indent::firstLineHeadIndent(document.findBlock(row.start));
+}
+
+std::vector<Row> build(const QTextDocument& document, const QString& indexChars, bool allLines) {
+  std::vector<Row> rows = build(findtext::documentText(document), indexChars, allLines);
+  if (hasIndentedParagraphs(document)) fillIndents(document, rows);
   return rows;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,14 @@ struct Row {
 };
 
 std::vector<Row> build(const QTextDocument& document, const QString& indexChars, bool allLines);
+// The rows of a document's text (as documentText gives it) without their indents, on any
+// thread: a long memo's outline is read from a copy of its text off the window's thread. Ends
+// early, with no rows, once `stop` is set.
+std::vector<Row> build(const QString& text, const QString& indexChars, bool allLines,
+                       const std::atomic<bool>* stop = nullptr);
+// Whether any paragraph format of the document is indented: without one, every indent is 0.
+bool hasIndentedParagraphs(const QTextDocument& document);
+void fillIndents(const QTextDocument& document, std::vector<Row>& rows);
 
 // What the table shows for a row: three blanks per level, then the line without its leading
 // blanks (space and U+3000); a line of blanks only keeps them, an empty one shows "|".

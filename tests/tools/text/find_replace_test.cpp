@@ -90,3 +90,45 @@ TEST(FindReplace, SearchBounds) {
   EXPECT_EQ(findBackward(text, u"abc", -1), -1);
   EXPECT_EQ(findBackward(u"ab", u"abc", 5), -1);
 }
+
+TEST(FindReplace, ReplaceAllKeepsLineSeparatorsAndMakesParagraphs) {
+  // Kept line separators stay separators within their paragraph, and the paragraphs come out
+  // as the replacements make them; one undo brings the text back.
+  const struct Case {
+    const char16_t* raw;  // as the document holds it: U+2029 between paragraphs
+    const char16_t* find;
+    const char16_t* replacement;
+    const char16_t* result;
+    int blocks;
+  } cases[] = {
+      {u"a b\u2028a b\u2029a b", u"b", u"c", u"a c\u2028a c\u2029a c", 2},
+      {u"x1\u2029x2\u2029x3", u"x", u"\n", u"\u20291\u2029\u20292\u2029\u20293", 6},
+      {u"p\u2029\u2029\u2029q r", u"\n\n", u"\n", u"p\u2029q r", 2},
+  };
+  for (const Case& c : cases) {
+    QTextDocument doc;
+    QTextCursor(&doc).insertText(QString::fromUtf16(c.raw));
+    const QString before = doc.toRawText();
+    EXPECT_GT(replaceAll(doc, QString::fromUtf16(c.find), QString::fromUtf16(c.replacement)), 1);
+    EXPECT_EQ(doc.toRawText(), QString::fromUtf16(c.result)) << QString::fromUtf16(c.raw).toStdString();
+    EXPECT_EQ(doc.blockCount(), c.blocks) << QString::fromUtf16(c.raw).toStdString();
+    doc.undo();
+    EXPECT_EQ(doc.toRawText(), before);
+  }
+}
+
+TEST(FindReplace, FindAllInSpansFindsWhatOnePassFinds) {
+  const QString text = QStringLiteral("abAB aba BABA ab");
+  std::vector<int> whole;
+  EXPECT_EQ(findAll(text, u"ab", 0, text.size(), whole), text.size());
+  EXPECT_EQ(whole, (std::vector<int>{0, 2, 5, 10, 14}));
+  for (qsizetype span : {1, 2, 3, 5}) {
+    std::vector<int> hits;
+    for (qsizetype at = 0; at < text.size();) at = findAll(text, u"ab", at, at + span, hits);
+    EXPECT_EQ(hits, whole) << span;
+  }
+  std::vector<int> none;
+  EXPECT_EQ(findAll(text, u"", 0, 4, none), text.size());
+  EXPECT_TRUE(none.empty());
+}
+

@@ -9,8 +9,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <vector>
 
 #include "diary/diary_globals.h"
 #include "editors/ui/long_memo_layout.h"
@@ -21,6 +25,21 @@
 #include "tools/text/find_replace.h"
 
 using pravella::findtext::documentText;
+
+// A highlight-all under way: the text as it was searched, and the hits so far.
+struct CalDocSearch::HighlightRun {
+  QPointer<QTextEdit> view;
+  QString text, find;
+  int number = 0;  // which highlight-all it is: a step left over from an earlier one is dropped
+  qsizetype next = 0;
+  std::vector<int> hits;
+  QMetaObject::Connection edited;
+};
+
+namespace {
+// The characters searched in one turn of the event loop (some milliseconds).
+constexpr qsizetype kHighlightSpan = 1 << 20;
+}  // namespace
 
 CalDocSearch::CalDocSearch(QTextEdit* documentField, QWidget* calendarWindow, Host host, QObject* parent)
     : QObject(parent), documentField_(documentField), host_(std::move(host)) {
@@ -293,18 +312,44 @@ void CalDocSearch::findOnByDocSelectedString() {
 void CalDocSearch::findByDocSelectedString(const QString& find) {
   QTextEdit* view = targetView();
   if (!view) return;
+  stopHighlighting();
   pravella::clearTemporaryHighlights(view);
-  if (!find.isEmpty()) {
-    const QString text = documentText(*view->document());
-    QList<QTextCursor> hits;
-    for (qsizetype at = text.indexOf(find, 0, Qt::CaseInsensitive); at >= 0;
-         at = text.indexOf(find, at + find.size(), Qt::CaseInsensitive)) {
-      QTextCursor hit(view->document());
-      hit.setPosition(static_cast<int>(at));
-      hit.setPosition(static_cast<int>(at + find.size()), QTextCursor::KeepAnchor);
-      hits.append(hit);
-    }
-    pravella::addTemporaryHighlights(view, hits, QColor::fromRgbF(1.0f, 0.95f, 0.0f));
+  if (find.isEmpty()) return sound("Tink");
+  highlightRun_ = std::make_unique<HighlightRun>();
+  highlightRun_->number = ++highlightNumber_;
+  highlightRun_->view = view;
+  highlightRun_->text = documentText(*view->document());
+  highlightRun_->find = find;
+  // Positions found in a text that has changed since would mark the wrong characters.
+  // (A change of formats alone keeps the revision.)
+  QTextDocument* document = view->document();
+  highlightRun_->edited = connect(document, &QTextDocument::contentsChange, this,
+                                  [this, document, revision = document->revision()] {
+                                    if (document->revision() != revision) stopHighlighting();
+                                  });
+  highlightStep();
+}
+
+void CalDocSearch::highlightStep() {
+  HighlightRun& run = *highlightRun_;
+  run.next = pravella::findtext::findAll(run.text, run.find, run.next, run.next + kHighlightSpan, run.hits);
+  if (run.next < run.text.size() && run.view) {
+    QTimer::singleShot(0, this, [this, number = run.number] {
+      if (highlightRun_ && highlightRun_->number == number) highlightStep();
+    });
+    return;
   }
+  QPointer<QTextEdit> view = run.view;
+  std::vector<int> hits = std::move(run.hits);
+  const int length = static_cast<int>(run.find.size());
+  stopHighlighting();
+  if (!view) return;
+  pravella::addTemporaryHits(view, std::move(hits), length, QColor::fromRgbF(1.0f, 0.95f, 0.0f));
   sound("Tink");
+}
+
+void CalDocSearch::stopHighlighting() {
+  if (!highlightRun_) return;
+  disconnect(highlightRun_->edited);
+  highlightRun_.reset();
 }

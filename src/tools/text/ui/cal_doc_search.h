@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QDockWidget;
 class QLineEdit;
@@ -63,8 +64,11 @@ class CalDocSearch : public QObject {
   void findStringFromDocAction();
   void replaceStringFromDocAction();
   void findOnByDocSelectedString();
-  // Highlights every occurrence of `text` in the target; an empty text only clears.
+  // Highlights every occurrence of `text` in the target; an empty text only clears. A long
+  // text is searched a span a turn, the window answering between them; an edit of the text
+  // meanwhile stops the search.
   void findByDocSelectedString(const QString& text);
+  bool highlighting() const { return highlightRun_ != nullptr; }
   // The replace-all engine: false when refused (nothing changed).
   bool replaceAllFrom(const QString& find, const QString& replacement, QTextEdit* view);
 
@@ -85,6 +89,9 @@ class CalDocSearch : public QObject {
   void edited(QTextEdit* view);
   void selectAndShow(QTextEdit* view, qsizetype at, qsizetype length);
   void caretTo(QTextEdit* view, qsizetype at);
+  struct HighlightRun;
+  void highlightStep();
+  void stopHighlighting();
   void lineEndPasses(std::initializer_list<std::pair<const char*, const char*>> passes);
 
   QPointer<QTextEdit> documentField_;
@@ -97,4 +104,6 @@ class CalDocSearch : public QObject {
   QLineEdit* replaceStringField_ = nullptr;
   QLineEdit* numOfReplacedField_ = nullptr;
   QProgressBar* progressBar_ = nullptr;
+  std::unique_ptr<HighlightRun> highlightRun_;
+  int highlightNumber_ = 0;
 };

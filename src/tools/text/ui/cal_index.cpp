@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -29,12 +30,6 @@ namespace {
 
 QString indexCharFile() { return pravella::paths::preferences() + QStringLiteral("/indexChar.dat"); }
 
-QColor tableColour(int which) {
-  const TableColors12 c = indexTableColor();
-  return QColor::fromRgbF(c[static_cast<std::size_t>(which * 3)], c[static_cast<std::size_t>(which * 3 + 1)],
-                          c[static_cast<std::size_t>(which * 3 + 2)]);
-}
-
 }  // namespace
 
 CalIndex::CalIndex(QTextEdit* documentField, Host host, QObject* parent)
@@ -44,6 +39,8 @@ CalIndex::CalIndex(QTextEdit* documentField, Host host, QObject* parent)
   auto* content = new QWidget(drawer_);
   table_ = new pravella::IndexTable(this, content);
   table_->setObjectName(QStringLiteral("docIndexField"));
+  model_ = new pravella::OutlineRowsModel([this](const QMimeData* data, int row) { return acceptDrop(data, row); }, this);
+  table_->setModel(model_);
   indexCharField_ = new QLineEdit(content);
   indexCharField_->setObjectName(QStringLiteral("indexCharField"));
   allLineSwitch_ = new QCheckBox(tr("All lines"), content);
@@ -65,15 +62,28 @@ CalIndex::CalIndex(QTextEdit* documentField, Host host, QObject* parent)
   drawer_->setWidget(content);
   connect(rebuild, &QPushButton::clicked, this, [this] { reIndexAction(); });
   connect(close, &QPushButton::clicked, this, [this] { closeIndexAction(); });
-  connect(table_, &QTableWidget::itemSelectionChanged, this, [this] { selectIndexTable(); });
+  connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectIndexTable(); });
 }
 
 CalIndex::~CalIndex() {
+  stopBuilder();
   pravella::NotificationCenter::defaultCenter().removeObservers(this);
   delete drawer_;
 }
 
-QTableWidget* CalIndex::docIndexField() const { return table_; }
+QTableView* CalIndex::docIndexField() const { return table_; }
+
+const std::vector<pravella::outline::Row>& CalIndex::rows() const { return model_->rows(); }
+
+int CalIndex::rowCount() const { return model_->rowCount(); }
+
+void CalIndex::stopBuilder() {
+  if (!builder_.joinable()) return;
+  stopBuilding_ = true;
+  builder_.join();
+  stopBuilding_ = false;
+  building_ = false;
+}
 
 void CalIndex::awakeFromNib() {
   indexCharField_->setText(pravella::memo_format::indexCharacters());
@@ -81,7 +91,7 @@ void CalIndex::awakeFromNib() {
     pravella::writeFileAtomically(indexCharFile(), indexCharField_->text().toUtf8());
   indexCharString_ = indexCharField_->text();
   changeTableViewFontColor_ = 0;
-  rows_.clear();
+  model_->setRows({});
   if (host_.addSideView) host_.addSideView(drawer_);
 
   auto& center = pravella::NotificationCenter::defaultCenter();
@@ -110,54 +120,73 @@ void CalIndex::showIndexAction() {
   showIndexAction_B();
 }
 
+void CalIndex::rebuildThen(std::function<void()> then) { build(allLineSwitch_->isChecked(), false, std::move(then)); }
+
 void CalIndex::showIndexAction_B() { build(false, false); }
 void CalIndex::allLineAction() { build(true, false); }
 void CalIndex::reIndexAction() { build(false, true); }
 
-void CalIndex::build(bool allLines, bool quiet) {
+void CalIndex::build(bool allLines, bool quiet, std::function<void()> then) {
   if (!documentField_) return;
   QTextDocument* doc = documentField_->document();
   if (!quiet && host_.selectCellSelectedDay) host_.selectCellSelectedDay();
   if (SheetCanOpen.load() == 0) return;
   // Looking at the outline changes nothing in the memo: a last line without its line end
   // gets one only when a section is moved or copied.
-  const QString text = pravella::findtext::documentText(*doc);
-  if (text.size() <= 1) return;
+  if (doc->characterCount() - 1 <= 1) return;
   if (!quiet && host_.closeAllToggleView) host_.closeAllToggleView();
-  rows_ = pravella::outline::build(*doc, indexCharField_->text(), allLines);
-  reloadTable();
-  table_->clearSelection();
-  if (table_->rowCount() > 0) table_->scrollToItem(table_->item(0, 0));
+  read(allLines, quiet, std::move(then));
+}
+
+void CalIndex::read(bool allLines, bool quiet, std::function<void()> then) {
+  QTextDocument* doc = documentField_->document();
+  QString text = pravella::findtext::documentText(*doc);
+  stopBuilder();
+  const int number = ++buildNumber_;
+  if (text.size() <= kReadOnThread) {
+    showRows(pravella::outline::build(*doc, indexCharField_->text(), allLines), quiet);
+    if (then) then();
+    return;
+  }
+  // A long memo's lines are read from a copy of its text; the rows show when they come in,
+  // unless the memo was edited meanwhile: then they are read again.
+  building_ = true;
+  builder_ = std::thread([this, text = std::move(text), chars = indexCharField_->text(), allLines, quiet, number,
+                          revision = doc->revision(), then = std::move(then)]() mutable {
+    std::vector<pravella::outline::Row> rows = pravella::outline::build(text, chars, allLines, &stopBuilding_);
+    if (stopBuilding_) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, rows = std::move(rows), allLines, quiet, number, revision, then = std::move(then)]() mutable {
+          if (number != buildNumber_ || !documentField_) return;
+          building_ = false;
+          QTextDocument* doc = documentField_->document();
+          if (doc->revision() != revision) return read(allLines, quiet, std::move(then));
+          if (pravella::outline::hasIndentedParagraphs(*doc)) pravella::outline::fillIndents(*doc, rows);
+          showRows(std::move(rows), quiet);
+          if (then) then();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void CalIndex::showRows(std::vector<pravella::outline::Row> rows, bool quiet) {
+  {
+    const QSignalBlocker block(table_->selectionModel());
+    model_->setRows(std::move(rows));
+    table_->clearSelection();
+  }
+  if (rowCount() > 0) table_->scrollTo(model_->index(0, 0));
   drawer_->show();
   if (host_.setToggleStatus) host_.setToggleStatus(kToggleNumber);
   if (quiet) sound("Tink");
 }
 
-void CalIndex::reloadTable() {
-  const QSignalBlocker block(table_);
-  table_->setRowCount(static_cast<int>(rows_.size()));
-  const bool coloured = changeTableViewFontColor_ == 1 || changeTableViewFontColor_ == 3;
-  const bool striped = changeTableViewFontColor_ == 2 || changeTableViewFontColor_ == 3;
-  for (int r = 0; r < static_cast<int>(rows_.size()); ++r) {
-    const pravella::outline::Row& row = rows_[static_cast<std::size_t>(r)];
-    auto* pos = new QTableWidgetItem(QString::number(row.line));
-    auto* index = new QTableWidgetItem(pravella::outline::displayText(row, indentNumber));
-    for (QTableWidgetItem* item : {pos, index}) {
-      item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
-      if (coloured) item->setForeground(tableColour(r % 2 == 0 ? 0 : 1));
-      if (striped) item->setBackground(tableColour(r % 2 == 1 ? 2 : 3));
-    }
-    if (coloured) pos->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    table_->setItem(r, 0, pos);
-    table_->setItem(r, 1, index);
-  }
-}
-
 void CalIndex::selectRow(int row) {
-  if (row < 0 || row >= table_->rowCount()) return;
+  if (row < 0 || row >= rowCount()) return;
   table_->clearSelection();
   table_->selectRow(row);
-  table_->scrollToItem(table_->item(row, 0));
+  table_->scrollTo(model_->index(row, 0));
 }
 
 void CalIndex::selectIndexTable() {
@@ -165,15 +194,16 @@ void CalIndex::selectIndexTable() {
   pravella::clearTemporaryHighlights(documentField_);
   const QModelIndexList selected = table_->selectionModel()->selectedRows();
   if (selected.isEmpty()) return;
-  int first = table_->rowCount(), last = -1;
+  int first = rowCount(), last = -1;
   for (const QModelIndex& i : selected) {
     first = std::min(first, i.row());
     last = std::max(last, i.row());
   }
   // The selection widens to whole sections.
-  const int end = pravella::outline::sectionEnd(rows_, last, indentNumber);
+  const int end = pravella::outline::sectionEnd(rows(), last, indentNumber);
   selecting_ = true;
-  table_->setRangeSelected(QTableWidgetSelectionRange(first, 0, end - 1, table_->columnCount() - 1), true);
+  table_->selectionModel()->select(QItemSelection(model_->index(first, 0), model_->index(end - 1, 1)),
+                                   QItemSelectionModel::Select);
   selecting_ = false;
   jumpToIndexAction();
 }
@@ -182,15 +212,15 @@ void CalIndex::jumpToIndexAction() {
   if (!documentField_) return;
   const QModelIndexList selected = table_->selectionModel()->selectedRows();
   pravella::clearTemporaryHighlights(documentField_);
-  if (selected.isEmpty() || rows_.empty()) return;
-  int first = table_->rowCount(), last = -1;
+  if (selected.isEmpty() || rows().empty()) return;
+  int first = rowCount(), last = -1;
   for (const QModelIndex& i : selected) {
     first = std::min(first, i.row());
     last = std::max(last, i.row());
   }
   const int length = documentField_->document()->characterCount() - 1;
-  const int start = std::min(rows_[static_cast<std::size_t>(first)].start, length);
-  const int end = std::min(pravella::outline::sectionEndPosition(rows_, last, length), length);
+  const int start = std::min(rows()[static_cast<std::size_t>(first)].start, length);
+  const int end = std::min(pravella::outline::sectionEndPosition(rows(), last, length), length);
   if (emphasisSwitch_->isChecked()) {
     QTextCursor range(documentField_->document());
     range.setPosition(start);
@@ -208,11 +238,12 @@ void CalIndex::duplicateIndex() {
   const QModelIndexList selected = table_->selectionModel()->selectedRows();
   if (selected.isEmpty()) return;
   const int k = selected.first().row();
-  if (!pravella::outline::duplicateSection(*documentField_->document(), rows_, k)) return;
-  showIndexAction();
-  selectRow(k);
-  jumpToIndexAction();
-  documentField_->setFocus();
+  if (!pravella::outline::duplicateSection(*documentField_->document(), rows(), k)) return;
+  rebuildThen([this, k] {
+    selectRow(k);
+    jumpToIndexAction();
+    documentField_->setFocus();
+  });
 }
 
 bool CalIndex::acceptDrop(const QMimeData* data, int row) {
@@ -221,7 +252,7 @@ bool CalIndex::acceptDrop(const QMimeData* data, int row) {
     return true;
   }
   const QModelIndexList selected = table_->selectionModel()->selectedRows();
-  int first = table_->rowCount(), last = -1;
+  int first = rowCount(), last = -1;
   for (const QModelIndex& i : selected) {
     first = std::min(first, i.row());
     last = std::max(last, i.row());
@@ -234,16 +265,17 @@ bool CalIndex::acceptDrop(const QMimeData* data, int row) {
     return false;
   };
   if (selected.isEmpty() || first != dragged || !documentField_) return refuse();
-  if (row < 0 || row > table_->rowCount()) row = table_->rowCount();
+  if (row < 0 || row > rowCount()) row = rowCount();
   if (first == row) {
     posted("showNumOfTextSize");
     return true;
   }
-  if (!pravella::outline::moveSection(*documentField_->document(), rows_, first, last, row)) return refuse();
-  showIndexAction();
-  selectRow(first < row ? row - 1 : row);
-  jumpToIndexAction();
-  posted("showNumOfTextSize");
+  if (!pravella::outline::moveSection(*documentField_->document(), rows(), first, last, row)) return refuse();
+  rebuildThen([this, moved = first < row ? row - 1 : row] {
+    selectRow(moved);
+    jumpToIndexAction();
+    posted("showNumOfTextSize");
+  });
   return true;
 }
 
@@ -265,14 +297,14 @@ void CalIndex::closeIndexSheet() {
 }
 
 void CalIndex::indexListUp() {
-  const int count = table_->rowCount();
+  const int count = rowCount();
   if (count == 0) return;
   const int row = table_->currentRow() - 1;
   selectRow(row < 0 ? count - 1 : row);
 }
 
 void CalIndex::indexListDown() {
-  const int count = table_->rowCount();
+  const int count = rowCount();
   if (count == 0) return;
   const int row = table_->currentRow() + 1;
   selectRow(row >= count ? 0 : row);
@@ -281,19 +313,17 @@ void CalIndex::indexListDown() {
 void CalIndex::changeTableFontForeColor(long mode) {
   // Taken unsigned: a negative mode is out of range too.
   changeTableViewFontColor_ = static_cast<unsigned long>(mode) > 3 ? 0 : static_cast<int>(mode);
-  reloadTable();
+  model_->setColourMode(changeTableViewFontColor_);
 }
 
 void CalIndex::toggleTableFontForeColor() {
   changeTableViewFontColor_ = changeTableViewFontColor_ >= 3 ? 0 : changeTableViewFontColor_ + 1;
-  reloadTable();
+  model_->setColourMode(changeTableViewFontColor_);
 }
 
 namespace pravella {
 
-IndexTable::IndexTable(CalIndex* controller, QWidget* parent) : QTableWidget(parent), controller_(controller) {
-  setColumnCount(2);
-  setHorizontalHeaderLabels({QStringLiteral("Pos"), QStringLiteral("Index")});
+IndexTable::IndexTable(CalIndex* controller, QWidget* parent) : QTableView(parent), controller_(controller) {
   horizontalHeader()->setStretchLastSection(true);
   verticalHeader()->hide();
   setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -305,31 +335,9 @@ IndexTable::IndexTable(CalIndex* controller, QWidget* parent) : QTableWidget(par
   setDefaultDropAction(Qt::MoveAction);
 }
 
-QStringList IndexTable::mimeTypes() const {
-  return {QString::fromLatin1(CalIndex::kPboardType), QStringLiteral("text/plain"), QStringLiteral("text/uri-list")};
-}
-
-QMimeData* IndexTable::mimeData(const QList<QTableWidgetItem*>& items) const {
-  if (items.isEmpty()) return nullptr;
-  int row = items.first()->row();
-  for (const QTableWidgetItem* i : items) row = std::min(row, i->row());
-  const auto& rows = controller_->rows();
-  if (row < 0 || row >= static_cast<int>(rows.size())) return nullptr;
-  auto* data = new QMimeData;
-  data->setData(QString::fromLatin1(CalIndex::kPboardType), QByteArray::number(row));
-  // Dropped into a text, the row becomes a bracketed reference to its heading.
-  data->setText(QStringLiteral(" [") + rows[static_cast<std::size_t>(row)].text + QStringLiteral("] "));
-  return data;
-}
-
-bool IndexTable::dropMimeData(int row, int, const QMimeData* data, Qt::DropAction) {
-  // Drops of other kinds (a text, file names): the section drop is dropEvent's.
-  return controller_->acceptDrop(data, row);
-}
-
 int IndexTable::dropRow(const QPoint& at) const {
   const int row = rowAt(at.y());
-  if (row < 0) return rowCount();
+  if (row < 0) return model()->rowCount();
   // The lower edge of a row, where the indicator shows a drop below it, is the next row's place.
   const QRect rect = visualRect(model()->index(row, 0));
   const int margin = std::clamp(qRound(rect.height() / 5.5), 2, 12);
@@ -338,7 +346,7 @@ int IndexTable::dropRow(const QPoint& at) const {
 
 void IndexTable::dropEvent(QDropEvent* event) {
   if (!event->mimeData()->hasFormat(QString::fromLatin1(CalIndex::kPboardType))) {
-    QTableWidget::dropEvent(event);
+    QTableView::dropEvent(event);
     return;
   }
   // A dragged row moves its section in the document, above the row it is dropped on, and the
@@ -357,7 +365,7 @@ void IndexTable::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Up && event->modifiers() == Qt::NoModifier) return controller_->indexListUp();
   if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier) return controller_->indexListDown();
   if (event->key() == Qt::Key_D && event->modifiers() == Qt::AltModifier) return controller_->duplicateIndex();
-  QTableWidget::keyPressEvent(event);
+  QTableView::keyPressEvent(event);
 }
 
 }  // namespace pravella

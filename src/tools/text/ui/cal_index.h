@@ -3,17 +3,21 @@
 // line) with their levels; selecting rows selects whole sections and jumps there, optionally
 // tinting them; dragging a row moves its section, Alt+D duplicates it. The calendar asks for a
 // rebuild ("showIndexAction") after it shows or deletes a document and a second after an edit;
-// programs open and close it and set its colours through cal_ commands.
+// programs open and close it and set its colours through cal_ commands. A long memo's outline
+// is read off the window's thread; the table shows the rows through a model.
 
 #include <QDockWidget>
 #include <QObject>
 #include <QPointer>
-#include <QTableWidget>
+#include <QTableView>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "tools/text/outline_index.h"
+#include "tools/text/ui/outline_rows_model.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -27,7 +31,9 @@ class CalIndex : public QObject {
   Q_OBJECT
  public:
   static constexpr int kToggleNumber = 8;
-  static constexpr const char* kPboardType = "MyCustomIndexPboardType";
+  static constexpr const char* kPboardType = pravella::OutlineRowsModel::kPboardType;
+  // Memos of more characters than this have their outline read off the window's thread.
+  static constexpr qsizetype kReadOnThread = 100000;
 
   struct Host {
     std::function<void()> closeAllToggleView;
@@ -63,16 +69,25 @@ class CalIndex : public QObject {
   bool acceptDrop(const QMimeData* data, int row);
 
   QDockWidget* docIndexDrawer() const { return drawer_; }
-  QTableWidget* docIndexField() const;
+  QTableView* docIndexField() const;
   QLineEdit* indexCharField() const { return indexCharField_; }
   QCheckBox* allLineSwitch() const { return allLineSwitch_; }
   QCheckBox* emphasisSwitch() const { return emphasisSwitch_; }
-  const std::vector<pravella::outline::Row>& rows() const { return rows_; }
+  const std::vector<pravella::outline::Row>& rows() const;
+  // Whether an outline is being read off the window's thread now.
+  bool building() const { return building_; }
   int tableFontColorMode() const { return changeTableViewFontColor_; }
 
  private:
-  void build(bool allLines, bool quiet);
-  void reloadTable();
+  // Reads the outline; `then` runs once its rows show (at once for a short memo).
+  void build(bool allLines, bool quiet, std::function<void()> then = {});
+  // Reads the outline of the memo now, on the window's thread when it is short.
+  void read(bool allLines, bool quiet, std::function<void()> then);
+  // The outline read again as it shows, then `then` (after a move or a copy of a section).
+  void rebuildThen(std::function<void()> then);
+  void showRows(std::vector<pravella::outline::Row> rows, bool quiet);
+  void stopBuilder();
+  int rowCount() const;
   void selectRow(int row);
   void sound(const char* name);
   void posted(const char* name);
@@ -85,23 +100,25 @@ class CalIndex : public QObject {
   QCheckBox* allLineSwitch_ = nullptr;
   QCheckBox* emphasisSwitch_ = nullptr;
   QString indexCharString_;
-  std::vector<pravella::outline::Row> rows_;
+  pravella::OutlineRowsModel* model_ = nullptr;
   int changeTableViewFontColor_ = 0;
+  std::thread builder_;
+  std::atomic<bool> stopBuilding_{false};
+  bool building_ = false;
+  int buildNumber_ = 0;  // the outline read last; an earlier one coming in late is dropped
   bool selecting_ = false;
 };
 
 namespace pravella {
 
 // The drawer's table: its keys and the drag of a row.
-class IndexTable : public QTableWidget {
+class IndexTable : public QTableView {
   Q_OBJECT
  public:
   explicit IndexTable(CalIndex* controller, QWidget* parent = nullptr);
-  QMimeData* mimeData(const QList<QTableWidgetItem*>& items) const override;
-  QStringList mimeTypes() const override;
+  int currentRow() const { return currentIndex().row(); }
 
  protected:
-  bool dropMimeData(int row, int column, const QMimeData* data, Qt::DropAction action) override;
   void dropEvent(QDropEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 

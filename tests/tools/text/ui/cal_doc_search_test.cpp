@@ -6,6 +6,10 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QWidget>
@@ -14,11 +18,13 @@
 #include <vector>
 
 #include "editors/ui/search_window_cont.h"
+#include "editors/ui/temporary_highlights.h"
 #include "lang/builtins/startup.h"
 #include "lang/executor.h"
 #include "platform/notification_center.h"
 #include "tools/text/find_replace.h"
 #include "tools/text/ui/cal_doc_search.h"
+#include "support/wait_for.h"
 
 namespace {
 
@@ -56,6 +62,20 @@ class DocSearchTest : public ::testing::Test {
   static QString textOf(QTextEdit* view) { return pravella::findtext::documentText(*view->document()); }
   std::string lastSound() const { return sounds.empty() ? std::string() : sounds.back(); }
   QString count() const { return search->numOfReplacedField()->text(); }
+  void click(const char* title) {
+    for (QPushButton* b : search->panel()->findChildren<QPushButton*>())
+      if (b->text() == QString::fromLatin1(title)) return QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    ADD_FAILURE() << "no button " << title;
+  }
+  // A memo too long to search in one turn, shown in a window of its own.
+  void showLong(const QString& text) {
+    show(document, text);
+    document->setGeometry(0, 0, 400, 300);
+    window.resize(400, 300);
+    window.show();
+    search->showPanel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
 
   QWidget window;
   QTextEdit* document = nullptr;
@@ -160,6 +180,71 @@ TEST_F(DocSearchTest, HighlightAllMarksWithoutEditing) {
   search->findByDocSelectedString(QString());
   EXPECT_TRUE(highlights(document).empty());
   EXPECT_EQ(lastSound(), "Tink");
+}
+
+TEST_F(DocSearchTest, HighlightAllOfALongMemoMarksWhatShowsAndAnswersMeanwhile) {
+  // A hit on each of 100,000 lines (4 M characters): searched a span a turn, kept as
+  // positions, drawn as selections near what shows.
+  QString text;
+  for (int i = 0; i < 100000; ++i) text += QStringLiteral("a Cat and some more words after it.....\n");
+  showLong(text);
+  QTextCursor word(document->document());
+  word.setPosition(2);
+  word.setPosition(5, QTextCursor::KeepAnchor);
+  document->setTextCursor(word);
+  int ticksWhileSearching = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] { ticksWhileSearching += search->highlighting() ? 1 : 0; });
+  tick.start(0);
+  click("Highlight All");
+  EXPECT_TRUE(search->highlighting());
+  ASSERT_TRUE(pravella::test::becomesTrue([&] { return !search->highlighting(); }, 60000));
+  EXPECT_GT(ticksWhileSearching, 0);
+  EXPECT_EQ(lastSound(), "Tink");
+  EXPECT_FALSE(document->document()->isModified());
+  const auto marked = highlights(document);
+  ASSERT_FALSE(marked.empty());
+  EXPECT_LT(marked.size(), 5000u);
+  EXPECT_EQ(marked.front(), std::make_pair(2, 5));
+  for (const auto& [start, end] : marked) EXPECT_EQ(textOf(document).mid(start, end - start), QStringLiteral("Cat"));
+
+  // At the end, the last line's hit is drawn.
+  document->setFocus();
+  QTest::keyClick(document, Qt::Key_End, Qt::ControlModifier);
+  const int last = static_cast<int>(text.size()) - 38;
+  EXPECT_TRUE(pravella::test::becomesTrue([&] {
+    const auto now = highlights(document);
+    return !now.empty() && now.back() == std::make_pair(last, last + 3);
+  }));
+  EXPECT_LT(highlights(document).size(), 5000u);
+
+  // An edit moves the marks with the text; clearing takes them all.
+  QTest::keyClick(document, Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClicks(document, QStringLiteral("xy"));
+  EXPECT_TRUE(pravella::test::becomesTrue([&] {
+    const auto now = highlights(document);
+    return !now.empty() && now.front() == std::make_pair(4, 7);
+  }));
+  search->findByDocSelectedString(QString());
+  EXPECT_FALSE(pravella::hasTemporaryHighlights(document));
+}
+
+TEST_F(DocSearchTest, ReplaceAllOfALongMemoIsOneUndoStep) {
+  QString text;
+  for (int i = 0; i < 100000; ++i) text += QStringLiteral("alpha beta\n");
+  showLong(text);
+  search->findStringField()->setText(QStringLiteral("BETA"));
+  search->replaceStringField()->setText(QStringLiteral("gamma"));
+  click("Replace All");
+  QString replaced = text;
+  replaced.replace(QStringLiteral("beta"), QStringLiteral("gamma"));
+  EXPECT_EQ(textOf(document), replaced);
+  EXPECT_EQ(count(), QStringLiteral("100000"));
+  EXPECT_EQ(document->document()->blockCount(), 100001);
+  document->setFocus();
+  QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(textOf(document), text);
+  EXPECT_FALSE(document->document()->isUndoAvailable());
 }
 
 TEST_F(DocSearchTest, TheFocusedMemoSheetIsTheTarget) {

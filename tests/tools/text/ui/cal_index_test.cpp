@@ -6,6 +6,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -21,6 +24,7 @@
 #include "platform/notification_center.h"
 #include "tools/text/find_replace.h"
 #include "tools/text/ui/cal_index.h"
+#include "support/wait_for.h"
 
 namespace {
 
@@ -77,8 +81,8 @@ TEST_F(OutlineDrawer, BuildingOpensTheDrawerAndChangesNothingInTheMemo) {
   index->showIndexAction();
   EXPECT_EQ(text(), QStringLiteral("\u25A0First\nbody\n\u25A0Next"));
   EXPECT_FALSE(memo.document()->isModified());
-  EXPECT_EQ(index->docIndexField()->rowCount(), 2);
-  EXPECT_EQ(index->docIndexField()->item(1, 0)->text(), QStringLiteral("3"));
+  EXPECT_EQ(index->docIndexField()->model()->rowCount(), 2);
+  EXPECT_EQ(index->docIndexField()->model()->index(1, 0).data().toString(), QStringLiteral("3"));
   EXPECT_EQ(toggle, CalIndex::kToggleNumber);
   EXPECT_EQ(closes, 1);
   // A section moved or copied takes its line end along: the last line gets one then.
@@ -102,7 +106,7 @@ TEST_F(OutlineDrawer, BuildingOpensTheDrawerAndChangesNothingInTheMemo) {
   show(QStringLiteral("\u25A0First\n\u25A0Second\n"));
   index->showIndexAction();
   EXPECT_FALSE(index->docIndexDrawer()->isVisible());
-  EXPECT_EQ(index->docIndexField()->rowCount(), 0);  // the last build's rows stay
+  EXPECT_EQ(index->docIndexField()->model()->rowCount(), 0);  // the last build's rows stay
 }
 
 TEST_F(OutlineDrawer, SelectingAHeadingSelectsAndTintsItsSection) {
@@ -139,16 +143,75 @@ TEST_F(OutlineDrawer, DraggingARowMovesItsSection) {
 TEST_F(OutlineDrawer, KeysMoveWrapAndDuplicate) {
   show(QStringLiteral("\u25A0A\nx\n\u25A0B\n"));
   index->showIndexAction();
-  QTableWidget* table = index->docIndexField();
-  table->setCurrentCell(1, 0);
+  QTableView* table = index->docIndexField();
+  table->setCurrentIndex(table->model()->index(1, 0));
   QTest::keyClick(table, Qt::Key_Down);
-  EXPECT_EQ(table->currentRow(), 0);
+  EXPECT_EQ(table->currentIndex().row(), 0);
   QTest::keyClick(table, Qt::Key_Up);
-  EXPECT_EQ(table->currentRow(), 1);
+  EXPECT_EQ(table->currentIndex().row(), 1);
   table->selectRow(0);
   QTest::keyClick(table, Qt::Key_D, Qt::AltModifier);
   EXPECT_EQ(text(), QStringLiteral("\u25A0A\nx\n\u25A0A\nx\n\u25A0B\n"));
-  EXPECT_EQ(table->rowCount(), 3);
+  EXPECT_EQ(table->model()->rowCount(), 3);
+}
+
+TEST_F(OutlineDrawer, ALongMemosOutlineIsReadOffTheWindowsThread) {
+  // 150,000 headings: read from a copy of the text on another thread while the window answers,
+  // shown through the table's model; an edit's rebuild reads it again the same way.
+  QString text;
+  for (int i = 0; i < 150000; ++i) text += QStringLiteral("\u25A0h%1\nbody\n").arg(i);
+  ASSERT_GT(text.size(), CalIndex::kReadOnThread);
+  show(text);
+  memo.resize(400, 300);
+  memo.show();
+  int ticksWhileReading = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] { ticksWhileReading += index->building() ? 1 : 0; });
+  tick.start(0);
+  // Tools > Outline.
+  pravella::NotificationCenter::defaultCenter().post(QStringLiteral("cal_openIndexSheet"));
+  EXPECT_TRUE(index->building());
+  ASSERT_TRUE(pravella::test::becomesTrue([&] { return !index->building(); }, 60000));
+  EXPECT_GT(ticksWhileReading, 0);
+  ASSERT_EQ(index->docIndexField()->model()->rowCount(), 150000);
+  // Its Rebuild button, clicked.
+  QPushButton* rebuild = nullptr;
+  for (QPushButton* b : index->docIndexDrawer()->findChildren<QPushButton*>())
+    if (b->text() == QStringLiteral("Rebuild")) rebuild = b;
+  ASSERT_NE(rebuild, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(index->docIndexDrawer()));
+  ticksWhileReading = 0;
+  QTest::mouseClick(rebuild, Qt::LeftButton, {}, rebuild->rect().center());
+  EXPECT_TRUE(index->building());
+  ASSERT_TRUE(pravella::test::becomesTrue([&] { return !index->building(); }, 60000));
+  EXPECT_GT(ticksWhileReading, 0);
+  QTableView* table = index->docIndexField();
+  QAbstractItemModel* model = table->model();
+  ASSERT_EQ(model->rowCount(), 150000);
+  EXPECT_EQ(model->index(149999, 0).data().toString(), QStringLiteral("299999"));
+  EXPECT_EQ(model->index(149999, 1).data().toString(), QStringLiteral("\u25A0h149999"));
+  EXPECT_EQ(sounds.back(), "Tink");
+
+  // A click on a row far down puts the caret at its heading.
+  table->scrollTo(model->index(100000, 1));
+  const QPoint at = table->visualRect(model->index(100000, 1)).center();
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(memo.textCursor().position(), index->rows()[100000].start);
+  EXPECT_EQ(text.mid(memo.textCursor().position(), 8), QStringLiteral("\u25A0h100000"));
+
+  // A heading typed at the top: the calendar's rebuild a second after the typing.
+  QTextCursor top(memo.document());
+  memo.setTextCursor(top);
+  QTest::sendKeyEvent(QTest::Click, &memo, Qt::Key_unknown, QStringLiteral("\u25A0new"), Qt::NoModifier);
+  QTest::keyClick(&memo, Qt::Key_Return);
+  ticksWhileReading = 0;
+  pravella::NotificationCenter::defaultCenter().post(QStringLiteral("showIndexAction"));
+  EXPECT_TRUE(index->building());
+  ASSERT_TRUE(pravella::test::becomesTrue([&] { return !index->building(); }, 60000));
+  EXPECT_GT(ticksWhileReading, 0);
+  ASSERT_EQ(model->rowCount(), 150001);
+  EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("\u25A0new"));
+  EXPECT_EQ(model->index(1, 0).data().toString(), QStringLiteral("2"));
 }
 
 TEST_F(OutlineDrawer, ColourModesFromPrograms) {

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QLineEdit>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -45,10 +45,10 @@ class OutlineDrag : public ::testing::Test {
   QString text() const { return pravella::findtext::documentText(*memo.document()); }
   QStringList positions() const {
     QStringList out;
-    for (int r = 0; r < table()->rowCount(); ++r) out << table()->item(r, 0)->text();
+    for (int r = 0; r < table()->model()->rowCount(); ++r) out << table()->model()->index(r, 0).data().toString();
     return out;
   }
-  QTableWidget* table() const { return index->docIndexField(); }
+  QTableView* table() const { return index->docIndexField(); }
   QPoint middleOfRow(int row) const { return table()->visualRect(table()->model()->index(row, 1)).center(); }
 
   // Presses on row `from`, moves the mouse until Qt starts the drag, and, inside the drag,
@@ -118,7 +118,7 @@ TEST_F(OutlineDrag, ARowDroppedOnAnotherMovesItsSectionAboveIt) {
     EXPECT_EQ(text(), expected) << c.from << " onto " << c.onto << " place " << c.place;
     // The table is the document's outline, never cells moved by the drop.
     EXPECT_EQ(positions(), (QStringList{"1", "3", "5"}));
-    EXPECT_EQ(table()->item(0, 1)->text(), expected.section(u'\n', 0, 0));
+    EXPECT_EQ(table()->model()->index(0, 1).data().toString(), expected.section(u'\n', 0, 0));
     EXPECT_EQ(sounds, c.refused ? std::vector<std::string>{"Basso"} : std::vector<std::string>{});
   }
 }
