@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFile>
@@ -144,8 +145,10 @@ long long longestStep(const std::function<void()>& act, const std::function<bool
   mainTextView* memo = application.window().documentView();
   if (!QTest::qWaitFor([&] { return calendar.nowDisplayedDocument().endsWith("/Prices.rtfd") && !memo->isReadOnly(); },
                        60000) ||
-      !QTest::qWaitFor([&] { return application.madeWhole(); }, 60000))
+      !QTest::qWaitFor([&] { return application.madeWhole(); }, 60000)) {
+    std::fprintf(stderr, "  %-15s never shown: %s\n", name.c_str(), qPrintable(calendar.nowDisplayedDocument()));
     std::_Exit(5);
+  }
   long long longest = 0;
   if (table) {
     // Opened by its shortcut with the caret in its name, read, and a cell typed into.
@@ -208,6 +211,8 @@ long long longestStep(const std::function<void()>& act, const std::function<bool
   }
   const QString folder = day + "/many.pictd";
   QPushButton* get = buttonIn(drawer, "Get Pictures");
+  // The drawer's first layout and paint are not the fetch's.
+  QTest::qWait(1000);
   if (name == "pictures_end") {
     // Signalled from a thread of its own as the first picture is placed, whatever the window does.
     std::thread([folder, home] {
@@ -236,12 +241,23 @@ int main(int argc, char** argv) {
   char inputs[] = "/tmp/pravella-tables-pictures-XXXXXX";
   if (!::mkdtemp(inputs)) return 1;
   std::fprintf(stderr, "making the inputs in %s ...\n", inputs);
+  std::fflush(nullptr);
   makeInputs(QString::fromLocal8Bit(inputs));
-  // The pictures' loopback server, for every case.
+  // The pictures' loopback server, for every case. It logs nothing: nobody reads its output
+  // while a case runs, and a full pipe would hold it.
   QProcess server;
   server.setProcessChannelMode(QProcess::MergedChannels);
-  server.start(QStringLiteral("/usr/bin/python3"), {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
-                                                    "--directory", QString::fromLocal8Bit(inputs) + "/served"});
+  server.start(QStringLiteral("/usr/bin/python3"),
+               {"-u", "-c",
+                "import http.server, sys\n"
+                "class Quiet(http.server.SimpleHTTPRequestHandler):\n"
+                "    def log_message(self, *args): pass\n"
+                "served = sys.argv[1]\n"
+                "s = http.server.ThreadingHTTPServer(('127.0.0.1', 0),\n"
+                "    lambda *a, **k: Quiet(*a, directory=served, **k))\n"
+                "print('port', s.server_address[1], flush=True)\n"
+                "s.serve_forever()\n",
+                QString::fromLocal8Bit(inputs) + "/served"});
   int port = 0;
   QByteArray said;
   static const QRegularExpression kPort(QStringLiteral("port (\\d+)"));
@@ -262,9 +278,15 @@ int main(int argc, char** argv) {
       rusage usage{};
       ::wait4(child, &status, 0, &usage);
       const long long ended = monotonicNs();
-      if (const QString signalled = noteFromBeforeEnd(home, "signal"); !signalled.isNull())
-        std::fprintf(stderr, "  %-15s the end %lld ms after SIGTERM,", name.c_str(),
-                     (ended - signalled.toLongLong()) / 1000000);
+      if (const QString signalled = noteFromBeforeEnd(home, "signal"); !signalled.isNull()) {
+        int placed = 0;
+        QDirIterator pictures(QString::fromLocal8Bit(home), {QStringLiteral("*.jpg")}, QDir::Files,
+                              QDirIterator::Subdirectories);
+        while (pictures.hasNext())
+          if (pictures.next().contains(QLatin1String("/many.pictd/p"))) ++placed;
+        std::fprintf(stderr, "  %-15s the end %lld ms after SIGTERM, %d of %d pictures placed,", name.c_str(),
+                     (ended - signalled.toLongLong()) / 1000000, placed, kPictures);
+      }
       std::fprintf(stderr, "  %s %d, peak %ld MB\n", WIFEXITED(status) ? "status" : "signal",
                    WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status), usage.ru_maxrss / 1024);
       QDir(QString::fromLocal8Bit(home)).removeRecursively();
