@@ -42,6 +42,7 @@
 #include "platform/made_folders.h"
 #include "platform/end_saves.h"
 #include "platform/end_signals.h"
+#include "platform/steps_aside.h"
 #include "platform/ui/first_paint.h"
 #include "tools/system/ui/system_tools.h"
 
@@ -170,6 +171,9 @@ int Application::exec() {
   // Whatever ended it (Quit, a signal, the session's end), no child program outlives the
   // application: a download would go on writing into the user's folders.
   pravella::endAllChildren();
+  // Work aside in steps (pictures being placed) stops after the step under way: nothing moves
+  // out of the folders taken away below.
+  pravella::stopStepsAtEnd();
   // Their staging folders and the parts of transfers go too, also when the end below skips the
   // destructors that own them.
   pravella::removeHeldWorkAtEnd();

@@ -21,11 +21,13 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include "app_fixture.h"
 #include "child_app.h"
 #include "diary/ui/calcndar.h"
 #include "diary/ui/main_window.h"
+#include "editors/open_documents.h"
 #include "editors/recovered_edits.h"
 #include "editors/ui/main_text_view.h"
 #include "platform/property_list.h"
@@ -69,7 +71,14 @@ enum class Then {
   KillOnceCopied,     // a cell typed into, then SIGKILL once its copy is in the recovery folder
   KillInTheEditor,    // a cell double-clicked and typed into, its editor still open, then SIGKILL
                       // once its copy is in the recovery folder
+  SaveAnswering,      // a cell typed into, the drawer's Save, another cell typed while it writes
+  CloseAnswering,     // a cell typed into, the drawer's Close
 };
+
+// Exit statuses of the Answering children (the end is skipped: only their own write counts).
+constexpr int kWrittenAnswering = 0;
+constexpr int kNoTickWhileWriting = 20;
+constexpr int kNeverWritten = 21;
 
 // The table "prices" a copy in the recovery folder holds, with `word` in its last row.
 bool copiedWith(const QString& word, int rows = kRows) {
@@ -81,6 +90,8 @@ bool copiedWith(const QString& word, int rows = kRows) {
   }
   return false;
 }
+
+QString first(QTableView* sheet) { return sheet->model()->index(0, 1).data().toString(); }
 
 // The child: the table opened by its shortcut with the caret in its name; then `then`.
 [[noreturn]] void openTableThen(Then then, int rows = kRows) {
@@ -137,6 +148,40 @@ bool copiedWith(const QString& word, int rows = kRows) {
     for (QPushButton* button : drawer->findChildren<QPushButton*>())
       if (button->text() == name) QTest::mouseClick(button, Qt::LeftButton);
   }
+  if (then == Then::SaveAnswering || then == Then::CloseAnswering) {
+    // The cells file is replaced whole once written: until then it is the one read.
+    const QString cells = today() + "/Prices.tbld/prices.dat";
+    const pravella::FileStamp read = pravella::FileStamp::of(cells);
+    bool answered = false;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      if (pravella::FileStamp::of(cells) == read) answered = true;
+    });
+    tick.start(0);
+    const QString name = then == Then::SaveAnswering ? "Save" : "Close";
+    for (QPushButton* button : drawer->findChildren<QPushButton*>())
+      if (button->text() == name) QTest::mouseClick(button, Qt::LeftButton);
+    // The window's next turn comes before the table is written.
+    if (!pravella::test::becomesTrue([&] { return answered || !(pravella::FileStamp::of(cells) == read); }, 120000))
+      std::_Exit(kNeverWritten);
+    if (!answered) std::_Exit(kNoTickWhileWriting);
+    if (then == Then::SaveAnswering) {
+      // Typed while the table is written: it stays in the drawer, never in what is written.
+      const QModelIndex first = sheet->model()->index(0, 1);
+      sheet->scrollTo(first);
+      QTest::mouseClick(sheet->viewport(), Qt::LeftButton, Qt::NoModifier, sheet->visualRect(first).center());
+      QTest::keyClick(sheet, Qt::Key_F2);
+      auto* second = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+      if (!second) std::_Exit(9);
+      QTest::keyClicks(second, "later");
+      QTest::keyClick(second, Qt::Key_Return);
+    }
+    if (!pravella::test::becomesTrue([&] { return !(pravella::FileStamp::of(cells) == read) &&
+                                                  pravella::asideWorkGoing() == 0; }, 120000))
+      std::_Exit(kNeverWritten);
+    if (then == Then::SaveAnswering && first(sheet) != "later") std::_Exit(10);
+    std::_Exit(kWrittenAnswering);
+  }
   if (then == Then::KillOnceCopied) {
     if (!pravella::test::becomesTrue([] { return copiedWith("typed"); }, 120000)) std::_Exit(11);
     ::raise(SIGKILL);
@@ -186,6 +231,41 @@ INSTANTIATE_TEST_SUITE_P(Ends, BigTableEndSaves, testing::Values(Then::TypeThenE
                              case Then::CloseThenEnd: return "RightAfterItsClose";
                              default: return "Other";
                            }
+                         });
+
+QByteArray bytesOf(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// The drawer's Save and its Close write a big table aside: the window answers while it is
+// written, and the files hold the table as it was at the click, byte for byte as a list of its
+// cells is written; a cell typed meanwhile stays in the drawer alone.
+class BigTableWrite : public testing::TestWithParam<Then> {};
+
+TEST_P(BigTableWrite, AsideWhileTheWindowAnswers) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  writeMemoAndTable();
+  const auto before = pravella::test::FolderSnapshot::of(today());
+  passHomeToChild();
+  EXPECT_EXIT(openTableThen(GetParam()), testing::ExitedWithCode(kWrittenAnswering), "");
+  forgetChildHome();
+  EXPECT_TRUE(before.changedOnly({"Prices.tbld/prices.dat", "Prices.tbld/prices.col"}))
+      << before.changesSince().join(", ").toStdString();
+  QStringList cells;
+  for (int r = 1; r <= kRows; ++r) cells << QStringLiteral("item %1").arg(r) << QString::number(r);
+  cells[(kRows - 1) * 2] = "typed";
+  const QString expected = pravella::test::home() + "/expected.dat";
+  ASSERT_TRUE(pravella::plist::writeStringArray(expected, cells).ok);
+  const QByteArray written = bytesOf(today() + "/Prices.tbld/prices.dat");
+  EXPECT_TRUE(written == bytesOf(expected)) << written.size() << " bytes, " << bytesOf(expected).size()
+                                            << " expected; typed: " << written.contains("typed")
+                                            << ", later: " << written.contains("later");
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, BigTableWrite, testing::Values(Then::SaveAnswering, Then::CloseAnswering),
+                         [](const testing::TestParamInfo<Then>& info) {
+                           return info.param == Then::SaveAnswering ? "Save" : "Close";
                          });
 
 TEST(BigTableKill, ACellTypedIsOfferedAtTheNextStart) {

@@ -1,10 +1,12 @@
 // Downloads of the internet sheet running when the application ends, by Quit (Ctrl+Q) or by a
 // signal: the process ends with status 0, no download program outlives it, and nothing is
-// written into the day folder after the end. The application runs in death tests' children;
+// written into the day folder after the end; pictures being placed after their fetch are each
+// placed whole or not at all. The application runs in death tests' children;
 // the slow loopback server and the checks are the parent's.
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QDate>
 #include <QDir>
@@ -18,6 +20,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
@@ -125,5 +128,87 @@ TEST_P(TransfersAtTheEnd, EndWithTheApplicationAndWriteNothingAfter) {
 
 INSTANTIATE_TEST_SUITE_P(Ends, TransfersAtTheEnd, testing::ValuesIn(kEnds),
                          [](const testing::TestParamInfo<End>& info) { return std::string(info.param.name); });
+
+constexpr char kPicturesPort[] = "PRAVELLA_TEST_PICTURES_PORT";
+// Fewer than fill the pipe of the server's log, which nobody reads while the child runs.
+constexpr int kPictures = 600;
+
+QByteArray pictureBytes(int n) { return "picture number " + QByteArray::number(n) + QByteArray(2000, 'p'); }
+
+// The child: the picture form's fetch of a page of many pictures, and SIGTERM as soon as the
+// sheet shows them being placed.
+[[noreturn]] void fetchPicturesThenEnd() {
+  app_test::takeParentsHome();
+  auto application = app_test::startEndingOnSignals();
+  CalNetwork& sheet = app_test::openInternetSheet(*application, kWait);
+  const QString page = "http://127.0.0.1:" + qEnvironmentVariable(kPicturesPort) + "/index.html";
+  for (const auto& [field, text] : {std::pair{sheet.wgetJPEGURLfield(), page},
+                                    std::pair{sheet.wgetJPEGFolderField(), QStringLiteral("many")}}) {
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+  }
+  QTableWidget* transfers = sheet.transfersField();
+  QObject::connect(transfers->model(), &QAbstractItemModel::dataChanged, [transfers] {
+    static bool raised = false;
+    for (int row = 0; row < transfers->rowCount(); ++row)
+      if (QTableWidgetItem* item = transfers->item(row, 1);
+          !raised && item && item->text().startsWith("placing the pictures")) {
+        raised = true;
+        ::raise(SIGTERM);
+      }
+  });
+  app_test::pressIn(sheet.urlSheetView(), "Get Pictures");
+  const int status = application->exec();
+  application.reset();
+  std::exit(status);
+}
+
+// SIGTERM while the pictures a fetch brought are being placed: the end comes with status 0, each
+// picture is in its folder whole or not at all, and no staging folder is left.
+TEST(PicturesAtTheEnd, EachIsPlacedWholeOrNotAndNothingIsLeftHalfWay) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  app_test::passHomeToChild();
+  const QString served = pravella::test::home() + "/pictures";
+  std::unique_ptr<pravella::test::LoopbackHttp> server;
+  if (qEnvironmentVariableIsEmpty(kPicturesPort)) {
+    QDir().mkpath(served);
+    QByteArray index = "<html><body>";
+    for (int n = 1; n <= kPictures; ++n) {
+      QFile picture(served + QStringLiteral("/p%1.jpg").arg(n));
+      ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+      picture.write(pictureBytes(n));
+      index += "<img src=\"p" + QByteArray::number(n) + ".jpg\">";
+    }
+    QFile page(served + "/index.html");
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write(index + "</body></html>");
+    page.close();
+    server = std::make_unique<pravella::test::LoopbackHttp>(served);
+    ASSERT_GT(server->port(), 0);
+    qputenv(kPicturesPort, QByteArray::number(server->port()));
+  }
+  EXPECT_EXIT(fetchPicturesThenEnd(), testing::ExitedWithCode(0), "");
+  qunsetenv(kPicturesPort);
+  app_test::forgetChildHome();
+  // Whatever is in the day came from the page, each picture byte for byte.
+  int placed = 0;
+  QDirIterator all(today(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (all.hasNext()) {
+    const QString path = all.next();
+    EXPECT_FALSE(path.contains("/.download-")) << path.toStdString();
+    if (all.fileInfo().isDir()) {
+      EXPECT_EQ(path, today() + "/many.pictd");
+      continue;
+    }
+    EXPECT_EQ(all.fileInfo().absolutePath(), today() + "/many.pictd");
+    const QString name = all.fileName();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), pictureBytes(name.mid(1, name.size() - 5).toInt())) << name.toStdString();
+    ++placed;
+  }
+  std::printf("[ placed before the end: %d of %d ]\n", placed, kPictures);
+}
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -39,17 +40,25 @@ PictureDownload::PictureDownload(const QString& folder)
     : folder_(folder),
       staging_(std::make_unique<HeldFolder>(folder, QStringLiteral(".download-"), stagingRecords())) {}
 
-PictureDownload::Outcome PictureDownload::place() {
+PictureDownload::Outcome PictureDownload::place(const Next& next) {
   Outcome out;
   if (!ok()) return out;
   // In the order of their paths, so that the same site gives the same names.
   QStringList found;
   QDirIterator it(staging(), QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
   while (it.hasNext()) found << it.next();
+  found.erase(std::remove_if(found.begin(), found.end(),
+                             [](const QString& staged) { return !accepted(QFileInfo(staged).fileName()); }),
+              found.end());
   found.sort();
-  for (const QString& staged : found) {
+  const int of = static_cast<int>(found.size());
+  for (int done = 0; done < of; ++done) {
+    if (next && !next(done, of)) {
+      out.left = of - done;
+      break;
+    }
+    const QString& staged = found.at(done);
     const QString name = QFileInfo(staged).fileName();
-    if (!accepted(name)) continue;
     // The same picture already there, under its name or a free name an earlier fetch gave it.
     if (alreadyThere(staged, folder_, name)) {
       ++out.same;
@@ -75,6 +84,9 @@ QString PictureDownload::Outcome::status(const QString& folderName) const {
   if (!renamed.isEmpty()) line += QStringLiteral("; under free names: ") + renamed.join(QStringLiteral(", "));
   if (same > 0) line += QStringLiteral("; %1 already there").arg(same);
   if (!error.isEmpty()) line += QStringLiteral("; not put there: ") + error;
+  if (left > 0)
+    line += left == 1 ? QStringLiteral("; stopped: 1 picture was not placed")
+                      : QStringLiteral("; stopped: %1 pictures were not placed").arg(left);
   return line;
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 #include "net/web/url_lists.h"
@@ -30,12 +31,16 @@ class PictureDownload {
     QStringList renamed;  // of those, "new (taken)" for each that went under a free name
     int same = 0;         // pictures that were there already with the same contents
     QString error;        // the first picture the system refused to move, and why
+    int left = 0;         // pictures not placed: the placing was stopped before them
     // One sentence for the status line.
     QString status(const QString& folderName) const;
   };
   // Puts what wget fetched into the folder (only the pictures of the accept list; its other
-  // files go with the staging folder).
-  Outcome place();
+  // files go with the staging folder), one picture at a time: before each, `next(done, of)`
+  // hears how far it is, and stops it by answering false. Each picture is moved whole or not
+  // at all; those not placed go with the staging folder. Any thread.
+  using Next = std::function<bool(int done, int of)>;
+  Outcome place(const Next& next = {});
 
  private:
   QString folder_;

@@ -18,10 +18,24 @@ bool validName(const QString& name) {
          name != QLatin1String("..");
 }
 
+void SheetTable::setCells(const QStringList& cells) {
+  size_ = cells.size();
+  blocks_.clear();
+  blocks_.reserve((size_ + kBlock - 1) / kBlock);
+  for (qsizetype from = 0; from < size_; from += kBlock) blocks_.append(cells.mid(from, kBlock));
+}
+
+QStringList SheetTable::allCells() const {
+  QStringList cells;
+  cells.reserve(size_);
+  for (const QStringList& block : blocks_) cells.append(block);
+  return cells;
+}
+
 void SheetTable::clear() {
   maxrow_ = 5;
   maxcolumn_ = 4;
-  data_ = QStringList(20, QString());
+  setCells(QStringList(20, QString()));
   columns_ = {{0, QStringLiteral("No.")}};
   for (int k = 1; k <= 4; ++k) columns_.append({k, QString::number(k)});
 }
@@ -37,7 +51,7 @@ SheetTable::Loaded SheetTable::load(const QString& folder, const QString& name, 
   if (!titles || !cells || titles->size() < 2) return loaded;
   maxcolumn_ = static_cast<int>(titles->size()) - 1;
   maxrow_ = static_cast<int>(cells->size()) / maxcolumn_;
-  data_ = cells->mid(0, maxrow_ * maxcolumn_);
+  setCells(cells->mid(0, qsizetype(maxrow_) * maxcolumn_));
   columns_ = {{0, columns_.isEmpty() ? QStringLiteral("No.") : columns_.first().title}};
   for (int k = 1; k <= maxcolumn_; ++k) columns_.append({k, titles->at(k)});
   loaded.read = true;
@@ -57,7 +71,7 @@ WriteResult SheetTable::save(const QString& folder, const QString& name) const {
   static const QString kNone;
   const auto cellAt = [this, &ids, perRow](qsizetype k) {
     const qsizetype i = index(int(k / perRow), ids.at(k % perRow));
-    return QStringView(i >= 0 && i < data_.size() ? data_.at(i) : kNone);
+    return QStringView(i >= 0 && i < cellCount() ? at(i) : kNone);
   };
   // The titles say how the cells fall into columns: one file without the other scrambles the
   // table, so they are replaced together or not at all.
@@ -72,34 +86,43 @@ WriteResult SheetTable::save(const QString& folder, const QString& name) const {
 
 QString SheetTable::cell(int row, int id) const {
   const int i = index(row, id);
-  return id >= 1 && id <= maxcolumn_ && i >= 0 && i < data_.size() ? data_.at(i) : QString();
+  return id >= 1 && id <= maxcolumn_ && i >= 0 && i < cellCount() ? at(i) : QString();
 }
 
 void SheetTable::setCell(int row, int id, const QString& text) {
   const int i = index(row, id);
-  if (id >= 1 && id <= maxcolumn_ && i >= 0 && i < data_.size()) data_[i] = text;
+  if (id >= 1 && id <= maxcolumn_ && i >= 0 && i < cellCount()) {
+    QStringList& block = blocks_[i / kBlock];
+    if (block.at(i % kBlock) != text) block[i % kBlock] = text;
+  }
 }
 
 void SheetTable::addRow(int selectedRow) {
-  const int at = selectedRow >= 0 && selectedRow < maxrow_ ? selectedRow * maxcolumn_ : static_cast<int>(data_.size());
-  for (int k = 0; k < maxcolumn_; ++k) data_.insert(at, QStringLiteral("-----"));
+  QStringList cells = allCells();
+  const qsizetype at = selectedRow >= 0 && selectedRow < maxrow_ ? qsizetype(selectedRow) * maxcolumn_ : cells.size();
+  cells.insert(at, maxcolumn_, QStringLiteral("-----"));
+  setCells(cells);
   ++maxrow_;
 }
 
 bool SheetTable::deleteRow(int row) {
   if (row < 0 || row >= maxrow_) return false;
-  data_.remove(row * maxcolumn_, maxcolumn_);
+  QStringList cells = allCells();
+  cells.remove(qsizetype(row) * maxcolumn_, maxcolumn_);
+  setCells(cells);
   --maxrow_;
   return true;
 }
 
 void SheetTable::addColumn(int selectedColumn) {
+  const QStringList cells = allCells();
   QStringList grown;
+  grown.reserve(cells.size() + maxrow_);
   for (int r = 0; r < maxrow_; ++r) {
-    grown += data_.mid(r * maxcolumn_, maxcolumn_);
+    grown += cells.mid(qsizetype(r) * maxcolumn_, maxcolumn_);
     grown << QString();
   }
-  data_ = grown;
+  setCells(grown);
   ++maxcolumn_;
   const Column added{maxcolumn_, QString::number(maxcolumn_)};
   if (selectedColumn >= 1 && selectedColumn < columns_.size()) columns_.insert(selectedColumn, added);

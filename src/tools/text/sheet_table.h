@@ -66,10 +66,18 @@ class SheetTable {
 
  private:
   int index(int row, int id) const { return id + row * maxcolumn_ - 1; }
+  // The cells in blocks of this many, all full but the last. A copy of the table (what was
+  // saved, what is being written aside) shares them; an edit copies its own block alone.
+  static constexpr qsizetype kBlock = 4096;
+  qsizetype cellCount() const { return size_; }
+  const QString& at(qsizetype i) const { return blocks_.at(i / kBlock).at(i % kBlock); }
+  void setCells(const QStringList& cells);
+  QStringList allCells() const;
 
   int maxrow_ = 0;
   int maxcolumn_ = 0;
-  QStringList data_;
+  qsizetype size_ = 0;
+  QList<QStringList> blocks_;
   QList<Column> columns_;
 };
 

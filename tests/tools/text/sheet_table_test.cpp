@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+
+#include <functional>
+#include <vector>
 
 #include "platform/property_list.h"
 #include "support/test_home.h"
@@ -91,6 +95,75 @@ TEST(SheetTable, RowsAndColumnsChangeAndSaveInDisplayOrder) {
   back.reorder({2, 0, 1, 3, 4});
   EXPECT_EQ(back.columns().first().id, 0);
   EXPECT_EQ(titles(back), (QStringList{"No.", "new", "1", "2", "4"}));
+}
+
+QByteArray bytesOf(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A table of many thousand cells (more than one block of them): a copy taken before an edit
+// (as a write aside takes one) keeps the cells it was taken with, whatever the table does
+// afterwards; edits, rows and columns at either end and in the middle give the same cells as a
+// plain list does; and the files hold exactly the bytes the list's own writer gives.
+TEST(SheetTable, CopiesKeepTheirCellsAndBigTablesSaveAsAPlainListDoes) {
+  const QString folder = pravella::test::home() + "/big.tbld";
+  constexpr int kRows = 9000;  // 18,000 cells
+  QStringList expected;
+  for (int r = 1; r <= kRows; ++r) expected << QStringLiteral("item %1").arg(r) << QString::number(r);
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(pravella::plist::writeStringArray(folder + "/T.col", {"No.", "item", "price"}).ok);
+  ASSERT_TRUE(pravella::plist::writeStringArray(folder + "/T.dat", expected).ok);
+  const QByteArray original = bytesOf(folder + "/T.dat");
+  SheetTable table;
+  ASSERT_TRUE(table.load(folder, "T"));
+  const SheetTable taken = table;
+  EXPECT_TRUE(table == taken);
+
+  struct Edit {
+    const char* what;
+    std::function<void(SheetTable&)> onTable;
+    std::function<void(QStringList&)> onList;  // two cells a row
+  };
+  const std::vector<Edit> edits{
+      {"a cell in the first block", [](SheetTable& t) { t.setCell(0, 1, "first"); },
+       [](QStringList& l) { l[0] = "first"; }},
+      {"a cell across the first block's end", [](SheetTable& t) { t.setCell(2048, 1, "edge"); },
+       [](QStringList& l) { l[4096] = "edge"; }},
+      {"the last cell", [](SheetTable& t) { t.setCell(t.rows() - 1, 2, "last"); },
+       [](QStringList& l) { l.last() = "last"; }},
+      {"a row in the middle", [](SheetTable& t) { t.addRow(3000); },
+       [](QStringList& l) { l.insert(6000, 2, "-----"); }},
+      {"a row at the end", [](SheetTable& t) { t.addRow(-1); }, [](QStringList& l) { l << "-----" << "-----"; }},
+      {"a row deleted", [](SheetTable& t) { t.deleteRow(10); }, [](QStringList& l) { l.remove(20, 2); }},
+  };
+  QStringList list = expected;
+  for (const Edit& e : edits) {
+    e.onTable(table);
+    e.onList(list);
+    ASSERT_EQ(table.rows(), list.size() / 2) << e.what;
+    for (int row : {0, 10, 2047, 2048, 2049, 3000, table.rows() - 1})
+      for (int id : {1, 2}) ASSERT_EQ(table.cell(row, id), list.at(row * 2 + id - 1)) << e.what << " row " << row;
+    EXPECT_FALSE(table == taken) << e.what;
+  }
+  ASSERT_TRUE(table.save(folder, "T"));
+  ASSERT_TRUE(pravella::plist::writeStringArray(folder + "/expected.dat", list).ok);
+  EXPECT_EQ(bytesOf(folder + "/T.dat"), bytesOf(folder + "/expected.dat"));
+
+  // The copy still holds the table as loaded, and writes the very bytes it was read from.
+  EXPECT_EQ(taken.cell(0, 1), "item 1");
+  EXPECT_EQ(taken.cell(kRows - 1, 2), QString::number(kRows));
+  ASSERT_TRUE(taken.save(folder, "U"));
+  EXPECT_EQ(bytesOf(folder + "/U.dat"), original);
+
+  // A column added splits every row; the copy again keeps its own.
+  table.addColumn(-1);
+  ASSERT_TRUE(table.save(folder, "T"));
+  QStringList grown;
+  for (qsizetype k = 0; k < list.size(); k += 2) grown << list.at(k) << list.at(k + 1) << QString();
+  ASSERT_TRUE(pravella::plist::writeStringArray(folder + "/expected.dat", grown).ok);
+  EXPECT_EQ(bytesOf(folder + "/T.dat"), bytesOf(folder + "/expected.dat"));
+  EXPECT_EQ(taken.columns().size(), 3);
 }
 
 TEST(SheetTable, MalformedFilesAndNamesAreRefused) {

@@ -45,6 +45,7 @@
 #include "platform/made_folders.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
+#include "platform/steps_aside.h"
 #include "platform/ui/elided_label.h"
 #include "platform/ui/selected_text.h"
 
@@ -107,6 +108,11 @@ CalNetwork::~CalNetwork() {
   NotificationCenter::defaultCenter().removeObservers(this);
   // The transfers end before the views they report in: none of their ends reaches this sheet.
   pravella::abandonChildren(this);
+  // Pictures being placed stop after the one under way; their staging folder goes with them.
+  for (const auto& [id, t] : transfers_)
+    if (t.placing) t.placing->stop();
+  for (const auto& [id, t] : transfers_)
+    if (t.placing) t.placing->waitOver();
   delete drawer_;
 }
 
@@ -515,8 +521,9 @@ bool CalNetwork::run(int kind, const QString& program, const QStringList& argume
           web::appendToConsole(tr("[%1 printed before these not shown]").arg(pravella::byteCount(before)));
         web::appendToConsole(QString::fromUtf8(result.output));
         const bool ok = result.exitCode == 0 && stopped.isEmpty();
+        endsLater_ = false;
         if (done) done(result, stopped);
-        emit childFinished(program, ok);
+        if (!std::exchange(endsLater_, false)) emit childFinished(program, ok);
       },
       &error, &pid);
   if (!started) {
@@ -545,7 +552,7 @@ void CalNetwork::watchTransfers() {
   if (transfers_.empty()) return watch_->stop();
   std::vector<int> ids;
   for (auto& [id, t] : transfers_) {
-    if (!t.stopped.isEmpty()) continue;
+    if (!t.stopped.isEmpty() || t.placing) continue;
     t.saved = std::max<qint64>(0, bytesUnder(t.watched) - t.baseline);
     ids.push_back(id);
   }
@@ -568,7 +575,9 @@ void CalNetwork::showTransfers() {
   transfersView_->setRowCount(static_cast<int>(transfers_.size()));
   int row = 0;
   for (const auto& [id, t] : transfers_) {
-    const QString fetched = t.stopped.isEmpty() ? pravella::byteCount(t.fetched()) : tr("stopping");
+    const QString fetched = !t.stopped.isEmpty() ? tr("stopping")
+                            : t.placing ? tr("placing the pictures: %1 of %2").arg(t.placing->done()).arg(t.placing->of())
+                                        : pravella::byteCount(t.fetched());
     for (const auto& [column, text] : {std::pair{0, t.address}, std::pair{1, fetched}}) {
       QTableWidgetItem* item = transfersView_->item(row, column);
       if (!item) transfersView_->setItem(row, column, item = new QTableWidgetItem);
@@ -591,7 +600,10 @@ void CalNetwork::stopTransfer(int id, const QString& why) {
   const auto it = transfers_.find(id);
   if (it == transfers_.end() || !it->second.stopped.isEmpty()) return;
   it->second.stopped = why;
-  pravella::stopChild(it->second.pid);
+  if (it->second.placing)
+    it->second.placing->stop();
+  else
+    pravella::stopChild(it->second.pid);
   showTransfers();
 }
 
@@ -786,22 +798,7 @@ void CalNetwork::wgetJPEGAction() {
                          url);
               return sound("Basso");
             }
-            const web::PictureDownload::Outcome placed = download->place();
-            download.reset();
-            const QString refused =
-                status != 0 ? tr("the server refused some addresses of the page") : QString();
-            // A folder made for pictures of which none came is no folder of the user's: it goes.
-            if (placed.added.isEmpty() && unmake() > 0) {
-              showStatus(tr("No pictures came from %1%2; the empty %3 made for them was removed")
-                             .arg(url, refused.isEmpty() ? QString() : QStringLiteral(": ") + refused, name),
-                         url);
-              return sound("Basso");
-            }
-            QString line = placed.status(name);
-            if (!refused.isEmpty()) line += QStringLiteral("; ") + refused;
-            if (const QString lost = namesCutShort(result); !lost.isEmpty()) line += QStringLiteral("; ") + lost;
-            showStatus(line);
-            sound(status == 0 && placed.error.isEmpty() ? "Tink" : "Basso");
+            placePictures(std::move(download), result, url, name, unmake);
           });
   if (!started) {
     staged.reset();
@@ -809,6 +806,52 @@ void CalNetwork::wgetJPEGAction() {
     return sound("Basso");
   }
   fields_->usedNow({jpegURL_, jpegFolder_});
+}
+
+void CalNetwork::placePictures(std::shared_ptr<web::PictureDownload> download, const pravella::ChildResult& result,
+                               const QString& url, const QString& name, std::function<int()> unmake) {
+  const int status = result.exitCode;
+  const QString lost = namesCutShort(result);
+  const QString program = web::wgetProgram();
+  const int id = ++nextTransfer_;
+  // Hundreds of pictures take seconds to compare and move: the window answers meanwhile.
+  const std::shared_ptr<pravella::AsideSteps> placing = pravella::runInSteps<web::PictureDownload::Outcome>(
+      this,
+      [download = std::move(download)](const pravella::AsideSteps& steps) mutable {
+        const web::PictureDownload::Outcome placed =
+            download->place([&steps](int done, int of) { return steps.next(done, of); });
+        download.reset();  // the staging folder goes, with what was not placed
+        return placed;
+      },
+      [this, id, status, lost, program, url, name, unmake](web::PictureDownload::Outcome placed) {
+        transfers_.erase(id);
+        showTransfers();
+        const QString refused = status != 0 ? tr("the server refused some addresses of the page") : QString();
+        // A folder made for pictures of which none came is no folder of the user's: it goes.
+        if (placed.added.isEmpty() && placed.left == 0 && unmake() > 0) {
+          showStatus(tr("No pictures came from %1%2; the empty %3 made for them was removed")
+                         .arg(url, refused.isEmpty() ? QString() : QStringLiteral(": ") + refused, name),
+                     url);
+          sound("Basso");
+        } else {
+          if (placed.added.isEmpty()) unmake();
+          QString line = placed.status(name);
+          if (!refused.isEmpty()) line += QStringLiteral("; ") + refused;
+          if (!lost.isEmpty()) line += QStringLiteral("; ") + lost;
+          showStatus(line);
+          sound(status == 0 && placed.error.isEmpty() && placed.left == 0 ? "Tink" : "Basso");
+        }
+        emit childFinished(program, status == 0 && placed.left == 0);
+      });
+  Transfer t;
+  t.kind = int(ChildKind::Wget);
+  t.program = program;
+  t.address = url;
+  t.placing = placing;
+  transfers_.emplace(id, t);
+  showTransfers();
+  watch_->start();
+  endsLater_ = true;
 }
 
 void CalNetwork::cURLAction() {

@@ -27,8 +27,12 @@ class QTextEdit;
 class QTimer;
 class QWidget;
 namespace pravella {
+class AsideSteps;
 class UnsavedFields;
 class UnsavedText;
+namespace web {
+class PictureDownload;
+}
 }  // namespace pravella
 
 class CalNetwork : public QObject {
@@ -134,6 +138,8 @@ class CalNetwork : public QObject {
     qint64 printed = 0;   // what it printed on its standard output
     QString stopped;      // why the sheet stopped it
     bool overLimit = false;  // stopped for what it fetched
+    // The pictures a fetch brought being placed aside after it (no child then): its progress.
+    std::shared_ptr<pravella::AsideSteps> placing;
     qint64 fetched() const { return saved + printed; }
   };
   void watchTransfers();
@@ -141,6 +147,11 @@ class CalNetwork : public QObject {
   void boundTransfer(int id);
   void showTransfers();
   void stopTransfer(int id, const QString& why);
+  // The pictures wget fetched for the picture form put into their folder aside, in steps shown
+  // among the transfers, where Stop ends them after the picture under way.
+  void placePictures(std::shared_ptr<pravella::web::PictureDownload> download, const pravella::ChildResult& result,
+                     const QString& url, const QString& name, std::function<int()> unmake);
+  bool endsLater_ = false;  // the child's end is told once the work after it is over
   // What a table download ended with: whether it went well and the line to say ("" when
   // there is nothing to say), with an address in it that may be shortened to fit.
   using Said = std::function<void(bool ok, const QString& line, const QString& path)>;

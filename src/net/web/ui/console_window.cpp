@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStringList>
+#include <QTimer>
 
 #include "editors/ui/guarded_text_edit.h"
 #include "platform/ui/window_placement.h"
@@ -12,6 +14,22 @@ namespace pravella::web {
 namespace {
 // Long wget runs print a great deal; the oldest lines go first.
 constexpr int kMaximumLines = 5000;
+// What a long run printed (a picture fetch's wget says some lines for every file, up to the
+// 256 KB kept) goes in in pieces of whole lines of about this many characters, one a turn of
+// the event loop: the window answers meanwhile.
+constexpr qsizetype kPiece = 8 * 1024;
+
+QStringList& waiting() {
+  static QStringList pieces;
+  return pieces;
+}
+
+void appendWaiting() {
+  if (waiting().isEmpty()) return;
+  QPlainTextEdit* console = consoleWindow();
+  console->appendPlainText(waiting().takeFirst());
+  if (!waiting().isEmpty()) QTimer::singleShot(0, console, appendWaiting);
+}
 }  // namespace
 
 QPlainTextEdit* consoleWindow() {
@@ -40,7 +58,24 @@ void appendToConsole(const QString& text) {
   if (text.isEmpty()) return;
   QString line = text;
   if (line.endsWith(QLatin1Char('\n'))) line.chop(1);
-  consoleWindow()->appendPlainText(line);
+  // Behind what is still waiting, so that the console keeps the order it was printed in.
+  const bool idle = waiting().isEmpty();
+  for (qsizetype from = 0;;) {
+    if (line.size() - from <= kPiece) {
+      waiting() << line.mid(from);
+      break;
+    }
+    // The last line end within the piece; a line longer than a piece goes whole.
+    qsizetype cut = line.lastIndexOf(QLatin1Char('\n'), from + kPiece);
+    if (cut < from) cut = line.indexOf(QLatin1Char('\n'), from + kPiece);
+    if (cut < 0) {
+      waiting() << line.mid(from);
+      break;
+    }
+    waiting() << line.mid(from, cut - from);
+    from = cut + 1;
+  }
+  if (idle) appendWaiting();
 }
 
 }  // namespace pravella::web

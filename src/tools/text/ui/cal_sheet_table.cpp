@@ -55,11 +55,15 @@ struct CalSheetTable::Writing {
   bool written = false;  // under `mutex`
   std::atomic<bool> landed{false};  // `written`, seen without waiting for the mutex
   pravella::WriteResult result;
+  // The write still going when this one began: it lands first, so nothing older lands after.
+  std::shared_ptr<Writing> before;
 
   // Whichever thread comes first writes; the other waits for it and takes its outcome.
   pravella::WriteResult writeOnce() {
     const std::lock_guard<std::mutex> lock(mutex);
     if (!written) {
+      if (before) before->writeOnce();
+      before.reset();
       // Tables whose folder went meanwhile (with their memo) are not made again.
       result = QFileInfo(folder).isDir()
                    ? table.save(folder, name)
@@ -455,6 +459,7 @@ void CalSheetTable::startWriting() {
   job->folder = folder_;
   job->name = sheetName_;
   job->table = table_;
+  job->before = writing_;
   writing_ = job;
   pravella::runAside<bool>(
       this, [job] { return job->writeOnce().ok; }, [this, job](bool) { writingDone(job); });
@@ -530,8 +535,9 @@ bool CalSheetTable::saveTable(Write how) {
   // A table still being read holds nothing of the user's yet.
   if (tableLoading_) return true;
   commitOpenEdit();
-  // A write aside still going is finished first: nothing older may land after this save.
-  const bool written = finishWriting(how == Write::AsideWaiting);
+  // The end waits for a write aside still going and takes its outcome. Any other save leaves
+  // it going: a newer write waits for it on its own thread, so that nothing older lands after.
+  const bool written = how == Write::Aside || finishWriting(how == Write::AsideWaiting);
   // A closed drawer holds no open table: saves asked for after it closed write nothing.
   if (sheetName_.isEmpty() || drawer_->isHidden()) return written;
   // A recovered table is written by the user's own Save alone.
@@ -556,7 +562,10 @@ bool CalSheetTable::saveTable(Write how) {
     noteHeld();
     return true;
   }
-  if (how != Write::Here && qint64(table_.rows()) * table_.columns().size() > kSaveHereCells) {
+  // Being written aside as it stands (the Close right after a Save): written once.
+  if (writing_ && writing_->folder == folder_ && writing_->name == sheetName_ && writing_->table == table_)
+    return how == Write::Aside || finishWriting(true);
+  if (how != Write::Here && (writing_ || qint64(table_.rows()) * table_.columns().size() > kSaveHereCells)) {
     startWriting();
     return how == Write::Aside || finishWriting(true);
   }

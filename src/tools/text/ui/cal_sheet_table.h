@@ -93,8 +93,9 @@ class CalSheetTable : public QObject {
   bool folderHasMemo() const;
   // How a large table is written: Aside on a worker from a copy of it taken now, the drawer
   // going on meanwhile (the user's Save, Ctrl+S, closing the drawer); AsideWaiting the same,
-  // waited for while the window answers (the end, Quit). Every save first waits for a write
-  // still going and takes its outcome.
+  // waited for while the window answers (the end, Quit), which first waits for a write still
+  // going and takes its outcome. Any other save leaves that write going: a newer one waits for
+  // it on its own thread, and the same table is not written twice.
   enum class Write { Here, Aside, AsideWaiting };
   bool saveTable(Write how = Write::Here);
   // A table being written aside: its copy, and the outcome once it is written.

@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include <cstdlib>
@@ -953,6 +954,48 @@ TEST_F(InternetSheet, AChunkedBodyOutOfFormFailsAndPlacesNothing) {
 
 // A running download is shown with what it has fetched; a second click for the same address
 // starts nothing beside it; its Stop button ends it, and nothing of it is kept.
+// Hundreds of pictures from one page are placed aside: the window takes its turns while the
+// sheet shows them being placed among the transfers, and then every one is in the folder, byte
+// for byte, and nothing else in the day.
+TEST_F(InternetSheet, ManyPicturesArePlacedWhileTheWindowAnswers) {
+  constexpr int kPictures = 700;
+  QByteArray index = "<html><body>";
+  QStringList names;
+  for (int n = 1; n <= kPictures; ++n) {
+    serve(QStringLiteral("p%1.jpg").arg(n), "picture " + QByteArray::number(n));
+    index += "<img src=\"p" + QByteArray::number(n) + ".jpg\">";
+    names << QStringLiteral("many.pictd/p%1.jpg").arg(n);
+  }
+  serve("index.html", index + "</body></html>");
+  QDockWidget* view = shownSheet();
+  const QString day = web::todayFolder();
+  const auto before = pravella::test::FolderSnapshot::of(day);
+  QStringList shownWhilePlacing;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    QTableWidget* transfers = sheet().transfersField();
+    if (transfers->rowCount() == 1 && transfers->item(0, 1)->text().startsWith("placing the pictures"))
+      shownWhilePlacing << transfers->item(0, 1)->text();
+  });
+  tick.start(0);
+  typeInto(sheet().wgetJPEGURLfield(), http_->url("index.html"));
+  typeInto(sheet().wgetJPEGFolderField(), "many");
+  QTest::mouseClick(buttonIn(view, "Get Pictures"), Qt::LeftButton);
+  ASSERT_TRUE(becomesEqual([this] { return finished_; }, 1, 120000));
+  tick.stop();
+  EXPECT_FALSE(shownWhilePlacing.isEmpty());
+  EXPECT_EQ(sheet().transfersField()->rowCount(), 0);
+  EXPECT_EQ(sheet().statusField()->text(), QStringLiteral("%1 new pictures in many.pictd").arg(kPictures));
+  names << "many.pictd";
+  EXPECT_TRUE(before.changedOnly(names)) << before.changesSince().join(", ").toStdString();
+  for (const int n : {1, kPictures / 2, kPictures}) {
+    QFile picture(day + QStringLiteral("/many.pictd/p%1.jpg").arg(n));
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    EXPECT_EQ(picture.readAll(), "picture " + QByteArray::number(n));
+  }
+  EXPECT_EQ(sounds_.last(), "Tink");
+}
+
 TEST_F(InternetSheet, ARunningDownloadIsShownOnceAndItsStopButtonEndsIt) {
   pravella::test::LoopbackHttp bad(served_, "misbehave");
   ASSERT_GT(bad.port(), 0);
