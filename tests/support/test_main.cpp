@@ -11,6 +11,9 @@
 
 #include <QApplication>
 
+#include <QTest>
+
+#include "platform/read_aside.h"
 #include "platform/ui/media_backend.h"
 using TestApplication = QApplication;
 #else
@@ -47,6 +50,11 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   testing::UnitTest::GetInstance()->listeners().Append(new FreshHomeListener);
   const int result = RUN_ALL_TESTS();
+#ifdef PRAVELLA_TEST_WIDGETS
+  // A view's read aside that a test left going (a movie still being opened) hands its answer
+  // to the application object: it must not find that object gone.
+  QTest::qWaitFor([] { return pravella::asideWorkGoing() == 0; }, 120000);
+#endif
   app.reset();
   pravella::test::leaveHome();
   return result;
