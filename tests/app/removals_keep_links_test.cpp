@@ -125,6 +125,8 @@ struct LinkedFolder {
   const char* said;  // the console's line about it
 };
 
+void PrintTo(const LinkedFolder& folder, std::ostream* out) { *out << folder.name; }
+
 std::vector<std::pair<const char*, QByteArray>> generations() {
   std::vector<std::pair<const char*, QByteArray>> files{{"top.txt", "top\n"}};
   static const char* names[] = {"Preferences.001/my.txt", "Preferences.002/my.txt", "Preferences.003/my.txt",
