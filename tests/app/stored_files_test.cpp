@@ -163,10 +163,28 @@ void addARow(QDockWidget* sheet, const QString& url) {
   QTest::mouseClick(add, Qt::LeftButton);
 }
 
+// Tools > Internet chosen from the menu: the sheet, its table and what its status line says.
+class WithInternetSheet : public App {
+ protected:
+  void openInternetSheet() {
+    clickMenuItem(menuEntry({"&Tools", "&Internet"}));
+    sheet = window().findChild<QDockWidget*>("internetSheet");
+    ASSERT_TRUE(pravella::test::becomesTrue([&] { return shown(sheet); }));
+    auto* status = sheet->findChild<QLabel*>("internetStatusField");
+    ASSERT_TRUE(shown(status));
+    said = status->text();
+    table = sheet->findChild<QTableWidget*>();
+    ASSERT_NE(table, nullptr);
+  }
+  QDockWidget* sheet = nullptr;
+  QTableWidget* table = nullptr;
+  QString said;
+};
+
 // The download table's three lists with url3.dat cut short: before, the sheet showed its rows
 // with empty addresses, and one Add rewrote the three lists without the addresses. Now the three
 // go aside together, the sheet says so and shows the shipped rows, and an Add writes new lists.
-class DamagedDownloadTable : public App {
+class DamagedDownloadTable : public WithInternetSheet {
  protected:
   void SetUp() override {
     const QString prefs = pravella::paths::preferences();
@@ -187,18 +205,11 @@ class DamagedDownloadTable : public App {
 TEST_F(DamagedDownloadTable, TheSheetSaysSoAndAnAddWritesNothingOverIt) {
   const QString prefs = pravella::paths::preferences();
   const auto before = FolderSnapshot::of(prefs);
-  clickMenuItem(menuEntry({"&Tools", "&Internet"}));
-  auto* sheet = window().findChild<QDockWidget*>("internetSheet");
-  ASSERT_TRUE(pravella::test::becomesTrue([&] { return shown(sheet); }));
-  auto* status = sheet->findChild<QLabel*>("internetStatusField");
-  ASSERT_TRUE(shown(status));
-  const QString said = status->text();
+  ASSERT_NO_FATAL_FAILURE(openInternetSheet());
   EXPECT_TRUE(said.contains("\"" + prefs + "/url3.dat\" cannot be used (")) << s(said);
   EXPECT_TRUE(said.contains("\"" + prefs + "/url1.dat.damaged\"")) << s(said);
   for (int i = 1; i <= 3; ++i)
     EXPECT_EQ(bytesOf(prefs + QStringLiteral("/url%1.dat.damaged").arg(i)), i == 3 ? cut_ : lists_[i - 1]);
-  auto* table = sheet->findChild<QTableWidget*>();
-  ASSERT_NE(table, nullptr);
   const int shipped = table->rowCount();
   for (int r = 0; r < shipped; ++r) EXPECT_FALSE(table->item(r, 2)->text().isEmpty()) << r;
 
@@ -214,7 +225,7 @@ TEST_F(DamagedDownloadTable, TheSheetSaysSoAndAnAddWritesNothingOverIt) {
 
 // url3.dat alone, and garbage: before, it was never read while url1.dat and url2.dat were
 // missing, and one Add wrote over it without a word. Now it goes aside as the others would.
-class DamagedDownloadListAlone : public App {
+class DamagedDownloadListAlone : public WithInternetSheet {
  protected:
   void SetUp() override {
     ASSERT_TRUE(QDir().mkpath(pravella::paths::preferences()));
@@ -227,15 +238,9 @@ class DamagedDownloadListAlone : public App {
 TEST_F(DamagedDownloadListAlone, GoesAsideAndIsSaidBeforeAnAdd) {
   const QString prefs = pravella::paths::preferences();
   const auto before = FolderSnapshot::of(prefs);
-  clickMenuItem(menuEntry({"&Tools", "&Internet"}));
-  auto* sheet = window().findChild<QDockWidget*>("internetSheet");
-  ASSERT_TRUE(pravella::test::becomesTrue([&] { return shown(sheet); }));
-  auto* status = sheet->findChild<QLabel*>("internetStatusField");
-  ASSERT_TRUE(shown(status));
-  EXPECT_TRUE(status->text().contains("\"" + prefs + "/url3.dat\" cannot be used (")) << s(status->text());
+  ASSERT_NO_FATAL_FAILURE(openInternetSheet());
+  EXPECT_TRUE(said.contains("\"" + prefs + "/url3.dat\" cannot be used (")) << s(said);
   EXPECT_EQ(bytesOf(prefs + "/url3.dat.damaged"), garbage_);
-  auto* table = sheet->findChild<QTableWidget*>();
-  ASSERT_NE(table, nullptr);
   const int shipped = table->rowCount();
   addARow(sheet, "http://c.example/new");
   EXPECT_EQ(pravella::web::readUrlTable(prefs).urls.value(shipped), "http://c.example/new");
