@@ -170,7 +170,7 @@ void sayLinkedOnce(const QString& folder) {
   said << folder;
   showErrMessageToConsole(QStringLiteral("The recovery folder %1 is a link to another folder: nothing in it is "
                                          "removed or tidied, and no copy is written into it; a copy in it that "
-                                         "is opened or moved is copied and stays there, offered again at the "
+                                         "is saved or moved is copied and stays there, offered again at the "
                                          "next start.\n")
                               .arg(folder)
                               .toStdString());
