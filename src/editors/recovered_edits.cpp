@@ -26,6 +26,7 @@
 
 #include "diary/day_documents.h"
 #include "editors/open_documents.h"
+#include "platform/console_log.h"
 #include "platform/entry_move.h"
 #include "platform/file_copy.h"
 #include "platform/held_paths.h"
@@ -153,6 +154,28 @@ WriteResult failure(const QString& error) {
 
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+// A recovery folder that is a symbolic link leads to a folder of the user's choosing: its copies
+// are read and offered, but nothing is written, settled or removed through the link.
+bool linkedFolder(const QString& folder) {
+  struct stat info {};
+  return ::lstat(QFile::encodeName(folder).constData(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// Said on the console once a process for each linked folder.
+void sayLinkedOnce(const QString& folder) {
+  static std::mutex mutex;
+  static QStringList said;
+  const std::lock_guard lock(mutex);
+  if (said.contains(folder)) return;
+  said << folder;
+  showErrMessageToConsole(QStringLiteral("The recovery folder %1 is a link to another folder: nothing in it is "
+                                         "removed or tidied, and no copy is written into it; a copy in it that "
+                                         "is saved or moved is copied and stays there, offered again at the "
+                                         "next start.\n")
+                              .arg(folder)
+                              .toStdString());
+}
+
 // A spare folder's parent, pravella-<uid>, sits in a folder everyone may write to: it is ours
 // only when it is a real folder (not a link someone else put there), owned by us and closed to
 // others. `make` makes it when it is missing.
@@ -185,6 +208,12 @@ QStringList recoveryFolders() {
 
 // Makes `folder` when it is missing; a spare one only inside a parent of this user's alone.
 bool readyFolder(const QString& folder, QString* why) {
+  if (linkedFolder(folder)) {
+    sayLinkedOnce(folder);
+    *why = QStringLiteral("The recovery folder %1 is a link to another folder; nothing is written through it.")
+               .arg(folder);
+    return false;
+  }
   if (folder != paths::recovered()) {
     if (!privateParentOf(folder, true, why)) return false;
     const QByteArray name = QFile::encodeName(folder);
@@ -312,6 +341,7 @@ std::mutex& stagingMutex() {
 int stagingUsers = 0;  // under stagingMutex()
 
 void dropEmptyRecoveryFolder() {
+  if (linkedFolder(paths::recovered())) return;  // its copies were written in a spare folder
   ::rmdir(QFile::encodeName(paths::recovered() + QLatin1Char('/') + kStagingPrefix + QString::number(::getpid()))
               .constData());
   ::rmdir(QFile::encodeName(paths::recovered()).constData());
@@ -704,7 +734,16 @@ Recovery writeRecoveryCopy(const QString& intended, const QString& copy, const Q
                            const std::function<WriteResult(const QString&)>& write, CopyInProgress* progress,
                            const QDateTime& now, const QString& what) {
   Recovery result;
-  const QString folder = paths::recovered();
+  // The recovery folder alone, unless it is a link: then the first spare folder that takes it.
+  QString folder = paths::recovered();
+  if (linkedFolder(folder)) {
+    sayLinkedOnce(folder);
+    for (const QString& spare : recoveryFolders())
+      if (!linkedFolder(spare) && readyFolder(spare, &result.error)) {
+        folder = spare;
+        break;
+      }
+  }
   QString staging;
   if (!readyFolder(folder, &result.error) || !readyStaging(folder, &staging, &result.error)) return result;
   const struct Leave {
@@ -784,6 +823,11 @@ Recovery writeRecoveryCopy(const QString& intended, const QString& copy, const Q
 
 void removeRecoveryCopy(const QString& copy) {
   if (copy.isEmpty()) return;
+  if (linkedFolder(QFileInfo(copy).absolutePath())) {
+    sayLinkedOnce(QFileInfo(copy).absolutePath());
+    letGo(copy);
+    return;
+  }
   removeEntry(copy);
   QFile::remove(noteOf(copy));
   letGo(copy);
@@ -822,6 +866,10 @@ void settleRecoveryFolders() {
   const QStringList held = heldByTheLiving(heldRecords());
   for (const QString& folder : trustedFolders()) {
     if (!QFileInfo(folder).isDir()) continue;
+    if (linkedFolder(folder)) {
+      sayLinkedOnce(folder);
+      continue;
+    }
     // What views of processes that ended were writing aside: finished or gone.
     settleStaging(folder, false);
     // A copy killed while it was written: a whole one (its temporary with the note of its
@@ -957,6 +1005,16 @@ WriteResult moveRecoveredEdit(const RecoveredEdit& edit, const QString& destinat
         QStringLiteral("%1 is kept by another Pravella that is running; it stays there.").arg(edit.path));
   if (entryThere(destination))
     return failure(QStringLiteral("\"%1\" already exists.").arg(QFileInfo(destination).fileName()));
+  if (const QString folder = QFileInfo(edit.path).absolutePath(); linkedFolder(folder)) {
+    // Nothing goes out of a linked folder: the copy is copied and stays, offered again.
+    sayLinkedOnce(folder);
+    if (const EntryCopy copied = copyRecursively(edit.path, destination); !copied)
+      return failure(
+          QStringLiteral("%1 could not be copied to %2: %3").arg(edit.path, destination, copied.reason));
+    WriteResult copiedOut;
+    copiedOut.ok = true;
+    return copiedOut;
+  }
   const QByteArray from = QFile::encodeName(edit.path), to = QFile::encodeName(destination);
   if (std::rename(from.constData(), to.constData()) != 0) {
     const int error = errno;

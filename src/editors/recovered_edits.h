@@ -22,7 +22,10 @@
 // it replaces, "n.for" the name it takes once its renames are under way) and then renamed into
 // place, note first. That folder goes once the process's copies are written; one a dead
 // process left is finished at the next start (a copy still wanted and whole takes its name,
-// one whose renames were under way finishes them) and then goes.
+// one whose renames were under way finishes them) and then goes. A recovery folder that is a
+// symbolic link is read and offered from, but nothing is written, settled or removed through
+// it: new copies go to a spare folder, and a copy in it that is saved or moved is copied and
+// stays, offered again.
 
 #include <QDateTime>
 #include <QList>

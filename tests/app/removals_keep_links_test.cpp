@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "app_fixture.h"
+#include "support/console_capture.h"
 #include "support/folder_snapshot.h"
 
 namespace {
@@ -112,5 +113,66 @@ TEST_F(DeleteLinkedModule, TakesTheLinkAndLeavesThePackage) {
       QDir(pravella::test::home()).relativeFilePath(pravella::paths::modules() + "/shared.rtfd");
   EXPECT_TRUE(home.changedOnly({module, ".cache"})) << s(home.changesSince({module, ".cache"}).join(", "));
 }
+
+// An own folder that is itself a link to a folder of the user's, holding what the application
+// would rotate or tidy in a folder of its own: before, a start rotated the preferences' copies
+// through the link (the oldest lost) and removed a dead process's staging folder and a lone
+// note from the linked recovery folder. Now the start changes nothing there and says why, once.
+struct LinkedFolder {
+  const char* name;
+  QString (*at)();
+  std::vector<std::pair<const char*, QByteArray>> files;  // what the folder holds
+  const char* said;  // the console's line about it
+};
+
+void PrintTo(const LinkedFolder& folder, std::ostream* out) { *out << folder.name; }
+
+std::vector<std::pair<const char*, QByteArray>> generations() {
+  std::vector<std::pair<const char*, QByteArray>> files{{"top.txt", "top\n"}};
+  static const char* names[] = {"Preferences.001/my.txt", "Preferences.002/my.txt", "Preferences.003/my.txt",
+                                "Preferences.004/my.txt", "Preferences.005/my.txt", "Preferences.006/my.txt",
+                                "Preferences.007/my.txt"};
+  for (int i = 0; i < 7; ++i) files.emplace_back(names[i], QByteArray("mine ") + QByteArray::number(i + 1));
+  return files;
+}
+
+const LinkedFolder kLinkedFolders[] = {
+    {"ThePreferencesCopies", [] { return diary() + "/PrefBackup"; }, generations(),
+     "is a link to another folder, so no copy of the preferences was made"},
+    {"TheRecoveryFolder", [] { return pravella::paths::recovered(); },
+     {{".writing-99999/x.rtf", "mine\n"},
+      {".lonely (recovered 2026-01-01 00.00.00).rtf.from", "note\n"},
+      {"plain.txt", "keep\n"}},
+     "is a link to another folder: nothing in it is removed"},
+};
+
+class StartWithALinkedOwnFolder : public App, public testing::WithParamInterface<LinkedFolder> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(outside.isValid());
+    for (const auto& [name, bytes] : GetParam().files) writeFile(outside.path() + '/' + name, bytes);
+    link(outside.path(), GetParam().at());
+    before =
+        std::make_unique<pravella::test::FolderSnapshot>(pravella::test::FolderSnapshot::of(outside.path()));
+    App::SetUp();
+  }
+
+  pravella::test::ConsoleCapture console;
+  QTemporaryDir outside;
+  std::unique_ptr<pravella::test::FolderSnapshot> before;
+};
+
+TEST_P(StartWithALinkedOwnFolder, ChangesNothingThereAndSaysWhyOnce) {
+  waitLaunched();
+  EXPECT_TRUE(before->unchanged());
+  EXPECT_TRUE(QFileInfo(GetParam().at()).isSymLink());
+  const QString said = QString::fromStdString(console.text());
+  EXPECT_EQ(said.count(QString::fromUtf8(GetParam().said)), 1) << s(said);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, StartWithALinkedOwnFolder, testing::ValuesIn(kLinkedFolders),
+                         [](const testing::TestParamInfo<LinkedFolder>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -142,10 +142,49 @@ INSTANTIATE_TEST_SUITE_P(Tables, DamagedTable,
                                          Damage::CellsZero),
                          damageName);
 
+// A row added as the user adds one: its three fields and the Add button.
+void addARow(QDockWidget* sheet, const QString& url) {
+  // The row's fields come one after another: Name, Period, URL.
+  const QList<QLineEdit*> edits = sheet->findChildren<QLineEdit*>();
+  QList<QLineEdit*> fields;
+  for (qsizetype i = 0; i + 2 < edits.size() && fields.isEmpty(); ++i)
+    if (edits[i]->placeholderText() == "Name" && edits[i + 1]->placeholderText() == "Period" &&
+        edits[i + 2]->placeholderText() == "URL")
+      fields = edits.mid(i, 3);
+  ASSERT_EQ(fields.size(), 3);
+  for (QLineEdit* e : fields) {
+    e->setFocus();
+    QTest::keyClicks(e, e->placeholderText() == "URL" ? url : QStringLiteral("new"));
+  }
+  QPushButton* add = nullptr;
+  for (QPushButton* b : sheet->findChildren<QPushButton*>())
+    if (b->text() == "Add") add = b;
+  ASSERT_NE(add, nullptr);
+  QTest::mouseClick(add, Qt::LeftButton);
+}
+
+// Tools > Internet chosen from the menu: the sheet, its table and what its status line says.
+class WithInternetSheet : public App {
+ protected:
+  void openInternetSheet() {
+    clickMenuItem(menuEntry({"&Tools", "&Internet"}));
+    sheet = window().findChild<QDockWidget*>("internetSheet");
+    ASSERT_TRUE(pravella::test::becomesTrue([&] { return shown(sheet); }));
+    auto* status = sheet->findChild<QLabel*>("internetStatusField");
+    ASSERT_TRUE(shown(status));
+    said = status->text();
+    table = sheet->findChild<QTableWidget*>();
+    ASSERT_NE(table, nullptr);
+  }
+  QDockWidget* sheet = nullptr;
+  QTableWidget* table = nullptr;
+  QString said;
+};
+
 // The download table's three lists with url3.dat cut short: before, the sheet showed its rows
 // with empty addresses, and one Add rewrote the three lists without the addresses. Now the three
 // go aside together, the sheet says so and shows the shipped rows, and an Add writes new lists.
-class DamagedDownloadTable : public App {
+class DamagedDownloadTable : public WithInternetSheet {
  protected:
   void SetUp() override {
     const QString prefs = pravella::paths::preferences();
@@ -166,39 +205,15 @@ class DamagedDownloadTable : public App {
 TEST_F(DamagedDownloadTable, TheSheetSaysSoAndAnAddWritesNothingOverIt) {
   const QString prefs = pravella::paths::preferences();
   const auto before = FolderSnapshot::of(prefs);
-  clickMenuItem(menuEntry({"&Tools", "&Internet"}));
-  auto* sheet = window().findChild<QDockWidget*>("internetSheet");
-  ASSERT_TRUE(pravella::test::becomesTrue([&] { return shown(sheet); }));
-  auto* status = sheet->findChild<QLabel*>("internetStatusField");
-  ASSERT_TRUE(shown(status));
-  const QString said = status->text();
+  ASSERT_NO_FATAL_FAILURE(openInternetSheet());
   EXPECT_TRUE(said.contains("\"" + prefs + "/url3.dat\" cannot be used (")) << s(said);
   EXPECT_TRUE(said.contains("\"" + prefs + "/url1.dat.damaged\"")) << s(said);
   for (int i = 1; i <= 3; ++i)
     EXPECT_EQ(bytesOf(prefs + QStringLiteral("/url%1.dat.damaged").arg(i)), i == 3 ? cut_ : lists_[i - 1]);
-  auto* table = sheet->findChild<QTableWidget*>();
-  ASSERT_NE(table, nullptr);
   const int shipped = table->rowCount();
   for (int r = 0; r < shipped; ++r) EXPECT_FALSE(table->item(r, 2)->text().isEmpty()) << r;
 
-  // A row added as the user adds one: its three fields and the Add button.
-  // The row's fields come one after another: Name, Period, URL.
-  const QList<QLineEdit*> edits = sheet->findChildren<QLineEdit*>();
-  QList<QLineEdit*> fields;
-  for (qsizetype i = 0; i + 2 < edits.size() && fields.isEmpty(); ++i)
-    if (edits[i]->placeholderText() == "Name" && edits[i + 1]->placeholderText() == "Period" &&
-        edits[i + 2]->placeholderText() == "URL")
-      fields = edits.mid(i, 3);
-  ASSERT_EQ(fields.size(), 3);
-  for (QLineEdit* e : fields) {
-    e->setFocus();
-    QTest::keyClicks(e, e->placeholderText() == "URL" ? "http://b.example/new" : "new");
-  }
-  QPushButton* add = nullptr;
-  for (QPushButton* b : sheet->findChildren<QPushButton*>())
-    if (b->text() == "Add") add = b;
-  ASSERT_NE(add, nullptr);
-  QTest::mouseClick(add, Qt::LeftButton);
+  addARow(sheet, "http://b.example/new");
   EXPECT_EQ(table->rowCount(), shipped + 1);
   const pravella::web::UrlTable now = pravella::web::readUrlTable(prefs);
   EXPECT_EQ(now.rows(), shipped + 1);
@@ -206,6 +221,31 @@ TEST_F(DamagedDownloadTable, TheSheetSaysSoAndAnAddWritesNothingOverIt) {
   for (int i = 1; i <= 3; ++i)
     EXPECT_EQ(bytesOf(prefs + QStringLiteral("/url%1.dat.damaged").arg(i)), i == 3 ? cut_ : lists_[i - 1]);
   EXPECT_TRUE(before.changedOnly({"url?.dat", "url?.dat.damaged"}));
+}
+
+// url3.dat alone, and garbage: before, it was never read while url1.dat and url2.dat were
+// missing, and one Add wrote over it without a word. Now it goes aside as the others would.
+class DamagedDownloadListAlone : public WithInternetSheet {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(QDir().mkpath(pravella::paths::preferences()));
+    writeBytes(pravella::paths::preferences() + "/url3.dat", garbage_);
+    App::SetUp();
+  }
+  const QByteArray garbage_{"\x01\x02 not a list of addresses \xff\n"};
+};
+
+TEST_F(DamagedDownloadListAlone, GoesAsideAndIsSaidBeforeAnAdd) {
+  const QString prefs = pravella::paths::preferences();
+  const auto before = FolderSnapshot::of(prefs);
+  ASSERT_NO_FATAL_FAILURE(openInternetSheet());
+  EXPECT_TRUE(said.contains("\"" + prefs + "/url3.dat\" cannot be used (")) << s(said);
+  EXPECT_EQ(bytesOf(prefs + "/url3.dat.damaged"), garbage_);
+  const int shipped = table->rowCount();
+  addARow(sheet, "http://c.example/new");
+  EXPECT_EQ(pravella::web::readUrlTable(prefs).urls.value(shipped), "http://c.example/new");
+  EXPECT_EQ(bytesOf(prefs + "/url3.dat.damaged"), garbage_);
+  EXPECT_TRUE(before.changedOnly({"url?.dat", "url3.dat.damaged"}));
 }
 
 }  // namespace

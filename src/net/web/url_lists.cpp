@@ -1,5 +1,8 @@
 #include "net/web/url_lists.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -47,7 +50,10 @@ UrlTable readUrlTable(const QString& folder, QString* report) {
 
 UrlTable loadUrlTable(QString* report) {
   const QString prefs = paths::preferences();
-  if (!nothingAt(prefs + '/' + kFiles[0])) {
+  // Any of the three there is read: a damaged one goes aside and is said even when the others
+  // are missing, before a save of the shipped table writes over it.
+  if (std::any_of(std::begin(kFiles), std::end(kFiles),
+                  [&prefs](const char* file) { return !nothingAt(prefs + '/' + file); })) {
     UrlTable own = readUrlTable(prefs, report);
     // Set aside, the user's table is as if never made.
     if (!nothingAt(prefs + '/' + kFiles[0])) return own;

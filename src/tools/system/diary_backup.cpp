@@ -91,6 +91,7 @@ bool checkPrefBackupDate(const QDate& today) {
 }
 
 Rotation backupPreferencesToPrefBackup(const QDate& today) {
+  if (QFileInfo(rotationFolder()).isSymLink()) return Rotation::Linked;
   if (!QDir().mkpath(rotationFolder())) return Rotation::NoFolder;
   const QString fresh = generation(0);
   removeFolder(fresh);  // a leftover of an interrupted rotation

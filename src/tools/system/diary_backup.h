@@ -29,10 +29,12 @@ QString endingLine(bool stopped, int failedStatus);
 // Whether today's generation was made ("prefCheck.dat" holds today as "%Y/%m/%d").
 bool checkPrefBackupDate(const QDate& today);
 
-enum class Rotation { Done, NoFolder, CopyFailed, DateNotWritten };
+enum class Rotation { Done, NoFolder, CopyFailed, DateNotWritten, Linked };
 // Copies Preferences into the rotation, notes the date, then shifts the generations (001
 // newest, 007 oldest). The copy is made and checked first: a failed copy, or a date that
-// cannot be noted, leaves the generations and the date as they were.
+// cannot be noted, leaves the generations and the date as they were. A rotation folder that is
+// a symbolic link leads to a folder of someone's choosing: nothing is copied into it, moved or
+// removed there, and the date is not noted (Linked).
 Rotation backupPreferencesToPrefBackup(const QDate& today);
 
 // Replaces Preferences by a copy of `chosen`, whose name without extension must be

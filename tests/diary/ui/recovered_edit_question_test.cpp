@@ -10,6 +10,9 @@
 
 #include "day_documents_fixture.h"
 #include "editors/recovered_edits.h"
+#include "platform/entry_move.h"
+#include "platform/file_copy.h"
+#include "support/console_capture.h"
 #include "support/folder_snapshot.h"
 #include "support/wait_for.h"
 
@@ -217,6 +220,49 @@ TEST_F(OpenedCopyOfANewMemo, SavedItGoesWhereTheUserChoosesOnItsDay) {
   EXPECT_TRUE(folder.changedOnly({"Groceries.rtfd"}));
   EXPECT_EQ(s(calendar->memoSheet()->currentFileName()->text()), "[2008/02/28/Groceries]");
   EXPECT_TRUE(pravella::recoveredEdits().isEmpty());
+}
+
+// The recovery folder is a link to a folder of the user's: nothing is removed through it. A copy
+// there saved where the user chooses, or moved, is copied and stays, offered again, and the
+// console says so once.
+class OpenedCopyInALinkedRecoveryFolder : public OpenedCopy {
+ protected:
+  void SetUp() override {
+    QDir().mkpath(day());
+    ASSERT_TRUE(pravella::keepInRecovery(day() + "/Shopping.rtfd", [](const QString& path) {
+                  QTextDocument doc;
+                  doc.setPlainText("milk");
+                  return pravella::writeRtfdFile(path, doc);
+                }).ok);
+    ASSERT_TRUE(outside.isValid());
+    const QString moved = outside.path() + "/Recovered";
+    ASSERT_TRUE(pravella::copyRecursively(paths::recovered(), moved));
+    ASSERT_TRUE(pravella::removeEntry(paths::recovered()));
+    ASSERT_TRUE(QFile::link(moved, paths::recovered()));
+    there = std::make_unique<pravella::test::FolderSnapshot>(pravella::test::FolderSnapshot::of(moved));
+    alertAnswer = 0;  // Open
+    panelAnswer = "Groceries";
+    start();
+  }
+  pravella::test::ConsoleCapture console;
+  QTemporaryDir outside;
+  std::unique_ptr<pravella::test::FolderSnapshot> there;
+};
+
+TEST_F(OpenedCopyInALinkedRecoveryFolder, SavedOrMovedItStaysThereAndIsOfferedAgain) {
+  calendar->offerRecoveredEdits();
+  ASSERT_TRUE(becomesTrue([this] { return sheetShown(); }));
+  saveByKey();
+  ASSERT_TRUE(becomesTrue([this] { return textOf(day() + "/Groceries.rtfd") == "milk"; }));
+  const QList<pravella::RecoveredEdit> offered = pravella::recoveredEditsToOffer();
+  ASSERT_EQ(offered.size(), 1);
+  ASSERT_TRUE(pravella::moveRecoveredEdit(offered[0], day() + "/Moved.rtfd"));
+  EXPECT_EQ(s(textOf(day() + "/Moved.rtfd")), "milk");
+  EXPECT_EQ(pravella::recoveredEditsToOffer().size(), 1);
+  EXPECT_TRUE(there->unchanged());
+  EXPECT_TRUE(QFileInfo(paths::recovered()).isSymLink());
+  const QString said = QString::fromStdString(console.text());
+  EXPECT_EQ(said.count("is a link to another folder: nothing in it is removed"), 1) << s(said);
 }
 
 // A memo typed on another day and never saved: that day has no folder yet. Its Save gives the

@@ -228,12 +228,21 @@ void CalPrefBackup::backupDiaryPrefernce() {
   if (pravella::backup::checkPrefBackupDate(today)) return;
   const pravella::backup::Rotation rotation = pravella::backup::backupPreferencesToPrefBackup(today);
   if (rotation == pravella::backup::Rotation::Done) return;
-  const QString why =
-      rotation == pravella::backup::Rotation::DateNotWritten
-          ? tr("Backup: %1 cannot be written, so no copy of the preferences was made and the older "
+  QString why;
+  switch (rotation) {
+    case pravella::backup::Rotation::DateNotWritten:
+      why = tr("Backup: %1 cannot be written, so no copy of the preferences was made and the older "
                "copies were kept; tried again at the next start.")
-                .arg(pravella::backup::prefCheckFile())
-          : tr("Backup: the preferences could not be copied into PrefBackup; tried again at the next start.");
+                .arg(pravella::backup::prefCheckFile());
+      break;
+    case pravella::backup::Rotation::Linked:
+      why = tr("Backup: %1 is a link to another folder, so no copy of the preferences was made and "
+               "nothing in it was moved or removed.")
+                .arg(pravella::backup::rotationFolder());
+      break;
+    default:
+      why = tr("Backup: the preferences could not be copied into PrefBackup; tried again at the next start.");
+  }
   showErrMessageToConsole((why + u'\n').toStdString());
   messageField_->showText(why, pravella::backup::rotationFolder());
   if (host_.mainWindow) host_.mainWindow->statusBar()->showMessage(why);
