@@ -54,6 +54,8 @@
 #include "platform/notification_center.h"
 #include "platform/paths.h"
 
+#include "bench_files.h"
+
 namespace {
 
 long peakKb() {
@@ -69,12 +71,6 @@ QByteArray bigRtf(int lines) {
   rtf.reserve(static_cast<qsizetype>(lines) * 6 + 100);
   for (int i = 0; i < lines; ++i) rtf += " q\\par\n";
   return rtf + "}";
-}
-
-bool writeFile(const QString& path, const QByteArray& data) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile out(path);
-  return out.open(QIODevice::WriteOnly) && out.write(data) == data.size();
 }
 
 // `view` shows all `lines`: in itself, editable and laid out, or in the plain text view over it.

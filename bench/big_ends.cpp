@@ -55,6 +55,8 @@
 #include "tools/dictionaries/manual_library.h"
 #include "tools/finder/ui/fs_browser.h"
 
+#include "bench_files.h"
+
 namespace {
 
 constexpr int kTableRows = 1000000;
@@ -63,21 +65,6 @@ const QString kWord = QStringLiteral("zebraword");
 const std::vector<std::string> kCases{
     "memo_2mb",   "sheet_2mb",   "row_2mb",     "memo_1m",    "sheet_1m",  "row_1m",  "finder_2mb",
     "finder_1m",  "finder_text", "finder_png",  "manual_50mb", "table_1m", "pict_png", "movie_png"};
-
-// Nanoseconds on the monotonic clock, which this process and the benchmark's first share.
-long long monotonicNs() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
-bool writeFile(const QString& path, const QByteArray& data) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile out(path);
-  return out.open(QIODevice::WriteOnly) && out.write(data) == data.size();
-}
-
-const QByteArray kRtfHead = "{\\rtf1\\ansi\\deff0{\\fonttbl\\f0\\fmodern Courier;}\\f0\\fs24\n";
 
 QByteArray shortLines(int lines) {
   QByteArray rtf = kRtfHead;

@@ -66,6 +66,8 @@
 #include "platform/paths.h"
 #include "platform/rich_text_file.h"
 
+#include "bench_files.h"
+
 namespace {
 
 const QString kWord = QStringLiteral("typedword");
@@ -98,13 +100,6 @@ const QString kMark = QStringLiteral("MARK");
 
 void report(const char* what, StepWatch& steps) {
   std::fprintf(stderr, "  %s: longest step %lld ms\n", what, static_cast<long long>(steps.longest()));
-}
-
-// Nanoseconds on the monotonic clock, which this process and the benchmark's first share.
-long long monotonicNs() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
 // SIGTERM to the application, its time noted first: the unattended end leaves the process with

@@ -62,6 +62,8 @@
 #include "platform/property_list.h"
 #include "platform/read_aside.h"
 
+#include "bench_files.h"
+
 namespace {
 
 constexpr int kTableRows = 1000000;
@@ -69,20 +71,6 @@ constexpr int kPictures = 1406;
 constexpr int kWaitMs = 600000;
 
 const std::vector<std::string> kCases{"table_edit", "table_save", "table_close", "pictures_place", "pictures_end"};
-
-long long monotonicNs() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
-bool writeFile(const QString& path, const QByteArray& data) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile out(path);
-  return out.open(QIODevice::WriteOnly) && out.write(data) == data.size();
-}
-
-const QByteArray kRtfHead = "{\\rtf1\\ansi\\deff0{\\fonttbl\\f0\\fmodern Courier;}\\f0\\fs24\n";
 
 // The table's cells and the page of pictures (about 40 KB each, as photographs of a page are
 // smaller than their full size), made once.
