@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 // Nanoseconds on the monotonic clock, which a benchmark and the processes it starts share.
 inline long long monotonicNs() {
@@ -25,3 +26,19 @@ inline bool writeFile(const QString& path, const QByteArray& data) {
 
 // The head of a plain RTF document in one fixed font.
 inline const QByteArray kRtfHead = "{\\rtf1\\ansi\\deff0{\\fonttbl\\f0\\fmodern Courier;}\\f0\\fs24\n";
+
+// A plain RTF document of `lines` short lines.
+inline QByteArray shortLinesRtf(int lines) {
+  QByteArray rtf = kRtfHead;
+  rtf.reserve(static_cast<qsizetype>(lines) * 6 + 100);
+  for (int i = 0; i < lines; ++i) rtf += " q\\par\n";
+  return rtf + "}";
+}
+
+// The cells of a table of `rows` rows, each an item's name and its number.
+inline QStringList itemRows(int rows) {
+  QStringList cells;
+  cells.reserve(static_cast<qsizetype>(rows) * 2);
+  for (int r = 1; r <= rows; ++r) cells << QStringLiteral("item %1").arg(r) << QString::number(r);
+  return cells;
+}

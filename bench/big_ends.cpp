@@ -13,25 +13,18 @@
 // Without a display, Qt's offscreen platform is used.
 
 #include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QDockWidget>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QListView>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
-#include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -56,6 +49,8 @@
 #include "tools/finder/ui/fs_browser.h"
 
 #include "bench_files.h"
+#include "forked_cases.h"
+#include "step_watch.h"
 
 namespace {
 
@@ -66,17 +61,10 @@ const std::vector<std::string> kCases{
     "memo_2mb",   "sheet_2mb",   "row_2mb",     "memo_1m",    "sheet_1m",  "row_1m",  "finder_2mb",
     "finder_1m",  "finder_text", "finder_png",  "manual_50mb", "table_1m", "pict_png", "movie_png"};
 
-QByteArray shortLines(int lines) {
-  QByteArray rtf = kRtfHead;
-  rtf.reserve(static_cast<qsizetype>(lines) * 6 + 100);
-  for (int i = 0; i < lines; ++i) rtf += " q\\par\n";
-  return rtf + "}";
-}
-
 // The inputs every case links to, made once.
 void makeInputs(const QString& dir) {
-  if (!writeFile(dir + "/docs/Big2mb.rtf", shortLines(300000)) ||
-      !writeFile(dir + "/docs/Big1m.rtf", shortLines(1000000)))
+  if (!writeFile(dir + "/docs/Big2mb.rtf", shortLinesRtf(300000)) ||
+      !writeFile(dir + "/docs/Big1m.rtf", shortLinesRtf(1000000)))
     std::abort();
   QByteArray text;
   text.reserve(50 << 20);
@@ -89,10 +77,7 @@ void makeInputs(const QString& dir) {
   QDir().mkpath(dir + "/pictures");
   writeHugePng(dir + "/pictures/huge.png");
   QFile::link(dir + "/pictures/huge.png", dir + "/docs/huge.png");
-  QStringList cells;
-  cells.reserve(kTableRows * 2);
-  for (int r = 1; r <= kTableRows; ++r) cells << QStringLiteral("item %1").arg(r) << QString::number(r);
-  if (!pravella::plist::writeStringArray(dir + "/prices.dat", cells).ok) std::abort();
+  if (!pravella::plist::writeStringArray(dir + "/prices.dat", itemRows(kTableRows)).ok) std::abort();
 }
 
 QString today() {
@@ -210,15 +195,10 @@ void click(QTableWidget* table, int row, int column) {
     std::_Exit(9);
   }
   QApplication::processEvents();
-  qint64 longest = 0;
-  QElapsedTimer sinceTick;
-  QTimer ticks;
-  QObject::connect(&ticks, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
-  sinceTick.start();
-  ticks.start(5);
+  StepWatch steps;
   act();
   QTest::qWait(1000);
-  longest = std::max(longest, sinceTick.elapsed());
+  const qint64 longest = steps.longest();
   std::fprintf(stderr, "  %-12s a second of its read: longest step %4lld ms;", name.c_str(),
                static_cast<long long>(longest));
   if (!leaveNoteForAfterEnd(home, "signal", QString::number(monotonicNs()))) std::_Exit(10);
@@ -229,36 +209,22 @@ void click(QTableWidget* table, int row, int column) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
-  const std::vector<std::string> cases = argc > 2 ? std::vector<std::string>{argv[2]} : kCases;
-  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  char inputs[] = "/tmp/pravella-big-ends-XXXXXX";
-  if (!::mkdtemp(inputs)) return 1;
-  std::fprintf(stderr, "making the inputs in %s ...\n", inputs);
-  makeInputs(QString::fromLocal8Bit(inputs));
-  for (int round = 1; round <= rounds; ++round) {
-    std::fprintf(stderr, "round %d\n", round);
-    for (const std::string& name : cases) {
-      char home[] = "/tmp/pravella-big-end-XXXXXX";
-      if (!::mkdtemp(home)) return 1;
-      std::fflush(nullptr);
-      const pid_t child = ::fork();
-      if (child == 0) runCase(home, QString::fromLocal8Bit(inputs), name);
-      int status = 0;
-      rusage usage{};
-      ::wait4(child, &status, 0, &usage);
-      const long long ended = monotonicNs();
-      const QString signalled = noteFromBeforeEnd(home, "signal");
-      if (signalled.isNull())
-        std::fprintf(stderr, "  %-12s not signalled:", name.c_str());
-      else
-        std::fprintf(stderr, " the end %lld ms after SIGTERM,", (ended - signalled.toLongLong()) / 1000000);
-      std::fprintf(stderr, " %s %d, peak %ld MB\n", WIFEXITED(status) ? "status" : "signal",
-                   WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status), usage.ru_maxrss / 1024);
-      QDir(QString::fromLocal8Bit(home)).removeRecursively();
-    }
-  }
-  QDir(QString::fromLocal8Bit(inputs)).removeRecursively();
-  return 0;
+  return runForkedCases(argc, argv,
+                        {"/tmp/pravella-big-ends-XXXXXX", "/tmp/pravella-big-end-XXXXXX", kCases,
+                         [](const QString& inputs) {
+                           makeInputs(inputs);
+                           return true;
+                         },
+                         [](const std::string& name, const std::string& home, const QString& inputs) {
+                           runCase(home, inputs, name);
+                         },
+                         [](const std::string& name, const CaseEnd& end) {
+                           const QString signalled = noteFromBeforeEnd(end.home, "signal");
+                           if (signalled.isNull())
+                             std::fprintf(stderr, "  %-12s not signalled:", name.c_str());
+                           else
+                             std::fprintf(stderr, " the end %lld ms after SIGTERM,",
+                                          (end.endedNs - signalled.toLongLong()) / 1000000);
+                           std::fprintf(stderr, " %s %d, peak %ld MB\n", end.how(), end.code(), end.peakMb);
+                         }});
 }

@@ -47,6 +47,7 @@
 #include <unistd.h>
 #include "after_end.h"
 #include "child_application.h"
+#include "forked_cases.h"
 
 #include <QApplication>
 #include <QDate>
@@ -441,19 +442,15 @@ int main(int argc, char** argv) {
   for (const auto& [which, title] : cases) {
     if (only > 0 && static_cast<int>(which) != only - 1) continue;
     if (which == Case::PrintTimed && only == 0) continue;  // long: only when asked for
-    char home[] = "/tmp/pravella-flood-XXXXXX";
-    if (!::mkdtemp(home)) return 1;
     std::fprintf(stderr, "%s\n", title);
-    const pid_t child = ::fork();
-    if (child == 0) runCase(which, home);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-      std::fprintf(stderr, "  the case ended with %s %d\n", WIFEXITED(status) ? "status" : "signal",
-                   WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
-    if (runAfterEnd(home, [&] { return afterTheEnd(which, home); }) != 0)
-      std::fprintf(stderr, "  what the end saved could not be checked\n");
-    QDir(QString::fromLocal8Bit(home)).removeRecursively();
+    if (!runInForkedHome(
+            "/tmp/pravella-flood-XXXXXX", [which = which](const std::string& home) { runCase(which, home); },
+            [which = which](const CaseEnd& end) {
+              sayIfNotClean(end);
+              if (runAfterEnd(end.home, [&] { return afterTheEnd(which, end.home); }) != 0)
+                std::fprintf(stderr, "  what the end saved could not be checked\n");
+            }))
+      return 1;
   }
   for (const pid_t pid : spinners) ::kill(pid, SIGKILL);
   for (const pid_t pid : spinners) ::waitpid(pid, nullptr, 0);

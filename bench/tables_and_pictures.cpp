@@ -16,9 +16,6 @@
 // Aim: the longest step at most about 100 ms; the end within 3 s, status 0.
 
 #include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -39,9 +36,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
-#include <QTimer>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +58,8 @@
 #include "platform/read_aside.h"
 
 #include "bench_files.h"
+#include "forked_cases.h"
+#include "step_watch.h"
 
 namespace {
 
@@ -75,10 +72,7 @@ const std::vector<std::string> kCases{"table_edit", "table_save", "table_close",
 // The table's cells and the page of pictures (about 40 KB each, as photographs of a page are
 // smaller than their full size), made once.
 void makeInputs(const QString& dir) {
-  QStringList cells;
-  cells.reserve(kTableRows * 2);
-  for (int r = 1; r <= kTableRows; ++r) cells << QStringLiteral("item %1").arg(r) << QString::number(r);
-  if (!pravella::plist::writeStringArray(dir + "/prices.dat", cells).ok) std::abort();
+  if (!pravella::plist::writeStringArray(dir + "/prices.dat", itemRows(kTableRows)).ok) std::abort();
   QByteArray index = "<html><body>";
   for (int n = 1; n <= kPictures; ++n) {
     QByteArray bytes = "picture " + QByteArray::number(n);
@@ -102,16 +96,36 @@ QPushButton* buttonIn(QWidget* view, const QString& title) {
 
 // The window thread's longest step while `act` runs and until `over`.
 long long longestStep(const std::function<void()>& act, const std::function<bool()>& over) {
-  qint64 longest = 0;
-  QElapsedTimer sinceTick;
-  QTimer ticks;
-  QObject::connect(&ticks, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
   QApplication::processEvents();
-  sinceTick.start();
-  ticks.start(5);
+  StepWatch steps;
   act();
   if (!QTest::qWaitFor(over, kWaitMs)) std::_Exit(11);
-  return std::max(longest, sinceTick.elapsed());
+  return steps.longest();
+}
+
+// The pictures' loopback server over `folder`, for every case; its port, 0 when it never said
+// one. It logs nothing: nobody reads its output while a case runs, and a full pipe would hold it.
+int servePictures(QProcess& server, const QString& folder) {
+  server.setProcessChannelMode(QProcess::MergedChannels);
+  server.start(QStringLiteral("/usr/bin/python3"),
+               {"-u", "-c",
+                "import http.server, sys\n"
+                "class Quiet(http.server.SimpleHTTPRequestHandler):\n"
+                "    def log_message(self, *args): pass\n"
+                "served = sys.argv[1]\n"
+                "s = http.server.ThreadingHTTPServer(('127.0.0.1', 0),\n"
+                "    lambda *a, **k: Quiet(*a, directory=served, **k))\n"
+                "print('port', s.server_address[1], flush=True)\n"
+                "s.serve_forever()\n",
+                folder});
+  int port = 0;
+  QByteArray said;
+  static const QRegularExpression kPort(QStringLiteral("port (\\d+)"));
+  while (port == 0 && server.waitForReadyRead(10000)) {
+    said += server.readAll();
+    if (const auto m = kPort.match(QString::fromUtf8(said)); m.hasMatch()) port = m.captured(1).toInt();
+  }
+  return port;
 }
 
 [[noreturn]] void runCase(const std::string& home, const QString& inputs, const std::string& name, int port) {
@@ -222,66 +236,32 @@ long long longestStep(const std::function<void()>& act, const std::function<bool
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
-  const std::vector<std::string> cases = argc > 2 ? std::vector<std::string>{argv[2]} : kCases;
-  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  char inputs[] = "/tmp/pravella-tables-pictures-XXXXXX";
-  if (!::mkdtemp(inputs)) return 1;
-  std::fprintf(stderr, "making the inputs in %s ...\n", inputs);
-  std::fflush(nullptr);
-  makeInputs(QString::fromLocal8Bit(inputs));
-  // The pictures' loopback server, for every case. It logs nothing: nobody reads its output
-  // while a case runs, and a full pipe would hold it.
   QProcess server;
-  server.setProcessChannelMode(QProcess::MergedChannels);
-  server.start(QStringLiteral("/usr/bin/python3"),
-               {"-u", "-c",
-                "import http.server, sys\n"
-                "class Quiet(http.server.SimpleHTTPRequestHandler):\n"
-                "    def log_message(self, *args): pass\n"
-                "served = sys.argv[1]\n"
-                "s = http.server.ThreadingHTTPServer(('127.0.0.1', 0),\n"
-                "    lambda *a, **k: Quiet(*a, directory=served, **k))\n"
-                "print('port', s.server_address[1], flush=True)\n"
-                "s.serve_forever()\n",
-                QString::fromLocal8Bit(inputs) + "/served"});
   int port = 0;
-  QByteArray said;
-  static const QRegularExpression kPort(QStringLiteral("port (\\d+)"));
-  while (port == 0 && server.waitForReadyRead(10000)) {
-    said += server.readAll();
-    if (const auto m = kPort.match(QString::fromUtf8(said)); m.hasMatch()) port = m.captured(1).toInt();
-  }
-  if (port == 0) return 1;
-  for (int round = 1; round <= rounds; ++round) {
-    std::fprintf(stderr, "round %d\n", round);
-    for (const std::string& name : cases) {
-      char home[] = "/tmp/pravella-tables-pictures-home-XXXXXX";
-      if (!::mkdtemp(home)) return 1;
-      std::fflush(nullptr);
-      const pid_t child = ::fork();
-      if (child == 0) runCase(home, QString::fromLocal8Bit(inputs), name, port);
-      int status = 0;
-      rusage usage{};
-      ::wait4(child, &status, 0, &usage);
-      const long long ended = monotonicNs();
-      if (const QString signalled = noteFromBeforeEnd(home, "signal"); !signalled.isNull()) {
-        int placed = 0;
-        QDirIterator pictures(QString::fromLocal8Bit(home), {QStringLiteral("*.jpg")}, QDir::Files,
-                              QDirIterator::Subdirectories);
-        while (pictures.hasNext())
-          if (pictures.next().contains(QLatin1String("/many.pictd/p"))) ++placed;
-        std::fprintf(stderr, "  %-15s the end %lld ms after SIGTERM, %d of %d pictures placed,", name.c_str(),
-                     (ended - signalled.toLongLong()) / 1000000, placed, kPictures);
-      }
-      std::fprintf(stderr, "  %s %d, peak %ld MB\n", WIFEXITED(status) ? "status" : "signal",
-                   WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status), usage.ru_maxrss / 1024);
-      QDir(QString::fromLocal8Bit(home)).removeRecursively();
-    }
-  }
+  const int status = runForkedCases(
+      argc, argv,
+      {"/tmp/pravella-tables-pictures-XXXXXX", "/tmp/pravella-tables-pictures-home-XXXXXX", kCases,
+       [&](const QString& inputs) {
+         makeInputs(inputs);
+         port = servePictures(server, inputs + "/served");
+         return port != 0;
+       },
+       [&](const std::string& name, const std::string& home, const QString& inputs) {
+         runCase(home, inputs, name, port);
+       },
+       [](const std::string& name, const CaseEnd& end) {
+         if (const QString signalled = noteFromBeforeEnd(end.home, "signal"); !signalled.isNull()) {
+           int placed = 0;
+           QDirIterator pictures(QString::fromStdString(end.home), {QStringLiteral("*.jpg")}, QDir::Files,
+                                 QDirIterator::Subdirectories);
+           while (pictures.hasNext())
+             if (pictures.next().contains(QLatin1String("/many.pictd/p"))) ++placed;
+           std::fprintf(stderr, "  %-15s the end %lld ms after SIGTERM, %d of %d pictures placed,", name.c_str(),
+                        (end.endedNs - signalled.toLongLong()) / 1000000, placed, kPictures);
+         }
+         std::fprintf(stderr, "  %s %d, peak %ld MB\n", end.how(), end.code(), end.peakMb);
+       }});
   server.kill();
   server.waitForFinished(5000);
-  QDir(QString::fromLocal8Bit(inputs)).removeRecursively();
-  return 0;
+  return status;
 }
