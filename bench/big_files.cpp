@@ -33,6 +33,7 @@
 #include <map>
 #include <memory>
 
+#include "bench_files.h"
 #include "big_inputs.h"
 #include "case_processes.h"
 #include "diary/diary_globals.h"
@@ -60,8 +61,7 @@ constexpr int kTableRows = 1000000;
 // ---------------------------------------------------------------- inputs
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) std::abort();
+  if (!writeFile(path, bytes)) std::abort();
 }
 
 void makeInputs(const QString& dir) {
@@ -72,17 +72,13 @@ void makeInputs(const QString& dir) {
   writeBytes(dir + "/text50.txt", text);
   writeBytes(dir + "/text_whole.txt",
              text.left(text.lastIndexOf('\n', pravella::finder::kWholePreviewBytes - 1) + 1));
-  QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl\\f0\\fmodern Courier;}\\f0\\fs24\n";
+  QByteArray rtf = kRtfHead;
   for (int i = 0; i < 1000000; ++i) rtf += "line " + QByteArray::number(i) + "\\par\n";
   writeBytes(dir + "/memo1m.rtf", rtf + "}");
+  // 2.1 MB of 300,000 short lines, one that fits a memo.
+  writeBytes(dir + "/memo2mb.rtf", shortLinesRtf(300000));
   {
-    // 2.1 MB of 300,000 short lines, one that fits a memo.
-    QByteArray shortLines = "{\\rtf1\\ansi\\deff0{\\fonttbl\\f0\\fmodern Courier;}\\f0\\fs24\n";
-    for (int i = 0; i < 300000; ++i) shortLines += " q\\par\n";
-    writeBytes(dir + "/memo2mb.rtf", shortLines + "}");
-  }
-  {
-    QByteArray memo = "{\\rtf1\\ansi\\deff0{\\fonttbl\\f0\\fmodern Courier;}\\f0\\fs24\n";
+    QByteArray memo = kRtfHead;
     for (int i = 0; i < 100000; ++i) memo += "a memo line of some words " + QByteArray::number(i) + "\\par\n";
     writeBytes(dir + "/memo100k.rtf", memo + "}");
     // The largest the preview still shows whole, read on the window's thread.
@@ -91,12 +87,9 @@ void makeInputs(const QString& dir) {
   QDir().mkpath(dir + "/Manual/vk_function");
   writeBytes(dir + "/Manual/vk_function/page3.rtf", rtf.left(3 << 20) + "}");
   writeBytes(dir + "/Manual/vk_function/page50.rtf", rtf + rtf.left((50 << 20) - rtf.size()) + "}");
-  QStringList cells;
-  cells.reserve(kTableRows * 2);
-  for (int r = 1; r <= kTableRows; ++r) cells << QStringLiteral("item %1").arg(r) << QString::number(r);
   QDir().mkpath(dir + "/Table.tbld");
   pravella::plist::writeStringArray(dir + "/Table.tbld/t.col", {"No.", "item", "price"});
-  pravella::plist::writeStringArray(dir + "/Table.tbld/t.dat", cells);
+  pravella::plist::writeStringArray(dir + "/Table.tbld/t.dat", itemRows(kTableRows));
   writeBytes(dir + "/Table.rtf", "{\\rtf1 see <t>}");
   writeHugePng(dir + "/huge.png");
   QDir().mkpath(dir + "/Pictures");

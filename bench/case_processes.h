@@ -13,7 +13,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +21,7 @@
 #include <initializer_list>
 
 #include "slow_events.h"
+#include "step_watch.h"
 
 inline qint64 peakKb() {
   QFile status(QStringLiteral("/proc/self/status"));
@@ -33,20 +33,12 @@ inline qint64 peakKb() {
 
 // Runs `act`, then the event loop until `shown()`, timing the window thread's longest step.
 inline void measure(const char* name, const std::function<void()>& act, const std::function<bool()>& shown) {
-  qint64 longest = 0;
-  QElapsedTimer sinceTick;
-  QTimer ticks;
-  ticks.setInterval(5);
-  QObject::connect(&ticks, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
+  StepWatch steps;
   QElapsedTimer total;
   total.start();
-  sinceTick.start();
-  ticks.start();
   act();
-  longest = std::max(longest, sinceTick.elapsed());
   (void)QTest::qWaitFor(shown, 1800000);  // "never shown" is printed below
-  longest = std::max(longest, sinceTick.elapsed());
-  std::printf("%-18s longest step %6lld ms  shown after %7lld ms  peak %6lld MB%s\n", name, longest,
+  std::printf("%-18s longest step %6lld ms  shown after %7lld ms  peak %6lld MB%s\n", name, steps.longest(),
               total.elapsed(), peakKb() / 1024, shown() ? "" : "  (never shown)");
   std::fflush(stdout);
 }
