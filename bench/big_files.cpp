@@ -11,6 +11,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
@@ -211,7 +212,10 @@ int runCase(const QString& name, const QString& dir) {
       table.sheetOpenAction(QStringLiteral("t"));
       (void)QTest::qWaitFor(loaded, 600000);
       (void)QTest::qWaitFor([] { return pravella::asideWorkGoing() == 0; }, 600000);
-      view->model()->setData(view->model()->index(kTableRows - 1, 1), QStringLiteral("edited"));
+      // A value the cell does not hold yet: the inputs are shared by the rounds and the save
+      // cases write into them, and an unchanged cell would time a save with nothing to write.
+      const QModelIndex cell = view->model()->index(kTableRows - 1, 1);
+      view->model()->setData(cell, QStringLiteral("edited %1").arg(QDateTime::currentMSecsSinceEpoch()));
       if (name == QLatin1String("table_save")) {
         // Shown: written, its worker done.
         measure(
