@@ -89,7 +89,9 @@ QString nowDateTimeString();
 // string on success, else the reason.
 QString saveResultText(const QString& text, const QString& path);
 
-// Asks the tracking window to open the movie file. Observers answer true when it opened.
+// Opens the movie file (on the asking thread, aside when that is the window's own) and asks the
+// tracking window to show it: the notification carries the path as its text and the movie as
+// its payload. Observers answer true when it is shown.
 inline constexpr char kOpenMovieImageWindowNotification[] = "openMovieImageWindowWithMovie";
 OpenMovieResult openMovieImageWindowWithMovie(const QString& path);
 

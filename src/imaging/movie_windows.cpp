@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "imaging/movie/movie_open_away.h"
 #include "lang/report.h"
 #include "platform/bounded_read.h"
 #include "platform/notification_center.h"
@@ -200,8 +201,14 @@ OpenMovieResult openMovieWindowWithMovie(const QString& path, const QString& tit
   // A named pipe or a device is never opened: the open would wait for a writer, or never end,
   // with the window's thread held.
   if (!specialFileKind(path).isEmpty()) return OpenMovieResult::NotAMovie;
-  const QVariant reply = center.post(name, QString(), QStringList{path, title});
-  return reply.toBool() ? OpenMovieResult::Opened : OpenMovieResult::NotAMovie;
+  // Read here, never on the window's thread, which only shows the movie read.
+  std::shared_ptr<movie::MovieDocument> opened = movie::openAwayFromWindow(path);
+  if (!opened) return OpenMovieResult::NotAMovie;
+  Notification n;
+  n.name = name;
+  n.text = title;
+  n.payload = QVariant::fromValue(std::move(opened));
+  return center.post(n).toBool() ? OpenMovieResult::Opened : OpenMovieResult::NotAMovie;
 }
 
 bool showMovieInMovieWindow(std::shared_ptr<movie::MovieDocument> movie, const QString& title) {

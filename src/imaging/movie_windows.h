@@ -100,9 +100,10 @@ int domaCaptureMovieImageToPICT(const QString& title, const double* pair, Pictur
 void intensityOf(const QImage& frame, double* out);
 Picture pictureOfFrame(const QImage& frame);
 
-// Asks the movie windows to open the movie file under the title (reusing the window of that
-// title, or a new one). The request goes out as the notification below with the strings
-// (path, title); its observer answers true when the file opened as a movie.
+// Opens the movie file and asks the movie windows to show it under the title (reusing the
+// window of that title, or a new one). The movie is read on the asking thread (aside when that is
+// the window's own), then goes out as the notification below with the title as its text and
+// the movie as its payload; its observer answers true when a window shows it.
 inline constexpr char kOpenMovieWindowNotification[] = "openMovieWindowWithMovie";
 enum class OpenMovieResult { NoReceiver, Opened, NotAMovie };
 OpenMovieResult openMovieWindowWithMovie(const QString& path, const QString& title);

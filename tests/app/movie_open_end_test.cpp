@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include "child_app.h"
+#include "imaging/movie/movie_open_away.h"
 #include "platform/paths.h"
 #include "platform/read_aside.h"
 #include "platform/rich_text_file.h"
@@ -38,7 +39,7 @@ std::atomic<bool> opening{false};
 [[noreturn]] void openMovieThenEnd() {
   takeParentsHome();
   ::alarm(600);  // an end that hangs fails the case
-  Calcndar::setMovieOpenHookForTests([] {
+  pravella::movie::setMovieOpenHookForTests([] {
     opening = true;
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
   });

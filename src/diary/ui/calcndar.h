@@ -51,8 +51,6 @@ class TallDocumentView;
 class Calcndar : public QObject, public DiaryFileTableDelegate {
   Q_OBJECT
  public:
-  // Called on the worker before a day's movie is opened: a test holds the open there.
-  static void setMovieOpenHookForTests(std::function<void()> hook);
   // The grid's cells 0-36 hold days; 37-41 are fixed buttons.
   static constexpr int kLastDayCell = 36;
 

@@ -42,6 +42,7 @@
 #include "editors/ui/temporary_highlights.h"
 #include "editors/ui/unread_document_notice.h"
 #include "imaging/acr_nema.h"
+#include "imaging/movie/movie_open_away.h"
 #include "imaging/movie_windows.h"
 #include "lang/values.h"
 #include "platform/bounded_read.h"
@@ -557,17 +558,6 @@ void Calcndar::openImage(const QString& path) {
       });
 }
 
-namespace {
-
-std::function<void()>& movieOpenHook() {
-  static std::function<void()> hook;
-  return hook;
-}
-
-}  // namespace
-
-void Calcndar::setMovieOpenHookForTests(std::function<void()> hook) { movieOpenHook() = std::move(hook); }
-
 void Calcndar::openMovie(const QString& path, const QString& name) {
   // Opening reads the movie's whole packet index (seconds for a long movie, and the media
   // libraries load with the first): aside, the window answering meanwhile and the end not
@@ -579,11 +569,9 @@ void Calcndar::openMovie(const QString& path, const QString& name) {
   using Opened = std::pair<std::shared_ptr<pravella::movie::MovieDocument>, QString>;
   pravella::runAside<Opened>(
       this,
-      [path, hook = movieOpenHook()] {
-        if (hook) hook();
+      [path] {
         QString why;
-        std::shared_ptr<pravella::movie::MovieDocument> movie =
-            pravella::movie::MovieDocument::open(path, &why);
+        std::shared_ptr<pravella::movie::MovieDocument> movie = pravella::movie::openOnThisThread(path, &why);
         return Opened{std::move(movie), why};
       },
       [this, reading, name, note](Opened opened) {

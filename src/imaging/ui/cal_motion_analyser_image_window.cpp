@@ -376,16 +376,14 @@ bool CalMotionAnalyserImageWindow::eventFilter(QObject* watched, QEvent* event) 
   return QObject::eventFilter(watched, event);
 }
 
-bool openMovieImageWindowWithMovie(const QString& path) {
-  std::unique_ptr<movie::MovieDocument> doc = movie::MovieDocument::open(path);
+bool showMovieInMovieImageWindow(std::shared_ptr<movie::MovieDocument> doc, const QString& path) {
   if (!doc) return false;
   if (!movieImageWindowID()) {
     new CalMotionAnalyserImageWindow;  // lives as a child of its window
     placeBesideMainWindow(movieImageWindowID()->window(), programWindowAnchor());
   }
   CalMotionAnalyserImageWindow* w = movieImageWindowID().data();
-  w->setMovieToMovieImageWindow(std::shared_ptr<movie::MovieDocument>(std::move(doc)),
-                                QFileInfo(path).fileName());
+  w->setMovieToMovieImageWindow(std::move(doc), QFileInfo(path).fileName());
   w->window()->show();
   w->window()->raise();
   return true;

@@ -110,8 +110,9 @@ class CalMotionAnalyserImageWindow : public QObject {
 
 // The one tracking window, or none.
 QPointer<CalMotionAnalyserImageWindow>& movieImageWindowID();
-// Opens the movie in the tracking window (made when there is none); false when it is no movie.
-bool openMovieImageWindowWithMovie(const QString& path);
+// Shows a movie opened already (off the GUI thread) from the file at path in the tracking window
+// (made when there is none); false when there is no movie.
+bool showMovieInMovieImageWindow(std::shared_ptr<movie::MovieDocument> doc, const QString& path);
 // The placeholder movie, with no file name.
 bool openNulMovieImageWindow();
 

@@ -275,10 +275,6 @@ bool showMovie(std::shared_ptr<movie::MovieDocument> shared, const QString& titl
 
 }  // namespace
 
-bool openMovieWindowWithMovie_NSString(const QString& path, const QString& title) {
-  return showMovie(movie::MovieDocument::open(path), title);
-}
-
 bool showOpenedMovie(std::shared_ptr<movie::MovieDocument> movie, const QString& title) {
   return showMovie(std::move(movie), title);
 }

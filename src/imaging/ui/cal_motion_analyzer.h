@@ -54,9 +54,8 @@ class CalMotionAnalyzer : public QObject {
 QPointer<CalMotionAnalyzer>& movieWindowID();
 CalMotionAnalyzer* controllerOf(const motion::MovieWindowHandle& handle);
 
-// Opening by title, on the GUI thread: false when the file is no movie (nothing changes).
-bool openMovieWindowWithMovie_NSString(const QString& path, const QString& title);
-// A movie opened already (aside), shown as above.
+// A movie opened already (off the GUI thread) shown under the title, in the window of that
+// title or a new one; false when there is no movie (nothing changes).
 bool showOpenedMovie(std::shared_ptr<movie::MovieDocument> movie, const QString& title);
 // The placeholder movie (the application icon) under "_Movie_".
 bool openNulMovieWindow();

@@ -47,15 +47,15 @@ ImagingWindowManager::ImagingWindowManager(QWidget* mainWindow, QObject* parent)
     const auto [w, h] = pairOf(n);
     sizePictWindow(n.text, w, h);
   });
-  center.addObserver(QString::fromLatin1(motion::kOpenMovieWindowNotification), this, [](Notification& n) {
-    n.reply = openMovieWindowWithMovie_NSString(n.strings.value(0), n.strings.value(1));
-  });
-  center.addObserver(QString::fromLatin1(motion::kShowMovieWindowNotification), this, [](Notification& n) {
-    n.reply = showOpenedMovie(n.payload.value<std::shared_ptr<movie::MovieDocument>>(), n.text);
-  });
+  // Both come with the movie read already (a long one takes seconds): the window shows it.
+  for (const char* name : {motion::kOpenMovieWindowNotification, motion::kShowMovieWindowNotification})
+    center.addObserver(QString::fromLatin1(name), this, [](Notification& n) {
+      n.reply = showOpenedMovie(n.payload.value<std::shared_ptr<movie::MovieDocument>>(), n.text);
+    });
 
-  center.addObserver(QString::fromLatin1(motion::kOpenMovieImageWindowNotification), this,
-                     [](Notification& n) { n.reply = openMovieImageWindowWithMovie(n.text); });
+  center.addObserver(QString::fromLatin1(motion::kOpenMovieImageWindowNotification), this, [](Notification& n) {
+    n.reply = showMovieInMovieImageWindow(n.payload.value<std::shared_ptr<movie::MovieDocument>>(), n.text);
+  });
 
   namespace mb = moviebuilder;
   center.addObserver(QString::fromLatin1(mb::kOpenNotification), this,

@@ -17,6 +17,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "imaging/movie/movie_open_away.h"
+#include "platform/bounded_read.h"
+#include "platform/read_aside.h"
+
 namespace pravella::imaging {
 
 using movie::MovieDocument;
@@ -55,6 +59,9 @@ MovieView::MovieView(QWidget* parent) : QWidget(parent) {
 MovieView::~MovieView() = default;
 
 void MovieView::setMovie(std::shared_ptr<MovieDocument> movie) {
+  // A movie given while a dropped file opens overtakes it.
+  if (opening_) ++drops_;
+  opening_ = false;
   stop();
   movie_ = std::move(movie);
   refresh();
@@ -75,10 +82,12 @@ void MovieView::refresh() {
   slider_->blockSignals(false);
   const double seconds = static_cast<double>(now) / movie::kMovieTimeScale;
   const int whole = static_cast<int>(seconds);
-  timeLabel_->setText(QStringLiteral("%1:%2.%3")
-                          .arg(whole / 60)
-                          .arg(whole % 60, 2, 10, QLatin1Char('0'))
-                          .arg(static_cast<int>((seconds - whole) * 100), 2, 10, QLatin1Char('0')));
+  // The bar says that a dropped file opens until it is in.
+  if (!opening_)
+    timeLabel_->setText(QStringLiteral("%1:%2.%3")
+                            .arg(whole / 60)
+                            .arg(whole % 60, 2, 10, QLatin1Char('0'))
+                            .arg(static_cast<int>((seconds - whole) * 100), 2, 10, QLatin1Char('0')));
   playButton_->setIcon(style()->standardIcon(isPlaying() ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
   update();
   emit currentTimeChanged(now);
@@ -285,11 +294,25 @@ void MovieView::dropEvent(QDropEvent* event) {
 }
 
 bool MovieView::openDroppedFile(const QString& path) {
-  if (path.isEmpty() || QFileInfo(path).isDir()) return false;
-  std::unique_ptr<MovieDocument> dropped = MovieDocument::open(path);
-  if (!dropped) return false;
-  setMovie(std::shared_ptr<MovieDocument>(std::move(dropped)));
-  emit movieDropped(path);
+  // A named pipe or a device would never end its open.
+  if (path.isEmpty() || QFileInfo(path).isDir() || !specialFileKind(path).isEmpty()) return false;
+  // Opening reads the movie's whole packet index, seconds for a long one: aside, the bar saying
+  // so and the window answering meanwhile. A later drop overtakes it.
+  const int opening = ++drops_;
+  opening_ = true;
+  timeLabel_->setText(tr("Opening %1 …").arg(QFileInfo(path).fileName()));
+  runAside<std::shared_ptr<MovieDocument>>(
+      this, [path] { return movie::openOnThisThread(path); },
+      [this, opening, path](std::shared_ptr<MovieDocument> dropped) {
+        if (opening != drops_) return;
+        opening_ = false;
+        if (!dropped) {
+          refresh();  // a file that is no movie changes nothing
+          return;
+        }
+        setMovie(std::move(dropped));
+        emit movieDropped(path);
+      });
   return true;
 }
 

@@ -58,9 +58,12 @@ class MovieView : public QWidget {
   void setPlaysEveryFrame(bool every) { everyFrame_ = every; }
   bool playsEveryFrame() const { return everyFrame_; }
 
-  // What a drop of a file does: the movie in the file replaces the shown one; a file that is
-  // no movie changes nothing (false).
+  // What a drop of a file does: the movie in the file, opened aside (the bar saying "Opening
+  // name …"), replaces the shown one; a file that is no movie changes nothing. False when the
+  // file is ignored at once (none, a folder, a named pipe or a device).
   bool openDroppedFile(const QString& path);
+  // A dropped file is being opened.
+  bool isOpeningDrop() const { return opening_; }
 
   // The size that shows the movie at natural size with the bar.
   QSize movieSizeWithBar() const;
@@ -88,6 +91,8 @@ class MovieView : public QWidget {
 
   std::shared_ptr<movie::MovieDocument> movie_;
   bool editable_ = false;
+  int drops_ = 0;
+  bool opening_ = false;
   QTimer timer_;
   double rate_ = 1.0;
   int loopMode_ = 0;

@@ -7,28 +7,37 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
 #include <QFile>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
+#include <QUrl>
 
 #include <opencv2/imgproc.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "imaging/movie/movie_open_away.h"
 #include "imaging/movie_windows.h"
 #include "imaging/ui/cal_motion_analyzer.h"
 #include "imaging/ui/imaging_window_manager.h"
 #include "imaging/ui/movie_view.h"
 #include "lang/builtins/startup.h"
 #include "lang/executor.h"
+#include "platform/read_aside.h"
 #include "support/test_home.h"
 #include "support/test_movie.h"
+#include "support/wait_for.h"
 
 namespace {
 
@@ -36,6 +45,22 @@ using namespace pravella::imaging;
 using namespace pravella::motion;
 
 std::string run(const std::string& program) { return pravella::runVkProgram(program).output(); }
+
+using pravella::test::becomesTrue;
+
+// A file dropped on the view as a file manager drops it: the drag enters, moves and drops.
+void dropOn(QWidget* view, const QString& file) {
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(file)});
+  const QPoint at = view->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(view, &enter);
+  QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(view, &move);
+  if (!move.isAccepted()) return;
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(view, &drop);
+}
 
 class MovieWindows : public testing::Test {
  protected:
@@ -47,6 +72,7 @@ class MovieWindows : public testing::Test {
     main_.show();
   }
   void TearDown() override {
+    pravella::movie::setMovieOpenHookForTests({});
     doCloseAllMovieWindow();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
@@ -178,17 +204,87 @@ TEST_F(MovieWindows, AFileThatIsNoMovieOpensNothing) {
   // Dropped on an open window, it is ignored; a movie dropped replaces the shown one.
   ASSERT_EQ(open("A"), ".OK.\n");
   MovieView* view = window("A")->movieView();
-  auto drop = [view](const QString& file) { return view->openDroppedFile(file); };
   pravella::movie::MovieDocument* shown = view->movie();
-  EXPECT_FALSE(drop(text.fileName()));
-  EXPECT_FALSE(drop(pravella::test::home()));
-  EXPECT_EQ(view->movie(), shown);
+  for (const QString& file : {text.fileName(), pravella::test::home(), pravella::test::home() + "/pipe.mov"}) {
+    dropOn(view, file);
+    ASSERT_TRUE(becomesTrue([&] { return !view->isOpeningDrop(); }, 30000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->movie(), shown) << file.toStdString();
+  }
   const QString other = pravella::test::home() + "/other.avi";
   ASSERT_TRUE(pravella::test::writeGreyMovie(other, 3, 32, 16));
-  EXPECT_TRUE(drop(other));
-  EXPECT_NE(view->movie(), shown);
+  dropOn(view, other);
+  ASSERT_TRUE(becomesTrue([&] { return view->movie() != shown; }, 30000));
   EXPECT_EQ(view->movie()->frameCount(), 3);
   EXPECT_EQ(window("A")->window()->size(), QSize(32, 16 + 20));
+}
+
+TEST_F(MovieWindows, AMovieDroppedIsOpenedAsideSayingSoTheWindowAnswering) {
+  ASSERT_EQ(open("A"), ".OK.\n");
+  MovieView* view = window("A")->movieView();
+  const QString longMovie = pravella::test::home() + "/long.mov";
+  ASSERT_TRUE(pravella::test::writeManyFramesMovie(longMovie, 2000));
+  // The open waits until the window has answered a timer set once it began.
+  std::atomic<bool> opening{false}, answered{false}, answeredWhileOpening{false};
+  pravella::movie::setMovieOpenHookForTests([&] {
+    opening = true;
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!answered && std::chrono::steady_clock::now() < bound)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    answeredWhileOpening = answered.load();
+  });
+  dropOn(view, longMovie);
+  EXPECT_TRUE(view->isOpeningDrop());
+  EXPECT_EQ(view->findChild<QLabel*>("timeLabel")->text(), "Opening long.mov …");
+  ASSERT_TRUE(becomesTrue([&] { return opening.load(); }, 30000));
+  QTimer::singleShot(0, view, [&] { answered = true; });
+  ASSERT_TRUE(becomesTrue([&] { return !view->isOpeningDrop(); }, 60000));
+  EXPECT_TRUE(answeredWhileOpening);
+  EXPECT_EQ(view->movie()->frameCount(), 2000);
+  EXPECT_EQ(view->findChild<QLabel*>("timeLabel")->text(), "0:00.00");
+  EXPECT_EQ(window("A")->window()->size(), QSize(16, 16 + 20));
+
+  // A program's movie given to the window while a drop opens overtakes the drop, which is
+  // held until the program's is shown.
+  std::atomic<bool> held{true}, release{false};
+  opening = false;
+  pravella::movie::setMovieOpenHookForTests([&] {
+    if (!held.exchange(false)) return;
+    opening = true;
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!release && std::chrono::steady_clock::now() < bound)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  });
+  dropOn(view, longMovie);
+  ASSERT_TRUE(becomesTrue([&] { return opening.load(); }, 30000));
+  ASSERT_EQ(open("A"), ".OK.\n");
+  EXPECT_FALSE(view->isOpeningDrop());
+  EXPECT_EQ(view->movie()->frameCount(), 30);
+  release = true;
+  ASSERT_TRUE(becomesTrue([] { return pravella::asideWorkGoing() == 0; }, 30000));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view->movie()->frameCount(), 30);
+  EXPECT_EQ(view->findChild<QLabel*>("timeLabel")->text(), "0:00.00");
+}
+
+TEST_F(MovieWindows, AProgramOnTheWindowsThreadHasItsMovieOpenedAsideTheWindowAnswering) {
+  std::atomic<bool> answered{false}, answeredWhileOpening{false};
+  pravella::movie::setMovieOpenHookForTests([&] {
+    // Set on the window's thread: it answers only if the open is elsewhere.
+    QTimer::singleShot(0, qApp, [&] { answered = true; });
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!answered && std::chrono::steady_clock::now() < bound)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    answeredWhileOpening = answered.load();
+  });
+  for (const char* builtin : {"openMovieWindow", "maOpenMovie"}) {
+    answered = false;
+    answeredWhileOpening = false;
+    EXPECT_EQ(run(std::string(builtin) + "(\"" + path_.toStdString() + "\", \"" + builtin + "\");"), ".OK.\n");
+    EXPECT_TRUE(answeredWhileOpening) << builtin;
+    ASSERT_TRUE(window(builtin)) << builtin;
+    EXPECT_EQ(window(builtin)->movieView()->movie()->frameCount(), 30);
+  }
 }
 
 TEST_F(MovieWindows, ThePlaceholderMovieAndTheMenu) {
