@@ -1,6 +1,7 @@
-// The end asked for by SIGTERM while a day's movie is being opened (its packet index read
-// aside, held on its worker for good here): the end does not wait for the open, ends with
-// status 0 and writes nothing into the day's folder.
+// The end asked for by SIGTERM while a movie is being opened (its packet index read aside, or
+// on the thread of the program that opens it, held there for good here): the end does not wait
+// for the open and ends with status 0; a day's movie leaves the day's folder as it was, a
+// program's open leaves the memo the program was typed into saved.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,10 +19,14 @@
 #include <QTest>
 
 #include "child_app.h"
+#include "diary/ui/main_window.h"
+#include "editors/ui/main_text_view.h"
 #include "imaging/movie/movie_open_away.h"
 #include "platform/paths.h"
 #include "platform/read_aside.h"
 #include "platform/rich_text_file.h"
+#include "support/test_home.h"
+#include "support/wait_for.h"
 #include "support/folder_snapshot.h"
 #include "support/test_movie.h"
 
@@ -54,6 +59,51 @@ std::atomic<bool> opening{false};
     std::_Exit(5);
   ::raise(SIGTERM);
   std::_Exit(application->exec());
+}
+
+[[noreturn]] void runMovieProgramThenEnd(const QString& program) {
+  takeParentsHome();
+  ::alarm(600);
+  pravella::movie::setMovieOpenHookForTests([] {
+    opening = true;
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  });
+  const std::unique_ptr<pravella::Application> application = startEndingOnSignals();
+  Calcndar& calendar = application->calendar();
+  if (!pravella::test::becomesTrue([&] { return calendar.nowDisplayedDocument().endsWith("/a.rtfd"); }, 60000))
+    std::_Exit(4);
+  mainTextView* memo = application->window().documentView();
+  memo->setFocus();
+  memo->moveCursor(QTextCursor::End);
+  QTest::keyClick(memo, Qt::Key_Return);
+  QTest::keyClicks(memo, program);
+  QTest::keyClick(memo, Qt::Key_Enter, Qt::KeypadModifier);
+  if (!QTest::qWaitFor([&] { return opening.load() && memo->isRunning(); }, 60000)) std::_Exit(5);
+  ::raise(SIGTERM);
+  std::_Exit(application->exec());
+}
+
+TEST(MovieOpenEnd, SigtermWhileAProgramOpensAMovieEndsWellWithTheMemoSaved) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  QDir().mkpath(today());
+  const QString movie = pravella::test::home() + "/long.mov";
+  ASSERT_TRUE(pravella::test::writeManyFramesMovie(movie, 2000));
+  QTextDocument memo;
+  memo.setPlainText("first");
+  ASSERT_TRUE(pravella::writeRtfdFile(today() + "/a.rtfd", memo).ok);
+  const auto day = pravella::test::FolderSnapshot::of(today());
+  const QString program = "openMovieWindow(\"" + movie + "\", \"T\");";
+  passHomeToChild();
+  EXPECT_EXIT(runMovieProgramThenEnd(program), testing::ExitedWithCode(0),
+              testing::Not(testing::HasSubstr("not saved")));
+  forgetChildHome();
+  EXPECT_TRUE(day.changedOnly({"a.rtfd"})) << day.changesSince().join(", ").toStdString();
+  QTextDocument saved;
+  ASSERT_TRUE(pravella::readRichTextFile(today() + "/a.rtfd", saved));
+  // The child typed the path of its own home.
+  const QString text = saved.toPlainText();
+  EXPECT_TRUE(text.startsWith("first\nopenMovieWindow(\"") && text.contains("/long.mov\", \"T\");"))
+      << text.toStdString();
 }
 
 TEST(MovieOpenEnd, SigtermWhileADaysMovieOpensEndsWellAndWritesNothing) {
