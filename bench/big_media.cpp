@@ -8,7 +8,7 @@
 //   build/bench/bench_big_media inputs FOLDER  makes the inputs in FOLDER
 //   build/bench/bench_big_media CASE FOLDER    one case on the inputs in FOLDER
 //
-// Inputs: a QuickTime movie of 900,000 frames (ffmpeg, about 12 MB), a file of 256 MB of two ACR
+// Inputs: a QuickTime movie of 900,000 frames (ffmpeg, about 12 MB), a 25-frame clip, a file of 256 MB of two ACR
 // records in turn with an image header behind them, a 1000 x 1000 PNG carrying a 1.1 GB private
 // chunk and a 640 x 480 JPEG behind 1.1 GB of APP segments (both mostly holes in the file).
 //
@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 #include "case_processes.h"
 #include "diary/day_document_viewer.h"
@@ -62,6 +63,10 @@ void makeInputs(const QString& dir) {
   ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=red:size=16x16:rate=600",
                           "-frames:v", "900000", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
                           "yuv420p", dir + "/many.mov"});
+  if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0) std::abort();
+  // A short clip: what the first movie after the start costs besides its index.
+  ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-frames:v",
+                          "25", "-c:v", "mjpeg", dir + "/clip.avi"});
   if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0) std::abort();
 
   // Two records in turn, 16 bytes each, then a small image's header and pixels.
@@ -182,6 +187,37 @@ int runCase(const QString& name, const QString& dir) {
     measure(
         "plain_player", [&] { player.setSource(QUrl::fromLocalFile(dir + "/many.mov")); },
         [&] { return player.mediaStatus() == QMediaPlayer::LoadedMedia; });
+  } else if (name == QLatin1String("drawer_first") || name == QLatin1String("drawer_warm")) {
+    // The first movie after the start: the player module and Qt's media backend load with it,
+    // aside from when the view first shows. Chosen at once, or once that load is over (as a
+    // user who reads the list first).
+    pravella::tools::MediaMovieView view;
+    view.resize(640, 480);
+    view.show();
+    (void)QTest::qWaitForWindowExposed(&view);
+    if (name == QLatin1String("drawer_warm")) {
+      QElapsedTimer loading;
+      loading.start();
+      while (pravella::asideWorkGoing() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      std::printf("%-18s libraries loaded aside in %lld ms\n", "", loading.elapsed());
+    }
+    measure(
+        qPrintable(name), [&] { view.setFile(dir + "/clip.avi"); }, [&] { return view.isLoaded(); });
+  } else if (name == QLatin1String("plain_first")) {
+    // The same in a plain Qt program: its first player made and given the clip.
+    QVideoWidget video;
+    video.resize(640, 480);
+    video.show();
+    (void)QTest::qWaitForWindowExposed(&video);
+    std::unique_ptr<QMediaPlayer> player;
+    measure(
+        "plain_first",
+        [&] {
+          player = std::make_unique<QMediaPlayer>();
+          player->setVideoOutput(&video);
+          player->setSource(QUrl::fromLocalFile(dir + "/clip.avi"));
+        },
+        [&] { return player->mediaStatus() == QMediaPlayer::LoadedMedia; });
   } else if (name == QLatin1String("pict_png_chunk") || name == QLatin1String("pict_jpeg_app")) {
     CalPictView pictures(host);
     pictures.awakeFromNib();
@@ -214,6 +250,6 @@ int runCase(const QString& name, const QString& dir) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
   return runCasesInProcesses(argc, argv, 1, makeInputs, [] { SheetCanOpen = 1; }, runCase,
-                             {"day_movie", "day_acr", "drawer_movie", "plain_player", "pict_png_chunk",
+                             {"day_movie", "day_acr", "drawer_movie", "plain_player", "drawer_first", "drawer_warm", "plain_first", "pict_png_chunk",
                               "pict_jpeg_app", "plain_png_chunk"});
 }

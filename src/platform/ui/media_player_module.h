@@ -74,4 +74,10 @@ struct MediaPlayerFunctions {
 // reason in `why`. GUI thread only.
 const MediaPlayerFunctions* mediaPlayerFunctions(QString* why = nullptr);
 
+// Loads the module's libraries and Qt's media backend plugin on a thread of their own, once per
+// process: a view that will play a movie asks for it when it first shows, so that the first
+// movie chosen finds them loaded (a third of a second less on the window's thread). The first
+// call to the function above waits for a load still under way.
+void loadMediaPlayerAside();
+
 }  // namespace pravella::player

@@ -265,6 +265,8 @@ void MediaMovieView::blank() {
 
 void MediaMovieView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // A movie is likely chosen next: the player's libraries load meanwhile, off the window's thread.
+  player::loadMediaPlayerAside();
   updateControls();
 }
 

@@ -110,6 +110,20 @@ TEST(MediaMovieView, MissingOrBrokenFilesFailAndClearStops) {
 // view says it is opening it and the window's loop turns meanwhile (a tick queued as it began
 // comes before the movie is loaded), play clicked meanwhile plays it once opened; a view closed
 // or given another file meanwhile drops it.
+TEST(MediaMovieView, ShownItLoadsThePlayerAsideBeforeAMovieIsChosen) {
+  MediaMovieView view;
+  view.resize(160, 140);
+  view.show();
+  // The player module and the backend's plugin are in the process, and no player is made.
+  ASSERT_TRUE(becomesTrue([] { return pravella::asideWorkGoing() == 0; }, 60000));
+  QFile maps("/proc/self/maps");
+  ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+  const QByteArray mapped = maps.readAll();
+  EXPECT_TRUE(mapped.contains("libpravella_media_player.so"));
+  EXPECT_TRUE(mapped.contains("libffmpegmediaplugin.so"));
+  EXPECT_FALSE(view.player());
+}
+
 TEST(MediaMovieView, AMovieIsOpenedAsideSayingSo) {
   QTemporaryDir dir;
   const QString path = dir.filePath("long.mov");
