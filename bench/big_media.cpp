@@ -8,6 +8,9 @@
 //   build/bench/bench_big_media inputs FOLDER  makes the inputs in FOLDER
 //   build/bench/bench_big_media CASE FOLDER    one case on the inputs in FOLDER
 //
+// A program on its own thread opening the movie in a movie window (`program_movie`) is timed
+// the same way, with how long its open took (what held the window before it was read aside).
+//
 // Inputs: a QuickTime movie of 900,000 frames (ffmpeg, about 12 MB), a 25-frame clip, a file of 256 MB of two ACR
 // records in turn with an image header behind them, a 1000 x 1000 PNG carrying a 1.1 GB private
 // chunk and a 640 x 480 JPEG behind 1.1 GB of APP segments (both mostly holes in the file).
@@ -32,14 +35,21 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
+#include <thread>
 
 #include "case_processes.h"
 #include "diary/day_document_viewer.h"
 #include "diary/diary_globals.h"
 #include "imaging/movie/movie_document.h"
+#include "imaging/movie_windows.h"
+#include "imaging/ui/imaging_window_manager.h"
+#include "lang/builtins/startup.h"
+#include "lang/executor.h"
 #include "platform/read_aside.h"
 #include "tools/pictures/ui/cal_pict_view.h"
 #include "tools/pictures/ui/pict_image_view.h"
@@ -64,7 +74,7 @@ void makeInputs(const QString& dir) {
                           "-frames:v", "900000", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
                           "yuv420p", dir + "/many.mov"});
   if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0) std::abort();
-  // A short clip: what the first movie after the start costs besides its index.
+  // A short clip: what Qt's first player costs (the drawer's first movie: bench_first_movie).
   ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-frames:v",
                           "25", "-c:v", "mjpeg", dir + "/clip.avi"});
   if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0) std::abort();
@@ -187,34 +197,49 @@ int runCase(const QString& name, const QString& dir) {
     measure(
         "plain_player", [&] { player.setSource(QUrl::fromLocalFile(dir + "/many.mov")); },
         [&] { return player.mediaStatus() == QMediaPlayer::LoadedMedia; });
-  } else if (name == QLatin1String("drawer_first") || name == QLatin1String("drawer_warm")) {
-    // The first movie after the start: the player module and Qt's media backend load with it,
-    // aside from when the view first shows. Chosen at once, or once that load is over (as a
-    // user who reads the list first).
-    pravella::tools::MediaMovieView view;
-    view.resize(640, 480);
-    view.show();
-    (void)QTest::qWaitForWindowExposed(&view);
-    if (name == QLatin1String("drawer_warm")) {
-      QElapsedTimer loading;
-      loading.start();
-      while (pravella::asideWorkGoing() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      std::printf("%-18s libraries loaded aside in %lld ms\n", "", loading.elapsed());
-    }
+  } else if (name == QLatin1String("program_movie")) {
+    // A program on its own thread opens a movie window: what its open took is what the
+    // window's thread was held for when the window opened the movie itself.
+    QLabel window;
+    window.resize(320, 240);
+    window.show();
+    (void)QTest::qWaitForWindowExposed(&window);
+    pravella::imaging::ImagingWindowManager manager(&window);
+    if (vkStartUp() != 1) return 2;
+    std::atomic<bool> over{false};
+    std::string result;
+    QElapsedTimer opening;
+    std::thread program;
     measure(
-        qPrintable(name), [&] { view.setFile(dir + "/clip.avi"); }, [&] { return view.isLoaded(); });
+        "program_movie",
+        [&] {
+          opening.start();
+          program = std::thread([&] {
+            result = pravella::runVkProgram("openMovieWindow(\"" + dir.toStdString() + "/many.mov\", \"T\");").output();
+            over = true;
+          });
+        },
+        [&] { return over.load(); });
+    program.join();
+    std::printf("%-18s the program's open %lld ms, %s", "", opening.elapsed(), result.c_str());
+    pravella::motion::doCloseAllMovieWindow();
   } else if (name == QLatin1String("plain_first")) {
-    // The same in a plain Qt program: its first player made and given the clip.
-    QVideoWidget video;
-    video.resize(640, 480);
-    video.show();
-    (void)QTest::qWaitForWindowExposed(&video);
+    // The same in a plain Qt program linked with Qt Multimedia (its libraries load before
+    // main): its first video output and player made and given the clip.
+    QWidget window;
+    window.resize(640, 480);
+    window.show();
+    (void)QTest::qWaitForWindowExposed(&window);
+    std::unique_ptr<QVideoWidget> video;
     std::unique_ptr<QMediaPlayer> player;
     measure(
         "plain_first",
         [&] {
+          video = std::make_unique<QVideoWidget>(&window);
+          video->resize(640, 480);
+          video->show();
           player = std::make_unique<QMediaPlayer>();
-          player->setVideoOutput(&video);
+          player->setVideoOutput(video.get());
           player->setSource(QUrl::fromLocalFile(dir + "/clip.avi"));
         },
         [&] { return player->mediaStatus() == QMediaPlayer::LoadedMedia; });
@@ -250,6 +275,6 @@ int runCase(const QString& name, const QString& dir) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
   return runCasesInProcesses(argc, argv, 1, makeInputs, [] { SheetCanOpen = 1; }, runCase,
-                             {"day_movie", "day_acr", "drawer_movie", "plain_player", "drawer_first", "drawer_warm", "plain_first", "pict_png_chunk",
+                             {"day_movie", "day_acr", "program_movie", "drawer_movie", "plain_player", "plain_first", "pict_png_chunk",
                               "pict_jpeg_app", "plain_png_chunk"});
 }
