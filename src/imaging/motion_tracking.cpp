@@ -8,11 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "imaging/movie/movie_open_away.h"
 #include "lang/stdlib/cell_label.h"
 #include "platform/atomic_file.h"
-#include "platform/bounded_read.h"
-#include "platform/notification_center.h"
 #include "platform/paths.h"
 #include "platform/text_encoding.h"
 
@@ -253,18 +250,7 @@ QString saveResultText(const QString& text, const QString& path) {
 }
 
 OpenMovieResult openMovieImageWindowWithMovie(const QString& path) {
-  NotificationCenter& center = NotificationCenter::defaultCenter();
-  const QString name = QString::fromLatin1(kOpenMovieImageWindowNotification);
-  if (!center.hasObservers(name)) return OpenMovieResult::NoReceiver;
-  // A named pipe or a device would never end its open.
-  if (!specialFileKind(path).isEmpty()) return OpenMovieResult::NotAMovie;
-  std::shared_ptr<movie::MovieDocument> opened = movie::openAwayFromWindow(path);
-  if (!opened) return OpenMovieResult::NotAMovie;
-  Notification n;
-  n.name = name;
-  n.text = path;
-  n.payload = QVariant::fromValue(std::move(opened));
-  return center.post(n).toBool() ? OpenMovieResult::Opened : OpenMovieResult::NotAMovie;
+  return openMovieForWindow(kOpenMovieImageWindowNotification, path, path);
 }
 
 }  // namespace pravella::motion

@@ -194,21 +194,24 @@ int domaCaptureMovieImageToPICT(const QString& title, const double* pair, Pictur
   return picture->isEmpty() ? 0 : 1;
 }
 
-OpenMovieResult openMovieWindowWithMovie(const QString& path, const QString& title) {
+OpenMovieResult openMovieForWindow(const char* notification, const QString& path, const QString& text) {
   NotificationCenter& center = NotificationCenter::defaultCenter();
-  const QString name = QString::fromLatin1(kOpenMovieWindowNotification);
+  const QString name = QString::fromLatin1(notification);
   if (!center.hasObservers(name)) return OpenMovieResult::NoReceiver;
-  // A named pipe or a device is never opened: the open would wait for a writer, or never end,
-  // with the window's thread held.
+  // A named pipe or a device is never opened: the open would wait for a writer, or never end.
   if (!specialFileKind(path).isEmpty()) return OpenMovieResult::NotAMovie;
   // Read here, never on the window's thread, which only shows the movie read.
   std::shared_ptr<movie::MovieDocument> opened = movie::openAwayFromWindow(path);
   if (!opened) return OpenMovieResult::NotAMovie;
   Notification n;
   n.name = name;
-  n.text = title;
+  n.text = text;
   n.payload = QVariant::fromValue(std::move(opened));
   return center.post(n).toBool() ? OpenMovieResult::Opened : OpenMovieResult::NotAMovie;
+}
+
+OpenMovieResult openMovieWindowWithMovie(const QString& path, const QString& title) {
+  return openMovieForWindow(kOpenMovieWindowNotification, path, title);
 }
 
 bool showMovieInMovieWindow(std::shared_ptr<movie::MovieDocument> movie, const QString& title) {

@@ -107,6 +107,9 @@ Picture pictureOfFrame(const QImage& frame);
 inline constexpr char kOpenMovieWindowNotification[] = "openMovieWindowWithMovie";
 enum class OpenMovieResult { NoReceiver, Opened, NotAMovie };
 OpenMovieResult openMovieWindowWithMovie(const QString& path, const QString& title);
+// What it does, for any window that takes an opened movie: the movie read on the asking thread
+// and posted under `notification` with `text`.
+OpenMovieResult openMovieForWindow(const char* notification, const QString& path, const QString& text);
 // The same for a movie opened already: a long movie's index takes seconds to read, which a
 // window does aside (MovieDocument::open) before it hands the movie over here. The
 // notification carries the title as its text and the movie as its payload; false (no window

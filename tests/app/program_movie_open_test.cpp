@@ -2,18 +2,13 @@
 // tracking window: the movie's packet index is read off the window's thread, the window answers
 // while it is read, and the program's result and window are what they were.
 
-#include <QTimer>
-
-#include <atomic>
-#include <chrono>
-#include <thread>
-
 #include "app_fixture.h"
 #include "imaging/movie/movie_open_away.h"
 #include "imaging/movie_windows.h"
 #include "imaging/ui/cal_motion_analyser_image_window.h"
 #include "imaging/ui/cal_motion_analyzer.h"
 #include "imaging/ui/movie_view.h"
+#include "support/answer_watch.h"
 #include "support/test_movie.h"
 
 namespace {
@@ -58,25 +53,17 @@ TEST_P(ProgramMovieOpen, TheWindowAnswersWhileTheMovieIsReadAndTheResultIsTheSam
   const Opener& opener = GetParam();
   const QString movie = pravella::test::home() + "/long.mov";
   ASSERT_TRUE(pravella::test::writeManyFramesMovie(movie, 2000));
-  // The open waits, wherever it runs, until the window's thread has answered a timer set once
-  // the open began; on the window's thread it would wait in vain until the bound.
-  std::atomic<bool> opening{false}, answered{false}, answeredWhileOpening{false};
-  pravella::movie::setMovieOpenHookForTests([&] {
-    opening = true;
-    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!answered && std::chrono::steady_clock::now() < bound)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    answeredWhileOpening = answered.load();
-  });
+  // The open waits, wherever it runs, until the window's thread has answered.
+  pravella::test::AnswerWatch watch;
+  pravella::movie::setMovieOpenHookForTests([&] { watch.hold(); });
   memo()->setPlainText(QString::fromLatin1(opener.program).arg(movie));
   select(0, 0);
   QTest::keyClick(memo(), Qt::Key_Escape);
-  ASSERT_TRUE(waitFor([&] { return opening.load(); }, 30000));
-  QTimer::singleShot(0, memo(), [&] { answered = true; });
+  ASSERT_TRUE(waitFor([&] { return watch.began.load(); }, 30000));
   ASSERT_TRUE(waitFor([this] { return memo()->toPlainText().contains(".OK."); }, 60000))
       << s(memo()->toPlainText());
   ASSERT_TRUE(waitIdle());
-  EXPECT_TRUE(answeredWhileOpening);
+  EXPECT_TRUE(watch.answeredWhileHeld);
   pravella::movie::MovieDocument* shown = opener.shown();
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->frameCount(), 2000);

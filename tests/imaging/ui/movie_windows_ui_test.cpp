@@ -35,6 +35,7 @@
 #include "lang/builtins/startup.h"
 #include "lang/executor.h"
 #include "platform/read_aside.h"
+#include "support/answer_watch.h"
 #include "support/test_home.h"
 #include "support/test_movie.h"
 #include "support/wait_for.h"
@@ -224,30 +225,21 @@ TEST_F(MovieWindows, AMovieDroppedIsOpenedAsideSayingSoTheWindowAnswering) {
   MovieView* view = window("A")->movieView();
   const QString longMovie = pravella::test::home() + "/long.mov";
   ASSERT_TRUE(pravella::test::writeManyFramesMovie(longMovie, 2000));
-  // The open waits until the window has answered a timer set once it began.
-  std::atomic<bool> opening{false}, answered{false}, answeredWhileOpening{false};
-  pravella::movie::setMovieOpenHookForTests([&] {
-    opening = true;
-    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!answered && std::chrono::steady_clock::now() < bound)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    answeredWhileOpening = answered.load();
-  });
+  // The open waits until the window has answered.
+  pravella::test::AnswerWatch watch;
+  pravella::movie::setMovieOpenHookForTests([&] { watch.hold(); });
   dropOn(view, longMovie);
   EXPECT_TRUE(view->isOpeningDrop());
   EXPECT_EQ(view->findChild<QLabel*>("timeLabel")->text(), "Opening long.mov …");
-  ASSERT_TRUE(becomesTrue([&] { return opening.load(); }, 30000));
-  QTimer::singleShot(0, view, [&] { answered = true; });
   ASSERT_TRUE(becomesTrue([&] { return !view->isOpeningDrop(); }, 60000));
-  EXPECT_TRUE(answeredWhileOpening);
+  EXPECT_TRUE(watch.answeredWhileHeld);
   EXPECT_EQ(view->movie()->frameCount(), 2000);
   EXPECT_EQ(view->findChild<QLabel*>("timeLabel")->text(), "0:00.00");
   EXPECT_EQ(window("A")->window()->size(), QSize(16, 16 + 20));
 
   // A program's movie given to the window while a drop opens overtakes the drop, which is
   // held until the program's is shown.
-  std::atomic<bool> held{true}, release{false};
-  opening = false;
+  std::atomic<bool> held{true}, opening{false}, release{false};
   pravella::movie::setMovieOpenHookForTests([&] {
     if (!held.exchange(false)) return;
     opening = true;
@@ -268,20 +260,11 @@ TEST_F(MovieWindows, AMovieDroppedIsOpenedAsideSayingSoTheWindowAnswering) {
 }
 
 TEST_F(MovieWindows, AProgramOnTheWindowsThreadHasItsMovieOpenedAsideTheWindowAnswering) {
-  std::atomic<bool> answered{false}, answeredWhileOpening{false};
-  pravella::movie::setMovieOpenHookForTests([&] {
-    // Set on the window's thread: it answers only if the open is elsewhere.
-    QTimer::singleShot(0, qApp, [&] { answered = true; });
-    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!answered && std::chrono::steady_clock::now() < bound)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    answeredWhileOpening = answered.load();
-  });
   for (const char* builtin : {"openMovieWindow", "maOpenMovie"}) {
-    answered = false;
-    answeredWhileOpening = false;
+    pravella::test::AnswerWatch watch;
+    pravella::movie::setMovieOpenHookForTests([&] { watch.hold(); });
     EXPECT_EQ(run(std::string(builtin) + "(\"" + path_.toStdString() + "\", \"" + builtin + "\");"), ".OK.\n");
-    EXPECT_TRUE(answeredWhileOpening) << builtin;
+    EXPECT_TRUE(watch.answeredWhileHeld) << builtin;
     ASSERT_TRUE(window(builtin)) << builtin;
     EXPECT_EQ(window(builtin)->movieView()->movie()->frameCount(), 30);
   }
