@@ -9,7 +9,8 @@
 //   FFTW's interleaved plan runs at the prime lengths too: it is FFTW's faster layout;
 // - `fft_czt_pairs`, the same transform in place on the n x 2 matrix of `CZT` ((real,
 //   imaginary) rows), at every length beside FFTW's interleaved plan in place, both copying the
-//   input back first;
+//   input back first, and out of place (as the built-in transforms a matrix a variable holds)
+//   beside FFTW's out-of-place plan, neither copying;
 // - the statement `y = CZT(x)` as a program runs it, at 2^20 points.
 // Each side's plan and buffers for a length are made once in the process, and transformed once
 // untimed when made: every run of a benchmark (each repetition, each warm-up, in any order)
@@ -134,10 +135,31 @@ void BM_CztPairs(benchmark::State& state) {
 }
 BENCHMARK(BM_CztPairs)->Apply(powersOfTwo)->Apply(primes)->Apply(composites)->Unit(benchmark::kMicrosecond);
 
+// The same out of place, as the built-in transforms a matrix a variable holds: the input stays
+// as it is, so no iteration copies it, as in FFTW's out-of-place plan.
+struct PairsOutSetup {
+  int n;
+  std::vector<double> in, out;
+  explicit PairsOutSetup(int length)
+      : n(length), in(randomValues(2 * static_cast<std::size_t>(n))), out(in.size()) {
+    run();
+  }
+  int run() { return fft_czt_pairs(in.data(), out.data(), n, 1); }
+};
+
+void BM_CztPairsOut(benchmark::State& state) {
+  PairsOutSetup& s = keptFor<PairsOutSetup>(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(s.run());
+    benchmark::DoNotOptimize(s.out.data());
+  }
+}
+BENCHMARK(BM_CztPairsOut)->Apply(powersOfTwo)->Apply(primes)->Apply(composites)->Unit(benchmark::kMicrosecond);
+
 // The statement `y = CZT(x)` as a program runs it at 2^20 points, ten times in a loop: the
 // argument read, the transform into a result, the assignment. Its processor time per call
-// beside BM_CztPairs/1048576 is what the built-in adds to the transform (the copy of the
-// argument included on both sides).
+// beside BM_CztPairsOut/1048576 is what the built-in adds to the transform (x is a variable's,
+// so the built-in transforms it out of place, as that benchmark does).
 void BM_CztStatement(benchmark::State& state) {
   static const bool ready = [] {
     vkStartUp();

@@ -5,9 +5,11 @@
 # the process waited for a core does not count) and their ratio to FFTW in estimate mode:
 #   DoFFT (interleaved, the `FFT` built-in) against FFTW's interleaved plan,
 #   fft_czt (split) against FFTW's split plan and its interleaved one,
-#   fft_czt_pairs (the n x 2 matrix of the `CZT` built-in, in place) against FFTW's interleaved
-#   plan in place and out of place,
-#   the statement `y = CZT(x)` at 2^20 points (per call) against fft_czt_pairs at that length.
+#   fft_czt_pairs (the n x 2 matrix of the `CZT` built-in) in place against FFTW's interleaved
+#   plan in place (both copying the input back first), and out of place against FFTW's
+#   out-of-place plan (neither copying),
+#   the statement `y = CZT(x)` at 2^20 points (per call) against fft_czt_pairs out of place at
+#   that length.
 # Each side's plans and buffers are made once per process and transformed once untimed
 # (bench/fft.cpp), and each repetition runs for at least a quarter of a second, so that even the
 # longest lengths take ten or more timed iterations and no first call is among them.
@@ -80,8 +82,8 @@ for n in sizes:
         row("FftCzt", "FftwInterleaved", n)
 for n in sizes:
     row("CztPairs", "FftwPairs", n)
-    row("CztPairs", "FftwInterleaved", n)
-row("CztStatement", "CztPairs", 1 << 20)
+    row("CztPairsOut", "FftwInterleaved", n)
+row("CztStatement", "CztPairsOut", 1 << 20)
 print()
 print(f"{'n':>8} {'alone us':>10} {'FFTW us':>10} {'ratio':>6} {'after us':>10} {'FFTW us':>10} {'ratio':>6} {'apart':>6}")
 after = medians(*(f"{folder}/after-{r}.json" for r in range(rounds)))

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <new>
+#include <utility>
 
 #include "lang/builtins/functions_c_args.h"
 #include "lang/stdlib/complex_matrix.h"
@@ -89,28 +90,31 @@ int twoDimensional(CalcStackEntry* stack, int* sp, bool withImaginary, int flag)
 // The transform of n (real, imaginary) rows, in the matrix's own storage.
 int rowsTransform(CalcStackEntry* stack, int* sp, int flag) {
   // A real n x 2 argument is transformed where it lies on the stack and stays there as the
-  // result: a value a variable shares is copied once, into a block of its own (copy on write,
-  // which reuses a block a loop's last result left), a temporary not at all. The long way below
-  // copied it twice and faulted in a fresh result every call. Any other argument goes that way,
-  // which says what is wrong with it.
+  // result: a value a variable shares is read by the transform's first pass and written by its
+  // last into a block of its own (which reuses a block a loop's last result left), with no copy
+  // of the argument; a temporary is transformed in place. The long way below copied it twice
+  // and faulted in a fresh result every call. Any other argument goes that way, which says what
+  // is wrong with it.
   if (*sp > 0) {
     CalcStackEntry& e = stack[*sp - 1];
     const std::size_t bytes = static_cast<std::size_t>(e.msize) * 2 * sizeof(double);
     if (e.type == kValueReal && e.nsize == 2 && e.msize > 0 && e.data.size() == bytes &&
         bytes <= static_cast<std::size_t>(TNumber) * sizeof(double)) {
-      double* rows = nullptr;
-      try {
-        rows = e.data.doubles();
-      } catch (const std::bad_alloc&) {
+      VkBytes result;
+      if (e.data.shared() && !result.resize(bytes)) {
         --*sp;
         error_disp("Memory allocation error.");
         return 0;
       }
-      if (fft_czt_pairs(rows, e.msize, flag) != 0) {
+      const bool apart = result.size() == bytes;
+      const double* in = e.data.cdoubles();
+      double* out = apart ? result.doubles() : e.data.doubles();
+      if (fft_czt_pairs(in, out, e.msize, flag) != 0) {
         --*sp;
         error_disp("It may be for memory allocation error.");
         return 0;
       }
+      if (apart) e.data = std::move(result);
       return 1;
     }
   }

@@ -25,6 +25,8 @@ int fft_czt(double* re, double* im, int N, int flag);
 // The same on N interleaved (real, imaginary) pairs in place: the n x 2 matrices of CZT and
 // CZTinv.
 int fft_czt_pairs(double* x, int N, int flag);
+// The same out of place: from the pairs of `in` (left as they are) into those of `out`.
+int fft_czt_pairs(const double* in, double* out, int N, int flag);
 
 // Two-dimensional transform in place of rows x cols row-major arrays: every row, then every
 // column. Returns 1, or 0 after "Memory allocation error!!" (no work rows) or "error!!" (no work

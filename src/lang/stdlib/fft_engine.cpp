@@ -733,24 +733,24 @@ bool chirpZ(double* re, double* im, std::size_t n, bool inverse, bool divideByN)
       });
 }
 
-bool transformPairs(double* x, std::size_t n, bool inverse, bool divideByN) {
+bool transformPairs(const double* in, double* out, std::size_t n, bool inverse, bool divideByN) {
   if (n == 0) return true;
   if ((n & (n - 1)) == 0)  // a power of two: multiplying by 1/n is exactly the division
-    return transformInterleaved(x, x, n, inverse, divideByN ? 1.0 / static_cast<double>(n) : 1.0);
+    return transformInterleaved(in, out, n, inverse, divideByN ? 1.0 / static_cast<double>(n) : 1.0);
   if (isSmooth(n)) {
     const auto plan = mixedPlan(n);
     if (!plan) return false;
     ScratchUse work(mixedWorkDoubles(n));
     if (!work.data) return false;
-    runMixedRadixInterleaved(*plan, x, inverse, work.data, vectorKernels());
-    if (divideByN) divideBy(x, nullptr, n);
+    runMixedRadixInterleaved(*plan, in, out, inverse, work.data, vectorKernels());
+    if (divideByN) divideBy(out, nullptr, n);
     return true;
   }
   return chirpWith(
-      n, inverse, divideByN, [x](std::size_t k) { return Pair{x[2 * k], x[2 * k + 1]}; },
-      [x](std::size_t k, double r, double i) {
-        x[2 * k] = r;
-        x[2 * k + 1] = i;
+      n, inverse, divideByN, [in](std::size_t k) { return Pair{in[2 * k], in[2 * k + 1]}; },
+      [out](std::size_t k, double r, double i) {
+        out[2 * k] = r;
+        out[2 * k + 1] = i;
       });
 }
 

@@ -29,9 +29,10 @@ bool transformInterleaved(const double* in, double* out, std::size_t n, bool inv
 // passes are estimated to be quickest).
 bool chirpZ(double* re, double* im, std::size_t n, bool inverse, bool divideByN);
 
-// Any n >= 1 in place on n interleaved (real, imaginary) pairs, as chirpZ: the first pass reads
-// and the last writes the pairs directly.
-bool transformPairs(double* x, std::size_t n, bool inverse, bool divideByN);
+// Any n >= 1 on n interleaved (real, imaginary) pairs, as chirpZ, from `in` to `out` (which may
+// be the same pairs): the first pass reads `in` and the last writes `out` directly, so a
+// transform out of place needs no copy of its input.
+bool transformPairs(const double* in, double* out, std::size_t n, bool inverse, bool divideByN);
 
 // Circular convolution of a with b over n (a power of two) points into a, divided by n; b is
 // left holding its forward transform.

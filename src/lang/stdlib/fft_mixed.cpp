@@ -66,12 +66,13 @@ std::shared_ptr<MixedRadixPlan> makeMixedRadixPlan(std::size_t n) {
   auto plan = std::make_shared<MixedRadixPlan>();
   plan->n = n;
   plan->passes = radicesOf(n, plan->radix);
-  plan->firstVector = plan->passes > 1 && (n / static_cast<std::size_t>(plan->radix[0])) % 4 == 0;
+  plan->firstVector = plan->passes > 1 && n / static_cast<std::size_t>(plan->radix[0]) >= 4;
   std::size_t total = 0, L = n;
   for (int i = 0; i < plan->passes; ++i) {
     plan->offset[i] = total;
-    total +=
-        2 * static_cast<std::size_t>(plan->radix[i] - 1) * (L / static_cast<std::size_t>(plan->radix[i]));
+    std::size_t m = L / static_cast<std::size_t>(plan->radix[i]);
+    if (i == 0 && plan->firstVector) m = (m + 3) / 4 * 4;  // a last group of four, partly used
+    total += 2 * static_cast<std::size_t>(plan->radix[i] - 1) * m;
     L /= static_cast<std::size_t>(plan->radix[i]);
   }
   plan->tw.assign(total, 0.0, 16);
@@ -144,21 +145,23 @@ void runMixedRadix(const MixedRadixPlan& plan, double* re, double* im, double* w
 namespace {
 
 template <bool Swap>
-void interleavedPasses(const MixedRadixPlan& plan, double* x, double* work, bool vector) {
+void interleavedPasses(const MixedRadixPlan& plan, const double* in, double* out, double* work, bool vector) {
   if (vector)
-    mixed_avx2::runPasses(plan, mixed_avx2::InterleavedIO<Swap>{x}, mixed_avx2::InterleavedIO<Swap>{x}, work);
+    mixed_avx2::runPasses(plan, mixed_avx2::InterleavedIO<Swap, const double*>{in},
+                          mixed_avx2::InterleavedIO<Swap>{out}, work);
   else
-    mixed_portable::runPasses(plan, mixed_portable::InterleavedIO<Swap>{x}, mixed_portable::InterleavedIO<Swap>{x},
-                              work);
+    mixed_portable::runPasses(plan, mixed_portable::InterleavedIO<Swap, const double*>{in},
+                              mixed_portable::InterleavedIO<Swap>{out}, work);
 }
 
 }  // namespace
 
-void runMixedRadixInterleaved(const MixedRadixPlan& plan, double* x, bool inverse, double* work, bool vector) {
+void runMixedRadixInterleaved(const MixedRadixPlan& plan, const double* in, double* out, bool inverse, double* work,
+                              bool vector) {
   if (inverse)
-    interleavedPasses<true>(plan, x, work, vector);
+    interleavedPasses<true>(plan, in, out, work, vector);
   else
-    interleavedPasses<false>(plan, x, work, vector);
+    interleavedPasses<false>(plan, in, out, work, vector);
 }
 
 }  // namespace pravella::fft

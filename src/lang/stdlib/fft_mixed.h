@@ -25,9 +25,10 @@ struct MixedRadixPlan {
   int passes = 0;
   int radix[64] = {};
   std::size_t offset[64] = {};
-  // The first pass runs four p at a time (its length over its radix is a multiple of 4 and
-  // another pass follows), its roots then as vectors: for each group of four p and each j, four
-  // real parts and four imaginary ones.
+  // The first pass runs four p at a time (another pass follows and its length over its radix is
+  // at least 4; the p past the last whole four go one at a time), its roots then as vectors: for
+  // each group of four p (the last one filled up) and each j, four real parts and four imaginary
+  // ones.
   bool firstVector = false;
   PageArray tw;
 
@@ -47,7 +48,9 @@ constexpr std::size_t mixedWorkDoubles(std::size_t n) { return 4 * n + 3 * kMixe
 // AVX2 build of the passes.
 void runMixedRadix(const MixedRadixPlan& plan, double* re, double* im, double* work, bool vector);
 
-// The same in place on n interleaved (real, imaginary) pairs, forward or inverse.
-void runMixedRadixInterleaved(const MixedRadixPlan& plan, double* x, bool inverse, double* work, bool vector);
+// The same on n interleaved (real, imaginary) pairs, forward or inverse, from `in` to `out`
+// (which may be the same pairs): the first pass reads `in`, the last writes `out`.
+void runMixedRadixInterleaved(const MixedRadixPlan& plan, const double* in, double* out, bool inverse, double* work,
+                              bool vector);
 
 }  // namespace pravella::fft

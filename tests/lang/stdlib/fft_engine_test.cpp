@@ -245,32 +245,43 @@ TEST_P(KernelSets, MixedRadixAndShortChirpLengthsMatchTheDirectTransform) {
   }
 }
 
-TEST_P(KernelSets, PairsInPlaceMatchTheDirectTransform) {
+TEST_P(KernelSets, PairsInAndOutOfPlaceMatchTheDirectTransform) {
   // The n x 2 matrices of CZT: every route (1, a power of two below and on the vector path, the
-  // mixed passes with a vector first pass, with a radix-2 first pass and with odd lengths only,
-  // the chirp-z algorithm over short and long lengths), both directions, at a placement 8 bytes
-  // past a vector boundary; the values around the matrix stay as they were.
+  // mixed passes with a vector first pass, with one whose length over its radix is not a multiple
+  // of four (40 = 8 5, 1000 = 8 125, 500 = 4 125, 45 = 3 15), with a radix-2 first pass and with
+  // odd lengths only, the chirp-z algorithm over short and long lengths), both directions, at a
+  // placement 8 bytes past a vector boundary; the values around the matrix stay as they were.
+  // Out of place the input stays as it was and the result has the same bits as in place.
   constexpr double kGuard = -777.0;
-  for (std::size_t n : {1, 2, 3, 8, 64, 1000, 250, 45, 97, 4099}) {
+  for (std::size_t n : {1, 2, 3, 8, 64, 1000, 40, 500, 250, 45, 97, 4099}) {
     const std::vector<cd> x = randomSignal(n, static_cast<unsigned>(n) + 3);
     const double tol = 1e-13 * std::sqrt(static_cast<double>(n)) * (1 + std::log2(static_cast<double>(n)));
     for (int flag : {1, 0}) {
-      std::vector<double> buf(2 * n + 16, kGuard);
+      std::vector<double> buf(2 * n + 16, kGuard), from(2 * n + 16, kGuard), to(2 * n + 16, kGuard);
       double* m = placed(buf, 1);
+      double* in = placed(from, 3);
+      double* out = placed(to, 1);
       for (std::size_t k = 0; k < n; ++k) {
-        m[2 * k] = x[k].real();
-        m[2 * k + 1] = x[k].imag();
+        m[2 * k] = in[2 * k] = x[k].real();
+        m[2 * k + 1] = in[2 * k + 1] = x[k].imag();
       }
       ASSERT_EQ(fft_czt_pairs(m, static_cast<int>(n), flag), 0) << n;
+      ASSERT_EQ(fft_czt_pairs(in, out, static_cast<int>(n), flag), 0) << n;
       std::vector<cd> want = dft(x, flag == 1 ? -1 : 1), got(n);
       for (std::size_t k = 0; k < n; ++k) {
         got[k] = {m[2 * k], m[2 * k + 1]};
         if (flag == 0) want[k] /= static_cast<double>(n);
+        EXPECT_EQ(in[2 * k], x[k].real()) << n << " input " << k;
+        EXPECT_EQ(in[2 * k + 1], x[k].imag()) << n << " input " << k;
       }
       EXPECT_LT(maxError(got, want), flag == 1 ? tol : tol / static_cast<double>(n)) << n << " flag " << flag;
-      for (const double* g = buf.data(); g < m; ++g) EXPECT_EQ(*g, kGuard) << n << " before the matrix";
-      for (const double* g = m + 2 * n; g < buf.data() + buf.size(); ++g)
-        EXPECT_EQ(*g, kGuard) << n << " after the matrix";
+      EXPECT_EQ(std::memcmp(m, out, 2 * n * sizeof(double)), 0) << n << " flag " << flag << " out of place";
+      for (const std::vector<double>* b : {&buf, &from, &to}) {
+        const double* start = b == &buf ? m : b == &from ? in : out;
+        for (const double* g = b->data(); g < start; ++g) EXPECT_EQ(*g, kGuard) << n << " before the matrix";
+        for (const double* g = start + 2 * n; g < b->data() + b->size(); ++g)
+          EXPECT_EQ(*g, kGuard) << n << " after the matrix";
+      }
     }
   }
 }
