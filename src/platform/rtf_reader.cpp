@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "platform/font_aliases.h"
 #include "platform/rtf.h"
@@ -29,6 +30,23 @@ class DocumentSink : public detail::Sink {
  public:
   DocumentSink(QTextDocument& doc, const detail::Tables& tables)
       : doc_(doc), cursor_(&doc), tables_(tables) {}
+  ~DocumentSink() override { endEdit(); }
+  DocumentSink(const DocumentSink&) = delete;
+  DocumentSink& operator=(const DocumentSink&) = delete;
+
+  // What goes in until endEdit is one change of the document: its listeners and its layout
+  // hear of it once, not at each run and paragraph, and the cursor does not place itself on a
+  // layout of each new paragraph (which made one for every paragraph, some hundred bytes each).
+  void beginEdit() {
+    if (!edit_.isNull()) return;
+    edit_ = QTextCursor(&doc_);
+    edit_.beginEditBlock();
+  }
+  void endEdit() {
+    if (edit_.isNull()) return;
+    QTextCursor edit = std::exchange(edit_, QTextCursor());
+    edit.endEditBlock();
+  }
 
   bool wantsFormats() const override { return true; }
 
@@ -42,6 +60,7 @@ class DocumentSink : public detail::Sink {
     option.setTabStopDistance(QTextOption().tabStopDistance());
     doc_.setDefaultTextOption(option);
     cursor_ = QTextCursor(&doc_);
+    beginEdit();
   }
 
   void text(const QString& run, const Group& g) override { cursor_.insertText(run, charFormat(g)); }
@@ -119,6 +138,7 @@ class DocumentSink : public detail::Sink {
       cursor_.setBlockCharFormat(chars);
       cursor_.setCharFormat(chars);
     }
+    endEdit();
     doc_.setUndoRedoEnabled(undo_);
   }
 
@@ -245,6 +265,7 @@ class DocumentSink : public detail::Sink {
   QTextCursor cursor_;
   const detail::Tables& tables_;
   bool undo_ = true;
+  QTextCursor edit_;  // holds the edit open, whatever cursor_ moves to
   std::map<std::pair<int, int>, QPointer<QTextList>> lists_;
   QTextTable* table_ = nullptr;
 };
@@ -457,6 +478,9 @@ bool SteppedRead::buildInto(QTextDocument& doc, int ms) {
   QElapsedTimer clock;
   clock.start();
   DocumentSink& sink = *p.sink;
+  // Each step one change of the document (begin() opens the first step's, after the document
+  // is emptied).
+  if (p.next > 0) sink.beginEdit();
   while (p.next < r.ops.size()) {
     const Recorded::Op& op = r.ops[p.next++];
     switch (op.kind) {
@@ -485,6 +509,7 @@ bool SteppedRead::buildInto(QTextDocument& doc, int ms) {
     }
     if (clock.elapsed() >= ms) break;
   }
+  sink.endEdit();
   return p.next >= r.ops.size();
 }
 
