@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <utility>
 
@@ -295,7 +296,9 @@ struct Recorded {
     size_t colors = 0;
     int defaultFont = 0;
   };
-  std::vector<Op> ops;
+  // Let go from the front as they are built: a document of many paragraphs holds tens of
+  // megabytes of them, which would stand beside the built document until its last step.
+  std::deque<Op> ops;
   std::vector<Chars> groups;
   std::vector<ParaState> paras;
   std::vector<std::vector<int>> cellxs;
@@ -429,7 +432,7 @@ struct SteppedRead::Parts {
   detail::Tables tables;
   detail::Tables known;  // the part of the tables known when the piece being built was read
   ReadResult result;
-  size_t next = 0;
+  bool begun = false;  // the first step has run
   QTextDocument* doc = nullptr;
   bool undo = true;
   std::unique_ptr<DocumentSink> sink;
@@ -480,9 +483,11 @@ bool SteppedRead::buildInto(QTextDocument& doc, int ms) {
   DocumentSink& sink = *p.sink;
   // Each step one change of the document (begin() opens the first step's, after the document
   // is emptied).
-  if (p.next > 0) sink.beginEdit();
-  while (p.next < r.ops.size()) {
-    const Recorded::Op& op = r.ops[p.next++];
+  if (p.begun) sink.beginEdit();
+  p.begun = true;
+  while (!p.recorded.ops.empty()) {
+    const Recorded::Op op = p.recorded.ops.front();
+    p.recorded.ops.pop_front();
     switch (op.kind) {
       case Recorded::Kind::Begin: sink.begin(); break;
       case Recorded::Kind::Text: sink.text(textOf(op), groupAt(op.group)); break;
@@ -510,11 +515,11 @@ bool SteppedRead::buildInto(QTextDocument& doc, int ms) {
     if (clock.elapsed() >= ms) break;
   }
   sink.endEdit();
-  return p.next >= r.ops.size();
+  return p.recorded.ops.empty();
 }
 
 void SteppedRead::abandon(QTextDocument& doc) {
-  if (parts_->sink && parts_->doc == &doc && parts_->next < parts_->recorded.ops.size())
+  if (parts_->sink && parts_->doc == &doc && !parts_->recorded.ops.empty())
     doc.setUndoRedoEnabled(parts_->undo);
 }
 
