@@ -88,7 +88,7 @@ void fillStep(const std::shared_ptr<Fill>& fill) {
     doc->setModified(false);
   });
   // Each step's paragraphs get their text layouts now: Qt's layout would otherwise make all of
-  // them at the first key once the document is shown, in one go (a third of a second for
+  // them at the first key once the document is shown, in one go (half a second for
   // 300,000 short lines).
   if (fill->layoutsMade > doc->blockCount()) fill->layoutsMade = 0;
   for (QTextBlock block = doc->findBlockByNumber(fill->layoutsMade); block.isValid(); block = block.next()) {
