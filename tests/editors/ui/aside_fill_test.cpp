@@ -46,17 +46,16 @@ class AsideFill : public testing::Test {
 
   // Fills the memo with the paragraphs, `stepsWanted` steps at most before it is given up
   // (0: never given up).
-  Filled fill(int stepsWanted, int paragraphs = kParagraphs) {
-    Filled filled;
+  const Filled& fill(int stepsWanted, int paragraphs = kParagraphs) {
     fillAside(
         &memo_, rtf::SteppedRead::parse(paragraphsRtf(paragraphs)),
-        [&filled, stepsWanted] { return stepsWanted == 0 || filled.steps < stepsWanted; },
-        [&filled](const std::function<void()>& step) {
-          ++filled.steps;
+        [this, stepsWanted] { return stepsWanted == 0 || filled_.steps < stepsWanted; },
+        [this](const std::function<void()>& step) {
+          ++filled_.steps;
           step();
         },
-        [&filled] { filled.done = true; });
-    return filled;
+        [this] { filled_.done = true; });
+    return filled_;
   }
 
   void type(const QString& keys) {
@@ -66,11 +65,12 @@ class AsideFill : public testing::Test {
 
   MemoEdit memo_;
   int changes_ = 0;
+  Filled filled_;
 };
 
 TEST_F(AsideFill, EachStepIsOneChangeAndTheReadIsNoEditToUndo) {
   changes_ = 0;
-  Filled filled = fill(0);
+  const Filled& filled = fill(0);
   ASSERT_TRUE(test::becomesTrue([&] { return filled.done; }, 60000));
   EXPECT_FALSE(layoutParked(*memo_.document()));
   EXPECT_EQ(memo_.document()->blockCount(), kParagraphs + 1);
@@ -90,7 +90,7 @@ TEST_F(AsideFill, EachStepIsOneChangeAndTheReadIsNoEditToUndo) {
 }
 
 TEST_F(AsideFill, ABuildGivenUpHalfwayLeavesTheMemoEditingAndUndoingAsBefore) {
-  Filled filled = fill(1, kManyParagraphs);
+  const Filled& filled = fill(1, kManyParagraphs);
   // The step that finds it given up lets the layout go.
   ASSERT_TRUE(test::becomesTrue([&] { return !layoutParked(*memo_.document()); }));
   ASSERT_FALSE(filled.done);
