@@ -13,7 +13,9 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <deque>
 #include <map>
+#include <utility>
 
 #include "platform/font_aliases.h"
 #include "platform/rtf.h"
@@ -29,6 +31,23 @@ class DocumentSink : public detail::Sink {
  public:
   DocumentSink(QTextDocument& doc, const detail::Tables& tables)
       : doc_(doc), cursor_(&doc), tables_(tables) {}
+  ~DocumentSink() override { endEdit(); }
+  DocumentSink(const DocumentSink&) = delete;
+  DocumentSink& operator=(const DocumentSink&) = delete;
+
+  // What goes in until endEdit is one change of the document: its listeners and its layout
+  // hear of it once, not at each run and paragraph, and the cursor does not place itself on a
+  // layout of each new paragraph (which made one for every paragraph, some hundred bytes each).
+  void beginEdit() {
+    if (!edit_.isNull()) return;
+    edit_ = QTextCursor(&doc_);
+    edit_.beginEditBlock();
+  }
+  void endEdit() {
+    if (edit_.isNull()) return;
+    QTextCursor edit = std::exchange(edit_, QTextCursor());
+    edit.endEditBlock();
+  }
 
   bool wantsFormats() const override { return true; }
 
@@ -42,6 +61,7 @@ class DocumentSink : public detail::Sink {
     option.setTabStopDistance(QTextOption().tabStopDistance());
     doc_.setDefaultTextOption(option);
     cursor_ = QTextCursor(&doc_);
+    beginEdit();
   }
 
   void text(const QString& run, const Group& g) override { cursor_.insertText(run, charFormat(g)); }
@@ -119,6 +139,7 @@ class DocumentSink : public detail::Sink {
       cursor_.setBlockCharFormat(chars);
       cursor_.setCharFormat(chars);
     }
+    endEdit();
     doc_.setUndoRedoEnabled(undo_);
   }
 
@@ -245,6 +266,7 @@ class DocumentSink : public detail::Sink {
   QTextCursor cursor_;
   const detail::Tables& tables_;
   bool undo_ = true;
+  QTextCursor edit_;  // holds the edit open, whatever cursor_ moves to
   std::map<std::pair<int, int>, QPointer<QTextList>> lists_;
   QTextTable* table_ = nullptr;
 };
@@ -274,7 +296,9 @@ struct Recorded {
     size_t colors = 0;
     int defaultFont = 0;
   };
-  std::vector<Op> ops;
+  // Let go from the front as they are built: a document of many paragraphs holds tens of
+  // megabytes of them, which would stand beside the built document until its last step.
+  std::deque<Op> ops;
   std::vector<Chars> groups;
   std::vector<ParaState> paras;
   std::vector<std::vector<int>> cellxs;
@@ -408,7 +432,7 @@ struct SteppedRead::Parts {
   detail::Tables tables;
   detail::Tables known;  // the part of the tables known when the piece being built was read
   ReadResult result;
-  size_t next = 0;
+  bool begun = false;  // the first step has run
   QTextDocument* doc = nullptr;
   bool undo = true;
   std::unique_ptr<DocumentSink> sink;
@@ -457,8 +481,13 @@ bool SteppedRead::buildInto(QTextDocument& doc, int ms) {
   QElapsedTimer clock;
   clock.start();
   DocumentSink& sink = *p.sink;
-  while (p.next < r.ops.size()) {
-    const Recorded::Op& op = r.ops[p.next++];
+  // Each step one change of the document (begin() opens the first step's, after the document
+  // is emptied).
+  if (p.begun) sink.beginEdit();
+  p.begun = true;
+  while (!p.recorded.ops.empty()) {
+    const Recorded::Op op = p.recorded.ops.front();
+    p.recorded.ops.pop_front();
     switch (op.kind) {
       case Recorded::Kind::Begin: sink.begin(); break;
       case Recorded::Kind::Text: sink.text(textOf(op), groupAt(op.group)); break;
@@ -485,11 +514,12 @@ bool SteppedRead::buildInto(QTextDocument& doc, int ms) {
     }
     if (clock.elapsed() >= ms) break;
   }
-  return p.next >= r.ops.size();
+  sink.endEdit();
+  return p.recorded.ops.empty();
 }
 
 void SteppedRead::abandon(QTextDocument& doc) {
-  if (parts_->sink && parts_->doc == &doc && parts_->next < parts_->recorded.ops.size())
+  if (parts_->sink && parts_->doc == &doc && !parts_->recorded.ops.empty())
     doc.setUndoRedoEnabled(parts_->undo);
 }
 

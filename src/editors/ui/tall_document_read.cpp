@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
 #include <memory>
@@ -54,6 +55,7 @@ struct Fill {
   std::function<void(const std::function<void()>&)> loading;
   std::function<void()> done;
   QPointer<QObject> parked;
+  int layoutsMade = 0;  // the paragraphs given a text layout so far
   // Counted as going from its start until it is over, done or given up.
   // Meanwhile the document's storage grows without being copied (large_blocks.h).
   struct Going {
@@ -85,6 +87,14 @@ void fillStep(const std::shared_ptr<Fill>& fill) {
     all = fill->document->buildInto(*doc, kFillStepMs);
     doc->setModified(false);
   });
+  // Each step's paragraphs get their text layouts now: Qt's layout would otherwise make all of
+  // them at the first key once the document is shown, in one go (half a second for
+  // 300,000 short lines).
+  if (fill->layoutsMade > doc->blockCount()) fill->layoutsMade = 0;
+  for (QTextBlock block = doc->findBlockByNumber(fill->layoutsMade); block.isValid(); block = block.next()) {
+    (void)block.layout();
+    ++fill->layoutsMade;
+  }
   if (!all) {
     QTimer::singleShot(0, edit, [fill] { fillStep(fill); });
     return;
