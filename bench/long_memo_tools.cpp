@@ -6,7 +6,8 @@
 // done, the time to that, and how much the resident memory grew:
 // - highlight: "q" selected, Highlight All clicked, until its sound; then Ctrl+End (until the
 //   last hits are drawn) and the view's end (its destruction);
-// - replace: Replace All of "q" by "r" clicked; then Ctrl+Z to the memo;
+// - replace: Replace All of "q" by "r" clicked; then Ctrl+Z to the memo; each also until the
+//   memo is laid out to its end again;
 // - outline: Tools > Outline, until its 300,000 rows show; its Rebuild clicked, until its sound;
 //   then a heading typed at the top and the rebuild the calendar asks for a second after
 //   typing, until it shows.
@@ -26,7 +27,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -128,6 +131,13 @@ void highlightCase(int lines) {
   std::_Exit(0);
 }
 
+// Waits (and reports) until the memo's layout, laid out again lazily, reaches its last line.
+void laidOutToEnd(Memo& memo, QElapsedTimer& clock, StepWatch& steps, long mbBefore) {
+  const QTextBlock last = memo.view->document()->lastBlock();
+  if (!QTest::qWaitFor([&] { return last.layout()->lineCount() > 0; }, 600000)) std::_Exit(8);
+  report("  and laid out to its end", clock, steps, mbBefore);
+}
+
 void replaceCase(int lines) {
   QString text;
   for (int i = 0; i < lines; ++i) text += QStringLiteral(" q\n");
@@ -146,6 +156,7 @@ void replaceCase(int lines) {
   QApplication::processEvents();
   report("Replace All", clock, steps, before);
   if (search.numOfReplacedField()->text() != QString::number(lines)) std::_Exit(6);
+  laidOutToEnd(memo, clock, steps, before);
   memo.view->setFocus();
   steps.restart();
   clock.restart();
@@ -153,6 +164,7 @@ void replaceCase(int lines) {
   QApplication::processEvents();
   report("Ctrl+Z after it", clock, steps, before);
   if (memo.view->toPlainText() != text) std::_Exit(7);
+  laidOutToEnd(memo, clock, steps, before);
   std::_Exit(0);
 }
 

@@ -134,7 +134,8 @@ class Rewrite {
 
 }  // namespace
 
-int replaceAll(QTextDocument& document, const QString& find, const QString& replacement, const Progress& progress) {
+int replaceAll(QTextDocument& document, const QString& find, const QString& replacement, const Progress& progress,
+               const std::function<void()>& beforeEditing) {
   const QString text = documentText(document);
   if (replaceAllRefused(text, find, replacement)) return -1;
   const qsizetype n = find.size();
@@ -173,6 +174,7 @@ int replaceAll(QTextDocument& document, const QString& find, const QString& repl
     }
   }
   if (count == 0) return 0;
+  if (beforeEditing) beforeEditing();
 
   // Applied from the end, so that the earlier positions stay valid; one undo step.
   QTextCursor cursor(&document);

@@ -42,8 +42,9 @@ using Progress = std::function<void(qsizetype maximum, qsizetype value)>;
 // length before the end of the inserted text, so a replacement shorter than the find text is
 // tried again against its neighbourhood: "\n\n" -> "\n" collapses any run of line ends. The
 // document is edited once at the end, as one undo step, keeping the formats of the text around
-// each replacement. Returns the number of replacements, or -1 when refused (nothing changed).
+// each replacement. `beforeEditing` runs just before the document is edited, when there is
+// anything to replace. Returns the number of replacements, or -1 when refused (nothing changed).
 int replaceAll(QTextDocument& document, const QString& find, const QString& replacement,
-               const Progress& progress = {});
+               const Progress& progress = {}, const std::function<void()>& beforeEditing = {});
 
 }  // namespace pravella::findtext

@@ -14,10 +14,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <vector>
 
 #include "diary/diary_globals.h"
 #include "editors/ui/long_memo_layout.h"
+#include "editors/ui/parked_edit_step.h"
 #include "editors/ui/temporary_highlights.h"
 #include "lang/builtins/command_bridge.h"
 #include "platform/notification_center.h"
@@ -253,12 +255,17 @@ bool CalDocSearch::replaceAllFrom(const QString& find, const QString& replacemen
     return false;
   }
   progressBar_->setRange(0, static_cast<int>(std::max<qsizetype>(0, length - find.size() - 1)));
-  const int count = pravella::findtext::replaceAll(*view->document(), find, replacement,
-                                                   [this](qsizetype maximum, qsizetype value) {
-                                                     progressBar_->setMaximum(static_cast<int>(maximum));
-                                                     progressBar_->setValue(static_cast<int>(value));
-                                                     progressBar_->repaint();
-                                                   });
+  // A long memo takes the matches with its layout parked, laid out again lazily after them.
+  std::optional<pravella::ParkedEditStep> parked;
+  const int count = pravella::findtext::replaceAll(
+      *view->document(), find, replacement,
+      [this](qsizetype maximum, qsizetype value) {
+        progressBar_->setMaximum(static_cast<int>(maximum));
+        progressBar_->setValue(static_cast<int>(value));
+        progressBar_->repaint();
+      },
+      [&parked, view] { parked.emplace(view); });
+  parked.reset();
   progressBar_->setValue(0);
   sound("Purr");
   caretTo(view, 0);

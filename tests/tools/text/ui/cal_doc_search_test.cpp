@@ -5,12 +5,17 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -245,6 +250,72 @@ TEST_F(DocSearchTest, ReplaceAllOfALongMemoIsOneUndoStep) {
   QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(textOf(document), text);
   EXPECT_FALSE(document->document()->isUndoAvailable());
+}
+
+TEST_F(DocSearchTest, ReplaceAllOfALongMemoAnswersMeanwhileAndKeysFollowInOrder) {
+  // 100,000 matches: they go in with the memo's layout parked, and Qt lays the memo out again
+  // lazily from the top afterwards, turn by turn; the same for the Ctrl+Z and the redo.
+  QString text;
+  for (int i = 0; i < 100000; ++i) text += QStringLiteral("alpha beta\n");
+  showLong(text);
+  search->findStringField()->setText(QStringLiteral("BETA"));
+  search->replaceStringField()->setText(QStringLiteral("gamma"));
+  QString replaced = text;
+  replaced.replace(QStringLiteral("beta"), QStringLiteral("gamma"));
+  QTextDocument* doc = document->document();
+  const auto laidOutToEnd = [doc] { return doc->lastBlock().layout()->lineCount() > 0; };
+  QPushButton* replaceAll = nullptr;
+  for (QPushButton* b : search->panel()->findChildren<QPushButton*>())
+    if (b->text() == QStringLiteral("Replace All")) replaceAll = b;
+  ASSERT_NE(replaceAll, nullptr);
+  bool laidOutAtClick = true;
+  QObject::connect(replaceAll, &QPushButton::clicked, replaceAll, [&] { laidOutAtClick = laidOutToEnd(); });
+  int ticksBeforeTheEnd = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] { ticksBeforeTheEnd += laidOutToEnd() ? 0 : 1; });
+  tick.start(0);
+
+  // The click and two keys typed right behind it come in before any of them is handled.
+  const QPoint at = replaceAll->rect().center();
+  QCoreApplication::postEvent(replaceAll, new QMouseEvent(QEvent::MouseButtonPress, at, replaceAll->mapToGlobal(at),
+                                                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::postEvent(replaceAll, new QMouseEvent(QEvent::MouseButtonRelease, at, replaceAll->mapToGlobal(at),
+                                                          Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+  for (const char* key : {"x", "y"}) {
+    const int code = Qt::Key_A + (key[0] - 'a');
+    QCoreApplication::postEvent(document, new QKeyEvent(QEvent::KeyPress, code, Qt::NoModifier, QString::fromLatin1(key)));
+    QCoreApplication::postEvent(document, new QKeyEvent(QEvent::KeyRelease, code, Qt::NoModifier, QString::fromLatin1(key)));
+  }
+  ASSERT_TRUE(pravella::test::becomesTrue([&] { return count() == QStringLiteral("100000"); }));
+  EXPECT_FALSE(laidOutAtClick);
+  EXPECT_TRUE(pravella::test::becomesTrue([&] { return textOf(document) == QStringLiteral("xy") + replaced; }));
+  EXPECT_TRUE(pravella::test::becomesTrue(laidOutToEnd, 60000));
+  EXPECT_GT(ticksBeforeTheEnd, 0);
+  EXPECT_EQ(lastSound(), "Purr");
+
+  // The keys are a step of their own; the next Ctrl+Z takes the whole Replace All back.
+  document->setFocus();
+  QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(textOf(document), replaced);
+  QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(textOf(document), text);
+  EXPECT_FALSE(doc->isUndoAvailable());
+
+  // Made again and undone at once, with no key between: undone parked, laid out lazily after.
+  search->replaceAllAction();
+  ASSERT_EQ(textOf(document), replaced);
+  ASSERT_TRUE(pravella::test::becomesTrue(laidOutToEnd, 60000));
+  QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(textOf(document), text);
+  EXPECT_FALSE(laidOutToEnd());
+  EXPECT_EQ(document->textCursor().position(), 0);
+  ASSERT_TRUE(pravella::test::becomesTrue(laidOutToEnd, 60000));
+  QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(textOf(document), replaced);
+  EXPECT_FALSE(laidOutToEnd());
+  QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(textOf(document), text);
+  EXPECT_FALSE(doc->isUndoAvailable());
 }
 
 TEST_F(DocSearchTest, TheFocusedMemoSheetIsTheTarget) {
