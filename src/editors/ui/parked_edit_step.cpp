@@ -71,14 +71,15 @@ class ParkedUndo : public QObject {
 
 }  // namespace
 
-ParkedEditStep::ParkedEditStep(QTextEdit* edit) : edit_(edit) {
+ParkedEditStep::ParkedEditStep(QTextEdit* edit) : edit_(edit), steps_(edit->document()->availableUndoSteps()) {
   if (edit_->document()->characterCount() >= kFromChars) parked_.emplace(edit_);
 }
 
 ParkedEditStep::~ParkedEditStep() {
   if (!parked_) return;
   parked_.reset();
-  ParkedUndo::of(edit_)->mark(true);
+  // Stopped before it changed anything, the step on top is another's.
+  if (edit_ && edit_->document()->availableUndoSteps() != steps_) ParkedUndo::of(edit_)->mark(true);
 }
 
 }  // namespace pravella

@@ -6,6 +6,8 @@
 // after it, the caret at the start, as after a memo read in. Ctrl+Z of that same step, and the
 // redo after it, go the same way, as long as nothing else was edited between.
 
+#include <QPointer>
+
 #include <optional>
 
 #include "editors/ui/long_memo_layout.h"
@@ -30,7 +32,8 @@ class ParkedEditStep {
   bool parked() const { return parked_.has_value(); }
 
  private:
-  QTextEdit* edit_;
+  QPointer<QTextEdit> edit_;
+  int steps_ = 0;  // the undo steps before the edit
   std::optional<ParkedWhileLoading> parked_;
 };
 

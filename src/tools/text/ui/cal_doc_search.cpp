@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -49,7 +50,20 @@ CalDocSearch::CalDocSearch(QTextEdit* documentField, QWidget* calendarWindow, Ho
   buildPanel(calendarWindow);
 }
 
+struct CalDocSearch::ReplaceRun {
+  ReplaceRun(QTextEdit* v, const QString& find, const QString& replacement)
+      : view(v), document(v->document()), edits(*v->document(), find, replacement) {}
+  QPointer<QTextEdit> view;
+  QPointer<QTextDocument> document;
+  pravella::findtext::ReplaceAllEdits edits;
+  int before = 0;
+  bool stopped = false;
+  std::optional<pravella::ParkedEditStep> parked;
+  QTimer timer;
+};
+
 CalDocSearch::~CalDocSearch() {
+  stopReplace();
   pravella::NotificationCenter::defaultCenter().removeObservers(this);
   if (sheet_)
     delete sheet_;
@@ -105,7 +119,15 @@ void CalDocSearch::buildPanel(QWidget* parent) {
   int i = 0;
   for (const auto& a : actions) {
     auto* b = new QPushButton(tr(a.title), panel_);
-    connect(b, &QPushButton::clicked, this, [this, action = a.action] { (this->*action)(); });
+    if (a.action == &CalDocSearch::replaceAllAction) {
+      replaceAllButton_ = b;
+      connect(b, &QPushButton::clicked, this, &CalDocSearch::replaceAllClicked);
+    } else {
+      // While a Replace All goes on in steps, the other buttons wait.
+      connect(b, &QPushButton::clicked, this, [this, action = a.action] {
+        if (!replacing()) (this->*action)();
+      });
+    }
     buttons->addWidget(b, i / 2, i % 2);
     ++i;
   }
@@ -276,6 +298,81 @@ bool CalDocSearch::replaceAllFrom(const QString& find, const QString& replacemen
 
 void CalDocSearch::replaceAllAction() {
   replaceAllFrom(findStringField_->text(), replaceStringField_->text(), targetView());
+}
+
+QString CalDocSearch::replacingMessage(int done, int all) {
+  return tr("Replacing\u2026 %1 of %2: Stop in Find and Replace ends it; what you type goes in after it.")
+      .arg(done)
+      .arg(all);
+}
+
+void CalDocSearch::replaceAllClicked() {
+  if (replaceRun_) return stopReplace();
+  QTextEdit* view = targetView();
+  pravella::LongMemoMoves* moves = view ? pravella::LongMemoMoves::of(view) : nullptr;
+  // A short memo is done at once; one whose input cannot wait meanwhile too.
+  if (!moves || moves->walking() || view->document()->characterCount() < pravella::ParkedEditStep::kFromChars)
+    return replaceAllAction();
+  auto run = std::make_unique<ReplaceRun>(view, findStringField_->text(), replaceStringField_->text());
+  if (run->edits.refused()) return sound("Pong2003");
+  if (run->edits.count() == 0) {
+    sound("Purr");
+    return caretTo(view, 0);
+  }
+  run->before = numOfReplacedField_->text().toInt();
+  run->parked.emplace(view);
+  const int all = run->edits.count();
+  connect(&run->timer, &QTimer::timeout, this, &CalDocSearch::replaceStep);
+  run->timer.start(0);
+  replaceRun_ = std::move(run);
+  moves->holdWhile([this](bool) { endReplace(); }, replacingMessage(0, all));
+  replaceAllButton_->setText(tr("Stop"));
+  progressBar_->setRange(0, all);
+  progressBar_->setValue(0);
+}
+
+void CalDocSearch::stopReplace() {
+  if (!replaceRun_) return;
+  // What is replaced stays, one undo step; the rest is left as it is.
+  replaceRun_->stopped = true;
+  if (pravella::LongMemoMoves* moves = replaceRun_->view ? pravella::LongMemoMoves::of(replaceRun_->view) : nullptr)
+    moves->release();
+  endReplace();
+}
+
+void CalDocSearch::replaceStep() {
+  ReplaceRun& run = *replaceRun_;
+  // Another document in the view, or this one edited by anything else: it stops where it is.
+  if (!run.view || run.view->document() != run.document ||
+      !run.edits.apply(*run.document, pravella::LongMemoMoves::kStepMs))
+    run.stopped = true;
+  progressBar_->setValue(run.edits.applied());
+  pravella::LongMemoMoves* moves = run.view ? pravella::LongMemoMoves::of(run.view) : nullptr;
+  if (!run.stopped && !run.edits.done()) {
+    if (moves) moves->setHoldStatus(replacingMessage(run.edits.applied(), run.edits.count()));
+    return;
+  }
+  // What waited for it goes in after it, in order.
+  if (moves)
+    moves->release();
+  else
+    endReplace();
+}
+
+void CalDocSearch::endReplace() {
+  if (!replaceRun_) return;
+  // The end of the application (or of this panel) stops it where it is, as Stop does.
+  const std::unique_ptr<ReplaceRun> run = std::move(replaceRun_);
+  run->timer.stop();
+  // The memo's layout goes back to Qt, laid out lazily from the top, the caret there.
+  run->parked.reset();
+  if (replaceAllButton_) replaceAllButton_->setText(tr("Replace All"));
+  progressBar_->setValue(0);
+  sound("Purr");
+  numOfReplacedField_->setText(QString::number(run->before + run->edits.applied()));
+  if (!run->view) return;
+  caretTo(run->view, 0);
+  if (run->edits.applied() >= 1) edited(run->view);
 }
 
 void CalDocSearch::lineEndPasses(std::initializer_list<std::pair<const char*, const char*>> passes) {
