@@ -1,5 +1,5 @@
 // Find and Replace and the outline on a long memo, on the tools' own controllers over a memo
-// view shown in a window (no diary around them). Memos: 300,000 lines of " q" (2.1 MB as a
+// view shown in a window (no diary around them; the memo's long-memo moves, as the memo has). Memos: 300,000 lines of " q" (2.1 MB as a
 // file; a hit on every line) and 300,000 headings ("\u25A0 heading 000001", 5.1 M characters).
 // Each case runs in a process and home of its own and prints the longest the GUI thread went
 // without serving a 5 ms timer (its longest single step) from the click until the work is
@@ -45,6 +45,7 @@
 #include "platform/notification_center.h"
 #include "tools/text/ui/cal_doc_search.h"
 #include "tools/text/ui/cal_index.h"
+#include "editors/ui/long_memo_layout.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ struct Memo {
   QWidget window;
   QTextEdit* view = new QTextEdit(&window);
   explicit Memo(const QString& text) {
+    new pravella::LongMemoMoves(view);  // as the memo has
     view->setPlainText(text);
     view->setGeometry(0, 0, 700, 500);
     window.resize(700, 500);
@@ -153,6 +155,7 @@ void replaceCase(int lines) {
   QElapsedTimer clock;
   clock.start();
   click(button(search.panel(), "Replace All"));
+  if (!QTest::qWaitFor([&] { return !search.replacing(); }, 600000)) std::_Exit(5);
   QApplication::processEvents();
   report("Replace All", clock, steps, before);
   if (search.numOfReplacedField()->text() != QString::number(lines)) std::_Exit(6);

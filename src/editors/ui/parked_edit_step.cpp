@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "editors/ui/short_layout_steps.h"
+
 namespace pravella {
 
 namespace {
@@ -56,6 +58,7 @@ class ParkedUndo : public QObject {
       QCoreApplication::sendEvent(edit_, event);
       passing_ = false;
     }
+    takeLayoutSteps(edit_->document());
     mark(!undo);
     return true;
   }
@@ -78,8 +81,11 @@ ParkedEditStep::ParkedEditStep(QTextEdit* edit) : edit_(edit), steps_(edit->docu
 ParkedEditStep::~ParkedEditStep() {
   if (!parked_) return;
   parked_.reset();
+  if (!edit_) return;
+  // Qt's lazy steps grow to 200,000 characters, some hundreds of milliseconds of short lines.
+  takeLayoutSteps(edit_->document());
   // Stopped before it changed anything, the step on top is another's.
-  if (edit_ && edit_->document()->availableUndoSteps() != steps_) ParkedUndo::of(edit_)->mark(true);
+  if (edit_->document()->availableUndoSteps() != steps_) ParkedUndo::of(edit_)->mark(true);
 }
 
 }  // namespace pravella

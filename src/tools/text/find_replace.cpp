@@ -137,7 +137,17 @@ class Rewrite {
 
 ReplaceAllEdits::ReplaceAllEdits(const QTextDocument& document, const QString& find, const QString& replacement,
                                  const Progress& progress) {
-  const QString text = documentText(document);
+  workOut(documentText(document), find, replacement, progress, nullptr);
+  revision_ = document.revision();
+}
+
+ReplaceAllEdits::ReplaceAllEdits(const QString& text, const QString& find, const QString& replacement,
+                                 const std::atomic<bool>* stop) {
+  workOut(text, find, replacement, {}, stop);
+}
+
+void ReplaceAllEdits::workOut(const QString& text, const QString& find, const QString& replacement,
+                              const Progress& progress, const std::atomic<bool>* stop) {
   if (replaceAllRefused(text, find, replacement)) {
     refused_ = true;
     return;
@@ -171,6 +181,7 @@ ReplaceAllEdits::ReplaceAllEdits(const QTextDocument& document, const QString& f
     }
     written.insert(replacement);
     ends.push_back(rest);
+    if (stop && (ends.size() & 1023) == 0 && stop->load()) return;
     from = std::max<qsizetype>(0, written.size() - n);
     if (progress && clock.elapsed() > 1000) {
       progress(written.size() + (text.size() - rest) - n - 1, written.size() - replacement.size());
@@ -179,13 +190,12 @@ ReplaceAllEdits::ReplaceAllEdits(const QTextDocument& document, const QString& f
   }
   count_ = static_cast<int>(ends.size());
   if (count_ > 0) edits_ = written.edits(rest, ends);
-  revision_ = document.revision();
 }
 
 bool ReplaceAllEdits::apply(QTextDocument& document, int ms) {
   if (done()) return true;
   // Worked out on the text as it was: edited meanwhile by anything else, it stops.
-  if (next_ > 0 && document.revision() != revision_) return false;
+  if (revision_ >= 0 && document.revision() != revision_) return false;
   QTextCursor cursor(&document);
   if (next_ == 0)
     cursor.beginEditBlock();

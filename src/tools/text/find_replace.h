@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -45,6 +46,10 @@ class ReplaceAllEdits {
  public:
   ReplaceAllEdits(const QTextDocument& document, const QString& find, const QString& replacement,
                   const Progress& progress = {});
+  // Worked out on a copy of a document's text (on a thread of its own): `stop` set, it ends
+  // early, with no edits. The first `apply` is the caller's to match with the text.
+  ReplaceAllEdits(const QString& text, const QString& find, const QString& replacement,
+                  const std::atomic<bool>* stop);
   bool refused() const { return refused_; }
   // Replacements in all, and those made by the edits applied so far.
   int count() const { return count_; }
@@ -63,6 +68,8 @@ class ReplaceAllEdits {
   };
 
  private:
+  void workOut(const QString& text, const QString& find, const QString& replacement, const Progress& progress,
+               const std::atomic<bool>* stop);
   bool refused_ = false;
   int count_ = 0;
   int applied_ = 0;

@@ -16,6 +16,9 @@
 #include <QVBoxLayout>
 
 #include <optional>
+#include <atomic>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "diary/diary_globals.h"
@@ -51,13 +54,20 @@ CalDocSearch::CalDocSearch(QTextEdit* documentField, QWidget* calendarWindow, Ho
 }
 
 struct CalDocSearch::ReplaceRun {
-  ReplaceRun(QTextEdit* v, const QString& find, const QString& replacement)
-      : view(v), document(v->document()), edits(*v->document(), find, replacement) {}
+  ~ReplaceRun() {
+    stop = true;
+    if (finder.joinable()) finder.join();
+  }
   QPointer<QTextEdit> view;
   QPointer<QTextDocument> document;
-  pravella::findtext::ReplaceAllEdits edits;
+  int number = 0;
+  int revision = 0;  // the document's when its matches were looked for
   int before = 0;
   bool stopped = false;
+  // The matches are looked for on a copy of the text, on a thread of their own.
+  std::thread finder;
+  std::atomic<bool> stop = false;
+  std::unique_ptr<pravella::findtext::ReplaceAllEdits> edits;
   std::optional<pravella::ParkedEditStep> parked;
   QTimer timer;
 };
@@ -301,6 +311,9 @@ void CalDocSearch::replaceAllAction() {
 }
 
 QString CalDocSearch::replacingMessage(int done, int all) {
+  if (all < 0)
+    return tr("Replacing\u2026 looking for the matches: Stop in Find and Replace ends it; what you type goes in "
+              "after it.");
   return tr("Replacing\u2026 %1 of %2: Stop in Find and Replace ends it; what you type goes in after it.")
       .arg(done)
       .arg(all);
@@ -313,22 +326,34 @@ void CalDocSearch::replaceAllClicked() {
   // A short memo is done at once; one whose input cannot wait meanwhile too.
   if (!moves || moves->walking() || view->document()->characterCount() < pravella::ParkedEditStep::kFromChars)
     return replaceAllAction();
-  auto run = std::make_unique<ReplaceRun>(view, findStringField_->text(), replaceStringField_->text());
-  if (run->edits.refused()) return sound("Pong2003");
-  if (run->edits.count() == 0) {
-    sound("Purr");
-    return caretTo(view, 0);
-  }
+  QString text = documentText(*view->document());
+  const QString find = findStringField_->text();
+  const QString replacement = replaceStringField_->text();
+  if (pravella::findtext::replaceAllRefused(text, find, replacement)) return sound("Pong2003");
+  auto run = std::make_unique<ReplaceRun>();
+  run->view = view;
+  run->document = view->document();
+  run->revision = view->document()->revision();
   run->before = numOfReplacedField_->text().toInt();
-  run->parked.emplace(view);
-  const int all = run->edits.count();
+  run->number = ++replaceNumber_;
   connect(&run->timer, &QTimer::timeout, this, &CalDocSearch::replaceStep);
-  run->timer.start(0);
+  std::atomic<bool>* stop = &run->stop;
+  run->finder = std::thread([this, stop, number = run->number, text = std::move(text), find, replacement] {
+    auto edits = std::make_shared<pravella::findtext::ReplaceAllEdits>(text, find, replacement, stop);
+    if (*stop) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, number, edits = std::move(edits)] {
+          if (!replaceRun_ || replaceRun_->number != number) return;
+          replaceRun_->edits = std::make_unique<pravella::findtext::ReplaceAllEdits>(std::move(*edits));
+          replaceRun_->timer.start(0);
+        },
+        Qt::QueuedConnection);
+  });
   replaceRun_ = std::move(run);
-  moves->holdWhile([this](bool) { endReplace(); }, replacingMessage(0, all));
+  moves->holdWhile([this](bool) { endReplace(); }, replacingMessage(0, -1));
   replaceAllButton_->setText(tr("Stop"));
-  progressBar_->setRange(0, all);
-  progressBar_->setValue(0);
+  progressBar_->setRange(0, 0);
 }
 
 void CalDocSearch::stopReplace() {
@@ -342,14 +367,25 @@ void CalDocSearch::stopReplace() {
 
 void CalDocSearch::replaceStep() {
   ReplaceRun& run = *replaceRun_;
+  pravella::findtext::ReplaceAllEdits& edits = *run.edits;
   // Another document in the view, or this one edited by anything else: it stops where it is.
-  if (!run.view || run.view->document() != run.document ||
-      !run.edits.apply(*run.document, pravella::LongMemoMoves::kStepMs))
+  const bool first = !run.parked;
+  if (!run.view || run.view->document() != run.document || (first && run.document->revision() != run.revision)) {
     run.stopped = true;
-  progressBar_->setValue(run.edits.applied());
+  } else if (!edits.done()) {
+    // The matches go in with the memo's layout parked, laid out again lazily after them. Parking
+    // lets go of every laid out line: a turn of its own.
+    if (first) {
+      run.parked.emplace(run.view);
+      progressBar_->setRange(0, edits.count());
+      return;
+    }
+    if (!edits.apply(*run.document, pravella::LongMemoMoves::kStepMs)) run.stopped = true;
+  }
+  progressBar_->setValue(edits.applied());
   pravella::LongMemoMoves* moves = run.view ? pravella::LongMemoMoves::of(run.view) : nullptr;
-  if (!run.stopped && !run.edits.done()) {
-    if (moves) moves->setHoldStatus(replacingMessage(run.edits.applied(), run.edits.count()));
+  if (!run.stopped && !edits.done()) {
+    if (moves) moves->setHoldStatus(replacingMessage(edits.applied(), edits.count()));
     return;
   }
   // What waited for it goes in after it, in order.
@@ -366,13 +402,15 @@ void CalDocSearch::endReplace() {
   run->timer.stop();
   // The memo's layout goes back to Qt, laid out lazily from the top, the caret there.
   run->parked.reset();
+  const int applied = run->edits ? run->edits->applied() : 0;
   if (replaceAllButton_) replaceAllButton_->setText(tr("Replace All"));
+  progressBar_->setRange(0, 1);
   progressBar_->setValue(0);
   sound("Purr");
-  numOfReplacedField_->setText(QString::number(run->before + run->edits.applied()));
+  numOfReplacedField_->setText(QString::number(run->before + applied));
   if (!run->view) return;
   caretTo(run->view, 0);
-  if (run->edits.applied() >= 1) edited(run->view);
+  if (applied >= 1) edited(run->view);
 }
 
 void CalDocSearch::lineEndPasses(std::initializer_list<std::pair<const char*, const char*>> passes) {

@@ -118,6 +118,7 @@ class CalDocSearch : public QObject {
   QProgressBar* progressBar_ = nullptr;
   std::unique_ptr<HighlightRun> highlightRun_;
   std::unique_ptr<ReplaceRun> replaceRun_;
+  int replaceNumber_ = 0;
   QPushButton* replaceAllButton_ = nullptr;
   int highlightNumber_ = 0;
 };

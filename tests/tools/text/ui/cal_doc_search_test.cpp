@@ -271,7 +271,8 @@ TEST_F(DocSearchTest, ReplaceAllOfALongMemoAnswersMeanwhileAndKeysFollowInOrder)
   // Ctrl+End walks the layout down to the end; Ctrl+Home goes back to the top.
   const auto layOutToEnd = [&] {
     QTest::keyClick(document, Qt::Key_End, Qt::ControlModifier);
-    const bool there = pravella::test::becomesTrue(laidOutToEnd, 60000);
+    const bool there = pravella::test::becomesTrue(
+        [&] { return laidOutToEnd() && !pravella::LongMemoMoves::of(document)->walking(); }, 60000);
     QTest::keyClick(document, Qt::Key_Home, Qt::ControlModifier);
     return there;
   };
