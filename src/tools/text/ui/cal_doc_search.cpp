@@ -351,7 +351,7 @@ void CalDocSearch::replaceAllClicked() {
         Qt::QueuedConnection);
   });
   replaceRun_ = std::move(run);
-  moves->holdWhile([this](bool) { endReplace(); }, replacingMessage(0, -1));
+  moves->holdWhile([this](bool atEnd) { endReplace(atEnd); }, replacingMessage(0, -1));
   replaceAllButton_->setText(tr("Stop"));
   progressBar_->setRange(0, 0);
 }
@@ -395,13 +395,16 @@ void CalDocSearch::replaceStep() {
     endReplace();
 }
 
-void CalDocSearch::endReplace() {
+void CalDocSearch::endReplace(bool atEnd) {
   if (!replaceRun_) return;
   // The end of the application (or of this panel) stops it where it is, as Stop does.
   const std::unique_ptr<ReplaceRun> run = std::move(replaceRun_);
   run->timer.stop();
-  // The memo's layout goes back to Qt, laid out lazily from the top, the caret there.
+  // The memo's layout goes back to Qt, laid out lazily from the top, the caret there; at the
+  // application's end it stays parked, so that the keys still waiting cost nothing.
+  const bool wasParked = run->parked && run->parked->parked();
   run->parked.reset();
+  if (atEnd && wasParked && run->view) pravella::parkLayout(*run->view->document());
   const int applied = run->edits ? run->edits->applied() : 0;
   if (replaceAllButton_) replaceAllButton_->setText(tr("Replace All"));
   progressBar_->setRange(0, 1);

@@ -103,7 +103,7 @@ class CalDocSearch : public QObject {
   struct ReplaceRun;
   void replaceStep();
   void stopReplace();
-  void endReplace();
+  void endReplace(bool atEnd = false);
   void lineEndPasses(std::initializer_list<std::pair<const char*, const char*>> passes);
 
   QPointer<QTextEdit> documentField_;
