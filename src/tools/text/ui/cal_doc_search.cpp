@@ -64,6 +64,7 @@ struct CalDocSearch::ReplaceRun {
   int revision = 0;  // the document's when its matches were looked for
   int before = 0;
   bool stopped = false;
+  bool finishing = false;  // all in
   // The matches are looked for on a copy of the text, on a thread of their own.
   std::thread finder;
   std::atomic<bool> stop = false;
@@ -384,7 +385,9 @@ void CalDocSearch::replaceStep() {
   }
   progressBar_->setValue(edits.applied());
   pravella::LongMemoMoves* moves = run.view ? pravella::LongMemoMoves::of(run.view) : nullptr;
-  if (!run.stopped && !edits.done()) {
+  if (!run.stopped && !run.finishing) {
+    // The last span is followed by a turn of its own for the memo's layout to go back to Qt.
+    run.finishing = edits.done();
     if (moves) moves->setHoldStatus(replacingMessage(edits.applied(), edits.count()));
     return;
   }
