@@ -1,12 +1,13 @@
 // Find and Replace and the outline on a long memo, on the tools' own controllers over a memo
-// view shown in a window (no diary around them). Memos: 300,000 lines of " q" (2.1 MB as a
+// view shown in a window (no diary around them; the memo's long-memo moves, as the memo has). Memos: 300,000 lines of " q" (2.1 MB as a
 // file; a hit on every line) and 300,000 headings ("\u25A0 heading 000001", 5.1 M characters).
 // Each case runs in a process and home of its own and prints the longest the GUI thread went
 // without serving a 5 ms timer (its longest single step) from the click until the work is
 // done, the time to that, and how much the resident memory grew:
 // - highlight: "q" selected, Highlight All clicked, until its sound; then Ctrl+End (until the
 //   last hits are drawn) and the view's end (its destruction);
-// - replace: Replace All of "q" by "r" clicked; then Ctrl+Z to the memo;
+// - replace: Replace All of "q" by "r" clicked; then Ctrl+Z to the memo; each also until the
+//   memo is laid out to its end again;
 // - outline: Tools > Outline, until its 300,000 rows show; its Rebuild clicked, until its sound;
 //   then a heading typed at the top and the rebuild the calendar asks for a second after
 //   typing, until it shows.
@@ -26,7 +27,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -42,6 +45,7 @@
 #include "platform/notification_center.h"
 #include "tools/text/ui/cal_doc_search.h"
 #include "tools/text/ui/cal_index.h"
+#include "editors/ui/long_memo_layout.h"
 
 namespace {
 
@@ -83,6 +87,7 @@ struct Memo {
   QWidget window;
   QTextEdit* view = new QTextEdit(&window);
   explicit Memo(const QString& text) {
+    new pravella::LongMemoMoves(view);  // as the memo has
     view->setPlainText(text);
     view->setGeometry(0, 0, 700, 500);
     window.resize(700, 500);
@@ -128,6 +133,13 @@ void highlightCase(int lines) {
   std::_Exit(0);
 }
 
+// Waits (and reports) until the memo's layout, laid out again lazily, reaches its last line.
+void laidOutToEnd(Memo& memo, QElapsedTimer& clock, StepWatch& steps, long mbBefore) {
+  const QTextBlock last = memo.view->document()->lastBlock();
+  if (!QTest::qWaitFor([&] { return last.layout()->lineCount() > 0; }, 600000)) std::_Exit(8);
+  report("  and laid out to its end", clock, steps, mbBefore);
+}
+
 void replaceCase(int lines) {
   QString text;
   for (int i = 0; i < lines; ++i) text += QStringLiteral(" q\n");
@@ -143,9 +155,11 @@ void replaceCase(int lines) {
   QElapsedTimer clock;
   clock.start();
   click(button(search.panel(), "Replace All"));
+  if (!QTest::qWaitFor([&] { return !search.replacing(); }, 600000)) std::_Exit(5);
   QApplication::processEvents();
   report("Replace All", clock, steps, before);
   if (search.numOfReplacedField()->text() != QString::number(lines)) std::_Exit(6);
+  laidOutToEnd(memo, clock, steps, before);
   memo.view->setFocus();
   steps.restart();
   clock.restart();
@@ -153,6 +167,7 @@ void replaceCase(int lines) {
   QApplication::processEvents();
   report("Ctrl+Z after it", clock, steps, before);
   if (memo.view->toPlainText() != text) std::_Exit(7);
+  laidOutToEnd(memo, clock, steps, before);
   std::_Exit(0);
 }
 

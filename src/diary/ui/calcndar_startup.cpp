@@ -461,7 +461,8 @@ bool Calcndar::saveEverything(bool ask) {
   for (QTextEdit* view : {static_cast<QTextEdit*>(shown), sheet}) {
     pravella::LongMemoMoves* moves = view ? pravella::LongMemoMoves::of(view) : nullptr;
     if (!moves) continue;
-    const bool wasParked = pravella::layoutParked(*view->document());
+    // A layout parked while input waits (an edit going on in steps) is the end's to give back.
+    const bool wasParked = pravella::layoutParked(*view->document()) && !moves->walking();
     moves->finishNow(true);
     if (!wasParked) parked.docs.push_back(view->document());
   }

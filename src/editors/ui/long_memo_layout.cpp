@@ -187,7 +187,7 @@ ParkedWhileLoading::ParkedWhileLoading(QTextEdit* edit)
 }
 
 ParkedWhileLoading::~ParkedWhileLoading() {
-  if (parkedHere_) layoutLoaded(edit_);
+  if (parkedHere_ && edit_) layoutLoaded(edit_);
 }
 
 void layoutLoaded(QTextEdit* edit) {
@@ -453,17 +453,31 @@ void LongMemoMoves::replay() {
   replaying_ = false;
 }
 
+void LongMemoMoves::holdWhile(std::function<void(bool)> finish, const QString& status) {
+  if (walking()) return;
+  pending_ = [this, finish = std::move(finish)] { finish(ending_); };
+  showStatus(status);
+}
+
+void LongMemoMoves::release() {
+  if (walking() && !timer_.isActive()) replay();
+}
+
 void LongMemoMoves::finishNow(bool forEnd) {
   // A layout that reached the end already holds nothing up; parking it would only take it apart
   // (a second for a million lines laid out).
   if (forEnd && (walking() || !laidOutTo(edit_->document()->blockCount() - 1)))
     parkLayout(*edit_->document());
+  ending_ = forEnd;
   if (walking()) replay();
+  ending_ = false;
 }
 
 void LongMemoMoves::parkForInputAtEnd() {
   if (edit_->document()->characterCount() >= kWalkFromChars) parkLayout(*edit_->document());
+  ending_ = true;
   if (walking()) replay();
+  ending_ = false;
 }
 
 void LongMemoMoves::showStatus(const QString& message) {

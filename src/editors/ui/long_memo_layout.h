@@ -28,6 +28,7 @@
 //   is left as it is.
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -74,7 +75,7 @@ class ParkedWhileLoading {
   ParkedWhileLoading& operator=(const ParkedWhileLoading&) = delete;
 
  private:
-  QTextEdit* edit_;
+  QPointer<QTextEdit> edit_;  // a view gone meanwhile is left alone
   bool parkedHere_;
 };
 
@@ -94,6 +95,15 @@ class LongMemoMoves : public QObject {
   void walkThen(int position, std::function<void()> then);
   // The same for `edit` when it has a walk of its own; otherwise `then` runs at once.
   static void walkThen(QTextEdit* edit, int position, std::function<void()> then);
+  // The keys, input method text and clicks made into the memo wait, as during a walk, while an
+  // edit of it goes on in steps elsewhere (a Replace All); the status line shows `status`
+  // (`setHoldStatus` changes it). `release` ends the hold: `finish(false)` runs, then what
+  // waited goes in. The end of the application ends it too, at once, with `finish(true)`. Not
+  // while walking.
+  void holdWhile(std::function<void(bool atEnd)> finish, const QString& status);
+  void setHoldStatus(const QString& status) { showStatus(status); }
+  void release();
+
   // The move and what waits behind it, done now: on the layout as it stands (which may lay
   // out the rest at once), or, with `forEnd`, with the layout parked for good unless it is
   // laid out to the end (the application's end, which must not wait on it).
@@ -148,6 +158,7 @@ class LongMemoMoves : public QObject {
   int nextBlock_ = 0;
   int targetBlock_ = 0;
   bool replaying_ = false;
+  bool ending_ = false;  // what waits goes in for the application's end
   std::unique_ptr<WorkLine> work_;  // the status line's while a walk goes on
   // The move the walk is for, then the keys and clicks that came while the layout was walked.
   std::function<void()> pending_;

@@ -101,17 +101,18 @@ class Rewrite {
   }
 
   // The edits that turn the original into the result: each replaces an original range (the gap
-  // between two kept runs) by the inserted text between them, in ascending order.
-  struct Edit {
-    qsizetype start, end;
-    QString text;
-  };
-  std::vector<Edit> edits(qsizetype restStart) const {
-    std::vector<Edit> out;
+  // between two kept runs) by the inserted text between them, in ascending order. `ends` holds,
+  // for each replacement in order, the end of the original text it had taken up to then: the
+  // replacements whose end is within an edit's range were made by it.
+  std::vector<ReplaceAllEdits::Edit> edits(qsizetype restStart, const std::vector<qsizetype>& ends) const {
+    std::vector<ReplaceAllEdits::Edit> out;
     qsizetype originalAt = 0;
     QString pending;
     auto flush = [&](qsizetype nextKept) {
-      if (nextKept > originalAt || !pending.isEmpty()) out.push_back({originalAt, nextKept, pending});
+      if (nextKept > originalAt || !pending.isEmpty()) {
+        const auto made = std::upper_bound(ends.begin(), ends.end(), nextKept) - ends.begin();
+        out.push_back({originalAt, nextKept, pending, static_cast<int>(made)});
+      }
       pending.clear();
     };
     for (const Piece& p : pieces_) {
@@ -134,15 +135,29 @@ class Rewrite {
 
 }  // namespace
 
-int replaceAll(QTextDocument& document, const QString& find, const QString& replacement, const Progress& progress) {
-  const QString text = documentText(document);
-  if (replaceAllRefused(text, find, replacement)) return -1;
+ReplaceAllEdits::ReplaceAllEdits(const QTextDocument& document, const QString& find, const QString& replacement,
+                                 const Progress& progress) {
+  workOut(documentText(document), find, replacement, progress, nullptr);
+  revision_ = document.revision();
+}
+
+ReplaceAllEdits::ReplaceAllEdits(const QString& text, const QString& find, const QString& replacement,
+                                 const std::atomic<bool>* stop) {
+  workOut(text, find, replacement, {}, stop);
+}
+
+void ReplaceAllEdits::workOut(const QString& text, const QString& find, const QString& replacement,
+                              const Progress& progress, const std::atomic<bool>* stop) {
+  if (replaceAllRefused(text, find, replacement)) {
+    refused_ = true;
+    return;
+  }
   const qsizetype n = find.size();
 
   Rewrite written(text);
   qsizetype rest = 0;  // the original text from here on is not yet written
   qsizetype from = 0;  // where the next search starts, in the virtual text
-  int count = 0;
+  std::vector<qsizetype> ends;
   QElapsedTimer clock;
   clock.start();
   for (;;) {
@@ -165,26 +180,50 @@ int replaceAll(QTextDocument& document, const QString& find, const QString& repl
       rest += n - fromWritten;
     }
     written.insert(replacement);
-    ++count;
+    ends.push_back(rest);
+    if (stop && (ends.size() & 1023) == 0 && stop->load()) return;
     from = std::max<qsizetype>(0, written.size() - n);
     if (progress && clock.elapsed() > 1000) {
       progress(written.size() + (text.size() - rest) - n - 1, written.size() - replacement.size());
       clock.restart();
     }
   }
-  if (count == 0) return 0;
+  count_ = static_cast<int>(ends.size());
+  if (count_ > 0) edits_ = written.edits(rest, ends);
+}
 
-  // Applied from the end, so that the earlier positions stay valid; one undo step.
+bool ReplaceAllEdits::apply(QTextDocument& document, int ms) {
+  if (done()) return true;
+  // Worked out on the text as it was: edited meanwhile by anything else, it stops.
+  if (revision_ >= 0 && document.revision() != revision_) return false;
   QTextCursor cursor(&document);
-  cursor.beginEditBlock();
-  const auto edits = written.edits(rest);
-  for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
-    cursor.setPosition(it->start);
-    cursor.setPosition(it->end, QTextCursor::KeepAnchor);
-    cursor.insertText(it->text);
-  }
+  if (next_ == 0)
+    cursor.beginEditBlock();
+  else
+    cursor.joinPreviousEditBlock();
+  QElapsedTimer clock;
+  clock.start();
+  do {
+    const Edit& edit = edits_[next_++];
+    cursor.setPosition(static_cast<int>(edit.start + shift_));
+    cursor.setPosition(static_cast<int>(edit.end + shift_), QTextCursor::KeepAnchor);
+    cursor.insertText(edit.text);
+    shift_ += edit.text.size() - (edit.end - edit.start);
+    applied_ = edit.made;
+  } while (!done() && (ms < 0 || clock.elapsed() < ms));
   cursor.endEditBlock();
-  return count;
+  revision_ = document.revision();
+  return true;
+}
+
+int replaceAll(QTextDocument& document, const QString& find, const QString& replacement, const Progress& progress,
+               const std::function<void()>& beforeEditing) {
+  ReplaceAllEdits edits(document, find, replacement, progress);
+  if (edits.refused()) return -1;
+  if (edits.count() == 0) return 0;
+  if (beforeEditing) beforeEditing();
+  edits.apply(document);
+  return edits.count();
 }
 
 }  // namespace pravella::findtext

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -38,12 +39,53 @@ bool replaceAllRefused(QStringView text, QStringView find, QStringView replaceme
 // most once a second.
 using Progress = std::function<void(qsizetype maximum, qsizetype value)>;
 
+// A replace-all worked out on a document's text, applied to it in spans (a long memo's, a turn
+// of the event loop each), all of them one undo step: the first begins it, each later one
+// joins it.
+class ReplaceAllEdits {
+ public:
+  ReplaceAllEdits(const QTextDocument& document, const QString& find, const QString& replacement,
+                  const Progress& progress = {});
+  // Worked out on a copy of a document's text (on a thread of its own): `stop` set, it ends
+  // early, with no edits. The first `apply` is the caller's to match with the text.
+  ReplaceAllEdits(const QString& text, const QString& find, const QString& replacement,
+                  const std::atomic<bool>* stop);
+  bool refused() const { return refused_; }
+  // Replacements in all, and those made by the edits applied so far.
+  int count() const { return count_; }
+  int applied() const { return applied_; }
+  bool done() const { return next_ >= edits_.size(); }
+  // Applies the next edits for about `ms` (at least one; all of them when `ms` is negative), in
+  // ascending order. Refuses (false, nothing changed) when the document was edited since the
+  // last span by anything else: the edits no longer fit its text.
+  bool apply(QTextDocument& document, int ms = -1);
+
+  // An original range and the text in its place; `made`: the replacements made up to its end.
+  struct Edit {
+    qsizetype start, end;
+    QString text;
+    int made;
+  };
+
+ private:
+  void workOut(const QString& text, const QString& find, const QString& replacement, const Progress& progress,
+               const std::atomic<bool>* stop);
+  bool refused_ = false;
+  int count_ = 0;
+  int applied_ = 0;
+  std::vector<Edit> edits_;
+  size_t next_ = 0;
+  qsizetype shift_ = 0;  // how far the applied edits moved the original positions after them
+  int revision_ = -1;
+};
+
 // Replaces every occurrence, left to right. After each replacement the search goes on one find
 // length before the end of the inserted text, so a replacement shorter than the find text is
 // tried again against its neighbourhood: "\n\n" -> "\n" collapses any run of line ends. The
 // document is edited once at the end, as one undo step, keeping the formats of the text around
-// each replacement. Returns the number of replacements, or -1 when refused (nothing changed).
+// each replacement. `beforeEditing` runs just before the document is edited, when there is
+// anything to replace. Returns the number of replacements, or -1 when refused (nothing changed).
 int replaceAll(QTextDocument& document, const QString& find, const QString& replacement,
-               const Progress& progress = {});
+               const Progress& progress = {}, const std::function<void()>& beforeEditing = {});
 
 }  // namespace pravella::findtext

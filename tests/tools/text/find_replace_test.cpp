@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -43,7 +45,61 @@ TEST(FindReplace, ReplaceAllCases) {
     const int count = replaceAll(doc, QString::fromUtf16(c.find), QString::fromUtf16(c.replacement));
     EXPECT_EQ(count, c.count) << QString::fromUtf16(c.text).toStdString();
     EXPECT_EQ(documentText(doc), QString::fromUtf16(c.result)) << QString::fromUtf16(c.text).toStdString();
+
+    // The same edits applied one span at a time: the same text, counted as they go, one undo step.
+    QTextDocument stepped;
+    stepped.setPlainText(QString::fromUtf16(c.text));
+    ReplaceAllEdits edits(stepped, QString::fromUtf16(c.find), QString::fromUtf16(c.replacement));
+    EXPECT_EQ(edits.refused() ? -1 : edits.count(), c.count);
+    int applied = 0;
+    while (!edits.refused() && !edits.done()) {
+      ASSERT_TRUE(edits.apply(stepped, 0));
+      EXPECT_GT(edits.applied(), applied);
+      applied = edits.applied();
+    }
+    EXPECT_EQ(applied, std::max(0, c.count));
+    EXPECT_EQ(documentText(stepped), QString::fromUtf16(c.result));
+    if (c.count > 0) {
+      stepped.undo();
+      EXPECT_EQ(documentText(stepped), QString::fromUtf16(c.text));
+      EXPECT_FALSE(stepped.isUndoAvailable());
+    }
   }
+}
+
+TEST(FindReplace, ReplaceAllStoppedPartwayKeepsTheReplacementsBeforeIt) {
+  struct Case {
+    const char16_t* text;
+    const char16_t* find;
+    const char16_t* replacement;
+    const char16_t* afterOneSpan;
+    int applied;
+  };
+  const Case cases[] = {
+      {u"Foo foo FOO", u"foo", u"bar", u"bar foo FOO", 1},
+      // A run collapsed is one edit of two replacements.
+      {u"a\n\n\nb\n\nc", u"\n\n", u"\n", u"a\nb\n\nc", 2},
+      {u"aaaa.aa", u"aa", u"b", u"bb.aa", 2},
+      {u"x..y", u".", u"", u"xy", 2},
+  };
+  for (const Case& c : cases) {
+    QTextDocument doc;
+    doc.setPlainText(QString::fromUtf16(c.text));
+    ReplaceAllEdits edits(doc, QString::fromUtf16(c.find), QString::fromUtf16(c.replacement));
+    ASSERT_TRUE(edits.apply(doc, 0));
+    EXPECT_EQ(documentText(doc), QString::fromUtf16(c.afterOneSpan)) << QString::fromUtf16(c.text).toStdString();
+    EXPECT_EQ(edits.applied(), c.applied) << QString::fromUtf16(c.text).toStdString();
+  }
+
+  // Edited meanwhile by anything else, the rest no longer fits: refused, nothing changed.
+  QTextDocument doc;
+  doc.setPlainText(QStringLiteral("a-b-c"));
+  ReplaceAllEdits edits(doc, QStringLiteral("-"), QStringLiteral("+"));
+  ASSERT_TRUE(edits.apply(doc, 0));
+  QTextCursor(&doc).insertText(QStringLiteral("zz"));
+  EXPECT_FALSE(edits.apply(doc, 0));
+  EXPECT_EQ(documentText(doc), QStringLiteral("zza+b-c"));
+  EXPECT_EQ(edits.applied(), 1);
 }
 
 TEST(FindReplace, ReplaceAllKeepsFormatsAndIsOneUndoStep) {

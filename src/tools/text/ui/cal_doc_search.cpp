@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextCursor>
@@ -14,10 +15,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "diary/diary_globals.h"
 #include "editors/ui/long_memo_layout.h"
+#include "editors/ui/parked_edit_step.h"
 #include "editors/ui/temporary_highlights.h"
 #include "lang/builtins/command_bridge.h"
 #include "platform/notification_center.h"
@@ -47,7 +53,28 @@ CalDocSearch::CalDocSearch(QTextEdit* documentField, QWidget* calendarWindow, Ho
   buildPanel(calendarWindow);
 }
 
+struct CalDocSearch::ReplaceRun {
+  ~ReplaceRun() {
+    stop = true;
+    if (finder.joinable()) finder.join();
+  }
+  QPointer<QTextEdit> view;
+  QPointer<QTextDocument> document;
+  int number = 0;
+  int revision = 0;  // the document's when its matches were looked for
+  int before = 0;
+  bool stopped = false;
+  bool finishing = false;  // all in
+  // The matches are looked for on a copy of the text, on a thread of their own.
+  std::thread finder;
+  std::atomic<bool> stop = false;
+  std::unique_ptr<pravella::findtext::ReplaceAllEdits> edits;
+  std::optional<pravella::ParkedEditStep> parked;
+  QTimer timer;
+};
+
 CalDocSearch::~CalDocSearch() {
+  stopReplace();
   pravella::NotificationCenter::defaultCenter().removeObservers(this);
   if (sheet_)
     delete sheet_;
@@ -103,7 +130,15 @@ void CalDocSearch::buildPanel(QWidget* parent) {
   int i = 0;
   for (const auto& a : actions) {
     auto* b = new QPushButton(tr(a.title), panel_);
-    connect(b, &QPushButton::clicked, this, [this, action = a.action] { (this->*action)(); });
+    if (a.action == &CalDocSearch::replaceAllAction) {
+      replaceAllButton_ = b;
+      connect(b, &QPushButton::clicked, this, &CalDocSearch::replaceAllClicked);
+    } else {
+      // While a Replace All goes on in steps, the other buttons wait.
+      connect(b, &QPushButton::clicked, this, [this, action = a.action] {
+        if (!replacing()) (this->*action)();
+      });
+    }
     buttons->addWidget(b, i / 2, i % 2);
     ++i;
   }
@@ -253,12 +288,17 @@ bool CalDocSearch::replaceAllFrom(const QString& find, const QString& replacemen
     return false;
   }
   progressBar_->setRange(0, static_cast<int>(std::max<qsizetype>(0, length - find.size() - 1)));
-  const int count = pravella::findtext::replaceAll(*view->document(), find, replacement,
-                                                   [this](qsizetype maximum, qsizetype value) {
-                                                     progressBar_->setMaximum(static_cast<int>(maximum));
-                                                     progressBar_->setValue(static_cast<int>(value));
-                                                     progressBar_->repaint();
-                                                   });
+  // A long memo takes the matches with its layout parked, laid out again lazily after them.
+  std::optional<pravella::ParkedEditStep> parked;
+  const int count = pravella::findtext::replaceAll(
+      *view->document(), find, replacement,
+      [this](qsizetype maximum, qsizetype value) {
+        progressBar_->setMaximum(static_cast<int>(maximum));
+        progressBar_->setValue(static_cast<int>(value));
+        progressBar_->repaint();
+      },
+      [&parked, view] { parked.emplace(view); });
+  parked.reset();
   progressBar_->setValue(0);
   sound("Purr");
   caretTo(view, 0);
@@ -269,6 +309,114 @@ bool CalDocSearch::replaceAllFrom(const QString& find, const QString& replacemen
 
 void CalDocSearch::replaceAllAction() {
   replaceAllFrom(findStringField_->text(), replaceStringField_->text(), targetView());
+}
+
+QString CalDocSearch::replacingMessage(int done, int all) {
+  if (all < 0)
+    return tr("Replacing\u2026 looking for the matches: Stop in Find and Replace ends it; what you type goes in "
+              "after it.");
+  return tr("Replacing\u2026 %1 of %2: Stop in Find and Replace ends it; what you type goes in after it.")
+      .arg(done)
+      .arg(all);
+}
+
+void CalDocSearch::replaceAllClicked() {
+  if (replaceRun_) return stopReplace();
+  QTextEdit* view = targetView();
+  pravella::LongMemoMoves* moves = view ? pravella::LongMemoMoves::of(view) : nullptr;
+  // A short memo is done at once; one whose input cannot wait meanwhile too.
+  if (!moves || moves->walking() || view->document()->characterCount() < pravella::ParkedEditStep::kFromChars)
+    return replaceAllAction();
+  QString text = documentText(*view->document());
+  const QString find = findStringField_->text();
+  const QString replacement = replaceStringField_->text();
+  if (pravella::findtext::replaceAllRefused(text, find, replacement)) return sound("Pong2003");
+  auto run = std::make_unique<ReplaceRun>();
+  run->view = view;
+  run->document = view->document();
+  run->revision = view->document()->revision();
+  run->before = numOfReplacedField_->text().toInt();
+  run->number = ++replaceNumber_;
+  connect(&run->timer, &QTimer::timeout, this, &CalDocSearch::replaceStep);
+  std::atomic<bool>* stop = &run->stop;
+  run->finder = std::thread([this, stop, number = run->number, text = std::move(text), find, replacement] {
+    auto edits = std::make_shared<pravella::findtext::ReplaceAllEdits>(text, find, replacement, stop);
+    if (*stop) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, number, edits = std::move(edits)] {
+          if (!replaceRun_ || replaceRun_->number != number) return;
+          replaceRun_->edits = std::make_unique<pravella::findtext::ReplaceAllEdits>(std::move(*edits));
+          replaceRun_->timer.start(0);
+        },
+        Qt::QueuedConnection);
+  });
+  replaceRun_ = std::move(run);
+  moves->holdWhile([this](bool atEnd) { endReplace(atEnd); }, replacingMessage(0, -1));
+  replaceAllButton_->setText(tr("Stop"));
+  progressBar_->setRange(0, 0);
+}
+
+void CalDocSearch::stopReplace() {
+  if (!replaceRun_) return;
+  // What is replaced stays, one undo step; the rest is left as it is.
+  replaceRun_->stopped = true;
+  if (pravella::LongMemoMoves* moves = replaceRun_->view ? pravella::LongMemoMoves::of(replaceRun_->view) : nullptr)
+    moves->release();
+  endReplace();
+}
+
+void CalDocSearch::replaceStep() {
+  ReplaceRun& run = *replaceRun_;
+  pravella::findtext::ReplaceAllEdits& edits = *run.edits;
+  // Another document in the view, or this one edited by anything else: it stops where it is.
+  const bool first = !run.parked;
+  if (!run.view || run.view->document() != run.document || (first && run.document->revision() != run.revision)) {
+    run.stopped = true;
+  } else if (!edits.done()) {
+    // The matches go in with the memo's layout parked, laid out again lazily after them. Parking
+    // lets go of every laid out line: a turn of its own.
+    if (first) {
+      run.parked.emplace(run.view);
+      progressBar_->setRange(0, edits.count());
+      return;
+    }
+    if (!edits.apply(*run.document, pravella::LongMemoMoves::kStepMs)) run.stopped = true;
+  }
+  progressBar_->setValue(edits.applied());
+  pravella::LongMemoMoves* moves = run.view ? pravella::LongMemoMoves::of(run.view) : nullptr;
+  if (!run.stopped && !run.finishing) {
+    // The last span is followed by a turn of its own for the memo's layout to go back to Qt.
+    run.finishing = edits.done();
+    if (moves) moves->setHoldStatus(replacingMessage(edits.applied(), edits.count()));
+    return;
+  }
+  // What waited for it goes in after it, in order.
+  if (moves)
+    moves->release();
+  else
+    endReplace();
+}
+
+void CalDocSearch::endReplace(bool atEnd) {
+  if (!replaceRun_) return;
+  // The end of the application (or of this panel) stops it where it is, as Stop does.
+  const std::unique_ptr<ReplaceRun> run = std::move(replaceRun_);
+  run->timer.stop();
+  // The memo's layout goes back to Qt, laid out lazily from the top, the caret there; at the
+  // application's end it stays parked, so that the keys still waiting cost nothing.
+  const bool wasParked = run->parked && run->parked->parked();
+  run->parked.reset();
+  if (atEnd && wasParked && run->view) pravella::parkLayout(*run->view->document());
+  const int applied = run->edits ? run->edits->applied() : 0;
+  if (replaceAllButton_) replaceAllButton_->setText(tr("Replace All"));
+  progressBar_->setRange(0, 1);
+  progressBar_->setValue(0);
+  sound("Purr");
+  numOfReplacedField_->setText(QString::number(run->before + applied));
+  if (!run->view) return;
+  caretTo(run->view, 0);
+  if (applied >= 1) edited(run->view);
 }
 
 void CalDocSearch::lineEndPasses(std::initializer_list<std::pair<const char*, const char*>> passes) {

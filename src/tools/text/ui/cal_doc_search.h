@@ -16,6 +16,7 @@
 class QDockWidget;
 class QLineEdit;
 class QProgressBar;
+class QPushButton;
 class QTextEdit;
 class QWidget;
 
@@ -71,6 +72,13 @@ class CalDocSearch : public QObject {
   bool highlighting() const { return highlightRun_ != nullptr; }
   // The replace-all engine: false when refused (nothing changed).
   bool replaceAllFrom(const QString& find, const QString& replacement, QTextEdit* view);
+  // The Replace All button. A long memo whose input can wait takes the matches in steps, the
+  // window answering between them: the button says Stop meanwhile (what is replaced stays,
+  // counted), the other buttons wait, and the status line says how far it is. Elsewhere, and
+  // for a program's command, it is done at once.
+  void replaceAllClicked();
+  bool replacing() const { return replaceRun_ != nullptr; }
+  static QString replacingMessage(int done, int all);
 
   // The view the operations act on now.
   QTextEdit* targetView() const;
@@ -92,6 +100,10 @@ class CalDocSearch : public QObject {
   struct HighlightRun;
   void highlightStep();
   void stopHighlighting();
+  struct ReplaceRun;
+  void replaceStep();
+  void stopReplace();
+  void endReplace(bool atEnd = false);
   void lineEndPasses(std::initializer_list<std::pair<const char*, const char*>> passes);
 
   QPointer<QTextEdit> documentField_;
@@ -105,5 +117,8 @@ class CalDocSearch : public QObject {
   QLineEdit* numOfReplacedField_ = nullptr;
   QProgressBar* progressBar_ = nullptr;
   std::unique_ptr<HighlightRun> highlightRun_;
+  std::unique_ptr<ReplaceRun> replaceRun_;
+  int replaceNumber_ = 0;
+  QPushButton* replaceAllButton_ = nullptr;
   int highlightNumber_ = 0;
 };

@@ -5,18 +5,25 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTextEdit>
 #include <QWidget>
 
 #include <string>
 #include <vector>
 
+#include "editors/ui/long_memo_layout.h"
 #include "editors/ui/search_window_cont.h"
 #include "editors/ui/temporary_highlights.h"
 #include "lang/builtins/startup.h"
@@ -241,6 +248,100 @@ TEST_F(DocSearchTest, ReplaceAllOfALongMemoIsOneUndoStep) {
   EXPECT_EQ(textOf(document), replaced);
   EXPECT_EQ(count(), QStringLiteral("100000"));
   EXPECT_EQ(document->document()->blockCount(), 100001);
+  document->setFocus();
+  QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(textOf(document), text);
+  EXPECT_FALSE(document->document()->isUndoAvailable());
+}
+
+TEST_F(DocSearchTest, ReplaceAllOfALongMemoAnswersMeanwhileAndKeysFollowInOrder) {
+  // 100,000 matches in a memo whose input can wait: they go in a span a turn with its layout
+  // parked, the keys typed meanwhile wait and follow, and Qt lays the memo out again lazily
+  // from the top afterwards; the same for the Ctrl+Z and the redo.
+  new pravella::LongMemoMoves(document);
+  QString text;
+  for (int i = 0; i < 100000; ++i) text += QStringLiteral("alpha beta\n");
+  showLong(text);
+  search->findStringField()->setText(QStringLiteral("BETA"));
+  search->replaceStringField()->setText(QStringLiteral("gamma"));
+  QString replaced = text;
+  replaced.replace(QStringLiteral("beta"), QStringLiteral("gamma"));
+  QTextDocument* doc = document->document();
+  const auto laidOutToEnd = [doc] { return doc->lastBlock().layout()->lineCount() > 0; };
+  // Ctrl+End walks the layout down to the end; Ctrl+Home goes back to the top.
+  const auto layOutToEnd = [&] {
+    QTest::keyClick(document, Qt::Key_End, Qt::ControlModifier);
+    const bool there = pravella::test::becomesTrue(
+        [&] { return laidOutToEnd() && !pravella::LongMemoMoves::of(document)->walking(); }, 60000);
+    QTest::keyClick(document, Qt::Key_Home, Qt::ControlModifier);
+    return there;
+  };
+  int ticksWhileReplacing = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] { ticksWhileReplacing += search->replacing() ? 1 : 0; });
+  tick.start(0);
+
+  click("Replace All");
+  ASSERT_TRUE(search->replacing());
+  document->setFocus();
+  QTest::keyClicks(document, QStringLiteral("xy"));
+  ASSERT_TRUE(pravella::test::becomesTrue([&] { return !search->replacing(); }, 60000));
+  EXPECT_GT(ticksWhileReplacing, 0);
+  EXPECT_EQ(count(), QStringLiteral("100000"));
+  EXPECT_EQ(lastSound(), "Purr");
+  EXPECT_EQ(textOf(document), QStringLiteral("xy") + replaced);
+  EXPECT_FALSE(laidOutToEnd());
+  EXPECT_FALSE(pravella::layoutParked(*doc));
+
+  // The keys are a step of their own; the next Ctrl+Z takes the whole Replace All back.
+  QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(textOf(document), replaced);
+  QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(textOf(document), text);
+  EXPECT_FALSE(doc->isUndoAvailable());
+
+  // Made again and undone with no key between: undone parked, laid out lazily after.
+  click("Replace All");
+  ASSERT_TRUE(pravella::test::becomesTrue([&] { return !search->replacing(); }, 60000));
+  ASSERT_EQ(textOf(document), replaced);
+  ASSERT_TRUE(layOutToEnd());
+  QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(textOf(document), text);
+  EXPECT_FALSE(laidOutToEnd());
+  EXPECT_EQ(document->textCursor().position(), 0);
+  ASSERT_TRUE(layOutToEnd());
+  QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(textOf(document), replaced);
+  EXPECT_FALSE(laidOutToEnd());
+  QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(textOf(document), text);
+  EXPECT_FALSE(doc->isUndoAvailable());
+}
+
+TEST_F(DocSearchTest, ReplaceAllOfALongMemoStopsWhereItIsAndStaysOneUndoStep) {
+  new pravella::LongMemoMoves(document);
+  QString text;
+  for (int i = 0; i < 200000; ++i) text += QStringLiteral("alpha beta\n");
+  showLong(text);
+  search->findStringField()->setText(QStringLiteral("beta"));
+  search->replaceStringField()->setText(QStringLiteral("gamma"));
+  click("Replace All");
+  ASSERT_TRUE(search->replacing());
+  // The other buttons wait meanwhile.
+  click("Next");
+  EXPECT_EQ(lastSound(), "");
+  ASSERT_TRUE(pravella::test::becomesTrue([&] { return search->progressBar()->value() > 0; }, 60000));
+  ASSERT_TRUE(search->replacing());
+  click("Stop");
+  EXPECT_FALSE(search->replacing());
+  EXPECT_EQ(lastSound(), "Purr");
+  const int done = count().toInt();
+  EXPECT_GT(done, 0);
+  EXPECT_LT(done, 200000);
+  QString expected;
+  for (int i = 0; i < 200000; ++i) expected += i < done ? QStringLiteral("alpha gamma\n") : QStringLiteral("alpha beta\n");
+  EXPECT_EQ(textOf(document), expected);
+  EXPECT_EQ(editedMarks, 1);
   document->setFocus();
   QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(textOf(document), text);

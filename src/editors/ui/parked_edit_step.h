@@ -1,0 +1,40 @@
+#pragma once
+// One large edit of a long memo made at once (a Replace All of 300,000 matches). Qt's layout
+// places every paragraph of the changed stretch again before the edit returns: seconds on the
+// window's thread for a memo of 300,000 lines, and as much again when the edit is undone.
+// Instead the edit goes in with the layout parked, and Qt's lazy layout starts from the top
+// after it, the caret at the start, as after a memo read in. Ctrl+Z of that same step, and the
+// redo after it, go the same way, as long as nothing else was edited between.
+
+#include <QPointer>
+
+#include <optional>
+
+#include "editors/ui/long_memo_layout.h"
+
+class QTextEdit;
+
+namespace pravella {
+
+class ParkedEditStep {
+ public:
+  // Documents from this many characters are edited parked; a shorter one is laid out again at
+  // once in well under a tenth of a second.
+  static constexpr int kFromChars = 100000;
+
+  // Parks `edit`'s layout for the life of this object when its document is long.
+  explicit ParkedEditStep(QTextEdit* edit);
+  // Lets the layout go, and marks the undo step made meanwhile as one to undo parked.
+  ~ParkedEditStep();
+  ParkedEditStep(const ParkedEditStep&) = delete;
+  ParkedEditStep& operator=(const ParkedEditStep&) = delete;
+
+  bool parked() const { return parked_.has_value(); }
+
+ private:
+  QPointer<QTextEdit> edit_;
+  int steps_ = 0;  // the undo steps before the edit
+  std::optional<ParkedWhileLoading> parked_;
+};
+
+}  // namespace pravella

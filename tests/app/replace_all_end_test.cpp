@@ -1,0 +1,100 @@
+// Replace All on a long memo (300,000 lines, a match on each) clicked in the find panel, a word
+// typed into the memo while the matches go in, and SIGTERM before they are all in: the end
+// stops it where it is, as Stop does, the word goes in after it, the memo is saved with both,
+// and the status is 0. The case runs in a process of its own; the saved memo is read here.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTextDocument>
+
+#include "app/application.h"
+#include "app/desk_tools.h"
+#include "child_app.h"
+#include "diary/ui/main_window.h"
+#include "editors/ui/main_text_view.h"
+#include "platform/paths.h"
+#include "platform/rich_text_file.h"
+#include "support/test_home.h"
+#include "tools/text/ui/cal_doc_search.h"
+
+namespace {
+
+using namespace app_test;
+
+constexpr int kLines = 300000;
+const QString kWord = QStringLiteral("typedword");
+
+QString longText() { return QStringLiteral(" q\n").repeated(kLines - 1) + QStringLiteral(" q"); }
+
+QString longMemoPath() {
+  const QDate today = QDate::currentDate();
+  return pravella::paths::dayFolder(today.year(), today.month(), today.day()) + QStringLiteral("/Long.rtfd");
+}
+
+[[noreturn]] void replaceTypeAndEnd() {
+  takeParentsHome();
+  QDir().mkpath(QFileInfo(longMemoPath()).absolutePath());
+  {
+    QTextDocument text;
+    text.setPlainText(longText());
+    if (!pravella::writeRtfdFile(longMemoPath(), text)) std::_Exit(2);
+  }
+  const std::unique_ptr<pravella::Application> application = startEndingOnSignals();
+  mainTextView* memo = application->window().documentView();
+  // Deadlines for a loaded machine, never a measure.
+  if (!pravella::test::becomesTrue(
+          [memo] { return memo->document()->characterCount() > longText().size() && !memo->isReadOnly(); }, 120000))
+    std::_Exit(4);
+  CalDocSearch* search = application->deskTools().docSearch();
+  search->showPanel();
+  search->findStringField()->setText(QStringLiteral("q"));
+  search->replaceStringField()->setText(QStringLiteral("r"));
+  memo->setFocus();
+  QPushButton* replaceAll = nullptr;
+  for (QPushButton* b : search->panel()->findChildren<QPushButton*>())
+    if (b->text() == QStringLiteral("Replace All")) replaceAll = b;
+  if (!replaceAll) std::_Exit(5);
+  QTest::mouseClick(replaceAll, Qt::LeftButton, {}, replaceAll->rect().center());
+  if (!search->replacing()) std::_Exit(6);
+  QTest::keyClicks(memo, kWord);
+  // Some matches in and not all: on a quick machine it may be done already, which is fine too.
+  if (!pravella::test::becomesTrue([&] { return search->progressBar()->value() > 0 || !search->replacing(); },
+                                   120000))
+    std::_Exit(7);
+  ::alarm(600);
+  ::raise(SIGTERM);
+  std::_Exit(application->exec());
+}
+
+TEST(ReplaceAllEnd, TheEndDuringItKeepsWhatIsReplacedAndTheWordTyped) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  passHomeToChild();
+  EXPECT_EXIT(replaceTypeAndEnd(), testing::ExitedWithCode(0), "");
+  forgetChildHome();
+  QTextDocument saved;
+  ASSERT_TRUE(pravella::readRichTextFile(longMemoPath(), saved));
+  const QString text = saved.toPlainText();
+  // The word typed meanwhile went in after the replace, where it left the caret: the top.
+  ASSERT_TRUE(text.startsWith(kWord)) << text.left(40).toStdString();
+  const QStringList lines = text.mid(kWord.size()).split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), kLines);
+  // Every line is there, the replaced ones first.
+  const auto replaced = std::count(lines.begin(), lines.end(), QStringLiteral(" r"));
+  EXPECT_GT(replaced, 0);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), QStringLiteral(" q")), kLines - replaced);
+  EXPECT_TRUE(std::all_of(lines.begin(), lines.begin() + replaced, [](const QString& l) { return l == " r"; }));
+}
+
+}  // namespace
