@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QStringList>
 #include <QVariant>
 
 #include <limits>
 #include <memory>
 
+#include "imaging/movie/movie_document.h"
 #include "imaging/movie_windows.h"
 #include "platform/notification_center.h"
 #include "support/console_capture.h"
 #include "support/fake_movie_window.h"
+#include "support/test_home.h"
+#include "support/test_movie.h"
 
 namespace {
 
@@ -129,20 +133,32 @@ TEST_F(MovieWindows, CloseOneTitle) {
   EXPECT_EQ(findWindowFromMovieWindowList("clip"), nullptr);
 }
 
-TEST(OpenMovieWindow, PostsPathAndTitle) {
-  EXPECT_EQ(openMovieWindowWithMovie("/a.mov", "t"), OpenMovieResult::NoReceiver);
+TEST(OpenMovieWindow, ReadsTheMovieAndPostsItWithTheTitle) {
+  const QString dir = pravella::test::home();
+  const QString movie = dir + "/clip.avi";
+  ASSERT_TRUE(pravella::test::writeGreyMovie(movie, 3));
+  QFile text(dir + "/a.txt");
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly) && text.write("no movie") > 0);
+  text.close();
+  EXPECT_EQ(openMovieWindowWithMovie(movie, "t"), OpenMovieResult::NoReceiver);
   auto& center = pravella::NotificationCenter::defaultCenter();
-  QStringList got;
+  QStringList titles;
+  int frames = -1;
   const auto id = center.addObserver(
       kOpenMovieWindowNotification, nullptr,
-      [&got](pravella::Notification& n) {
-        got = n.strings;
-        n.reply = n.strings.value(0).endsWith(".mov");
+      [&](pravella::Notification& n) {
+        titles << n.text;
+        const auto opened = n.payload.value<std::shared_ptr<pravella::movie::MovieDocument>>();
+        frames = opened ? opened->frameCount() : -1;
+        n.reply = true;
       },
       pravella::Delivery::PostingThread);
-  EXPECT_EQ(openMovieWindowWithMovie("/a.mov", "t"), OpenMovieResult::Opened);
-  EXPECT_EQ(got, (QStringList{"/a.mov", "t"}));
-  EXPECT_EQ(openMovieWindowWithMovie("/a.txt", "t"), OpenMovieResult::NotAMovie);
+  EXPECT_EQ(openMovieWindowWithMovie(movie, "t"), OpenMovieResult::Opened);
+  EXPECT_EQ(frames, 3);
+  // What does not read as a movie never reaches the window.
+  EXPECT_EQ(openMovieWindowWithMovie(dir + "/a.txt", "u"), OpenMovieResult::NotAMovie);
+  EXPECT_EQ(openMovieWindowWithMovie(dir + "/none.mov", "v"), OpenMovieResult::NotAMovie);
+  EXPECT_EQ(titles, QStringList{"t"});
   center.removeObserver(id);
 }
 

@@ -19,6 +19,7 @@
 #include "platform/notification_center.h"
 #include "support/fake_movie_window.h"
 #include "support/test_home.h"
+#include "support/test_movie.h"
 #include "tools/backup_settings.h"
 
 namespace {
@@ -122,21 +123,23 @@ TEST_F(LettersMA, MakeMemoFileDataBaseWritesTheDatabase) {
 }
 
 TEST_F(LettersMA, OpeningSucceedsOnlyWhereTheMovieWindowsOpenTheFile) {
+  const QString movie = pravella::test::home() + "/a.avi";
+  ASSERT_TRUE(pravella::test::writeGreyMovie(movie, 2));
   auto& center = pravella::NotificationCenter::defaultCenter();
   QStringList asked;
   const auto id = center.addObserver(
       kOpenMovieWindowNotification, nullptr,
       [&asked](pravella::Notification& n) {
-        asked = n.strings;
-        n.reply = n.strings.value(0) == "/films/a.mov";
+        asked << n.text;
+        n.reply = true;
       },
       pravella::Delivery::PostingThread);
-  EXPECT_EQ(run("maOpenMovieWindow(\"/films/a.mov\", \"clip 1\");"), ".OK.\n");
+  EXPECT_EQ(run(("maOpenMovieWindow(\"" + movie + "\", \"clip 1\");").toStdString()), ".OK.\n");
   // A file that does not open as a movie is refused with the reason, not passed as done.
   EXPECT_EQ(run("maOpenMovieWindow(\"/films/a.txt\", \"clip 2\");"),
             "...<Error>...Cannot open \"/films/a.txt\" as a movie: No such file or directory.\n.NO.\n");
   center.removeObserver(id);
-  EXPECT_EQ(asked, (QStringList{"/films/a.txt", "clip 2"}));
+  EXPECT_EQ(asked, QStringList{"clip 1"});
 }
 
 }  // namespace
