@@ -1,7 +1,7 @@
-// Replace All on a long memo (300,000 lines, a match on each) clicked in the find panel, a word
-// typed into the memo while the matches go in, and SIGTERM before they are all in: the end
-// stops it where it is, as Stop does, the word goes in after it, the memo is saved with both,
-// and the status is 0. The case runs in a process of its own; the saved memo is read here.
+// Replace All on a long memo (300,000 lines, a match on each) clicked in the find panel, a click
+// on the memo's third line and a word typed while the matches go in, and SIGTERM before they
+// are all in: the end stops it where it is, as Stop does, the word goes in after it where the
+// click put the caret, the memo is saved with both, and the status is 0. The case runs in a process of its own; the saved memo is read here.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include "app/application.h"
@@ -66,8 +68,12 @@ QString longMemoPath() {
   for (QPushButton* b : search->panel()->findChildren<QPushButton*>())
     if (b->text() == QStringLiteral("Replace All")) replaceAll = b;
   if (!replaceAll) std::_Exit(5);
+  // The start of the third line, as the memo shows it before the replace.
+  const QTextCursor third(memo->document()->findBlockByNumber(2));
+  const QPoint click = memo->cursorRect(third).center() + QPoint(1, 0);
   QTest::mouseClick(replaceAll, Qt::LeftButton, {}, replaceAll->rect().center());
   if (!search->replacing()) std::_Exit(6);
+  QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, click);
   QTest::keyClicks(memo, kWord);
   // Some matches in and not all: on a quick machine it may be done already, which is fine too.
   if (!pravella::test::becomesTrue([&] { return search->progressBar()->value() > 0 || !search->replacing(); },
@@ -86,9 +92,13 @@ TEST(ReplaceAllEnd, TheEndDuringItKeepsWhatIsReplacedAndTheWordTyped) {
   QTextDocument saved;
   ASSERT_TRUE(pravella::readRichTextFile(longMemoPath(), saved));
   const QString text = saved.toPlainText();
-  // The word typed meanwhile went in after the replace, where it left the caret: the top.
-  ASSERT_TRUE(text.startsWith(kWord)) << text.left(40).toStdString();
-  const QStringList lines = text.mid(kWord.size()).split(QLatin1Char('\n'));
+  // The word typed meanwhile went in after the replace, where the click put the caret.
+  const int at = text.indexOf(kWord);
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(text.left(at).count(QLatin1Char('\n')), 2) << text.left(40).toStdString();
+  QString rest = text;
+  rest.remove(at, kWord.size());
+  const QStringList lines = rest.split(QLatin1Char('\n'));
   ASSERT_EQ(lines.size(), kLines);
   // Every line is there, the replaced ones first.
   const auto replaced = std::count(lines.begin(), lines.end(), QStringLiteral(" r"));

@@ -433,22 +433,37 @@ void LongMemoMoves::replay() {
   held_.clear();
   showStatus(QString());
   if (move) move();
+  const auto isMouse = [](const std::unique_ptr<QEvent>& event) {
+    const QEvent::Type type = event->type();
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+           type == QEvent::MouseButtonDblClick;
+  };
+  // For the end the layout is parked, and a parked layout cannot tell where a click was made:
+  // the keys behind it would go in where the caret was. Qt's layout is given back, lazily from
+  // the top, until the last click is placed (the view stands at the top while parked, so only
+  // the top is laid out), and parked again for the rest.
+  QTextDocument& doc = *edit_->document();
+  auto lastClick = std::find_if(events.rbegin(), events.rend(), isMouse);
+  const bool placeClicks =
+      ending_ && lastClick != events.rend() && layoutParked(doc) && !parkedForHeight(doc);
+  const auto parkAgainAfter = placeClicks ? std::prev(lastClick.base()) : events.end();
+  if (placeClicks) unparkLayout(doc);
   // Each goes to the editor as it came, on the layout now done; a move to the end among them
   // walks on first, the rest held behind it again.
   replaying_ = true;
-  const int last = edit_->document()->blockCount() - 1;
+  const int last = doc.blockCount() - 1;
   for (auto event = events.begin(); event != events.end(); ++event) {
     const QEvent::Type type = (*event)->type();
-    if (type == QEvent::KeyPress && isMoveToEnd(static_cast<QKeyEvent*>(event->get())) && !laidOutTo(last)) {
+    if (!ending_ && type == QEvent::KeyPress && isMoveToEnd(static_cast<QKeyEvent*>(event->get())) &&
+        !laidOutTo(last)) {
       replaying_ = false;
       walkToEndThen(std::move(*event));
       std::move(event + 1, events.end(), std::back_inserter(held_));
       return;
     }
-    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
-                       type == QEvent::MouseButtonDblClick;
-    QObject* target = mouse ? edit_->viewport() : static_cast<QObject*>(edit_);
+    QObject* target = isMouse(*event) ? edit_->viewport() : static_cast<QObject*>(edit_);
     QCoreApplication::sendEvent(target, event->get());
+    if (event == parkAgainAfter) parkLayout(doc);
   }
   replaying_ = false;
 }
