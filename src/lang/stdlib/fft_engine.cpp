@@ -26,6 +26,11 @@ constexpr std::size_t kCacheBlock = std::size_t{1} << 14;
 // the cache. (Interleaved arrays take the self-sorting passes at every length: they need a
 // copy either way.)
 constexpr std::size_t kSelfSortingMax = std::size_t{1} << 16;
+// Up to this length the self-sorting plans keep their first pass's roots divided by n as well
+// (14 bytes a value), so that a forward transform divided by n scales as it goes instead of in
+// a product for every value of its last pass; beyond it the transform waits on memory, and
+// the product costs next to nothing.
+constexpr std::size_t kScaledFirstMax = std::size_t{1} << 16;
 // Tables kept for lengths used before; the least recently used go first beyond this. A length
 // of 2^20 alone keeps 16 MiB for its split levels, 15 MiB for its self-sorting passes and 24 MiB
 // for a chirp-z length that uses it; this holds those of a few such lengths, so that work
@@ -150,15 +155,19 @@ std::shared_ptr<Radix4Plan> makeRadix4Plan(std::size_t n) {
 // The passes of the self-sorting transform of one power-of-two length n >= 16 and their roots:
 // radix-8 passes, then none, one or two of radix 4 (n = 8^a, 8^a 4 or 8^a 16); the first
 // pass's roots as vectors in the order of its lanes, the others' as pairs, every one taken
-// from the first octant.
+// from the first octant. Up to kScaledFirstMax values the first pass's roots are kept a
+// second time divided by n, for the forward transforms that divide by n.
 struct SelfSortingPlan {
   std::size_t n = 0;
   int passes = 0;
   int radix[32] = {};
   std::size_t offset[32] = {};
+  double scaledBy = 1.0;  // the factor of the second copy (1: none kept)
+  std::size_t scaledOffset = 0;
   PageArray tw;
 
   const double* roots(int pass) const { return tw.data() + offset[pass]; }
+  const double* scaledRoots() const { return tw.data() + scaledOffset; }
   std::size_t bytes() const { return tw.size() * sizeof(double); }
 };
 
@@ -178,6 +187,12 @@ std::shared_ptr<SelfSortingPlan> makeSelfSortingPlan(std::size_t n) {
     plan->offset[i] = total;
     total += 2 * (plan->radix[i] - 1) * (L / plan->radix[i]);
     L /= plan->radix[i];
+  }
+  const std::size_t firstSize = 2 * (plan->radix[0] - 1) * (n / plan->radix[0]);
+  if (n <= kScaledFirstMax) {
+    plan->scaledBy = 1.0 / static_cast<double>(n);
+    plan->scaledOffset = total;
+    total += firstSize;
   }
   plan->tw.assign(total, 0.0, 16);
   const Roots roots(n);
@@ -201,6 +216,11 @@ std::shared_ptr<SelfSortingPlan> makeSelfSortingPlan(std::size_t n) {
         }
       }
     L /= R;
+  }
+  if (plan->scaledBy != 1.0) {
+    double* scaled = plan->tw.data() + plan->scaledOffset;
+    const double* first = plan->roots(0);
+    for (std::size_t k = 0; k < firstSize; ++k) scaled[k] = first[k] * plan->scaledBy;
   }
   return plan;
 }
