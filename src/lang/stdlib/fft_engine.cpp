@@ -494,8 +494,17 @@ std::shared_ptr<const Radix4Plan> radix4Plan(std::size_t n) {
   return cache().get<Radix4Plan>(kRadix4, n, false, [n] { return makeRadix4Plan(n); });
 }
 
-std::shared_ptr<const SelfSortingPlan> selfSortingPlan(std::size_t n) {
-  return cache().get<SelfSortingPlan>(kSelfSorting, n, false, [n] { return makeSelfSortingPlan(n); });
+// The self-sorting plan a thread used last, held by the thread: a run of transforms of one
+// length (a loop over short signals) takes it without the cache's lock and search, which cost
+// a few per cent at 1,024 points. Plans never change once made, so one held here after the
+// cache dropped it is still sound.
+thread_local std::shared_ptr<const SelfSortingPlan> lastSelfSorting;
+
+const SelfSortingPlan* selfSortingPlan(std::size_t n) {
+  if (!lastSelfSorting || lastSelfSorting->n != n)
+    lastSelfSorting =
+        cache().get<SelfSortingPlan>(kSelfSorting, n, false, [n] { return makeSelfSortingPlan(n); });
+  return lastSelfSorting.get();
 }
 
 std::shared_ptr<const MixedRadixPlan> mixedPlan(std::size_t n) {
@@ -793,6 +802,7 @@ bool convolveSplit(double* ar, double* ai, double* br, double* bi, std::size_t n
 
 void clearPlanCache() {
   cache().clear();
+  lastSelfSorting.reset();
   scratchArray.clear();
 }
 
