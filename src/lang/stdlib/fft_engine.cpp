@@ -153,7 +153,7 @@ std::shared_ptr<Radix4Plan> makeRadix4Plan(std::size_t n) {
 }  // namespace
 
 // The passes of the self-sorting transform of one power-of-two length n >= 16 and their roots:
-// radix-8 passes, then none, one or two of radix 4 (n = 8^a, 8^a 4 or 8^a 16); the first
+// passes of radix 8 and none, one or two of radix 4 (n = 8^a, 8^a 4 or 8^a 16); the first
 // pass's roots as vectors in the order of its lanes, the others' as pairs, every one taken
 // from the first octant. Up to kScaledFirstMax values the first pass's roots are kept a
 // second time divided by n, for the forward transforms that divide by n.
@@ -176,10 +176,18 @@ namespace {
 std::shared_ptr<SelfSortingPlan> makeSelfSortingPlan(std::size_t n) {
   auto plan = std::make_shared<SelfSortingPlan>();
   plan->n = n;
-  int levels = log2Of(n);
+  // The last pass takes no roots, so a pass of 8 there spares the products that it would take
+  // anywhere else: the passes of 4 come second (8, 4, 4, 8 at 1,024 points, 8, 4, 8, 8 at
+  // 2,048, where 8, 8, 4, 4 and 8, 8, 8, 4 took 3 to 8 per cent longer).
+  const int levels = log2Of(n);
   int fours = levels % 3 == 0 ? 0 : levels % 3 == 2 ? 1 : 2;
-  for (int eights = (levels - 2 * fours) / 3; eights > 0; --eights) plan->radix[plan->passes++] = 8;
+  int eights = (levels - 2 * fours) / 3;
+  if (eights >= 2) {
+    plan->radix[plan->passes++] = 8;
+    --eights;
+  }
   for (; fours > 0; --fours) plan->radix[plan->passes++] = 4;
+  for (; eights > 0; --eights) plan->radix[plan->passes++] = 8;
   // Sizes first: the first pass keeps 2 (R - 1) doubles for each p, a middle pass of length L
   // 2 (R - 1) for each of its L / R values of p, the last none.
   std::size_t total = 0, L = n;
@@ -755,7 +763,10 @@ bool chirpZ(double* re, double* im, std::size_t n, bool inverse, bool divideByN)
     return true;
   }
   return chirpWith(
-      n, inverse, divideByN, [re, im](std::size_t k) { return Pair{re[k], im[k]}; },
+      n, inverse, divideByN,
+      [re, im](std::size_t k) {
+        return Pair{re[k], im[k]};
+      },
       [re, im](std::size_t k, double r, double i) {
         re[k] = r;
         im[k] = i;
@@ -776,7 +787,10 @@ bool transformPairs(const double* in, double* out, std::size_t n, bool inverse, 
     return true;
   }
   return chirpWith(
-      n, inverse, divideByN, [in](std::size_t k) { return Pair{in[2 * k], in[2 * k + 1]}; },
+      n, inverse, divideByN,
+      [in](std::size_t k) {
+        return Pair{in[2 * k], in[2 * k + 1]};
+      },
       [out](std::size_t k, double r, double i) {
         out[2 * k] = r;
         out[2 * k + 1] = i;

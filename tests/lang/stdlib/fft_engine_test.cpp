@@ -128,9 +128,10 @@ double* placed(std::vector<double>& v, std::size_t offset) {
 }
 
 TEST_P(KernelSets, InterleavedArraysAtEveryPlacementMatchTheDirectTransform) {
-  // Every mix of passes (4 4, 8 4, 8 8, 8 4 4, 8 8 4, 8 8 8, 8 8 4 4, 8 8 8 4), with input and
+  // Every mix of passes (4 4, 4 8, 8 8, 4 4 8, 8 4 8, 8 8 8, 8 4 4 8, 8 4 8 8), with input and
   // output on a 32-byte boundary, 16 bytes past one (the shifted path) or 8 past one, apart or
-  // the same array; the values around the output stay as they were.
+  // the same array, scaled by 1/2 and by 1/n (which the first pass's kept roots apply); the
+  // values around the output stay as they were.
   constexpr double kGuard = 12345.0;
   constexpr std::size_t kInPlace = 99;
   for (std::size_t n : {16, 32, 64, 128, 256, 512, 1024, 2048}) {
@@ -139,27 +140,50 @@ TEST_P(KernelSets, InterleavedArraysAtEveryPlacementMatchTheDirectTransform) {
     const double tol = 1e-13 * std::sqrt(static_cast<double>(n)) * (1 + std::log2(static_cast<double>(n)));
     for (std::size_t inAt : {std::size_t{0}, std::size_t{2}, std::size_t{1}})
       for (std::size_t outAt : {std::size_t{0}, std::size_t{2}, std::size_t{1}, kInPlace})
-        for (bool inverse : {false, true}) {
-          std::vector<double> inBuf(2 * n + 16), outBuf(2 * n + 16, kGuard);
-          double* in = placed(inBuf, inAt);
-          const bool inPlace = outAt == kInPlace;
-          double* out = inPlace ? in : placed(outBuf, outAt);
-          for (std::size_t k = 0; k < n; ++k) {
-            in[2 * k] = x[k].real();
-            in[2 * k + 1] = x[k].imag();
+        for (bool inverse : {false, true})
+          for (double scale : {0.5, 1.0 / static_cast<double>(n)}) {
+            std::vector<double> inBuf(2 * n + 16), outBuf(2 * n + 16, kGuard);
+            double* in = placed(inBuf, inAt);
+            const bool inPlace = outAt == kInPlace;
+            double* out = inPlace ? in : placed(outBuf, outAt);
+            for (std::size_t k = 0; k < n; ++k) {
+              in[2 * k] = x[k].real();
+              in[2 * k + 1] = x[k].imag();
+            }
+            ASSERT_TRUE(pravella::fft::transformInterleaved(in, out, n, inverse, scale));
+            std::vector<cd> got(n);
+            for (std::size_t k = 0; k < n; ++k) got[k] = {out[2 * k] / scale, out[2 * k + 1] / scale};
+            EXPECT_LT(maxError(got, inverse ? wantI : wantF), tol)
+                << n << " in at " << inAt << " out at " << outAt << (inverse ? " inverse" : "") << " scale "
+                << scale;
+            if (inPlace) continue;
+            const double* first = outBuf.data();
+            const double* end = outBuf.data() + outBuf.size();
+            for (const double* g = first; g < out; ++g) EXPECT_EQ(*g, kGuard) << n << " before the output";
+            for (const double* g = out + 2 * n; g < end; ++g)
+              EXPECT_EQ(*g, kGuard) << n << " after the output";
           }
-          ASSERT_TRUE(pravella::fft::transformInterleaved(in, out, n, inverse, 0.5));
-          std::vector<cd> got(n);
-          for (std::size_t k = 0; k < n; ++k) got[k] = {out[2 * k] * 2, out[2 * k + 1] * 2};
-          EXPECT_LT(maxError(got, inverse ? wantI : wantF), tol)
-              << n << " in at " << inAt << " out at " << outAt << (inverse ? " inverse" : "");
-          if (inPlace) continue;
-          const double* first = outBuf.data();
-          const double* end = outBuf.data() + outBuf.size();
-          for (const double* g = first; g < out; ++g) EXPECT_EQ(*g, kGuard) << n << " before the output";
-          for (const double* g = out + 2 * n; g < end; ++g) EXPECT_EQ(*g, kGuard) << n << " after the output";
-        }
   }
+}
+
+TEST_P(KernelSets, DividingByNGivesTheUndividedResultTimesOneOverNExactly) {
+  // Up to 2^16 points the first pass divides with roots kept divided by n, beyond it the last
+  // pass divides: either way each value is the undivided one times 1/n, to the last bit.
+  for (std::size_t n : {16, 32, 64, 128, 1024, 2048, 65536, 131072})
+    for (bool inverse : {false, true}) {
+      const std::vector<cd> x = randomSignal(n, static_cast<unsigned>(n) + 3);
+      std::vector<double> in, whole(2 * n), divided(2 * n);
+      for (const cd& c : x) {
+        in.push_back(c.real());
+        in.push_back(c.imag());
+      }
+      const double scale = 1.0 / static_cast<double>(n);
+      ASSERT_TRUE(pravella::fft::transformInterleaved(in.data(), whole.data(), n, inverse, 1.0));
+      ASSERT_TRUE(pravella::fft::transformInterleaved(in.data(), divided.data(), n, inverse, scale));
+      std::size_t differing = 0;
+      for (std::size_t k = 0; k < 2 * n; ++k) differing += divided[k] != whole[k] * scale;
+      EXPECT_EQ(differing, 0u) << n << (inverse ? " inverse" : "");
+    }
 }
 
 TEST_P(KernelSets, InterleavedPassesAgreeWithTheSplitLevelsAtLargeLengths) {
