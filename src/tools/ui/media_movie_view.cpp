@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "imaging/movie/movie_source.h"
+#include "platform/bounded_read.h"
 #include "platform/picture_read.h"
 #include "platform/read_aside.h"
 
@@ -75,10 +76,13 @@ bool MediaMovieView::ensurePlayer() {
       loaded_ = true;
       emit loaded();
     }
-    if (s == player::MediaStatus::Invalid) fail(ofFile(player_->errorString()));
+    // The backend tells one bad file both as a status and as an error: said once.
+    if (s == player::MediaStatus::Invalid && !failed_) fail(ofFile(player_->errorString()));
     updateControls();
   };
-  events.errorOccurred = [this](const QString& text) { fail(ofFile(text)); };
+  events.errorOccurred = [this](const QString& text) {
+    if (!failed_) fail(ofFile(text));
+  };
   player_ = media->newMoviePlayer(this, std::move(events));
   delete layout()->replaceWidget(screen_, player_->videoWidget());
   delete screen_;
@@ -194,7 +198,10 @@ void MediaMovieView::setFile(const QString& path) {
     blank();
   } else if (!QFileInfo(path).isFile()) {
     if (player_) player_->setSource(QUrl());
-    fail(tr("No such movie file: %1").arg(path));
+    // A named pipe or a device is there, but is never opened: the open would wait for a writer.
+    const QString kind = specialFileKind(path);
+    fail(kind.isEmpty() ? tr("No such movie file: %1").arg(path)
+                        : specialFileRefusal(QFileInfo(path).fileName(), kind));
   } else {
     ensurePlayer();  // made at once: its loop mode and the view's controls hold from now
   }

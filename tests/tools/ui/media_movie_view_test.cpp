@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QLabel>
 #include <QLayout>
@@ -81,6 +83,14 @@ TEST(MediaMovieView, MissingOrBrokenFilesFailAndClearStops) {
   QSignalSpy failed(&view, &MediaMovieView::failed);
   view.setFile(dir.filePath("absent.mov"));
   EXPECT_EQ(failed.count(), 1);
+  EXPECT_FALSE(view.isLoaded());
+  // A named pipe is there but never opened, and said to be one.
+  ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe.mov")).constData(), 0600), 0);
+  view.setFile(dir.filePath("pipe.mov"));
+  ASSERT_EQ(failed.count(), 2);
+  EXPECT_EQ(failed.at(1).first().toString(), "pipe.mov is a named pipe, which is not opened.");
+  failed.clear();
+  view.setFile(dir.filePath("absent.mov"));
   EXPECT_FALSE(view.isLoaded());
 
   const QString junk = dir.filePath("junk.mov");
