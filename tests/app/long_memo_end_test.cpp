@@ -21,6 +21,7 @@
 
 #include "app/application.h"
 #include "child_app.h"
+#include "long_memo_child.h"
 #include "diary/ui/main_window.h"
 #include "editors/ui/long_memo_layout.h"
 #include "editors/ui/main_text_view.h"
@@ -43,11 +44,6 @@ QString longText() {
   return lines.join(QLatin1Char('\n'));
 }
 
-QString longMemoPath() {
-  const QDate today = QDate::currentDate();
-  return pravella::paths::dayFolder(today.year(), today.month(), today.day()) + QStringLiteral("/Long.rtfd");
-}
-
 // The signal or Ctrl+Q once the word is in the memo, or while it waits for the layout.
 enum class End { SignalWordShown, SignalKeysWaiting, QuitWordShown, QuitKeysWaiting };
 
@@ -56,21 +52,8 @@ bool byQuit(End end) { return end == End::QuitWordShown || end == End::QuitKeysW
 bool wordShown(mainTextView* memo) { return memo->document()->lastBlock().text().endsWith(kWord); }
 
 [[noreturn]] void typeAtTheEndAndEnd(End end) {
-  takeParentsHome();
-  QDir().mkpath(QFileInfo(longMemoPath()).absolutePath());
-  {
-    QTextDocument text;
-    text.setPlainText(longText());
-    if (!pravella::writeRtfdFile(longMemoPath(), text)) std::_Exit(2);
-  }
-  const std::unique_ptr<pravella::Application> application = startEndingOnSignals();
+  const std::unique_ptr<pravella::Application> application = startOnALongMemo(longText());
   mainTextView* memo = application->window().documentView();
-  // Generous: deadlines for a loaded machine, never a measure. The text is in and the memo takes
-  // typing: the memo takes no keys while it is still being read.
-  if (!pravella::test::becomesTrue(
-          [memo] { return memo->document()->characterCount() > kLines * kLine.size() && !memo->isReadOnly(); },
-          120000))
-    std::_Exit(4);
   application->window().activateWindow();
   if (!QTest::qWaitForWindowActive(&application->window())) std::_Exit(6);
   QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(10, 10));

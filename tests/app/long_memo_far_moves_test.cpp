@@ -25,6 +25,7 @@
 
 #include "app/application.h"
 #include "child_app.h"
+#include "long_memo_child.h"
 #include "diary/ui/main_window.h"
 #include "editors/ui/long_memo_layout.h"
 #include "editors/ui/main_text_view.h"
@@ -52,11 +53,6 @@ QString linesOfText(Jump jump) {
   return lines.join(QLatin1Char('\n'));
 }
 
-QString longMemoPath() {
-  const QDate today = QDate::currentDate();
-  return pravella::paths::dayFolder(today.year(), today.month(), today.day()) + QStringLiteral("/Long.rtfd");
-}
-
 // Ticks of a short timer while the status line says a walk is on: the GUI thread answers.
 class TicksWhileWalking {
  public:
@@ -77,22 +73,9 @@ class TicksWhileWalking {
 };
 
 [[noreturn]] void jumpTypeAndEnd(Jump jump) {
-  takeParentsHome();
-  QDir().mkpath(QFileInfo(longMemoPath()).absolutePath());
-  {
-    QTextDocument text;
-    text.setPlainText(linesOfText(jump) + kMark);
-    if (!pravella::writeRtfdFile(longMemoPath(), text)) std::_Exit(2);
-  }
-  const std::unique_ptr<pravella::Application> application = startEndingOnSignals();
+  const std::unique_ptr<pravella::Application> application = startOnALongMemo(linesOfText(jump) + kMark);
   mainTextView* memo = application->window().documentView();
   QStatusBar* status = application->window().statusBar();
-  // Generous: deadlines for a loaded machine, never a measure.
-  if (!pravella::test::becomesTrue(
-          [memo, jump] {
-            return memo->document()->characterCount() > kLines * lineOf(jump).size() && !memo->isReadOnly();
-          }, 120000))
-    std::_Exit(4);
   application->window().activateWindow();
   if (!QTest::qWaitForWindowActive(&application->window())) std::_Exit(6);
   // A long memo keeps the line width it opened with; it is given once the last step is in,

@@ -24,6 +24,7 @@
 #include "app/application.h"
 #include "app/desk_tools.h"
 #include "child_app.h"
+#include "long_memo_child.h"
 #include "diary/ui/main_window.h"
 #include "editors/ui/main_text_view.h"
 #include "platform/paths.h"
@@ -40,25 +41,9 @@ const QString kWord = QStringLiteral("typedword");
 
 QString longText() { return QStringLiteral(" q\n").repeated(kLines - 1) + QStringLiteral(" q"); }
 
-QString longMemoPath() {
-  const QDate today = QDate::currentDate();
-  return pravella::paths::dayFolder(today.year(), today.month(), today.day()) + QStringLiteral("/Long.rtfd");
-}
-
 [[noreturn]] void replaceTypeAndEnd() {
-  takeParentsHome();
-  QDir().mkpath(QFileInfo(longMemoPath()).absolutePath());
-  {
-    QTextDocument text;
-    text.setPlainText(longText());
-    if (!pravella::writeRtfdFile(longMemoPath(), text)) std::_Exit(2);
-  }
-  const std::unique_ptr<pravella::Application> application = startEndingOnSignals();
+  const std::unique_ptr<pravella::Application> application = startOnALongMemo(longText());
   mainTextView* memo = application->window().documentView();
-  // Deadlines for a loaded machine, never a measure.
-  if (!pravella::test::becomesTrue(
-          [memo] { return memo->document()->characterCount() > longText().size() && !memo->isReadOnly(); }, 120000))
-    std::_Exit(4);
   CalDocSearch* search = application->deskTools().docSearch();
   search->showPanel();
   search->findStringField()->setText(QStringLiteral("q"));
