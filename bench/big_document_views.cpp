@@ -3,7 +3,8 @@
 // view. Documents: 300,000 lines of " q" (2.1 MB of RTF, one that fits a memo) and 1,000,000
 // (too tall). For each, in a process and home of its own, the longest the GUI thread went
 // without serving a 5 ms timer (its longest single step) from the click until the document is
-// shown, the time to that, and the process's peak memory; then, in the same run, a plain Qt
+// shown, the time to that, the step that hands the document read in over to Qt's layout, and
+// the process's peak memory; then, in the same run, a plain Qt
 // program showing the same text in a QPlainTextEdit (setPlainText, one step) for comparison.
 // The start ("start") with such a document as the day's only one, shown in the memo at once: the
 // time to the window, then to the end of its making (its tools, a part a turn after the first
@@ -143,6 +144,7 @@ void click(QTableWidget* table, int row, int column) {
   }
   QTest::qWait(300);
   StepWatch steps;
+  HandOverWatch handOver(shownView->document(), [shownView] { return !pravella::layoutParked(*shownView->document()); });
   QElapsedTimer clock;
   clock.start();
   open();
@@ -153,9 +155,9 @@ void click(QTableWidget* table, int row, int column) {
     std::_Exit(8);
   }
   const bool tall = shownView->isReadOnly();
-  std::fprintf(stderr, "  %-6s %s: shown after %5lld ms, longest step %4lld ms, peak %ld MB\n", view.c_str(),
-               tall ? "(plain text view)" : "(itself)         ", static_cast<long long>(clock.elapsed()),
-               static_cast<long long>(steps.longest()), peakKb() / 1024);
+  std::fprintf(stderr, "  %-6s %s: shown after %5lld ms, longest step %4lld ms, hand-over step %4lld ms, peak %ld MB\n",
+               view.c_str(), tall ? "(plain text view)" : "(itself)         ", static_cast<long long>(clock.elapsed()),
+               static_cast<long long>(steps.longest()), static_cast<long long>(handOver.longest()), peakKb() / 1024);
   std::_Exit(0);
 }
 
@@ -182,6 +184,7 @@ void click(QTableWidget* table, int row, int column) {
   const qint64 making = steps.longest();
   steps.restart();
   mainTextView* memo = application.window().documentView();
+  HandOverWatch handOver(memo->document(), [memo] { return !pravella::layoutParked(*memo->document()); });
   int keys = 0;
   QTimer typing;
   QObject::connect(&typing, &QTimer::timeout, memo, [memo, &keys] {
@@ -216,11 +219,12 @@ void click(QTableWidget* table, int row, int column) {
   }
   std::fprintf(stderr,
                "  start  %s: window shown after %5lld ms, made after %5lld ms (longest step %4lld ms), document after %5lld ms, "
-               "longest step %4lld ms (%d keys typed meanwhile), then ten keys: longest step %4lld ms, ten keys "
+               "longest step %4lld ms (hand-over step %4lld ms, %d keys typed meanwhile), then ten keys: longest step %4lld ms, ten keys "
                "at the top once all is laid out: longest step %4lld ms; peak %ld MB\n",
                tall ? "(plain text view)" : "(itself)         ", static_cast<long long>(exposed),
                static_cast<long long>(made), static_cast<long long>(making),
-               static_cast<long long>(shown), static_cast<long long>(longest), keys,
+               static_cast<long long>(shown), static_cast<long long>(longest),
+               static_cast<long long>(handOver.longest()), keys,
                static_cast<long long>(keysWhileLaidOut), static_cast<long long>(keysAtTop), peakKb() / 1024);
   std::_Exit(0);
 }

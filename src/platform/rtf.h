@@ -71,6 +71,9 @@ class SteppedRead {
   SteppedRead(const SteppedRead&) = delete;
   SteppedRead& operator=(const SteppedRead&) = delete;
   ReadResult result() const;
+  // Whether a letter of what it builds reads right to left, told with the pieces so that the
+  // document built need not be read through again for it (on the GUI thread).
+  bool holdsRightToLeft() const;
   // Builds on into `doc` for about `ms` milliseconds (at least a little); true once all of it
   // is in. The first step empties `doc`; input that is no RTF leaves it empty. One document
   // only, on its thread.

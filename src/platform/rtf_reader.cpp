@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "platform/font_aliases.h"
+#include "platform/right_to_left.h"
 #include "platform/rtf.h"
 #include "platform/rtf_parser.h"
 
@@ -432,6 +433,7 @@ struct SteppedRead::Parts {
   detail::Tables tables;
   detail::Tables known;  // the part of the tables known when the piece being built was read
   ReadResult result;
+  bool rightToLeft = false;
   bool begun = false;  // the first step has run
   QTextDocument* doc = nullptr;
   bool undo = true;
@@ -447,10 +449,14 @@ std::shared_ptr<SteppedRead> SteppedRead::parse(const QByteArray& rtf, const Att
   RecordingSink sink(read->parts_->recorded, parser.tables());
   read->parts_->result = parser.run(sink);
   read->parts_->tables = parser.tables();
+  // Every letter it builds is among the recorded texts (attachments and tables add none).
+  read->parts_->rightToLeft = pravella::holdsRightToLeft(read->parts_->recorded.texts);
   return read;
 }
 
 ReadResult SteppedRead::result() const { return parts_->result; }
+
+bool SteppedRead::holdsRightToLeft() const { return parts_->rightToLeft; }
 
 bool SteppedRead::buildInto(QTextDocument& doc, int ms) {
   Parts& p = *parts_;

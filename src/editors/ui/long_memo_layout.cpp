@@ -20,9 +20,11 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "editors/ui/memo_height.h"
+#include "platform/right_to_left.h"
 #include "platform/ui/status_line.h"
 
 namespace pravella {
@@ -90,16 +92,6 @@ void swapLayout(QTextDocument& doc, QAbstractTextDocumentLayout* layout) {
 const char kAssumedLeftToRight[] = "pravellaAssumedLeftToRight";
 const char kWatchedForRightToLeft[] = "pravellaWatchedForRightToLeft";
 
-bool rightToLeftIn(QStringView text) {
-  for (const QChar c : text) {
-    // Below Hebrew no letter reads right to left.
-    if (c.unicode() < 0x0590) continue;
-    const QChar::Direction direction = c.direction();
-    if (direction == QChar::DirR || direction == QChar::DirAL) return true;
-  }
-  return false;
-}
-
 void dropAssumedLeftToRight(QTextDocument& doc) {
   const QVariant was = doc.property(kAssumedLeftToRight);
   if (!was.isValid()) return;
@@ -110,20 +102,19 @@ void dropAssumedLeftToRight(QTextDocument& doc) {
   doc.setDefaultTextOption(option);
 }
 
-void assumeLeftToRight(QTextDocument& doc) {
+// `rightToLeft`: what the read that put the text in found, if it looked; otherwise all of the
+// text is read for it here (a copy of it all: some 40 ms for 300,000 lines).
+void assumeLeftToRight(QTextDocument& doc, std::optional<bool> rightToLeft) {
   QTextOption option = doc.defaultTextOption();
-  if (option.textDirection() != Qt::LayoutDirectionAuto || rightToLeftIn(doc.toPlainText())) return;
+  if (option.textDirection() != Qt::LayoutDirectionAuto) return;
+  if (rightToLeft ? *rightToLeft : holdsRightToLeft(doc.toPlainText())) return;
   if (!doc.property(kWatchedForRightToLeft).toBool()) {
     // Once for each document: what goes in later is looked at as it comes.
     doc.setProperty(kWatchedForRightToLeft, true);
     QObject::connect(&doc, &QTextDocument::contentsChange, &doc, [d = &doc](int from, int, int added) {
       // A layout swapped in tells of the whole document, though no text changed.
       if (added <= 0 || swapping == d || !d->property(kAssumedLeftToRight).isValid()) return;
-      QTextCursor range(d);
-      const int end = std::min(from + added, d->characterCount() - 1);
-      range.setPosition(std::min(from, end));
-      range.setPosition(end, QTextCursor::KeepAnchor);
-      if (rightToLeftIn(range.selectedText())) dropAssumedLeftToRight(*d);
+      if (rightToLeftIn(*d, from, added)) dropAssumedLeftToRight(*d);
     });
   }
   doc.setProperty(kAssumedLeftToRight, static_cast<int>(option.textDirection()));
@@ -135,6 +126,14 @@ void assumeLeftToRight(QTextDocument& doc) {
 
 bool layoutBeingSwapped(const QTextDocument& doc) { return swapping == &doc; }
 
+bool rightToLeftIn(const QTextDocument& doc, int from, int length) {
+  QTextCursor range(const_cast<QTextDocument*>(&doc));
+  const int end = std::min(from + length, doc.characterCount() - 1);
+  range.setPosition(std::clamp(from, 0, std::max(end, 0)));
+  range.setPosition(std::max(end, 0), QTextCursor::KeepAnchor);
+  return holdsRightToLeft(range.selectedText());
+}
+
 bool assumedLeftToRight(const QTextDocument& doc) { return doc.property(kAssumedLeftToRight).isValid(); }
 
 void parkLayout(QTextDocument& doc) {
@@ -143,7 +142,7 @@ void parkLayout(QTextDocument& doc) {
   dropAssumedLeftToRight(doc);
 }
 
-void unparkLayout(QTextDocument& doc) {
+void unparkLayout(QTextDocument& doc, std::optional<bool> rightToLeft) {
   auto* parked = dynamic_cast<ParkedLayout*>(doc.documentLayout());
   if (!parked) return;
   // Qt's layout would never reach the end of a document this tall: it stays parked.
@@ -152,7 +151,7 @@ void unparkLayout(QTextDocument& doc) {
     parked->bySteps = false;
     return;
   }
-  assumeLeftToRight(doc);
+  assumeLeftToRight(doc, rightToLeft);
   // Without a layout of its own the document makes Qt's (the editor asks for it at once).
   swapLayout(doc, nullptr);
 }
@@ -190,12 +189,12 @@ ParkedWhileLoading::~ParkedWhileLoading() {
   if (parkedHere_ && edit_) layoutLoaded(edit_);
 }
 
-void layoutLoaded(QTextEdit* edit) {
+void layoutLoaded(QTextEdit* edit, std::optional<bool> rightToLeft) {
   // The caret would have followed the text in to its end; at the start, drawing it needs only
   // the first lines laid out.
   edit->setTextCursor(QTextCursor(edit->document()));
   if (LongMemoMoves* moves = LongMemoMoves::of(edit)) moves->fitForm();
-  unparkLayout(*edit->document());
+  unparkLayout(*edit->document(), rightToLeft);
   QStatusBar* bar = statusBarOf(edit);
   if (!bar) return;
   if (parkedForHeight(*edit->document()))

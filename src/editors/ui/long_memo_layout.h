@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QEvent;
@@ -45,9 +46,11 @@ class WorkLine;
 
 // The document's layout is replaced by one that lays nothing out; `unparkLayout` gives it
 // Qt's own layout again, which lays the document out anew, lazily from the top, unless the
-// document is too tall for it: then it stays parked (`parkedForHeight`).
+// document is too tall for it: then it stays parked (`parkedForHeight`). `rightToLeft`, when
+// known, says whether the text holds a right-to-left letter (the read that put it in looked
+// off the GUI thread); unknown, the whole text is read for it.
 void parkLayout(QTextDocument& doc);
-void unparkLayout(QTextDocument& doc);
+void unparkLayout(QTextDocument& doc, std::optional<bool> rightToLeft = std::nullopt);
 bool layoutParked(const QTextDocument& doc);
 bool parkedForHeight(const QTextDocument& doc);
 // Whether the layout of `doc` is being parked or let go just now: Qt tells that as a change of
@@ -56,14 +59,16 @@ bool layoutBeingSwapped(const QTextDocument& doc);
 // Whether `doc`, holding no right-to-left letter, is laid out left to right without each
 // paragraph's text being read for its direction (told so when its layout was let go).
 bool assumedLeftToRight(const QTextDocument& doc);
+// Whether the text of `doc` from `from`, `length` characters, holds a right-to-left letter.
+bool rightToLeftIn(const QTextDocument& doc, int from, int length);
 
 // The layout of `doc` parked while a document goes into it over several turns of the event
 // loop (the parked layout is returned); a ParkedWhileLoading made meanwhile (another document
 // read in) takes it over and lets it go. `layoutLoaded` lets it go once all is in.
 QObject* parkLayoutForSteps(QTextDocument& doc);
 // A document read into `edit` with its layout parked: the caret at the start, the layout
-// Qt's again (unless the document is too tall for it).
-void layoutLoaded(QTextEdit* edit);
+// Qt's again (unless the document is too tall for it); `rightToLeft` as for unparkLayout.
+void layoutLoaded(QTextEdit* edit, std::optional<bool> rightToLeft = std::nullopt);
 
 // The layout of `edit`'s document parked for the life of this object (a document being read
 // in). At the end the caret is at the start, where the lazy layout begins.

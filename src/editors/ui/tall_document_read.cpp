@@ -3,10 +3,11 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
 #include <QPointer>
-#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 #include "editors/plain_text_export.h"
 #include "editors/ui/long_memo_layout.h"
@@ -55,7 +56,14 @@ struct Fill {
   std::function<void(const std::function<void()>&)> loading;
   std::function<void()> done;
   QPointer<QObject> parked;
-  int layoutsMade = 0;  // the paragraphs given a text layout so far
+  // Whether the document holds a right-to-left letter is told by the read, which looked at its
+  // text off the GUI thread; text put in beside the build (between its steps) is looked at as
+  // it comes.
+  QPointer<QTextDocument> watched;
+  QMetaObject::Connection watch;
+  bool building = false;
+  bool rightToLeftBeside = false;
+  ~Fill() { QObject::disconnect(watch); }
   // Counted as going from its start until it is over, done or given up.
   // Meanwhile the document's storage grows without being copied (large_blocks.h).
   struct Going {
@@ -83,23 +91,24 @@ void fillStep(const std::shared_ptr<Fill>& fill) {
   // Another read into the view let the layout go meanwhile: parked again for the rest.
   if (!fill->parked || static_cast<QObject*>(doc->documentLayout()) != fill->parked.data()) fill->parked = parkLayoutForSteps(*doc);
   bool all = false;
+  fill->building = true;
   fill->loading([&] {
     all = fill->document->buildInto(*doc, kFillStepMs);
     doc->setModified(false);
   });
-  // Each step's paragraphs get their text layouts now: Qt's layout would otherwise make all of
-  // them at the first key once the document is shown, in one go (half a second for
-  // 300,000 short lines).
-  if (fill->layoutsMade > doc->blockCount()) fill->layoutsMade = 0;
-  for (QTextBlock block = doc->findBlockByNumber(fill->layoutsMade); block.isValid(); block = block.next()) {
-    (void)block.layout();
-    ++fill->layoutsMade;
-  }
+  fill->building = false;
   if (!all) {
     QTimer::singleShot(0, edit, [fill] { fillStep(fill); });
     return;
   }
-  fill->loading([edit] { layoutLoaded(edit); });
+  // The paragraphs are given no text layouts in the steps: Qt drops every paragraph's layout
+  // when the document's layout changes (the one parked here let go), so they would only be made
+  // and thrown away on the GUI thread, the throwing away in this last step.
+  std::optional<bool> rightToLeft;
+  if (fill->watched == doc) rightToLeft = fill->document->holdsRightToLeft() || fill->rightToLeftBeside;
+  fill->building = true;
+  fill->loading([edit, rightToLeft] { layoutLoaded(edit, rightToLeft); });
+  fill->building = false;
   fill->done();
 }
 
@@ -114,6 +123,15 @@ void fillAside(QTextEdit* edit, std::shared_ptr<rtf::SteppedRead> document, std:
   fill->loading = std::move(loading);
   fill->done = std::move(done);
   fill->parked = parkLayoutForSteps(*edit->document());
+  fill->watched = edit->document();
+  fill->watch = QObject::connect(
+      edit->document(), &QTextDocument::contentsChange, edit,
+      [weak = std::weak_ptr<Fill>(fill), doc = edit->document()](int from, int, int added) {
+        const std::shared_ptr<Fill> fill = weak.lock();
+        // A layout parked or let go tells of the whole document, though no text changed.
+        if (!fill || fill->building || added <= 0 || layoutBeingSwapped(*doc)) return;
+        if (rightToLeftIn(*doc, from, added)) fill->rightToLeftBeside = true;
+      });
   fillStep(fill);
 }
 
