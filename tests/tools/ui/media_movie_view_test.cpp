@@ -182,11 +182,13 @@ TEST(MediaMovieView, BackAndForthLoopsForward) {
   view.setLoopMode(1);
   view.setFile(path);
   ASSERT_TRUE(backendOf(view));
-  EXPECT_EQ(backendOf(view)->loops(), QMediaPlayer::Infinite);
-  for (int mode : {0, 1, 2}) {
+  // (The backend takes the calls on its own thread.)
+  EXPECT_TRUE(becomesTrue([&] { return backendOf(view)->loops() == QMediaPlayer::Infinite; }));
+  for (int mode : {0, 2, 0, 1}) {
     view.setLoopMode(mode);
     EXPECT_EQ(view.loopMode(), mode);
-    EXPECT_EQ(backendOf(view)->loops(), mode == 0 ? QMediaPlayer::Once : QMediaPlayer::Infinite);
+    const int loops = mode == 0 ? QMediaPlayer::Once : QMediaPlayer::Infinite;
+    EXPECT_TRUE(becomesTrue([&] { return backendOf(view)->loops() == loops; })) << mode;
   }
 }
 

@@ -15,11 +15,15 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMediaPlayer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +31,7 @@
 #include "diary/diary_globals.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
+#include "platform/read_aside.h"
 #include "platform/ui/dialogs.h"
 #include "support/test_home.h"
 #include "support/test_movie.h"
@@ -111,7 +116,7 @@ TEST_F(MovieDrawer, AMovieFolderDocumentListsItsFilesAndANonMovieShowsNothing) {
   ASSERT_TRUE(becomesTrue([&] { return failed.count() > 0; }, kLoadWait));
   // Taken out of the view (the backend's own status still names the movie before).
   ASSERT_TRUE(becomesTrue([&] { return view()->file().isEmpty(); }, kLoadWait));
-  EXPECT_TRUE(player()->source().isEmpty());
+  EXPECT_TRUE(becomesTrue([&] { return player()->source().isEmpty(); }));
   EXPECT_FALSE(view()->isPlaying());
 
   NotificationCenter::defaultCenter().post("cal_toggleMovieView");
@@ -171,6 +176,66 @@ TEST_F(MovieDrawer, StepsWrapAroundAndPlay) {
   view()->pause();
   EXPECT_FALSE(view()->isPlaying());
   key(Qt::Key_Return);
+  EXPECT_TRUE(becomesTrue([&] { return view()->isPlaying(); }, kLoadWait));
+}
+
+// The backend opens a movie on a thread of its own (its open takes the better part of a second).
+// That thread held, as by a slow open, movies chosen by the list's keys leave the window
+// answering; of two given to the backend while it is held, the latest shows, and no frame of
+// the one before it.
+TEST_F(MovieDrawer, AMovieChosenOpensOffTheWindowsThreadAndTheLatestShows) {
+  shown = folder("three.movd", {"a.avi"});
+  // Their frames tell them apart: b wide, c tall.
+  ASSERT_TRUE(pravella::test::writeGreyMovie(shown + "/b.avi", 10, 96, 32));
+  ASSERT_TRUE(pravella::test::writeGreyMovie(shown + "/c.avi", 10, 32, 96));
+  NotificationCenter::defaultCenter().post("cal_openMovieView");
+  ASSERT_TRUE(becomesTrue([&] { return view()->isLoaded(); }, kLoadWait));
+  ASSERT_NE(player(), nullptr);
+  ASSERT_NE(player()->thread(), QThread::currentThread());
+
+  struct Hold {
+    QSemaphore release;
+    std::atomic<bool> held{false};
+  };
+  const auto hold = std::make_shared<Hold>();
+  struct Released {
+    std::shared_ptr<Hold> hold;
+    ~Released() { hold->release.release(); }
+  } released{hold};
+  QMetaObject::invokeMethod(
+      player(),
+      [hold] {
+        hold->held = true;
+        (void)hold->release.tryAcquire(1, 120000);
+      },
+      Qt::QueuedConnection);
+  ASSERT_TRUE(becomesTrue([&] { return hold->held.load(); }));
+
+  // Each opened by us aside, then given to the held backend.
+  key(Qt::Key_Down);
+  EXPECT_EQ(view()->file(), shown + "/b.avi");
+  ASSERT_TRUE(becomesTrue([] { return pravella::asideWorkGoing() == 0; }, kLoadWait));
+  key(Qt::Key_Down);
+  EXPECT_EQ(view()->file(), shown + "/c.avi");
+  ASSERT_TRUE(becomesTrue([] { return pravella::asideWorkGoing() == 0; }, kLoadWait));
+  // The window answers meanwhile.
+  bool ticked = false;
+  QTimer::singleShot(0, view(), [&] { ticked = true; });
+  EXPECT_TRUE(becomesTrue([&] { return ticked; }));
+  EXPECT_FALSE(view()->isLoaded());
+
+  hold->release.release();
+  QWidget* screen = view()->layout()->itemAt(0)->widget();
+  bool firstShown = false;
+  EXPECT_TRUE(becomesTrue(
+      [&] {
+        firstShown = firstShown || screen->sizeHint() == QSize(96, 32);
+        return view()->isLoaded() && screen->sizeHint() == QSize(32, 96);
+      },
+      kLoadWait))
+      << "a frame of " << screen->sizeHint().width() << " x " << screen->sizeHint().height();
+  EXPECT_FALSE(firstShown);
+  EXPECT_EQ(player()->source(), QUrl::fromLocalFile(shown + "/c.avi"));
   EXPECT_TRUE(becomesTrue([&] { return view()->isPlaying(); }, kLoadWait));
 }
 
