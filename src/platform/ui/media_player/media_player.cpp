@@ -173,7 +173,9 @@ class QtMoviePlayer final : public MoviePlayer {
     b->player = new QMediaPlayer(anchor);
     b->audio = new QAudioOutput(anchor);
     b->sink = new QVideoSink(anchor);
-    b->player->setAudioOutput(b->audio);
+    // Without an audio device Qt 6.4's backend writes a movie's sound into a device it never
+    // opened and crashes: such a movie plays silent. (Asked when the player is made.)
+    if (!QMediaDevices::audioOutputs().isEmpty()) b->player->setAudioOutput(b->audio);
     b->player->setVideoSink(b->sink);
     // The backend hands frames over from its own rendering thread.
     QObject::connect(
