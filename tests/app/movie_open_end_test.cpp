@@ -1,7 +1,8 @@
 // The end asked for by SIGTERM while a movie is being opened (its packet index read aside, or
 // on the thread of the program that opens it, held there for good here): the end does not wait
 // for the open and ends with status 0; a day's movie leaves the day's folder as it was, a
-// program's open leaves the memo the program was typed into saved.
+// program's open leaves the memo the program was typed into saved. The same while the movie
+// drawer's player opens a movie on its own thread.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include <QDir>
+#include <QDockWidget>
 #include <QTableWidget>
 #include <QTest>
 
@@ -29,6 +31,7 @@
 #include "support/wait_for.h"
 #include "support/folder_snapshot.h"
 #include "support/test_movie.h"
+#include "tools/ui/media_movie_view.h"
 
 namespace {
 
@@ -81,6 +84,58 @@ std::atomic<bool> opening{false};
   if (!QTest::qWaitFor([&] { return opening.load() && memo->isRunning(); }, 60000)) std::_Exit(5);
   ::raise(SIGTERM);
   std::_Exit(application->exec());
+}
+
+// The drawer's player opens a movie on a thread of its own: held there for good (an open that
+// hangs), the end does not wait for it either.
+[[noreturn]] void openDrawerMovieThenEnd() {
+  takeParentsHome();
+  ::alarm(600);
+  const std::unique_ptr<pravella::Application> application = startEndingOnSignals();
+  QTableWidget* day = application->window().diaryFileField();
+  const int row = static_cast<int>(application->calendar().diaryFiles().indexOf("clips.movd"));
+  if (row < 0) std::_Exit(4);
+  QTest::mouseClick(day->viewport(), Qt::LeftButton, Qt::NoModifier, day->visualItemRect(day->item(row, 1)).center());
+  pravella::tools::MediaMovieView* view = nullptr;
+  if (!QTest::qWaitFor(
+          [&] {
+            view = application->window().findChild<pravella::tools::MediaMovieView*>();
+            return view && view->isLoaded();
+          },
+          60000))
+    std::_Exit(5);
+  static std::atomic<bool> held{false};
+  QMetaObject::invokeMethod(
+      view->player(),
+      [] {
+        held = true;
+        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+      },
+      Qt::QueuedConnection);
+  if (!QTest::qWaitFor([] { return held.load(); }, 60000)) std::_Exit(6);
+  // The other movie chosen by a key: the backend is given it behind the hold.
+  auto* list = application->window().findChild<QDockWidget*>("movieDrawer")->findChild<QTableWidget*>();
+  if (!list) std::_Exit(7);
+  QTest::keyClick(list, Qt::Key_Down);
+  if (!view->file().endsWith("b.avi") || !QTest::qWaitFor([] { return pravella::asideWorkGoing() == 0; }, 60000))
+    std::_Exit(8);
+  ::raise(SIGTERM);
+  std::_Exit(application->exec());
+}
+
+TEST(MovieOpenEnd, SigtermWhileTheDrawersPlayerOpensAMovieEndsWellAndWritesNothing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  QDir().mkpath(today() + "/clips.movd");
+  ASSERT_TRUE(pravella::test::writeGreyMovie(today() + "/clips.movd/a.avi", 10));
+  ASSERT_TRUE(pravella::test::writeGreyMovie(today() + "/clips.movd/b.avi", 10));
+  QTextDocument memo;
+  memo.setPlainText("first");
+  ASSERT_TRUE(pravella::writeRtfdFile(today() + "/a.rtfd", memo).ok);
+  const auto day = pravella::test::FolderSnapshot::of(today());
+  passHomeToChild();
+  EXPECT_EXIT(openDrawerMovieThenEnd(), testing::ExitedWithCode(0), testing::Not(testing::HasSubstr("not saved")));
+  forgetChildHome();
+  EXPECT_TRUE(day.unchanged()) << day.changesSince().join(", ").toStdString();
 }
 
 TEST(MovieOpenEnd, SigtermWhileAProgramOpensAMovieEndsWellWithTheMemoSaved) {

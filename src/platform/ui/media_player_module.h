@@ -31,13 +31,17 @@ struct PlayerEvents {
   std::function<void(const QString& reason)> errorOccurred;
 };
 
-// A movie player with its video output and an audio output.
+// A movie player with its video output and an audio output. The backend works on a thread of
+// its own (its open of a file takes the better part of a second): the calls below return at
+// once and reach it in their order, and the states read are the ones it last reported, a pause
+// or stop counting at once.
 class MoviePlayer {
  public:
   virtual ~MoviePlayer() = default;
   // The video output, a child of the parent the player was made with; it keeps the aspect ratio.
   virtual QWidget* videoWidget() const = 0;
-  // The backend's own player object (a QMediaPlayer), for tests that ask it directly.
+  // The backend's own player object (a QMediaPlayer, living on the player's thread), for tests
+  // that ask it directly.
   virtual QObject* backend() const = 0;
   // Loads the movie at `url` (empty: none), afresh even when it is the one already given.
   virtual void setSource(const QUrl& url) = 0;

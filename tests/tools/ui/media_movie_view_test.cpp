@@ -182,11 +182,13 @@ TEST(MediaMovieView, BackAndForthLoopsForward) {
   view.setLoopMode(1);
   view.setFile(path);
   ASSERT_TRUE(backendOf(view));
-  EXPECT_EQ(backendOf(view)->loops(), QMediaPlayer::Infinite);
-  for (int mode : {0, 1, 2}) {
+  // (The backend takes the calls on its own thread.)
+  EXPECT_TRUE(becomesTrue([&] { return backendOf(view)->loops() == QMediaPlayer::Infinite; }));
+  for (int mode : {0, 2, 0, 1}) {
     view.setLoopMode(mode);
     EXPECT_EQ(view.loopMode(), mode);
-    EXPECT_EQ(backendOf(view)->loops(), mode == 0 ? QMediaPlayer::Once : QMediaPlayer::Infinite);
+    const int loops = mode == 0 ? QMediaPlayer::Once : QMediaPlayer::Infinite;
+    EXPECT_TRUE(becomesTrue([&] { return backendOf(view)->loops() == loops; })) << mode;
   }
 }
 
@@ -282,4 +284,25 @@ TEST(MediaMovieView, ShowsTheFrameThePlayerIsAt) {
     // Frames all through the movie were seen, each as itself.
     EXPECT_GE(matched.size(), 3u);
   }
+}
+
+// A movie with sound plays to its end, with its sound where the system has an audio device and
+// silent where it has none (the backend crashed writing the sound to no device).
+TEST(MediaMovieView, AMovieWithSoundPlaysToItsEnd) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("sound.mkv");
+  QProcess ffmpeg;
+  ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-f", "lavfi",
+                          "-i", "sine=frequency=440:sample_rate=44100", "-t", "1", "-c:v", "mjpeg", "-c:a",
+                          "pcm_s16le", path});
+  ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+  MediaMovieView view;
+  view.resize(160, 140);
+  view.show();
+  QSignalSpy failed(&view, &MediaMovieView::failed);
+  view.setFile(path);
+  ASSERT_TRUE(becomesTrue([&] { return view.isLoaded(); }, 10000));
+  QTest::mouseClick(view.findChild<QToolButton*>(), Qt::LeftButton);
+  EXPECT_TRUE(becomesTrue([&] { return backendOf(view)->mediaStatus() == QMediaPlayer::EndOfMedia; }, 20000));
+  EXPECT_EQ(failed.count(), 0);
 }

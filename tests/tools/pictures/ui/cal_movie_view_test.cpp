@@ -15,11 +15,17 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMediaPlayer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
+#include <QVideoSink>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +33,7 @@
 #include "diary/diary_globals.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
+#include "platform/read_aside.h"
 #include "platform/ui/dialogs.h"
 #include "support/test_home.h"
 #include "support/test_movie.h"
@@ -111,7 +118,7 @@ TEST_F(MovieDrawer, AMovieFolderDocumentListsItsFilesAndANonMovieShowsNothing) {
   ASSERT_TRUE(becomesTrue([&] { return failed.count() > 0; }, kLoadWait));
   // Taken out of the view (the backend's own status still names the movie before).
   ASSERT_TRUE(becomesTrue([&] { return view()->file().isEmpty(); }, kLoadWait));
-  EXPECT_TRUE(player()->source().isEmpty());
+  EXPECT_TRUE(becomesTrue([&] { return player()->source().isEmpty(); }));
   EXPECT_FALSE(view()->isPlaying());
 
   NotificationCenter::defaultCenter().post("cal_toggleMovieView");
@@ -171,6 +178,84 @@ TEST_F(MovieDrawer, StepsWrapAroundAndPlay) {
   view()->pause();
   EXPECT_FALSE(view()->isPlaying());
   key(Qt::Key_Return);
+  EXPECT_TRUE(becomesTrue([&] { return view()->isPlaying(); }, kLoadWait));
+}
+
+// The backend opens a movie on a thread of its own (its open takes the better part of a second).
+// That thread held, as by a slow open, a movie chosen by the list's key leaves the window
+// answering, and no frame of the movie before shows, though its rendering goes on meanwhile;
+// once the thread goes on, the movie chosen shows.
+TEST_F(MovieDrawer, AMovieChosenOpensOffTheWindowsThreadAndNoFrameOfTheOneBeforeShows) {
+  shown = folder("three.movd", {"a.avi"});
+  // Their frames tell them apart: b wide, c small and square; b plays for ten seconds, and c,
+  // of many frames, takes a while to open (b's frames come meanwhile).
+  ASSERT_TRUE(pravella::test::writeGreyMovie(shown + "/b.avi", 100, 96, 32));
+  ASSERT_TRUE(pravella::test::writeManyFramesMovie(shown + "/c.mov", 20000));
+  NotificationCenter::defaultCenter().post("cal_openMovieView");
+  ASSERT_TRUE(becomesTrue([&] { return view()->isLoaded(); }, kLoadWait));
+  ASSERT_NE(player(), nullptr);
+  ASSERT_NE(player()->thread(), QThread::currentThread());
+  QWidget* screen = view()->layout()->itemAt(0)->widget();
+  key(Qt::Key_Down);
+  ASSERT_TRUE(becomesTrue([&] { return view()->isPlaying() && screen->sizeHint() == QSize(96, 32); }, kLoadWait));
+
+  struct Hold {
+    QSemaphore release;
+    std::atomic<bool> held{false};
+    std::atomic<int> frames{0};  // rendered by the backend
+  };
+  const auto hold = std::make_shared<Hold>();
+  struct Released {
+    std::shared_ptr<Hold> hold;
+    ~Released() { hold->release.release(); }
+  } released{hold};
+  QObject::connect(
+      player()->videoSink(), &QVideoSink::videoFrameChanged, player()->videoSink(), [hold] { ++hold->frames; },
+      Qt::DirectConnection);
+  QMetaObject::invokeMethod(
+      player(),
+      [hold] {
+        hold->held = true;
+        (void)hold->release.tryAcquire(1, 120000);
+      },
+      Qt::QueuedConnection);
+  ASSERT_TRUE(becomesTrue([&] { return hold->held.load(); }));
+
+  key(Qt::Key_Down);
+  EXPECT_EQ(view()->file(), shown + "/c.mov");
+  // The window answers meanwhile, b's frames coming on: none shows.
+  const int before = hold->frames;
+  bool ticked = false;
+  QTimer::singleShot(0, view(), [&] { ticked = true; });
+  EXPECT_TRUE(becomesTrue([&] { return ticked && hold->frames >= before + 2; }, kLoadWait));
+  QCoreApplication::sendPostedEvents();
+  // (The picture the screen paints sets the size it asks for.)
+  EXPECT_NE(screen->sizeHint(), QSize(96, 32));
+  // Our own open of c done, the backend is given it behind the hold; b's frames still come.
+  ASSERT_TRUE(becomesTrue([] { return pravella::asideWorkGoing() == 0; }, kLoadWait));
+  const int opened = hold->frames;
+  EXPECT_TRUE(becomesTrue([&] { return hold->frames >= opened + 2; }, kLoadWait));
+  // Every picture decoded meanwhile handed back: none, neither b's frame nor c's picture at its
+  // time, before the backend has c.
+  QCoreApplication::sendPostedEvents();
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(screen->isVisible());
+  EXPECT_NE(screen->sizeHint(), QSize(96, 32));
+  EXPECT_NE(screen->sizeHint(), QSize(16, 16));
+  EXPECT_FALSE(view()->isLoaded());
+
+  hold->release.release();
+  bool beforeShown = false;
+  EXPECT_TRUE(becomesTrue(
+      [&] {
+        beforeShown = beforeShown || screen->sizeHint() == QSize(96, 32);
+        return view()->isLoaded() && screen->sizeHint() == QSize(16, 16);
+      },
+      kLoadWait))
+      << "a frame of " << screen->sizeHint().width() << " x " << screen->sizeHint().height();
+  EXPECT_FALSE(beforeShown);
+  EXPECT_EQ(player()->source(), QUrl::fromLocalFile(shown + "/c.mov"));
   EXPECT_TRUE(becomesTrue([&] { return view()->isPlaying(); }, kLoadWait));
 }
 
