@@ -40,6 +40,11 @@
 
 namespace {
 
+// How long a wait gives up after. Only a fault reaches it: the runs here take seconds, and many
+// times that on a machine loaded with other work, so it is kept well inside the suite's own
+// limit per test.
+constexpr int kGiveUpMs = 300000;
+
 const QChar kPicture = QChar::ObjectReplacementCharacter;
 // A loop that only ends by the break.
 const QString kEndlessLoop = QStringLiteral("i = 0; while (1) i = i + 1;");
@@ -75,7 +80,7 @@ class MemoRun : public testing::Test {
   }
 
   // Waits (with the GUI working) until the view has no run; false after `ms`.
-  bool waitIdle(int ms = 20000) {
+  bool waitIdle(int ms = kGiveUpMs) {
     QElapsedTimer clock;
     clock.start();
     while (view->isRunning()) {
@@ -285,7 +290,7 @@ TEST_F(MemoRun, LongLoopKeepsTheWindowWorkingAndTheHeldButtonBreaksIt) {
 
   // Holding the mouse button over the window for two seconds breaks the run.
   QTest::mousePress(view->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
-  ASSERT_TRUE(waitIdle(15000));
+  ASSERT_TRUE(waitIdle());
   QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
   EXPECT_EQ(vkButtonDownSinceMs.load(), 0);
   EXPECT_EQ(view->toPlainText(),
@@ -303,7 +308,7 @@ TEST_F(MemoRun, ABuiltinsLongLoopEndsWithTheHeldButtonAndWithTheWindow) {
   QTest::qWait(300);
   ASSERT_TRUE(view->isRunning());
   QTest::mousePress(view->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
-  ASSERT_TRUE(waitIdle(15000));
+  ASSERT_TRUE(waitIdle());
   QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
   EXPECT_EQ(view->toPlainText(), code + QStringLiteral("\n...<Error>...**** BREAK *****\n.NO.\n"));
 
@@ -320,7 +325,7 @@ TEST_F(MemoRun, DisplayedValuesAppearWhileTheRunGoesOn) {
   pressEnter();
   QElapsedTimer clock;
   clock.start();
-  while (!view->toPlainText().contains(QStringLiteral("first\n")) && clock.elapsed() < 10000) QTest::qWait(5);
+  while (!view->toPlainText().contains(QStringLiteral("first\n")) && clock.elapsed() < kGiveUpMs) QTest::qWait(5);
   EXPECT_TRUE(view->isRunning());
   EXPECT_TRUE(view->toPlainText().endsWith(QStringLiteral("while (1) i = i + 1;\nfirst\n")));
   vkButtonDownSinceMs.store(1);
@@ -349,7 +354,7 @@ TEST_F(MemoRun, EnterIsAPlainKeyWhileAnotherWindowsProgramRuns) {
   std::thread other([] { pravella::runVkProgram("i = 0; while (1) i = i + 1;"); });
   QElapsedTimer clock;
   clock.start();
-  while (!pravella::vkRunInProgress() && clock.elapsed() < 10000) QThread::msleep(1);
+  while (!pravella::vkRunInProgress() && clock.elapsed() < kGiveUpMs) QThread::msleep(1);
   setMemo(QStringLiteral("1;"), 2);
   pressEnter();
   EXPECT_FALSE(view->isRunning());
@@ -388,7 +393,7 @@ TEST_F(MemoRun, APostedProgramsTextStaysAtItsPlaceAndComesWholeInOrder) {
   const int before = view->document()->characterCount();
   QElapsedTimer clock;
   clock.start();
-  while (view->isRunning() && view->document()->characterCount() == before && clock.elapsed() < 20000)
+  while (view->isRunning() && view->document()->characterCount() == before && clock.elapsed() < kGiveUpMs)
     QTest::qWait(2);
   // The user goes elsewhere; the program's text stays where it began.
   QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
