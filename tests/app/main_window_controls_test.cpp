@@ -88,6 +88,43 @@ TEST_F(Controls, TheToolButtonTogglesTheSearchSheetWithTheSelectionAsFindText) {
   EXPECT_FALSE(shown(sheet));
 }
 
+TEST_F(Controls, TheMemoSheetIsReachedByTheFindMenuItems) {
+  // The search sheet closes the memo sheet, and says so; the texts typed into it stay for the
+  // Tools menu's Replace All and Find Next, which work on the focused memo sheet.
+  CalDocSearch* search = app->deskTools().docSearch();
+  QDockWidget* sheet = dock("searchToggleView");
+  memo()->setFocus();
+  setMemo("cat in the memo", 0, 0);
+  typeShortcut(action("openSearchSheetAction")->shortcut());
+  ASSERT_TRUE(shown(sheet));
+  auto* note = sheet->findChild<QLabel*>("findTargetNote");
+  ASSERT_NE(note, nullptr);
+  EXPECT_TRUE(note->text().contains("memo sheet"));
+  EXPECT_TRUE(note->text().contains(action("replaceAllAction")->shortcut().toString(QKeySequence::NativeText)));
+  ASSERT_TRUE(search->findStringField()->hasFocus());
+  QTest::keyClicks(search->findStringField(), "cat");
+  QTest::keyClick(search->findStringField(), Qt::Key_Tab);
+  ASSERT_TRUE(search->replaceStringField()->hasFocus());
+  QTest::keyClicks(search->replaceStringField(), "dog");
+
+  clickMenuItem(action("toggleMemoSheetAction"));
+  EXPECT_FALSE(shown(sheet));
+  QTextEdit* memoSheet = calendar().memoSheet()->toggleMemoField();
+  ASSERT_TRUE(shown(memoSheet));
+  memoSheet->setPlainText("a cat, a Cat");
+  QTest::mouseClick(memoSheet->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+  ASSERT_TRUE(memoSheet->hasFocus());
+  typeShortcut(action("replaceAllAction")->shortcut());
+  EXPECT_EQ(memoSheet->toPlainText(), "a dog, a dog");
+  EXPECT_EQ(memo()->toPlainText(), "cat in the memo");
+  EXPECT_EQ(search->numOfReplacedField()->text(), "2");
+  // Find Next selects the next one in the memo sheet.
+  memoSheet->setPlainText("x dog y");
+  search->findStringField()->setText("dog");
+  typeShortcut(action("goSearchAction")->shortcut());
+  EXPECT_EQ(memoSheet->textCursor().selectedText(), "dog");
+}
+
 TEST_F(Controls, ProgramsOpenTheSearchSheet) {
   QDockWidget* sheet = dock("searchToggleView");
   run("word\ncal_openToolSheet(0);", 5);
