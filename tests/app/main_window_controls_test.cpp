@@ -123,6 +123,22 @@ TEST_F(Controls, TheMemoSheetIsReachedByTheFindMenuItems) {
   search->findStringField()->setText("dog");
   typeShortcut(action("goSearchAction")->shortcut());
   EXPECT_EQ(memoSheet->textCursor().selectedText(), "dog");
+  // On a long memo sheet it goes in steps, and the same keys stop it (here at once, while its
+  // matches are still looked for): nothing replaced, as the status line says.
+  QString lines;
+  for (int i = 0; i < 17000; ++i) lines += "a dog\n";
+  memoSheet->setPlainText(lines);
+  search->replaceStringField()->setText("cat");
+  memoSheet->setFocus();
+  const QKeySequence keys = action("replaceAllAction")->shortcut();
+  QTest::keySequence(memoSheet, keys);
+  ASSERT_TRUE(search->replacing());
+  EXPECT_EQ(action("replaceAllAction")->text(), "Stop &Replace All");
+  QTest::keySequence(memoSheet, keys);
+  EXPECT_FALSE(search->replacing());
+  EXPECT_EQ(action("replaceAllAction")->text(), "&Replace All");
+  EXPECT_EQ(memoSheet->toPlainText(), lines);
+  EXPECT_TRUE(window().statusBar()->currentMessage().contains("nothing replaced"));
 }
 
 TEST_F(Controls, ProgramsOpenTheSearchSheet) {
