@@ -327,6 +327,7 @@ bool CalDocSearch::replaceAllFrom(const QString& find, const QString& replacemen
     sound("Pong2003");
     return false;
   }
+  replaceNoteField_->clear();  // it told of an earlier one in steps
   progressBar_->setRange(0, static_cast<int>(std::max<qsizetype>(0, length - find.size() - 1)));
   // A long memo takes the matches with its layout parked, laid out again lazily after them.
   std::optional<pravella::ParkedEditStep> parked;
