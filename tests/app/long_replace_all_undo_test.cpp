@@ -1,5 +1,5 @@
 // A Replace All in steps in the main memo of the whole window, taken back and made again by the
-// keys and by the memo's context menu: each leaves the caret at the top, where the Replace All
+// keys, the memo's context menu and the Edit menu: each leaves the caret at the top, where the Replace All
 // left it, and the memo stays whole.
 
 #include <QApplication>
@@ -66,6 +66,20 @@ TEST_F(LongReplaceAllUndo, TheCaretStaysAtTheTopThroughUndoAndRedo) {
   contextMenuKey(Qt::Key_R);
   EXPECT_EQ(memo()->toPlainText(), replaced);
   EXPECT_EQ(memo()->textCursor().position(), 0);
+  // And the Edit menu's.
+  ASSERT_TRUE(memo()->hasFocus());
+  clickMenuItem(action("editUndoAction"));
+  EXPECT_EQ(memo()->toPlainText(), text);
+  EXPECT_EQ(memo()->textCursor().position(), 0);
+  clickMenuItem(action("editRedoAction"));
+  EXPECT_EQ(memo()->toPlainText(), replaced);
+  EXPECT_EQ(memo()->textCursor().position(), 0);
+  // With nothing to take back after a word typed and undone, Redo makes it again.
+  QTest::keyClicks(memo(), "xy");
+  clickMenuItem(action("editUndoAction"));
+  EXPECT_EQ(memo()->toPlainText(), replaced);
+  clickMenuItem(action("editRedoAction"));
+  EXPECT_EQ(memo()->toPlainText(), "xy" + replaced);
 }
 
 }  // namespace

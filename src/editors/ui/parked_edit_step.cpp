@@ -30,9 +30,8 @@ class ParkedUndo : public QObject {
   }
 
   static ParkedUndo* of(QTextEdit* edit) {
-    for (QObject* child : edit->children())
-      if (child->objectName() == QLatin1String(kUndoName)) return static_cast<ParkedUndo*>(child);
-    return new ParkedUndo(edit);
+    ParkedUndo* watching = existing(edit);
+    return watching ? watching : new ParkedUndo(edit);
   }
 
   // The step just made (`undo`) or just undone (not `undo`) is the parked one.
@@ -42,6 +41,18 @@ class ParkedUndo : public QObject {
     undo_ = undo;
     steps_ = undo ? doc->availableUndoSteps() : doc->availableRedoSteps();
     revision_ = doc->revision();
+  }
+
+  // The step on top taken back (`undo`) or made again: parked when it is the one made parked.
+  void step(bool undo) {
+    if (!document_ || !onTop(undo)) return undo ? edit_->undo() : edit_->redo();
+    parkedWhile(undo, [this, undo] { undo ? edit_->undo() : edit_->redo(); });
+  }
+
+  static ParkedUndo* existing(QTextEdit* edit) {
+    for (QObject* child : edit->children())
+      if (child->objectName() == QLatin1String(kUndoName)) return static_cast<ParkedUndo*>(child);
+    return nullptr;
   }
 
  protected:
@@ -91,10 +102,7 @@ class ParkedUndo : public QObject {
         const bool undo = action->objectName() == QLatin1String("edit-undo");
         if (!undo && action->objectName() != QLatin1String("edit-redo")) continue;
         QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
-        connect(action, &QAction::triggered, this, [this, undo] {
-          if (!onTop(undo)) return undo ? edit_->undo() : edit_->redo();
-          parkedWhile(undo, [this, undo] { undo ? edit_->undo() : edit_->redo(); });
-        });
+        connect(action, &QAction::triggered, this, [this, undo] { step(undo); });
       }
     }
     return true;
@@ -109,6 +117,15 @@ class ParkedUndo : public QObject {
 };
 
 }  // namespace
+
+void undoStep(QTextEdit* edit, bool undo) {
+  if (ParkedUndo* watching = ParkedUndo::existing(edit))
+    watching->step(undo);
+  else if (undo)
+    edit->undo();
+  else
+    edit->redo();
+}
 
 ParkedEditStep::ParkedEditStep(QTextEdit* edit) : edit_(edit), steps_(edit->document()->availableUndoSteps()) {
   if (edit_->document()->characterCount() >= kFromChars) parked_.emplace(edit_);

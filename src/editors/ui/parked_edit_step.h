@@ -18,6 +18,11 @@ class QTextEdit;
 
 namespace pravella {
 
+// The step on top of `edit`'s undo stack taken back (`undo`), or the one on top of its redo
+// stack made again, as its keys do: with the layout parked when it is a step made parked. For
+// the menus that undo and redo.
+void undoStep(QTextEdit* edit, bool undo);
+
 class ParkedEditStep {
  public:
   // Documents from this many characters are edited parked; a shorter one is laid out again at
