@@ -116,6 +116,7 @@ DeskTools::DeskTools(MainWindow& window, Calcndar& calendar, QMenu* toolsMenu, M
     find->setObjectName(QStringLiteral("openSearchSheetAction"));
     find->setShortcut(QKeySequence::Find);
     QObject::connect(find, &QAction::triggered, docSearch_.get(), [s = docSearch_.get()] { s->showPanel(); });
+    docSearch_->addMenuItems(host_.toolsMenu);
     // Edit > Use Selection for Find gives the search sheet its find text.
     if (auto* useSelection = window.findChild<QAction*>(QStringLiteral("performFindPanelAction")))
       QObject::connect(useSelection, &QAction::triggered, docSearch_.get(),

@@ -88,6 +88,59 @@ TEST_F(Controls, TheToolButtonTogglesTheSearchSheetWithTheSelectionAsFindText) {
   EXPECT_FALSE(shown(sheet));
 }
 
+TEST_F(Controls, TheMemoSheetIsReachedByTheFindMenuItems) {
+  // The search sheet closes the memo sheet, and says so; the texts typed into it stay for the
+  // Tools menu's Replace All and Find Next, which work on the focused memo sheet.
+  CalDocSearch* search = app->deskTools().docSearch();
+  QDockWidget* sheet = dock("searchToggleView");
+  memo()->setFocus();
+  setMemo("cat in the memo", 0, 0);
+  typeShortcut(action("openSearchSheetAction")->shortcut());
+  ASSERT_TRUE(shown(sheet));
+  auto* note = sheet->findChild<QLabel*>("findTargetNote");
+  ASSERT_NE(note, nullptr);
+  EXPECT_TRUE(note->text().contains("memo sheet"));
+  EXPECT_TRUE(note->text().contains(action("replaceAllAction")->shortcut().toString(QKeySequence::NativeText)));
+  ASSERT_TRUE(search->findStringField()->hasFocus());
+  QTest::keyClicks(search->findStringField(), "cat");
+  QTest::keyClick(search->findStringField(), Qt::Key_Tab);
+  ASSERT_TRUE(search->replaceStringField()->hasFocus());
+  QTest::keyClicks(search->replaceStringField(), "dog");
+
+  clickMenuItem(action("toggleMemoSheetAction"));
+  EXPECT_FALSE(shown(sheet));
+  QTextEdit* memoSheet = calendar().memoSheet()->toggleMemoField();
+  ASSERT_TRUE(shown(memoSheet));
+  memoSheet->setPlainText("a cat, a Cat");
+  QTest::mouseClick(memoSheet->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+  ASSERT_TRUE(memoSheet->hasFocus());
+  typeShortcut(action("replaceAllAction")->shortcut());
+  EXPECT_EQ(memoSheet->toPlainText(), "a dog, a dog");
+  EXPECT_EQ(memo()->toPlainText(), "cat in the memo");
+  EXPECT_EQ(search->numOfReplacedField()->text(), "2");
+  // Find Next selects the next one in the memo sheet.
+  memoSheet->setPlainText("x dog y");
+  search->findStringField()->setText("dog");
+  typeShortcut(action("goSearchAction")->shortcut());
+  EXPECT_EQ(memoSheet->textCursor().selectedText(), "dog");
+  // On a long memo sheet it goes in steps, and the same keys stop it (here at once, while its
+  // matches are still looked for): nothing replaced, as the status line says.
+  QString lines;
+  for (int i = 0; i < 17000; ++i) lines += "a dog\n";
+  memoSheet->setPlainText(lines);
+  search->replaceStringField()->setText("cat");
+  memoSheet->setFocus();
+  const QKeySequence keys = action("replaceAllAction")->shortcut();
+  QTest::keySequence(memoSheet, keys);
+  ASSERT_TRUE(search->replacing());
+  EXPECT_EQ(action("replaceAllAction")->text(), "Stop &Replace All");
+  QTest::keySequence(memoSheet, keys);
+  EXPECT_FALSE(search->replacing());
+  EXPECT_EQ(action("replaceAllAction")->text(), "&Replace All");
+  EXPECT_EQ(memoSheet->toPlainText(), lines);
+  EXPECT_TRUE(window().statusBar()->currentMessage().contains("nothing replaced"));
+}
+
 TEST_F(Controls, ProgramsOpenTheSearchSheet) {
   QDockWidget* sheet = dock("searchToggleView");
   run("word\ncal_openToolSheet(0);", 5);

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
 #include <QProgressBar>
@@ -16,6 +17,8 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -24,6 +27,7 @@
 #include "diary/ui/side_view_room.h"
 #include "diary/ui/sun_moon_panel.h"
 #include "editors/ui/main_text_view.h"
+#include "editors/ui/parked_edit_step.h"
 #include "platform/ui/button_focus.h"
 #include "platform/ui/elided_label.h"
 #include "platform/ui/flow_layout.h"
@@ -276,6 +280,35 @@ void MainWindow::buildMenus() {
 
   editMenu_ = menuBar()->addMenu(tr("&Edit"));
   editMenu_->setObjectName(QStringLiteral("editMenu"));
+  // Undo and Redo of the focused text; the keys stay with the editors, which take them first. A
+  // long memo's large step goes back and again with its layout parked, as by its keys.
+  QAction* undo = editMenu_->addAction(tr("&Undo"));
+  undo->setObjectName(QStringLiteral("editUndoAction"));
+  QAction* redo = editMenu_->addAction(tr("&Redo"));
+  redo->setObjectName(QStringLiteral("editRedoAction"));
+  editMenu_->addSeparator();
+  const auto undoIn = [](bool back) {
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* edit = qobject_cast<QTextEdit*>(focus); edit && !edit->isReadOnly())
+      pravella::undoStep(edit, back);
+    else if (auto* line = qobject_cast<QLineEdit*>(focus); line && !line->isReadOnly())
+      back ? line->undo() : line->redo();
+  };
+  connect(undo, &QAction::triggered, this, [undoIn] { undoIn(true); });
+  connect(redo, &QAction::triggered, this, [undoIn] { undoIn(false); });
+  connect(editMenu_, &QMenu::aboutToShow, this, [undo, redo] {
+    QWidget* focus = QApplication::focusWidget();
+    bool canUndo = false, canRedo = false;
+    if (auto* edit = qobject_cast<QTextEdit*>(focus); edit && !edit->isReadOnly()) {
+      canUndo = edit->document()->isUndoAvailable();
+      canRedo = edit->document()->isRedoAvailable();
+    } else if (auto* line = qobject_cast<QLineEdit*>(focus); line && !line->isReadOnly()) {
+      canUndo = line->isUndoAvailable();
+      canRedo = line->isRedoAvailable();
+    }
+    undo->setEnabled(canUndo);
+    redo->setEnabled(canRedo);
+  });
 
   QMenu* view = menuBar()->addMenu(tr("&View"));
   view->setObjectName(QStringLiteral("viewMenu"));

@@ -4,7 +4,9 @@
 // window's thread for a memo of 300,000 lines, and as much again when the edit is undone.
 // Instead the edit goes in with the layout parked, and Qt's lazy layout starts from the top
 // after it, the caret at the start, as after a memo read in. Ctrl+Z of that same step, and the
-// redo after it, go the same way, as long as nothing else was edited between.
+// redo after it, go the same way, as long as nothing else was edited between; so do the Undo and
+// Redo of the memo's context menu. A short memo's step is undone and redone the same way, so
+// that the caret ends at the top there too.
 
 #include <QPointer>
 
@@ -16,6 +18,11 @@ class QTextEdit;
 
 namespace pravella {
 
+// The step on top of `edit`'s undo stack taken back (`undo`), or the one on top of its redo
+// stack made again, as its keys do: with the layout parked when it is a step made parked. For
+// the menus that undo and redo.
+void undoStep(QTextEdit* edit, bool undo);
+
 class ParkedEditStep {
  public:
   // Documents from this many characters are edited parked; a shorter one is laid out again at
@@ -24,7 +31,8 @@ class ParkedEditStep {
 
   // Parks `edit`'s layout for the life of this object when its document is long.
   explicit ParkedEditStep(QTextEdit* edit);
-  // Lets the layout go, and marks the undo step made meanwhile as one to undo parked.
+  // Lets the layout go, and marks the undo step made meanwhile (long memo or short) as one to
+  // undo parked.
   ~ParkedEditStep();
   ParkedEditStep(const ParkedEditStep&) = delete;
   ParkedEditStep& operator=(const ParkedEditStep&) = delete;

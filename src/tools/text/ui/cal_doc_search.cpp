@@ -5,10 +5,14 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -105,11 +109,23 @@ void CalDocSearch::buildPanel(QWidget* parent) {
   progressBar_ = new QProgressBar(panel_);
   progressBar_->setObjectName(QStringLiteral("findProgressBar"));
   progressBar_->setTextVisible(false);
+  numOfReplacedField_->setToolTip(
+      tr("Replacements since the sheet was opened, Next was used, or the find or replace text changed"));
+  replaceNoteField_ = new QLabel(panel_);
+  replaceNoteField_->setObjectName(QStringLiteral("replaceNoteField"));
+  replaceNoteField_->setWordWrap(true);
+  // The open sheet closes the memo sheet; its menu items reach that one.
+  auto* where = new QLabel(
+      tr("Works on the main memo. For the memo sheet, click in it and choose Tools > Replace All "
+         "(Ctrl+Shift+H), Find Next or Find Previous: they use the texts here."),
+      panel_);
+  where->setObjectName(QStringLiteral("findTargetNote"));
+  where->setWordWrap(true);
 
   auto* fields = new QFormLayout;
   fields->addRow(tr("Find:"), findStringField_);
   fields->addRow(tr("Replace:"), replaceStringField_);
-  fields->addRow(tr("Replaced:"), numOfReplacedField_);
+  fields->addRow(tr("Replaced so far:"), numOfReplacedField_);
   auto* buttons = new QGridLayout;
   const struct {
     const char* title;
@@ -143,10 +159,15 @@ void CalDocSearch::buildPanel(QWidget* parent) {
     ++i;
   }
   auto* layout = new QVBoxLayout(panel_);
+  layout->addWidget(where);
   layout->addLayout(fields);
   layout->addLayout(buttons);
   layout->addWidget(progressBar_);
+  layout->addWidget(replaceNoteField_);
   connect(findStringField_, &QLineEdit::returnPressed, this, &CalDocSearch::goSearchAction);
+  // A new text typed starts the count again, as a program's setting of it does.
+  for (QLineEdit* field : {findStringField_, replaceStringField_})
+    connect(field, &QLineEdit::textEdited, this, [this] { numOfReplacedField_->setText(QStringLiteral("0")); });
 }
 
 void CalDocSearch::awakeFromNib() {
@@ -170,6 +191,25 @@ void CalDocSearch::awakeFromNib() {
   on("cal_toggleToolSheet", [this](Notification&) { openSearchSheetAction(true); });
   on("cal_openToolSheet", [this](Notification&) { openSearchSheetAction(false); });
   if (sheet_) host_.addSideView(sheet_);
+}
+
+void CalDocSearch::addMenuItems(QMenu* menu) {
+  QAction* next = menu->addAction(tr("Find &Next"));
+  next->setObjectName(QStringLiteral("goSearchAction"));
+  next->setShortcuts(QKeySequence::FindNext);
+  connect(next, &QAction::triggered, this, [this] {
+    if (!replacing()) goSearchAction();
+  });
+  QAction* previous = menu->addAction(tr("Find Pre&vious"));
+  previous->setObjectName(QStringLiteral("backSearchAction"));
+  previous->setShortcuts(QKeySequence::FindPrevious);
+  connect(previous, &QAction::triggered, this, [this] {
+    if (!replacing()) backSearchAction();
+  });
+  replaceAllItem_ = menu->addAction(tr("&Replace All"));
+  replaceAllItem_->setObjectName(QStringLiteral("replaceAllAction"));
+  replaceAllItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
+  connect(replaceAllItem_, &QAction::triggered, this, &CalDocSearch::replaceAllClicked);
 }
 
 void CalDocSearch::showPanel() {
@@ -287,6 +327,7 @@ bool CalDocSearch::replaceAllFrom(const QString& find, const QString& replacemen
     sound("Pong2003");
     return false;
   }
+  replaceNoteField_->clear();  // it told of an earlier one in steps
   progressBar_->setRange(0, static_cast<int>(std::max<qsizetype>(0, length - find.size() - 1)));
   // A long memo takes the matches with its layout parked, laid out again lazily after them.
   std::optional<pravella::ParkedEditStep> parked;
@@ -313,11 +354,24 @@ void CalDocSearch::replaceAllAction() {
 
 QString CalDocSearch::replacingMessage(int done, int all) {
   if (all < 0)
-    return tr("Replacing\u2026 looking for the matches: Stop in Find and Replace ends it; what you type goes in "
-              "after it.");
-  return tr("Replacing\u2026 %1 of %2: Stop in Find and Replace ends it; what you type goes in after it.")
+    return tr("Replacing\u2026 looking for the matches: Stop in Find and Replace (or Ctrl+Shift+H) ends it; "
+              "what you type goes in after it.");
+  return tr("Replacing\u2026 %1 of %2: Stop in Find and Replace (or Ctrl+Shift+H) ends it; what you type goes "
+            "in after it.")
       .arg(done)
       .arg(all);
+}
+
+QString CalDocSearch::replacedMessage(int done, int all, bool stopped) {
+  if (!stopped) return tr("Replace All replaced %1.").arg(done);
+  if (all < 0) return tr("Replace All stopped while looking for the matches: nothing replaced.");
+  return tr("Replace All stopped: %1 of %2 replaced, the rest left as it was.").arg(done).arg(all);
+}
+
+void CalDocSearch::say(QTextEdit* view, const QString& message) {
+  replaceNoteField_->setText(message);
+  auto* window = view ? qobject_cast<QMainWindow*>(view->window()) : nullptr;
+  if (window && window->statusBar()) window->statusBar()->showMessage(message, 10000);
 }
 
 void CalDocSearch::replaceAllClicked() {
@@ -352,8 +406,10 @@ void CalDocSearch::replaceAllClicked() {
         Qt::QueuedConnection);
   });
   replaceRun_ = std::move(run);
+  replaceNoteField_->clear();
   moves->holdWhile([this](bool atEnd) { endReplace(atEnd); }, replacingMessage(0, -1));
   replaceAllButton_->setText(tr("Stop"));
+  if (replaceAllItem_) replaceAllItem_->setText(tr("Stop &Replace All"));
   progressBar_->setRange(0, 0);
 }
 
@@ -409,11 +465,15 @@ void CalDocSearch::endReplace(bool atEnd) {
   run->parked.reset();
   if (atEnd && wasParked && run->view) pravella::parkLayout(*run->view->document());
   const int applied = run->edits ? run->edits->applied() : 0;
+  const int all = run->edits ? run->edits->count() : -1;
   if (replaceAllButton_) replaceAllButton_->setText(tr("Replace All"));
+  if (replaceAllItem_) replaceAllItem_->setText(tr("&Replace All"));
   progressBar_->setRange(0, 1);
   progressBar_->setValue(0);
   sound("Purr");
   numOfReplacedField_->setText(QString::number(run->before + applied));
+  // Stopped before all went in (by Stop, the end, or the memo changed), it says so.
+  say(run->view, replacedMessage(applied, all, run->stopped || applied < all));
   if (!run->view) return;
   caretTo(run->view, 0);
   if (applied >= 1) edited(run->view);

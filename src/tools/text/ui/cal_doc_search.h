@@ -1,10 +1,12 @@
 #pragma once
 // CalDocSearch: find, replace, replace-all, highlight-all and the line-end clean-ups in one of
 // the document views: the memo sheet's view or the finder's text view when it has the focus,
-// else the main memo. Driven by its panel and by twelve cal_ notifications, so that a program
-// can set the texts, read them back and run every operation. Feedback is by sound only. Its
-// panel is the search sheet of the main window (side view 4), opened with the main memo's
-// selection as the find text.
+// else the main memo. Driven by its panel, its menu items and by twelve cal_ notifications, so
+// that a program can set the texts, read them back and run every operation. Feedback is by
+// sound, and by a line for a Replace All in steps. Its panel is the search sheet of the main
+// window (side view 4), opened with the main memo's selection as the find text; opening it
+// closes the other side views, the memo sheet among them, so its buttons work on the main memo
+// and the menu items reach the memo sheet.
 
 #include <QObject>
 #include <QPointer>
@@ -13,8 +15,11 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QDockWidget;
+class QLabel;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTextEdit;
@@ -45,6 +50,9 @@ class CalDocSearch : public QObject {
   void setFinderTextView(QTextEdit* view) { finderTextView_ = view; }
 
   void awakeFromNib();  // registers the twelve observers and the sheet's two
+  // Find Next, Find Previous and Replace All on the focused memo, with the sheet's texts: the way
+  // to the memo sheet, which the open sheet closes. Replace All says Stop while one goes in steps.
+  void addMenuItems(QMenu* menu);
   void showPanel();
   // The search sheet: the main memo's selection becomes the find text and the replacement
   // count starts again; `toggle` closes an open sheet instead. Nothing while no side view may
@@ -79,6 +87,9 @@ class CalDocSearch : public QObject {
   void replaceAllClicked();
   bool replacing() const { return replaceRun_ != nullptr; }
   static QString replacingMessage(int done, int all);
+  // What a Replace All in steps did, once it is over: `all` < 0 when it stopped before its
+  // matches were found.
+  static QString replacedMessage(int done, int all, bool stopped);
 
   // The view the operations act on now.
   QTextEdit* targetView() const;
@@ -89,6 +100,7 @@ class CalDocSearch : public QObject {
   QLineEdit* replaceStringField() const { return replaceStringField_; }
   QLineEdit* numOfReplacedField() const { return numOfReplacedField_; }
   QProgressBar* progressBar() const { return progressBar_; }
+  QLabel* replaceNoteField() const { return replaceNoteField_; }
 
  private:
   void buildPanel(QWidget* parent);
@@ -104,6 +116,7 @@ class CalDocSearch : public QObject {
   void replaceStep();
   void stopReplace();
   void endReplace(bool atEnd = false);
+  void say(QTextEdit* view, const QString& message);
   void lineEndPasses(std::initializer_list<std::pair<const char*, const char*>> passes);
 
   QPointer<QTextEdit> documentField_;
@@ -120,5 +133,7 @@ class CalDocSearch : public QObject {
   std::unique_ptr<ReplaceRun> replaceRun_;
   int replaceNumber_ = 0;
   QPushButton* replaceAllButton_ = nullptr;
+  QAction* replaceAllItem_ = nullptr;
+  QLabel* replaceNoteField_ = nullptr;  // what the last Replace All in steps did
   int highlightNumber_ = 0;
 };

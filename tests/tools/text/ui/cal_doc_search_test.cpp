@@ -5,8 +5,11 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -19,6 +22,7 @@
 #include <QTextLayout>
 #include <QTextEdit>
 #include <QWidget>
+#include <QWindow>
 
 #include <string>
 #include <vector>
@@ -82,6 +86,41 @@ class DocSearchTest : public ::testing::Test {
     window.show();
     search->showPanel();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+
+  // Lines of "alpha beta": `lines` of them just over the long-memo threshold by default.
+  static QString alphaBeta(int lines = 9100) {
+    QString text;
+    for (int i = 0; i < lines; ++i) text += QStringLiteral("alpha beta\n");
+    return text;
+  }
+  // A Replace All of "beta" by "gamma" by its button (in steps on a long memo), run to its end.
+  void replaceAllOfBeta() {
+    search->findStringField()->setText(QStringLiteral("beta"));
+    search->replaceStringField()->setText(QStringLiteral("gamma"));
+    click("Replace All");
+    ASSERT_TRUE(pravella::test::becomesTrue([&] { return !search->replacing(); }, 60000));
+  }
+  bool laidOutToEnd() const { return document->document()->lastBlock().layout()->lineCount() > 0; }
+  // Ctrl+End lays the memo out down to its end; Ctrl+Home goes back to the top.
+  void layOutToEnd() {
+    document->setFocus();
+    QTest::keyClick(document, Qt::Key_End, Qt::ControlModifier);
+    ASSERT_TRUE(pravella::test::becomesTrue(
+        [&] { return laidOutToEnd() && !pravella::LongMemoMoves::of(document)->walking(); }, 60000));
+    QTest::keyClick(document, Qt::Key_Home, Qt::ControlModifier);
+  }
+  // A right click in the memo, as the window system gives it, and the context menu's entry
+  // chosen by its key.
+  void contextMenuKey(Qt::Key key) {
+    QWidget* viewport = document->viewport();
+    QWindow* handle = viewport->window()->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    const QPoint at = viewport->mapTo(viewport->window(), viewport->rect().center());
+    QTest::mouseClick(handle, Qt::RightButton, {}, at);
+    ASSERT_TRUE(pravella::test::becomesTrue([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
+    QTest::keyClick(QApplication::activePopupWidget(), key);
+    ASSERT_TRUE(pravella::test::becomesTrue([] { return !QApplication::activePopupWidget(); }));
   }
 
   QWidget window;
@@ -344,6 +383,99 @@ TEST_F(DocSearchTest, ReplaceAllOfALongMemoStopsWhereItIsAndStaysOneUndoStep) {
   EXPECT_EQ(editedMarks, 1);
   document->setFocus();
   QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(textOf(document), text);
+  EXPECT_FALSE(document->document()->isUndoAvailable());
+}
+
+TEST_F(DocSearchTest, ReplaceAllOfALongMemoSaysWhatItDidAndTheCountAddsUp) {
+  new pravella::LongMemoMoves(document);
+  const QString text = alphaBeta();
+  showLong(text);
+  search->findStringField()->setText(QStringLiteral("beta"));
+  search->replaceStringField()->setText(QStringLiteral("gamma"));
+  // Stopped while its matches are still looked for (the two clicks come in one turn): nothing
+  // changes, and the sheet says so.
+  click("Replace All");
+  ASSERT_TRUE(search->replacing());
+  click("Stop");
+  EXPECT_FALSE(search->replacing());
+  EXPECT_EQ(textOf(document), text);
+  EXPECT_EQ(count(), QStringLiteral("0"));
+  EXPECT_EQ(editedMarks, 0);
+  EXPECT_TRUE(search->replaceNoteField()->text().contains(QStringLiteral("stopped")));
+  EXPECT_TRUE(search->replaceNoteField()->text().contains(QStringLiteral("nothing replaced")));
+  EXPECT_FALSE(document->document()->isUndoAvailable());
+
+  // Run to its end: the sheet says how many this one replaced.
+  replaceAllOfBeta();
+  EXPECT_EQ(count(), QStringLiteral("9100"));
+  EXPECT_EQ(search->replaceNoteField()->text(), CalDocSearch::replacedMessage(9100, 9100, false));
+  EXPECT_TRUE(search->replaceNoteField()->text().contains(QStringLiteral("9100")));
+  // The next one with the texts as they are adds to the count; the note gives its own.
+  search->findStringField()->setText(QStringLiteral("alpha"));
+  search->replaceStringField()->setText(QStringLiteral("omega"));
+  click("Replace All");
+  ASSERT_TRUE(pravella::test::becomesTrue([&] { return !search->replacing(); }, 60000));
+  EXPECT_EQ(count(), QStringLiteral("18200"));
+  EXPECT_TRUE(search->replaceNoteField()->text().contains(QStringLiteral("9100")));
+  EXPECT_FALSE(search->replaceNoteField()->text().contains(QStringLiteral("18200")));
+  // A text typed into either field starts the count again.
+  search->replaceStringField()->setFocus();
+  QTest::keyClick(search->replaceStringField(), Qt::Key_S);
+  EXPECT_EQ(count(), QStringLiteral("0"));
+}
+
+TEST_F(DocSearchTest, RedoOfReplaceAllLeavesTheCaretWhereReplaceAllDid) {
+  // In steps on a long memo, and at once on a short one: the redo, like the Replace All and its
+  // undo, leaves the caret at the top.
+  new pravella::LongMemoMoves(document);
+  for (const int lines : {9100, 50}) {
+    SCOPED_TRACE(lines);
+    const QString text = alphaBeta(lines);
+    showLong(text);
+    replaceAllOfBeta();
+    QString replaced = text;
+    replaced.replace(QStringLiteral("beta"), QStringLiteral("gamma"));
+    ASSERT_EQ(textOf(document), replaced);
+    EXPECT_EQ(document->textCursor().position(), 0);
+    document->setFocus();
+    QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(textOf(document), text);
+    EXPECT_EQ(document->textCursor().position(), 0);
+    QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(textOf(document), replaced);
+    EXPECT_EQ(document->textCursor().position(), 0);
+  }
+}
+
+TEST_F(DocSearchTest, ContextMenuUndoAndRedoOfALongReplaceAllGoParked) {
+  // The context menu's Undo and Redo take the long Replace All back and again as its keys do:
+  // with the layout parked, laid out lazily from the top after, the caret there.
+  memo->hide();  // it would stand over the memo here
+  new pravella::LongMemoMoves(document);
+  const QString text = alphaBeta();
+  showLong(text);
+  replaceAllOfBeta();
+  QString replaced = text;
+  replaced.replace(QStringLiteral("beta"), QStringLiteral("gamma"));
+  ASSERT_EQ(textOf(document), replaced);
+  layOutToEnd();
+  contextMenuKey(Qt::Key_U);
+  EXPECT_EQ(textOf(document), text);
+  EXPECT_FALSE(laidOutToEnd());
+  EXPECT_EQ(document->textCursor().position(), 0);
+  layOutToEnd();
+  contextMenuKey(Qt::Key_R);
+  EXPECT_EQ(textOf(document), replaced);
+  EXPECT_FALSE(laidOutToEnd());
+  EXPECT_EQ(document->textCursor().position(), 0);
+  // A step of another kind goes Qt's way, from the menu too.
+  document->setFocus();
+  QTest::keyClicks(document, QStringLiteral("xy"));
+  ASSERT_EQ(textOf(document), QStringLiteral("xy") + replaced);
+  contextMenuKey(Qt::Key_U);
+  EXPECT_EQ(textOf(document), replaced);
+  contextMenuKey(Qt::Key_U);
   EXPECT_EQ(textOf(document), text);
   EXPECT_FALSE(document->document()->isUndoAvailable());
 }
