@@ -40,9 +40,10 @@ constexpr std::size_t kScaledFirstMax = std::size_t{1} << 16;
 // alternating between them does not make them again on every call.
 constexpr std::size_t kCacheBytes = std::size_t{128} << 20;
 // A thread's work array is given back after a call that needed more than this: it is kept up to
-// the 32 MiB of a 2^20-point interleaved transform (four doubles a value and a line for
-// alignment), so that repeated calls do not fault fresh pages in every time.
-constexpr std::size_t kKeptScratchDoubles = (std::size_t{1} << 22) + 8;
+// the 32 MiB of a 2^20-point interleaved transform (four doubles a value, the lines that set
+// its two arrays apart and a line for alignment), so that repeated calls do not fault fresh
+// pages in every time.
+constexpr std::size_t kKeptScratchDoubles = (std::size_t{1} << 22) + kSelfSortingApart + 8;
 
 int log2Of(std::size_t n) {
   int k = 0;
