@@ -30,6 +30,9 @@ constexpr std::size_t kSelfSortingMax = std::size_t{1} << 16;
 // (14 bytes a value), so that a forward transform divided by n scales as it goes instead of in
 // a product for every value of its last pass; beyond it the transform waits on memory, and
 // the product costs next to nothing.
+// The self-sorting passes' second work array starts this many doubles past the 2n of the
+// first, so that the two never sit at the same cache sets (at 2,048 points they would).
+constexpr std::size_t kSelfSortingApart = 40;
 constexpr std::size_t kScaledFirstMax = std::size_t{1} << 16;
 // Tables kept for lengths used before; the least recently used go first beyond this. A length
 // of 2^20 alone keeps 16 MiB for its split levels, 15 MiB for its self-sorting passes and 24 MiB
@@ -37,9 +40,10 @@ constexpr std::size_t kScaledFirstMax = std::size_t{1} << 16;
 // alternating between them does not make them again on every call.
 constexpr std::size_t kCacheBytes = std::size_t{128} << 20;
 // A thread's work array is given back after a call that needed more than this: it is kept up to
-// the 32 MiB of a 2^20-point interleaved transform (four doubles a value and a line for
-// alignment), so that repeated calls do not fault fresh pages in every time.
-constexpr std::size_t kKeptScratchDoubles = (std::size_t{1} << 22) + 8;
+// the 32 MiB of a 2^20-point interleaved transform (four doubles a value, the lines that set
+// its two arrays apart and a line for alignment), so that repeated calls do not fault fresh
+// pages in every time.
+constexpr std::size_t kKeptScratchDoubles = (std::size_t{1} << 22) + kSelfSortingApart + 8;
 
 int log2Of(std::size_t n) {
   int k = 0;
@@ -250,7 +254,8 @@ struct ChirpPlan {
 };
 
 // ------------------------------------------------------------------------------------------
-// The vector kernels, once for any x86-64 and once for AVX2 with fused multiply-add.
+// The vector kernels, once for any x86-64, once for AVX2 with fused multiply-add and once more
+// for AVX-512 (the same code with twice the registers).
 
 // Four-lane values pass between always-inlined functions only, so the calling convention of
 // wide vectors without AVX never comes into play (GCC warns at the end of the file, so the
@@ -279,9 +284,29 @@ namespace avx2 {
 #pragma GCC pop_options
 #endif
 
+// The same vectors of four for processors with AVX-512: the code keeps its four-lane vectors,
+// but the compiler has 32 vector registers instead of 16, so a radix-8 pass holds its values
+// and roots without spilling them to the stack (a tenth or more off 1,024 and 2,048 points).
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,fma,avx512f,avx512vl"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2,fma,avx512f,avx512vl")
+#endif
+namespace avx512 {
+#define PV_FFT_FMA 1
+#include "lang/stdlib/fft_kernels.inc"
+#undef PV_FFT_FMA
+}  // namespace avx512
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
 namespace {
 
-std::atomic<bool> portableOnly{false};
+std::atomic<KernelSet> chosenKernels{KernelSet::best};
 
 struct Kernels {
   void (*dif)(const Radix4Plan&, double*, double*, bool);
@@ -293,11 +318,22 @@ struct Kernels {
 
 const Kernels& kernels() {
   static const bool fma = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  static const bool wide = fma && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+  static const Kernels widest{avx512::runDif, avx512::runDit, avx512::runMultiply, avx512::runSplit,
+                              avx512::runInterleaved};
   static const Kernels fast{avx2::runDif, avx2::runDit, avx2::runMultiply, avx2::runSplit,
                             avx2::runInterleaved};
   static const Kernels plain{portable::runDif, portable::runDit, portable::runMultiply, portable::runSplit,
                              portable::runInterleaved};
-  return fma && !portableOnly.load(std::memory_order_relaxed) ? fast : plain;
+  switch (chosenKernels.load(std::memory_order_relaxed)) {
+    case KernelSet::best:
+      return wide ? widest : fma ? fast : plain;
+    case KernelSet::avx2:
+      return fma ? fast : plain;
+    case KernelSet::portable:
+      break;
+  }
+  return plain;
 }
 
 // ------------------------------------------------------------------------------------------
@@ -519,7 +555,7 @@ std::shared_ptr<const MixedRadixPlan> mixedPlan(std::size_t n) {
   return cache().get<MixedRadixPlan>(kMixed, n, false, [n] { return makeMixedRadixPlan(n); });
 }
 
-bool vectorKernels() { return kernels().dif == avx2::runDif; }
+bool vectorKernels() { return kernels().dif != portable::runDif; }
 
 // The forward (or, with the arrays exchanged, inverse) mixed-radix transform in place.
 void mixedTransform(const MixedRadixPlan& plan, double* re, double* im, double* work, bool inverse) {
@@ -644,7 +680,7 @@ bool transformSplit(double* re, double* im, std::size_t n, bool inverse, double 
   if (n >= 16 && n <= kSelfSortingMax) {
     const auto plan = selfSortingPlan(n);
     if (!plan) return false;
-    ScratchUse work(4 * n);
+    ScratchUse work(4 * n + kSelfSortingApart);
     if (!work.data) return false;
     kernels().selfSortingSplit(*plan, re, im, work.data, inverse, scale);
     return true;
@@ -661,7 +697,7 @@ bool transformInterleaved(const double* in, double* out, std::size_t n, bool inv
   if (n >= 16) {
     const auto plan = selfSortingPlan(n);
     if (!plan) return false;
-    ScratchUse work(4 * n);
+    ScratchUse work(4 * n + kSelfSortingApart);
     if (!work.data) return false;
     kernels().selfSortingInterleaved(*plan, in, out, work.data, inverse, scale);
     return true;
@@ -820,6 +856,6 @@ void clearPlanCache() {
   scratchArray.clear();
 }
 
-void usePortableKernels(bool portable) { portableOnly.store(portable, std::memory_order_relaxed); }
+void useKernels(KernelSet set) { chosenKernels.store(set, std::memory_order_relaxed); }
 
 }  // namespace pravella::fft

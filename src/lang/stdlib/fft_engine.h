@@ -41,8 +41,10 @@ bool convolveSplit(double* ar, double* ai, double* br, double* bi, std::size_t n
 // Drops every kept table and this thread's work arrays (tests compare fresh and kept plans).
 void clearPlanCache();
 
-// With true, the kernels for any x86-64 are used even where AVX2 and FMA are there (tests run
-// both).
-void usePortableKernels(bool portable);
+// Which build of the vector kernels runs: the best that the processor takes (the default), the
+// one for AVX2 with FMA even where AVX-512 is there, or the one for any x86-64 (tests run each
+// that the processor has).
+enum class KernelSet { best, avx2, portable };
+void useKernels(KernelSet set);
 
 }  // namespace pravella::fft

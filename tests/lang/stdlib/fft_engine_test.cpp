@@ -1,6 +1,6 @@
 // The transform engine under both Fourier engines: every size class (1 and 2, powers of two
 // below and above the vector path and with every mix of its passes, primes, products of small
-// primes) in both kernel sets against a direct DFT, interleaved arrays at every placement
+// primes) in every kernel set against a direct DFT, interleaved arrays at every placement
 // against vector boundaries, the circular convolution against its direct sum, the mixed-radix
 // passes and the chirp-z path over their lengths; kept tables against fresh ones and against
 // tables other calls made first; and overlapping runs sharing the kept tables.
@@ -77,10 +77,14 @@ std::vector<cd> viaDoFFT(const std::vector<cd>& x, double sign) {
   return X;
 }
 
-class KernelSets : public testing::TestWithParam<bool> {
+using pravella::fft::KernelSet;
+
+// Each build of the kernels: the best the processor takes (AVX-512 where it has it), AVX2 and
+// the portable one.
+class KernelSets : public testing::TestWithParam<KernelSet> {
  protected:
-  void SetUp() override { pravella::fft::usePortableKernels(GetParam()); }
-  void TearDown() override { pravella::fft::usePortableKernels(false); }
+  void SetUp() override { pravella::fft::useKernels(GetParam()); }
+  void TearDown() override { pravella::fft::useKernels(KernelSet::best); }
 };
 
 TEST_P(KernelSets, EverySizeClassMatchesTheDirectTransform) {
@@ -310,9 +314,11 @@ TEST_P(KernelSets, PairsInAndOutOfPlaceMatchTheDirectTransform) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fft, KernelSets, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return info.param ? "Portable" : "Native";
+INSTANTIATE_TEST_SUITE_P(Fft, KernelSets, testing::Values(KernelSet::best, KernelSet::avx2, KernelSet::portable),
+                         [](const testing::TestParamInfo<KernelSet>& info) {
+                           return info.param == KernelSet::best   ? "Native"
+                                  : info.param == KernelSet::avx2 ? "Avx2"
+                                                                  : "Portable";
                          });
 
 TEST(FftEngine, KeptTablesGiveTheSameResultAsFreshOnes) {
