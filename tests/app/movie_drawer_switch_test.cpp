@@ -124,6 +124,14 @@ TEST_F(MovieDrawerSwitch, ClosingTheDrawerWhileAMoviePlaysStopsIt) {
 
   clickMenuItem(menuEntry({"&Tools", "Mo&vies"}));
   EXPECT_TRUE(becomesTrue([&] { return !shown(drawer()) && !view()->isPlaying(); }, kLoadWait));
+
+  // Another drawer opened in its place hides it as well: the movie stops, not decoding unseen.
+  clickMenuItem(menuEntry({"&Tools", "Mo&vies"}));
+  ASSERT_TRUE(becomesTrue([&] { return shown(drawer()) && movieList(); }, kLoadWait));
+  click(movieList(), rowOf(movieList(), 0, "a-grey.avi"));
+  ASSERT_TRUE(becomesTrue([&] { return view()->isPlaying() && shownNow() == Shown::Grey; }, kLoadWait));
+  clickMenuItem(menuEntry({"&Tools", "&Pictures"}));
+  EXPECT_TRUE(becomesTrue([&] { return !shown(drawer()) && !view()->isPlaying(); }, kLoadWait));
   // The window goes with the test now, while the decoding of the last frame asked for may
   // still run.
 }
