@@ -118,11 +118,23 @@ TEST_F(Controls, TheMemoSheetIsReachedByTheFindMenuItems) {
   EXPECT_EQ(memoSheet->toPlainText(), "a dog, a dog");
   EXPECT_EQ(memo()->toPlainText(), "cat in the memo");
   EXPECT_EQ(search->numOfReplacedField()->text(), "2");
-  // Find Next selects the next one in the memo sheet.
-  memoSheet->setPlainText("x dog y");
+  // Find Next selects the next one in the memo sheet, by F3 and by Ctrl+G; Find Previous the one
+  // before by Shift+F3 and Ctrl+Shift+G. The same keys work in the main memo.
+  memoSheet->setPlainText("x dog y dog z");
   search->findStringField()->setText("dog");
   typeShortcut(action("goSearchAction")->shortcut());
   EXPECT_EQ(memoSheet->textCursor().selectedText(), "dog");
+  EXPECT_EQ(memoSheet->textCursor().selectionStart(), 2);
+  typeShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  EXPECT_EQ(memoSheet->textCursor().selectionStart(), 8);
+  typeShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
+  EXPECT_EQ(memoSheet->textCursor().selectionStart(), 2);
+  typeShortcut(QKeySequence(Qt::Key_F3));
+  EXPECT_EQ(memoSheet->textCursor().selectionStart(), 8);
+  typeShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+  EXPECT_EQ(memoSheet->textCursor().selectionStart(), 2);
+  EXPECT_TRUE(action("goSearchAction")->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_G)));
+  memoSheet->setPlainText("x dog y");
   // On a long memo sheet it goes in steps, and the same keys stop it (here at once, while its
   // matches are still looked for): nothing replaced, as the status line says.
   QString lines;
@@ -139,6 +151,61 @@ TEST_F(Controls, TheMemoSheetIsReachedByTheFindMenuItems) {
   EXPECT_EQ(action("replaceAllAction")->text(), "&Replace All");
   EXPECT_EQ(memoSheet->toPlainText(), lines);
   EXPECT_TRUE(window().statusBar()->currentMessage().contains("nothing replaced"));
+}
+
+TEST_F(Controls, RedoOfALongReplaceAllOnTheMemoSheetLeavesTheCaretAtTheTop) {
+  // As long as a sheet of 30,000 lines: the redo, like the Replace All and its undo, leaves the
+  // caret at the top, by its keys and by the Edit menu.
+  CalDocSearch* search = app->deskTools().docSearch();
+  search->findStringField()->setText("o");
+  search->replaceStringField()->setText("Q");
+  clickMenuItem(action("toggleMemoSheetAction"));
+  QTextEdit* memoSheet = calendar().memoSheet()->toggleMemoField();
+  ASSERT_TRUE(shown(memoSheet));
+  const QString text = QString("ab oooooo oooooo oooooo oooooo\n").repeated(30000);
+  memoSheet->setPlainText(text);
+  QTest::mouseClick(memoSheet->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+  ASSERT_TRUE(memoSheet->hasFocus());
+  typeShortcut(action("replaceAllAction")->shortcut());
+  ASSERT_TRUE(waitFor([search] { return !search->replacing(); }, 120000));
+  QString replaced = text;
+  replaced.replace("o", "Q");
+  ASSERT_EQ(memoSheet->toPlainText(), replaced);
+  EXPECT_EQ(memoSheet->textCursor().position(), 0);
+  QTest::keyClick(memoSheet, Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_EQ(memoSheet->toPlainText(), text);
+  EXPECT_EQ(memoSheet->textCursor().position(), 0);
+  QTest::keyClick(memoSheet, Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(memoSheet, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_EQ(memoSheet->toPlainText(), replaced);
+  EXPECT_EQ(memoSheet->textCursor().position(), 0);
+  clickMenuItem(action("editUndoAction"));
+  ASSERT_EQ(memoSheet->toPlainText(), text);
+  EXPECT_EQ(memoSheet->textCursor().position(), 0);
+  clickMenuItem(action("editRedoAction"));
+  ASSERT_EQ(memoSheet->toPlainText(), replaced);
+  EXPECT_EQ(memoSheet->textCursor().position(), 0);
+}
+
+TEST_F(Controls, TheFindKeysInTheMainMemoFindAndSayWhenThereIsNothingToFind) {
+  // No find text yet: Find Next and Replace All say where it is typed.
+  setMemo("one dog two dog", 0, 0);
+  memo()->setFocus();
+  for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_G), QKeySequence(Qt::Key_F3),
+                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H)}) {
+    SCOPED_TRACE(s(keys.toString()));
+    window().statusBar()->clearMessage();
+    typeShortcut(keys);
+    EXPECT_TRUE(window().statusBar()->currentMessage().startsWith("Nothing to find"));
+    EXPECT_EQ(memo()->toPlainText(), "one dog two dog");
+  }
+  app->deskTools().docSearch()->findStringField()->setText("dog");
+  typeShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  EXPECT_EQ(memo()->textCursor().selectionStart(), 4);
+  typeShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  EXPECT_EQ(memo()->textCursor().selectionStart(), 12);
+  typeShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
+  EXPECT_EQ(memo()->textCursor().selectionStart(), 4);
 }
 
 TEST_F(Controls, ProgramsOpenTheSearchSheet) {

@@ -39,8 +39,10 @@ qsizetype findAll(QStringView text, QStringView find, qsizetype from, qsizetype 
 }
 
 bool replaceAllRefused(QStringView text, QStringView find, QStringView replacement) {
-  return find.isEmpty() || text.size() < find.size() || replacement.contains(find, Qt::CaseInsensitive);
+  return find.isEmpty() || text.size() < find.size() || sameTexts(find, replacement);
 }
+
+bool sameTexts(QStringView find, QStringView replacement) { return !find.isEmpty() && find == replacement; }
 
 namespace {
 
@@ -153,6 +155,9 @@ void ReplaceAllEdits::workOut(const QString& text, const QString& find, const QS
     return;
   }
   const qsizetype n = find.size();
+  // A replacement that holds the find text would be found again in itself: the search goes on
+  // after it, each match replaced once ("S" -> "SS", a change of case).
+  const bool holdsFind = replacement.contains(find, Qt::CaseInsensitive);
 
   Rewrite written(text);
   qsizetype rest = 0;  // the original text from here on is not yet written
@@ -182,7 +187,7 @@ void ReplaceAllEdits::workOut(const QString& text, const QString& find, const QS
     written.insert(replacement);
     ends.push_back(rest);
     if (stop && (ends.size() & 1023) == 0 && stop->load()) return;
-    from = std::max<qsizetype>(0, written.size() - n);
+    from = holdsFind ? written.size() : std::max<qsizetype>(0, written.size() - n);
     if (progress && clock.elapsed() > 1000) {
       progress(written.size() + (text.size() - rest) - n - 1, written.size() - replacement.size());
       clock.restart();

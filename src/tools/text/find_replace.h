@@ -32,8 +32,9 @@ qsizetype findBackward(QStringView text, QStringView find, qsizetype from);
 qsizetype findAll(QStringView text, QStringView find, qsizetype from, qsizetype until, std::vector<int>& hits);
 
 // A replace-all is refused when the find text is empty, the text is shorter than it, or the
-// replacement holds the find text (ignoring case), since it could be found again.
+// replacement is the find text itself (it would change nothing).
 bool replaceAllRefused(QStringView text, QStringView find, QStringView replacement);
+bool sameTexts(QStringView find, QStringView replacement);
 
 // Progress of a replace-all: the largest position so far and the position reached. Reported at
 // most once a second.
@@ -81,7 +82,8 @@ class ReplaceAllEdits {
 
 // Replaces every occurrence, left to right. After each replacement the search goes on one find
 // length before the end of the inserted text, so a replacement shorter than the find text is
-// tried again against its neighbourhood: "\n\n" -> "\n" collapses any run of line ends. The
+// tried again against its neighbourhood: "\n\n" -> "\n" collapses any run of line ends. After a
+// replacement that holds the find text (ignoring case) it goes on after it instead. The
 // document is edited once at the end, as one undo step, keeping the formats of the text around
 // each replacement. `beforeEditing` runs just before the document is edited, when there is
 // anything to replace. Returns the number of replacements, or -1 when refused (nothing changed).

@@ -33,11 +33,16 @@ TEST(FindReplace, ReplaceAllCases) {
       {u"\u0130x \u0130x", u"x", u"y", u"\u0130y \u0130y", 2},
       {u"Stra\u00DFe STRASSE", u"strasse", u"road", u"Stra\u00DFe road", 1},
       {u"nothing here", u"zzz", u"y", u"nothing here", 0},
-      // Refused: empty find text, a text shorter than it, a replacement holding it.
-      {u"aaa", u"a", u"A", u"aaa", -1},
+      // A replacement holding the find text: each match replaced once, the search going on
+      // after what went in.
+      {u"aaa", u"a", u"A", u"AAA", 3},
+      {u"ab ab", u"ab", u"xABy", u"xABy xABy", 2},
+      {u"SSworldx1 Q2 SINT SHUP Sx typed", u"S", u"SS", u"SSSSworldx1 Q2 SSINT SSHUP SSx typed", 5},
+      {u"SSworldx1 Q2 SINT SHUP Sx typed", u"S", u"xSx", u"xSxxSxworldx1 Q2 xSxINT xSxHUP xSxx typed", 5},
+      // Refused: empty find text, a text shorter than it, a replacement that is the find text.
       {u"ab", u"abc", u"x", u"ab", -1},
       {u"abc", u"", u"x", u"abc", -1},
-      {u"ab ab", u"ab", u"xABy", u"ab ab", -1},
+      {u"aAa", u"a", u"a", u"aAa", -1},
   };
   for (const Case& c : cases) {
     QTextDocument doc;

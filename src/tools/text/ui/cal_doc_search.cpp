@@ -196,13 +196,15 @@ void CalDocSearch::awakeFromNib() {
 void CalDocSearch::addMenuItems(QMenu* menu) {
   QAction* next = menu->addAction(tr("Find &Next"));
   next->setObjectName(QStringLiteral("goSearchAction"));
-  next->setShortcuts(QKeySequence::FindNext);
+  // Both keys on every desktop: Qt's standard Find Next is F3 alone outside GNOME.
+  next->setShortcuts({QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_G)});
   connect(next, &QAction::triggered, this, [this] {
     if (!replacing()) goSearchAction();
   });
   QAction* previous = menu->addAction(tr("Find Pre&vious"));
   previous->setObjectName(QStringLiteral("backSearchAction"));
-  previous->setShortcuts(QKeySequence::FindPrevious);
+  previous->setShortcuts(
+      {QKeySequence(Qt::SHIFT | Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G)});
   connect(previous, &QAction::triggered, this, [this] {
     if (!replacing()) backSearchAction();
   });
@@ -282,7 +284,8 @@ void CalDocSearch::goSearchAction() {
   numOfReplacedField_->setText(QStringLiteral("0"));
   const QString find = findText();
   const QString text = documentText(*view->document());
-  if (find.isEmpty() || find.size() > text.size()) return sound("Pong2003");
+  if (find.isEmpty()) return nothingToFind(view);
+  if (find.size() > text.size()) return sound("Pong2003");
   const qsizetype at = pravella::findtext::findForward(text, find, view->textCursor().selectionEnd());
   if (at >= 0) return selectAndShow(view, at, find.size());
   sound("Basso");
@@ -293,7 +296,7 @@ void CalDocSearch::backSearchAction() {
   QTextEdit* view = targetView();
   if (!view) return;
   const QString find = findText();
-  if (find.isEmpty()) return sound("Pong2003");
+  if (find.isEmpty()) return nothingToFind(view);
   const QString text = documentText(*view->document());
   // A match must end at or before the start of the selection.
   const qsizetype from = view->textCursor().selectionStart() - find.size();
@@ -324,7 +327,7 @@ bool CalDocSearch::replaceAllFrom(const QString& find, const QString& replacemen
   const int before = numOfReplacedField_->text().toInt();
   const qsizetype length = documentText(*view->document()).size();
   if (pravella::findtext::replaceAllRefused(documentText(*view->document()), find, replacement)) {
-    sound("Pong2003");
+    refused(view, find, replacement);
     return false;
   }
   replaceNoteField_->clear();  // it told of an earlier one in steps
@@ -374,6 +377,18 @@ void CalDocSearch::say(QTextEdit* view, const QString& message) {
   if (window && window->statusBar()) window->statusBar()->showMessage(message, 10000);
 }
 
+void CalDocSearch::nothingToFind(QTextEdit* view) {
+  sound("Pong2003");
+  say(view, tr("Nothing to find: type the text to find in the find sheet (Ctrl+F)."));
+}
+
+void CalDocSearch::refused(QTextEdit* view, const QString& find, const QString& replacement) {
+  if (find.isEmpty()) return nothingToFind(view);
+  sound("Pong2003");
+  if (pravella::findtext::sameTexts(find, replacement))
+    say(view, tr("Nothing to replace: the find and replace texts are the same."));
+}
+
 void CalDocSearch::replaceAllClicked() {
   if (replaceRun_) return stopReplace();
   QTextEdit* view = targetView();
@@ -384,7 +399,7 @@ void CalDocSearch::replaceAllClicked() {
   QString text = documentText(*view->document());
   const QString find = findStringField_->text();
   const QString replacement = replaceStringField_->text();
-  if (pravella::findtext::replaceAllRefused(text, find, replacement)) return sound("Pong2003");
+  if (pravella::findtext::replaceAllRefused(text, find, replacement)) return refused(view, find, replacement);
   auto run = std::make_unique<ReplaceRun>();
   run->view = view;
   run->document = view->document();

@@ -117,6 +117,9 @@ class CalDocSearch : public QObject {
   void stopReplace();
   void endReplace(bool atEnd = false);
   void say(QTextEdit* view, const QString& message);
+  // Why nothing was found or replaced, in the status line.
+  void nothingToFind(QTextEdit* view);
+  void refused(QTextEdit* view, const QString& find, const QString& replacement);
   void lineEndPasses(std::initializer_list<std::pair<const char*, const char*>> passes);
 
   QPointer<QTextEdit> documentField_;

@@ -150,13 +150,54 @@ TEST_F(DocSearchTest, ReplaceAllCountsAcrossRunsAndRefuses) {
   search->replaceAllAction();
   EXPECT_EQ(count(), QStringLiteral("4"));
 
+  // A change of case replaces each match once; the find text itself as the replacement is
+  // refused, the sheet saying why.
   search->setFindStringForControl(QStringLiteral("a"));
   search->setReplaceStringForControl(QStringLiteral("A"));
   document->setPlainText(QStringLiteral("banana"));
   search->replaceAllAction();
+  EXPECT_EQ(textOf(document), QStringLiteral("bAnAnA"));
+  EXPECT_EQ(count(), QStringLiteral("3"));
+  search->setReplaceStringForControl(QStringLiteral("a"));
+  search->replaceAllAction();
   EXPECT_EQ(lastSound(), "Pong2003");
-  EXPECT_EQ(textOf(document), QStringLiteral("banana"));
+  EXPECT_EQ(textOf(document), QStringLiteral("bAnAnA"));
   EXPECT_EQ(count(), QStringLiteral("0"));
+  EXPECT_EQ(search->replaceNoteField()->text(),
+            QStringLiteral("Nothing to replace: the find and replace texts are the same."));
+}
+
+TEST_F(DocSearchTest, AReplacementHoldingTheFindTextReplacesEachMatchOnce) {
+  // At once on a short memo, in steps on a long one: the search goes on after what went in.
+  new pravella::LongMemoMoves(document);
+  const QString line = QStringLiteral("SSworldx1 Q2 SINT SHUP Sx typed\n");
+  for (const int lines : {1, 4000}) {
+    for (const char* replacement : {"SS", "xSx"}) {
+      SCOPED_TRACE(std::to_string(lines) + replacement);
+      const QString text = line.repeated(lines);
+      showLong(text);
+      search->findStringField()->setText(QStringLiteral("S"));
+      search->replaceStringField()->setText(QString::fromLatin1(replacement));
+      search->numOfReplacedField()->setText(QStringLiteral("0"));
+      click("Replace All");
+      ASSERT_TRUE(pravella::test::becomesTrue([&] { return !search->replacing(); }, 60000));
+      QString replaced = text;
+      replaced.replace(QStringLiteral("S"), QString::fromLatin1(replacement), Qt::CaseInsensitive);
+      EXPECT_EQ(textOf(document), replaced);
+      EXPECT_EQ(count(), QString::number(5 * lines));
+    }
+  }
+}
+
+TEST_F(DocSearchTest, WithNoFindTextTheButtonsSaySo) {
+  show(document, QStringLiteral("one two"));
+  for (const char* button : {"Next", "Previous", "Replace All"}) {
+    SCOPED_TRACE(button);
+    search->replaceNoteField()->clear();
+    click(button);
+    EXPECT_TRUE(search->replaceNoteField()->text().startsWith(QStringLiteral("Nothing to find")));
+    EXPECT_EQ(textOf(document), QStringLiteral("one two"));
+  }
 }
 
 TEST_F(DocSearchTest, FindNextAndPreviousWrapWithBasso) {
