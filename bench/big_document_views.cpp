@@ -9,8 +9,7 @@
 // The start ("start") with such a document as the day's only one, shown in the memo at once: the
 // time to the window, then to the end of its making (its tools, a part a turn after the first
 // frame) and the longest step of that, then the longest step from there until the document is
-// shown, keys typed meanwhile (refused while it is read, then held at its top while Qt lays it
-// out, as are ten keys after it; the time until they are in and the longest step of that).
+// shown, keys typed meanwhile (refused while it is read, then taken at its top).
 // Then ten keys at the top of the memo once all of it is laid out, against a plain Qt program's
 // QTextEdit given the same text. Aim: no step above about 100 ms.
 //
@@ -210,21 +209,6 @@ void click(QTableWidget* table, int row, int column) {
     QTest::qWait(50);
   }
   const qint64 keysWhileLaidOut = steps.longest();
-  // Keys that edit wait while Qt still lays the memo out, then go in as one edit: until they
-  // are in, and the longest step of that (the edit's own at the top, Qt placing every line
-  // below it).
-  qint64 keysIn = -1;
-  qint64 keysInStep = -1;
-  if (!tall) {
-    QElapsedTimer waited;
-    waited.start();
-    steps.restart();
-    pravella::LongMemoMoves* moves = pravella::LongMemoMoves::of(memo);
-    if (!QTest::qWaitFor([moves] { return !moves || !moves->walking(); }, 600000)) std::_Exit(9);
-    QApplication::processEvents();
-    keysIn = waited.elapsed();
-    keysInStep = steps.longest();
-  }
   // Then, the layout finished (in one go, not measured), ten keys at the top: Qt places every
   // line below a change again.
   qint64 keysAtTop = -1;
@@ -235,15 +219,13 @@ void click(QTableWidget* table, int row, int column) {
   }
   std::fprintf(stderr,
                "  start  %s: window shown after %5lld ms, made after %5lld ms (longest step %4lld ms), document after %5lld ms, "
-               "longest step %4lld ms (hand-over step %4lld ms, %d keys typed meanwhile), then ten keys: longest step %4lld ms, all "
-               "in after %5lld ms (longest step %4lld ms), ten keys at the top once all is laid out: longest step %4lld ms; "
-               "peak %ld MB\n",
+               "longest step %4lld ms (hand-over step %4lld ms, %d keys typed meanwhile), then ten keys: longest step %4lld ms, ten keys "
+               "at the top once all is laid out: longest step %4lld ms; peak %ld MB\n",
                tall ? "(plain text view)" : "(itself)         ", static_cast<long long>(exposed),
                static_cast<long long>(made), static_cast<long long>(making),
                static_cast<long long>(shown), static_cast<long long>(longest),
                static_cast<long long>(handOver.longest()), keys,
-               static_cast<long long>(keysWhileLaidOut), static_cast<long long>(keysIn),
-               static_cast<long long>(keysInStep), static_cast<long long>(keysAtTop), peakKb() / 1024);
+               static_cast<long long>(keysWhileLaidOut), static_cast<long long>(keysAtTop), peakKb() / 1024);
   std::_Exit(0);
 }
 

@@ -44,9 +44,7 @@ TEST_F(LongMemoDirection, WithoutRightToLeftLettersItIsLeftToRightUntilOneIsType
   memo()->setFocus();
   memo()->moveCursor(QTextCursor::Start);
   QTest::sendKeyEvent(QTest::Click, memo(), static_cast<Qt::Key>(0x05D0), kAleph, Qt::NoModifier);
-  // Typed while Qt still lays the memo out, it goes in once the layout reached the end.
-  ASSERT_TRUE(pravella::test::becomesTrue(
-      [this] { return memo()->toPlainText().startsWith(kAleph + QStringLiteral("12 34\n")); }, 60000));
+  EXPECT_TRUE(memo()->toPlainText().startsWith(kAleph + QStringLiteral("12 34\n")));
   EXPECT_FALSE(pravella::assumedLeftToRight(*memo()->document()));
   EXPECT_EQ(direction(0), Qt::RightToLeft);
   EXPECT_EQ(direction(1), Qt::LeftToRight);

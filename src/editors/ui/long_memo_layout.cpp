@@ -24,7 +24,6 @@
 #include <utility>
 
 #include "editors/ui/memo_height.h"
-#include "editors/ui/short_layout_steps.h"
 #include "platform/right_to_left.h"
 #include "platform/ui/status_line.h"
 
@@ -196,8 +195,6 @@ void layoutLoaded(QTextEdit* edit, std::optional<bool> rightToLeft) {
   edit->setTextCursor(QTextCursor(edit->document()));
   if (LongMemoMoves* moves = LongMemoMoves::of(edit)) moves->fitForm();
   unparkLayout(*edit->document(), rightToLeft);
-  // Qt's own lazy steps grow to 200,000 characters, hundreds of milliseconds of short lines.
-  if (edit->document()->characterCount() >= LongMemoMoves::kWalkFromChars) takeLayoutSteps(edit->document());
   QStatusBar* bar = statusBarOf(edit);
   if (!bar) return;
   if (parkedForHeight(*edit->document()))
@@ -236,11 +233,6 @@ QString LongMemoMoves::walkingToPlaceMessage() {
   return QCoreApplication::translate(
       "LongMemoMoves",
       "Laying out the long memo down to the place asked for: what you type goes in there then.");
-}
-
-QString LongMemoMoves::layingOutMessage() {
-  return QCoreApplication::translate(
-      "LongMemoMoves", "Laying out the long memo: what you type goes in once it is laid out.");
 }
 
 QString LongMemoMoves::widerLinesMessage() {
@@ -307,43 +299,6 @@ bool LongMemoMoves::isMoveToEnd(const QKeyEvent* key) const {
   return key->matches(QKeySequence::MoveToEndOfDocument) || key->matches(QKeySequence::SelectEndOfDocument);
 }
 
-namespace {
-
-// A key the editor may turn into an edit: one that types, deletes or pastes. Moves, selections
-// and the window's shortcuts change nothing.
-bool mayEdit(const QKeyEvent* key) {
-  if (!key->text().isEmpty()) return true;
-  for (const QKeySequence::StandardKey edit :
-       {QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Delete,
-        QKeySequence::Backspace, QKeySequence::DeleteEndOfWord, QKeySequence::DeleteStartOfWord,
-        QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine, QKeySequence::InsertParagraphSeparator,
-        QKeySequence::InsertLineSeparator})
-    if (key->matches(edit)) return true;
-  return false;
-}
-
-// Typing that only puts characters in at the caret: a run of it goes in as one edit.
-bool plainTyping(const QEvent* event) {
-  if (event->type() == QEvent::InputMethod) return true;
-  if (event->type() != QEvent::KeyPress) return false;
-  const auto* key = static_cast<const QKeyEvent*>(event);
-  if (key->text().isEmpty() || (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) return false;
-  return std::all_of(key->text().begin(), key->text().end(), [](QChar c) { return c.isPrint(); });
-}
-
-}  // namespace
-
-bool LongMemoMoves::editWaitsForLayout(const QEvent* event) const {
-  if (edit_->isReadOnly()) return false;
-  if (event->type() == QEvent::KeyPress) {
-    if (!mayEdit(static_cast<const QKeyEvent*>(event))) return false;
-  } else if (event->type() != QEvent::InputMethod ||
-             static_cast<const QInputMethodEvent*>(event)->commitString().isEmpty()) {
-    return false;
-  }
-  return !laidOutTo(edit_->document()->blockCount() - 1);
-}
-
 bool LongMemoMoves::eventFilter(QObject* watched, QEvent* event) {
   // A memo too tall to show takes no typing, pasting or dropping: the user could not see what
   // went in, nor where. The window's own shortcuts (save, quit) still act; the status line
@@ -373,15 +328,6 @@ bool LongMemoMoves::eventFilter(QObject* watched, QEvent* event) {
       auto* key = static_cast<QKeyEvent*>(event);
       if (!walking()) {
         const int last = edit_->document()->blockCount() - 1;
-        if (!replaying_ && editWaitsForLayout(event)) {
-          // An edit while Qt still lays the memo out lazily places every paragraph below it
-          // (with no lines yet, they do not stop its walk: the whole memo in one step), and Qt
-          // then takes its lazy layout for finished, the rest of the memo left unlaid and not
-          // shown. The edit waits for the walk to the end instead.
-          startWalk(last, [] {}, layingOutMessage());
-          held_.push_back(copyOf(event));
-          return true;
-        }
         if (replaying_ || event->type() != QEvent::KeyPress || !isMoveToEnd(key) || laidOutTo(last)) break;
         walkToEndThen(copyOf(event));
         return true;
@@ -393,11 +339,7 @@ bool LongMemoMoves::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
     case QEvent::InputMethod:
-      if (watched != edit_) break;
-      if (!walking()) {
-        if (replaying_ || !editWaitsForLayout(event)) break;
-        startWalk(edit_->document()->blockCount() - 1, [] {}, layingOutMessage());
-      }
+      if (watched != edit_ || !walking()) break;
       held_.push_back(copyOf(event));
       return true;
     case QEvent::MouseButtonPress:
@@ -507,43 +449,21 @@ void LongMemoMoves::replay() {
   if (placeClicks) unparkLayout(doc);
   // Each goes to the editor as it came, on the layout now done; a move to the end among them
   // walks on first, the rest held behind it again.
-  // A run of plain typing goes in as one edit: Qt's layout places the paragraphs below it
-  // once, not once a key (a tenth of a second and more a key at the top of 300,000 lines).
-  std::optional<QTextCursor> typing;
-  const auto endTyping = [&typing] {
-    if (typing) typing->endEditBlock();
-    typing.reset();
-  };
   replaying_ = true;
   const int last = doc.blockCount() - 1;
   for (auto event = events.begin(); event != events.end(); ++event) {
     const QEvent::Type type = (*event)->type();
     if (!ending_ && type == QEvent::KeyPress && isMoveToEnd(static_cast<QKeyEvent*>(event->get())) &&
         !laidOutTo(last)) {
-      endTyping();
       replaying_ = false;
       walkToEndThen(std::move(*event));
       std::move(event + 1, events.end(), std::back_inserter(held_));
       return;
     }
-    // Held behind another hold (a Replace All gone in parked), an edit waits for the layout
-    // let go since, with what follows it.
-    if (!ending_ && !placeClicks && editWaitsForLayout(event->get())) {
-      endTyping();
-      replaying_ = false;
-      startWalk(last, [] {}, layingOutMessage());
-      std::move(event, events.end(), std::back_inserter(held_));
-      return;
-    }
-    if (!plainTyping(event->get()))
-      endTyping();
-    else if (!typing && event + 1 != events.end() && plainTyping((event + 1)->get()))
-      typing.emplace(&doc).beginEditBlock();
     QObject* target = isMouse(*event) ? edit_->viewport() : static_cast<QObject*>(edit_);
     QCoreApplication::sendEvent(target, event->get());
     if (event == parkAgainAfter) parkLayout(doc);
   }
-  endTyping();
   replaying_ = false;
 }
 

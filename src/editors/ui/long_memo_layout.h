@@ -11,9 +11,6 @@
 //   in short steps on the event loop before the caret goes there; the keys typed, the input
 //   method's text and the clicks made into the memo meanwhile wait and follow in order. The
 //   status line says so. Other jumps far down (a find's match) walk the same way first.
-// - An edit typed while Qt still lays a long memo out lazily (just read in) waits the same way
-//   for a walk to its end: Qt's layout would place every paragraph below it in one step, then
-//   take its lazy layout for finished with the rest of the memo never laid out.
 // - A long memo's lines keep the width they had when it was read in: a wider or narrower
 //   memo (the window resized, a side view or the search sheet opened) would lay all of it out
 //   again at once. The status line says so; a short memo read in next wraps to the view again.
@@ -143,9 +140,6 @@ class LongMemoMoves : public QObject {
   // One step of the walk lays out blocks for about this long (at least one block).
   static constexpr int kStepMs = 30;
   static QString walkingMessage();
-  // The status line's text while an edit (a key typed, text put in) waits for the memo's layout
-  // to reach the end.
-  static QString layingOutMessage();
   // The status line's text while a walk goes down to a place other than the end.
   static QString walkingToPlaceMessage();
 
@@ -154,8 +148,6 @@ class LongMemoMoves : public QObject {
 
  private:
   bool isMoveToEnd(const QKeyEvent* key) const;
-  // `event` would edit the memo while Qt's layout of it is still under way.
-  bool editWaitsForLayout(const QEvent* event) const;
   // Nothing to walk: a short or parked document, or one laid out down to `blockNumber`.
   bool laidOutTo(int blockNumber) const;
   // The key moving to the end sent once the layout is there.

@@ -336,8 +336,8 @@ TEST_F(DocSearchTest, ReplaceAllOfALongMemoIsOneUndoStep) {
 
 TEST_F(DocSearchTest, ReplaceAllOfALongMemoAnswersMeanwhileAndKeysFollowInOrder) {
   // 100,000 matches in a memo whose input can wait: they go in a span a turn with its layout
-  // parked, the keys typed meanwhile wait and follow once Qt has laid the memo out again from
-  // the top; the Ctrl+Z and the redo go in parked too.
+  // parked, the keys typed meanwhile wait and follow, and Qt lays the memo out again lazily
+  // from the top afterwards; the same for the Ctrl+Z and the redo.
   new pravella::LongMemoMoves(document);
   QString text;
   for (int i = 0; i < 100000; ++i) text += QStringLiteral("alpha beta\n");
@@ -369,12 +369,9 @@ TEST_F(DocSearchTest, ReplaceAllOfALongMemoAnswersMeanwhileAndKeysFollowInOrder)
   EXPECT_GT(ticksWhileReplacing, 0);
   EXPECT_EQ(count(), QStringLiteral("100000"));
   EXPECT_EQ(lastSound(), "Purr");
+  EXPECT_EQ(textOf(document), QStringLiteral("xy") + replaced);
+  EXPECT_FALSE(laidOutToEnd());
   EXPECT_FALSE(pravella::layoutParked(*doc));
-  // Edits wait for Qt's layout, started again from the top, to reach the end: typed into it
-  // at once, Qt would place every line below them in one step and leave the rest unlaid.
-  EXPECT_EQ(textOf(document), replaced);
-  ASSERT_TRUE(pravella::test::becomesTrue([&] { return textOf(document) == QStringLiteral("xy") + replaced; }, 60000));
-  EXPECT_TRUE(laidOutToEnd());
 
   // The keys are a step of their own; the next Ctrl+Z takes the whole Replace All back.
   QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
