@@ -1,7 +1,8 @@
 #pragma once
 // The drawing system's region of a polygon outline: the pixels whose square lies inside the
 // outline (odd-even rule, the right and bottom edges left out), within the system's 16-bit
-// coordinate space. The polygon-region built-ins and the triangle warps decide "inside" by it.
+// coordinate space. The polygon-region built-ins decide "inside" by it; the triangle warps by
+// triangleRow (triangle_spans.h), which gives the same pixels a row at a time.
 
 #include <QPolygon>
 #include <QRegion>

@@ -1,10 +1,10 @@
 #include "graphics/triangle_warp.h"
 
 #include <QImage>
-#include <QPolygon>
-#include <QRegion>
+#include <QRect>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -14,6 +14,7 @@
 #include "graphics/outline_region.h"
 #include "graphics/picture.h"
 #include "graphics/picture_draw.h"
+#include "graphics/triangle_spans.h"
 #include "lang/report.h"
 #include "lang/stdlib/linear_algebra.h"
 #include "lang/values.h"
@@ -64,11 +65,11 @@ double snapToPixel(double s) {
 }
 
 // One triangle pair: the map from target to source (sx = m0 X + m3 Y + m6, sy = m1 X + m4 Y
-// + m7), the target's bounding box and its region.
+// + m7), the target's bounding box and its corners in the drawing system's coordinates.
 struct TrianglePair {
   double m[9];
   double minX, maxX, minY, maxY;
-  QRegion region;
+  std::array<QPoint, 3> outline;
 
   double sourceX(int X, int Y) const { return snapToPixel(m[0] * X + m[3] * Y + m[6]); }
   double sourceY(int X, int Y) const { return snapToPixel(m[1] * X + m[4] * Y + m[7]); }
@@ -98,24 +99,22 @@ bool mapOf(const double* row, TrianglePair& pair) {
   pair.maxX = std::max({X[0], X[2], X[4]});
   pair.minY = std::min({X[1], X[3], X[5]});
   pair.maxY = std::max({X[1], X[3], X[5]});
-  QPolygon outline;
   for (int k = 0; k < 3; ++k)
-    outline << QPoint(pravella::regionCoordinate(X[2 * k]), pravella::regionCoordinate(X[2 * k + 1]));
-  pair.region = pravella::outlineRegion(outline);
+    pair.outline[k] = QPoint(pravella::regionCoordinate(X[2 * k]), pravella::regionCoordinate(X[2 * k + 1]));
   return true;
 }
 
 // Calls visit(X, Y) for every pixel of the pair's region inside the scan box (bounds
-// included) and inside 0..w-1 by 0..h-1: the box is clamped to the target first, so a corner
-// far outside costs no idle steps.
+// included) and inside 0..w-1 by 0..h-1: the box is clamped to the target first and only its
+// rows of the triangle are worked out, so a corner far outside costs no idle steps.
 template <typename Visit>
 void forEachPixel(const TrianglePair& pair, int x0, int y0, int x1, int y1, int w, int h, Visit&& visit) {
   const QRect box(QPoint(std::max(x0, 0), std::max(y0, 0)), QPoint(std::min(x1, w - 1), std::min(y1, h - 1)));
   if (box.isEmpty()) return;
-  for (const QRect& band : pair.region) {
-    const QRect r = band & box;
-    for (int Y = r.top(); Y <= r.bottom(); ++Y)
-      for (int X = r.left(); X <= r.right(); ++X) visit(X, Y);
+  for (int Y = box.top(); Y <= box.bottom(); ++Y) {
+    int left = 0, right = 0;
+    if (!pravella::triangleRow(pair.outline, Y, &left, &right)) continue;
+    for (int X = std::max(left, box.left()); X < right && X <= box.right(); ++X) visit(X, Y);
   }
 }
 
