@@ -112,7 +112,7 @@ class TallDocumentShown : public App {
 
 // A large text (read aside) and a small rich one (read here): both shown with their path, the
 // memo empty and read-only; the text is searched from the find field (Return), the found words
-// copied with Ctrl+C; a second Return goes round to the same place again.
+// copied with Ctrl+C; a second Return keeps it, the status line saying it is the only one.
 TEST_F(TallDocumentShown, ReadOnlyWithItsPathSearchableAndCopyable) {
   const int limitLines = 1000;
   const QString large = tallText(400000);  // over a megabyte
@@ -148,12 +148,13 @@ TEST_F(TallDocumentShown, ReadOnlyWithItsPathSearchableAndCopyable) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("findme"));
     QTest::keyClick(tall->findField(), Qt::Key_Return);
     EXPECT_EQ(tall->textView()->textCursor().position(), found.position());
+    EXPECT_EQ(window().statusBar()->currentMessage(), QString::fromUtf8("The only match for \u201cfindme\u201d."));
     // Not there: the selection stays, the status line says so.
     tall->findField()->clear();
     QTest::keyClicks(tall->findField(), QStringLiteral("nowhere"));
     QTest::keyClick(tall->findField(), Qt::Key_Return);
     EXPECT_EQ(tall->textView()->textCursor().position(), found.position());
-    EXPECT_EQ(window().statusBar()->currentMessage(), QStringLiteral("Not found: nowhere"));
+    EXPECT_EQ(window().statusBar()->currentMessage(), QString::fromUtf8("No match for \u201cnowhere\u201d."));
   }
   // Another document: the memo shows it, the plain text view is gone.
   open(QStringLiteral("Aa.txt"));
@@ -164,7 +165,7 @@ TEST_F(TallDocumentShown, ReadOnlyWithItsPathSearchableAndCopyable) {
 
 // Find while the view still fills: a line not in the view yet is found in the text read and
 // selected once it is in; a text in no line is not found; a later find that succeeds takes the
-// old "Not found" off the status line.
+// old "No match" off the status line.
 TEST_F(TallDocumentShown, FindWhileFillingSearchesTheWholeText) {
   const int lines = 1000000;
   QString big;
@@ -190,12 +191,12 @@ TEST_F(TallDocumentShown, FindWhileFillingSearchesTheWholeText) {
   const QString last = QStringLiteral("number 00999998");
   findText(last);
   ASSERT_TRUE(tall->filling()) << "the view filled before the find: it searched the view alone";
-  EXPECT_FALSE(window().statusBar()->currentMessage().startsWith("Not found"));
+  EXPECT_FALSE(window().statusBar()->currentMessage().startsWith("No match"));
   EXPECT_TRUE(pravella::test::becomesTrue([tall, &last] { return tall->textView()->textCursor().selectedText() == last; },
                                           120000));
   EXPECT_FALSE(window().statusBar()->currentMessage().contains(last));
   findText(QStringLiteral("nowhere"));
-  EXPECT_EQ(window().statusBar()->currentMessage(), QStringLiteral("Not found: nowhere"));
+  EXPECT_EQ(window().statusBar()->currentMessage(), QString::fromUtf8("No match for \u201cnowhere\u201d."));
   findText(QStringLiteral("number 00000005"));
   EXPECT_EQ(tall->textView()->textCursor().selectedText(), QStringLiteral("number 00000005"));
   EXPECT_TRUE(window().statusBar()->currentMessage().startsWith("Too tall for a memo: "))

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "editors/open_documents.h"
+#include "editors/ui/find_round.h"
 #include "editors/ui/guarded_text_edit.h"
 #include "editors/ui/long_memo_layout.h"
 #include "platform/large_blocks.h"
@@ -79,7 +80,7 @@ QString TallDocumentView::shownMessage(const QString& path, int lines) {
   return tr("Too tall for a memo: %L1 lines of %2, shown read-only as plain text.").arg(lines).arg(path);
 }
 
-QString TallDocumentView::notFoundMessage(const QString& wanted) { return tr("Not found: %1").arg(wanted); }
+QString TallDocumentView::notFoundMessage(const QString& wanted) { return FindRound::noMatchMessage(wanted); }
 
 QString TallDocumentView::stillFillingMessage(const QString& wanted) {
   return tr("Found further on: %1 is selected once the view has filled that far.").arg(wanted);
@@ -205,30 +206,51 @@ void TallDocumentView::findNext(bool backwards) {
   const QString wanted = find_->text();
   if (wanted.isEmpty()) return;
   awaited_.reset();
+  QTextDocument* doc = text_->document();
+  const QTextCursor was = text_->textCursor();
+  const int start = was.selectionStart(), end = was.selectionEnd();
+  const bool round = round_.goesRound(doc, wanted, backwards, start, end);
   const QTextDocument::FindFlags flags = backwards ? QTextDocument::FindBackward : QTextDocument::FindFlags();
-  if (text_->find(wanted, flags)) return foundSaid();
   // While the view fills, the text read is searched too: what is not in the view yet comes
   // after all that is, and is selected once it is in.
-  if (filling()) {
-    const qsizetype at = backwards ? pending_.lastIndexOf(wanted, -1, Qt::CaseInsensitive)
-                                   : pending_.indexOf(wanted, filled_, Qt::CaseInsensitive);
-    if (at >= filled_) {
-      awaited_ = Awaited{wanted, at};
-      say(stillFillingMessage(wanted));
-      return;
+  const auto awaitInRead = [&](bool fromEnd) {
+    if (!filling()) return false;
+    const qsizetype at = fromEnd ? pending_.lastIndexOf(wanted, -1, Qt::CaseInsensitive)
+                                 : pending_.indexOf(wanted, filled_, Qt::CaseInsensitive);
+    if (at < filled_) return false;
+    round_.clear();
+    awaited_ = Awaited{wanted, at};
+    say(stillFillingMessage(wanted));
+    return true;
+  };
+  if (!round) {
+    if (text_->find(wanted, flags)) {
+      round_.clear();
+      return foundSaid();
     }
-  }
-  // Round again from the other end, leaving the selection where it was when it is nowhere.
-  const QTextCursor was = text_->textCursor();
-  QTextCursor from(text_->document());
-  if (backwards) from.movePosition(QTextCursor::End);
-  text_->setTextCursor(from);
-  if (!text_->find(wanted, flags)) {
+    if (!backwards && awaitInRead(false)) return;
+  } else {
+    // The same find again at the end: on from the other end.
+    if (backwards && awaitInRead(true)) return;
+    QTextCursor from(doc);
+    if (backwards) from.movePosition(QTextCursor::End);
+    text_->setTextCursor(from);
+    if (text_->find(wanted, flags)) {
+      round_.clear();
+      return say(FindRound::wentRoundMessage(backwards));
+    }
     text_->setTextCursor(was);
-    say(notFoundMessage(wanted));
-    return;
+    if (!backwards && awaitInRead(false)) return;
   }
-  foundSaid();
+  // No more this way: the selection stays.
+  const bool inRead = filling() && pending_.indexOf(wanted, filled_, Qt::CaseInsensitive) >= 0;
+  const QTextCursor first = doc->find(wanted, 0);
+  if (first.isNull() && !inRead) return say(notFoundMessage(wanted));
+  if (!inRead && first.selectionStart() == start && first.selectionEnd() == end &&
+      doc->find(wanted, start + 1).isNull())
+    return say(FindRound::onlyMatchMessage(wanted));
+  round_.stopped(doc, wanted, backwards, start, end);
+  say(FindRound::noMoreMessage(backwards));
 }
 
 void TallDocumentView::foundSaid() {

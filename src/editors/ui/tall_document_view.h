@@ -10,6 +10,8 @@
 #include <optional>
 #include <utility>
 
+#include "editors/ui/find_round.h"
+
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -54,7 +56,8 @@ class TallDocumentView : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The next place of the find field's text after the caret, from the top again past the end.
+  // The next place of the find field's text after the caret (before it). Past the last place
+  // the selection stays and the status line says so; the same find again goes round.
   void findNext(bool backwards);
   void say(const QString& message);
   // A find succeeded: the status line says what it said of the document again.
@@ -89,6 +92,7 @@ class TallDocumentView : public QWidget {
     qsizetype at = 0;
   };
   std::optional<Awaited> awaited_;
+  FindRound round_;
   // The memo's scroll bar policies (vertical, horizontal) before the view covered it.
   std::pair<Qt::ScrollBarPolicy, Qt::ScrollBarPolicy> memoBars_{Qt::ScrollBarAsNeeded, Qt::ScrollBarAsNeeded};
   QLabel* pathLabel_;

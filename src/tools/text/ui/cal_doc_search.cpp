@@ -285,11 +285,11 @@ void CalDocSearch::goSearchAction() {
   const QString find = findText();
   const QString text = documentText(*view->document());
   if (find.isEmpty()) return nothingToFind(view);
-  if (find.size() > text.size()) return sound("Pong2003");
-  const qsizetype at = pravella::findtext::findForward(text, find, view->textCursor().selectionEnd());
-  if (at >= 0) return selectAndShow(view, at, find.size());
-  sound("Basso");
-  caretTo(view, 0);  // the next search starts from the top
+  if (find.size() > text.size()) {
+    sound("Pong2003");
+    return sayFound(view, pravella::FindRound::noMatchMessage(find));
+  }
+  findFromSelection(view, find, text, false);
 }
 
 void CalDocSearch::backSearchAction() {
@@ -297,13 +297,48 @@ void CalDocSearch::backSearchAction() {
   if (!view) return;
   const QString find = findText();
   if (find.isEmpty()) return nothingToFind(view);
-  const QString text = documentText(*view->document());
-  // A match must end at or before the start of the selection.
-  const qsizetype from = view->textCursor().selectionStart() - find.size();
-  const qsizetype at = from < 0 ? -1 : pravella::findtext::findBackward(text, find, from);
-  if (at >= 0) return selectAndShow(view, at, find.size());
+  findFromSelection(view, find, documentText(*view->document()), true);
+}
+
+void CalDocSearch::findFromSelection(QTextEdit* view, const QString& find, const QString& text, bool backwards) {
+  using pravella::FindRound;
+  const QTextCursor selection = view->textCursor();
+  const int start = selection.selectionStart(), end = selection.selectionEnd();
+  const bool round = round_.goesRound(view->document(), find, backwards, start, end);
+  qsizetype at = -1;
+  if (backwards) {
+    // A match must end at or before the start of the selection.
+    const qsizetype from = round ? text.size() - find.size() : start - find.size();
+    if (from >= 0) at = pravella::findtext::findBackward(text, find, from);
+  } else {
+    at = pravella::findtext::findForward(text, find, round ? 0 : end);
+  }
+  if (at >= 0) {
+    round_.clear();
+    selectAndShow(view, at, find.size());
+    return sayFound(view, round ? FindRound::wentRoundMessage(backwards) : QString());
+  }
   sound("Basso");
-  caretTo(view, text.size());
+  const qsizetype first = pravella::findtext::findForward(text, find, 0);
+  if (first < 0) return sayFound(view, FindRound::noMatchMessage(find));
+  if (first == start && end - start == find.size() && pravella::findtext::findForward(text, find, first + 1) < 0)
+    return sayFound(view, FindRound::onlyMatchMessage(find));
+  round_.stopped(view->document(), find, backwards, start, end);
+  sayFound(view, FindRound::noMoreMessage(backwards));
+}
+
+void CalDocSearch::sayFound(QTextEdit* view, const QString& message) {
+  if (!message.isEmpty()) {
+    findSaid_ = message;
+    return say(view, message);
+  }
+  if (findSaid_.isEmpty()) return;
+  // What the last find said is over: found now.
+  if (replaceNoteField_->text() == findSaid_) replaceNoteField_->clear();
+  auto* window = qobject_cast<QMainWindow*>(view->window());
+  if (window && window->statusBar() && window->statusBar()->currentMessage() == findSaid_)
+    window->statusBar()->clearMessage();
+  findSaid_.clear();
 }
 
 void CalDocSearch::replaceAndNextAction() {
@@ -315,11 +350,7 @@ void CalDocSearch::replaceAndNextAction() {
   c.insertText(replaceStringField_->text());
   view->setTextCursor(c);
   edited(view);
-  const QString text = documentText(*view->document());
-  const qsizetype at = pravella::findtext::findForward(text, find, c.selectionEnd());
-  if (at >= 0) return selectAndShow(view, at, find.size());
-  sound("Basso");
-  caretTo(view, 0);
+  findFromSelection(view, find, documentText(*view->document()), false);
 }
 
 bool CalDocSearch::replaceAllFrom(const QString& find, const QString& replacement, QTextEdit* view) {

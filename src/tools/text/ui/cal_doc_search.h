@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+#include "editors/ui/find_round.h"
+
 class QAction;
 class QDockWidget;
 class QLabel;
@@ -109,6 +111,11 @@ class CalDocSearch : public QObject {
   void edited(QTextEdit* view);
   void selectAndShow(QTextEdit* view, qsizetype at, qsizetype length);
   void caretTo(QTextEdit* view, qsizetype at);
+  // Find Next (or Previous) of `find` in `text`, the text of `view`, from its selection; past
+  // the last match (the first) the selection stays and the note says so.
+  void findFromSelection(QTextEdit* view, const QString& find, const QString& text, bool backwards);
+  // A find's note and status line, taken off by the next find that finds.
+  void sayFound(QTextEdit* view, const QString& message);
   struct HighlightRun;
   void highlightStep();
   void stopHighlighting();
@@ -139,4 +146,6 @@ class CalDocSearch : public QObject {
   QAction* replaceAllItem_ = nullptr;
   QLabel* replaceNoteField_ = nullptr;  // what the last Replace All in steps did
   int highlightNumber_ = 0;
+  pravella::FindRound round_;
+  QString findSaid_;  // the last thing a find said
 };

@@ -9,11 +9,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QTextBlock>
@@ -21,6 +24,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextEdit>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
 
@@ -200,12 +204,13 @@ TEST_F(DocSearchTest, WithNoFindTextTheButtonsSaySo) {
   }
 }
 
-TEST_F(DocSearchTest, FindNextAndPreviousWrapWithBasso) {
+TEST_F(DocSearchTest, FindNextAndPreviousStopAtTheEndsWithBassoThenGoRound) {
+  // Past the last match the caret stays, "Basso" sounds; the same find again starts at the top.
   show(document, QStringLiteral("one two one"), 11);
   search->setFindStringForControl(QStringLiteral("ONE"));
   search->goSearchAction();
   EXPECT_EQ(lastSound(), "Basso");
-  EXPECT_EQ(document->textCursor().position(), 0);
+  EXPECT_EQ(document->textCursor().position(), 11);
   search->goSearchAction();
   EXPECT_EQ(document->textCursor().selectionStart(), 0);
   EXPECT_EQ(document->textCursor().selectionEnd(), 3);
@@ -216,7 +221,7 @@ TEST_F(DocSearchTest, FindNextAndPreviousWrapWithBasso) {
   show(document, QStringLiteral("one two one"), 2);
   search->backSearchAction();
   EXPECT_EQ(lastSound(), "Basso");
-  EXPECT_EQ(document->textCursor().position(), 11);
+  EXPECT_EQ(document->textCursor().position(), 2);
   search->backSearchAction();
   EXPECT_EQ(document->textCursor().selectionStart(), 8);
   search->backSearchAction();
@@ -561,6 +566,176 @@ TEST_F(DocSearchTest, SearchWindowTextIsHighlightedInTheDocument) {
   const std::vector<std::pair<int, int>> three = {{0, 3}, {4, 7}, {12, 15}};
   EXPECT_EQ(highlights(document), three);
   EXPECT_FALSE(document->document()->isModified());
+}
+
+}  // namespace
+
+namespace {
+
+// Find Next and Find Previous by their keys, sent to the focused memo of a window with the
+// Tools menu, in the main memo and in the memo sheet alike.
+class FindKeysTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto* central = new QWidget(&window);
+    auto* column = new QVBoxLayout(central);
+    document = new QTextEdit(central);
+    memo = new QTextEdit(central);
+    column->addWidget(document);
+    column->addWidget(memo);
+    window.setCentralWidget(central);
+    CalDocSearch::Host host;
+    host.playSound = [this](const char* name) { sounds.emplace_back(name); };
+    search = std::make_unique<CalDocSearch>(document, &window, host);
+    search->setMemoTextView(memo);
+    search->addMenuItems(window.menuBar()->addMenu(QStringLiteral("&Tools")));
+    search->findStringField()->setText(QStringLiteral("dog"));
+    window.resize(500, 400);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  }
+
+  void show(QTextEdit* view, const QString& text, int start, int end) {
+    view->setPlainText(text);
+    QTextCursor c(view->document());
+    c.setPosition(start);
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    view->setTextCursor(c);
+    view->setFocus();
+    search->replaceNoteField()->clear();
+    window.statusBar()->clearMessage();
+  }
+  static void type(const QKeySequence& keys) {
+    QTest::keySequence(QApplication::focusWidget(), keys);
+    QApplication::processEvents();
+  }
+  static std::pair<int, int> selection(const QTextEdit* view) {
+    return {view->textCursor().selectionStart(), view->textCursor().selectionEnd()};
+  }
+  std::string lastSound() const { return sounds.empty() ? std::string() : sounds.back(); }
+
+  QMainWindow window;
+  QTextEdit* document = nullptr;
+  QTextEdit* memo = nullptr;
+  std::unique_ptr<CalDocSearch> search;
+  std::vector<std::string> sounds;
+};
+
+const QKeySequence kNext(Qt::Key_F3), kNextG(Qt::CTRL | Qt::Key_G);
+const QKeySequence kPrevious(Qt::SHIFT | Qt::Key_F3), kPreviousG(Qt::CTRL | Qt::SHIFT | Qt::Key_G);
+const QString kBelow = QStringLiteral("No more matches below: find again to go on from the top.");
+const QString kAbove = QStringLiteral("No more matches above: find again to go on from the bottom.");
+const QString kFromTop = QStringLiteral("Went on from the top.");
+const QString kFromBottom = QStringLiteral("Went on from the bottom.");
+const QString kNone = QString::fromUtf8("No match for \u201cdog\u201d.");
+const QString kOnly = QString::fromUtf8("The only match for \u201cdog\u201d.");
+
+TEST_F(FindKeysTest, PastTheLastMatchTheSelectionStaysAndTheNoteSaysSo) {
+  struct Step {
+    QKeySequence keys;
+    int start, end;
+    QString said;  // in the note and the status line; empty: nothing
+  };
+  struct Case {
+    const char* name;
+    QString text;
+    int start, end;
+    std::vector<Step> steps;
+  };
+  const QString two = QStringLiteral("a dog b dog c");
+  const Case cases[] = {
+      {"past the last match, then back", two, 8, 11, {{kNext, 8, 11, kBelow}, {kPrevious, 2, 5, {}}}},
+      {"past the last match, again from the top",
+       two,
+       8,
+       11,
+       {{kNextG, 8, 11, kBelow}, {kNextG, 2, 5, kFromTop}, {kNextG, 8, 11, {}}}},
+      {"before the first match, then on", two, 2, 5, {{kPrevious, 2, 5, kAbove}, {kNext, 8, 11, {}}}},
+      {"before the first match, again from the bottom",
+       two,
+       2,
+       5,
+       {{kPreviousG, 2, 5, kAbove}, {kPreviousG, 8, 11, kFromBottom}, {kPreviousG, 2, 5, {}}}},
+      {"the selection changed between: no going round",
+       two,
+       8,
+       11,
+       {{kNext, 8, 11, kBelow},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Right), 8, 12, kBelow},
+        {kNext, 8, 12, kBelow},
+        {kNext, 2, 5, kFromTop}}},
+      {"one match, the caret after it",
+       QStringLiteral("a dog b"),
+       7,
+       7,
+       {{kNext, 7, 7, kBelow}, {kNext, 2, 5, kFromTop}, {kNext, 2, 5, kOnly}, {kPrevious, 2, 5, kOnly}}},
+      {"no match at all",
+       QStringLiteral("a cat b"),
+       3,
+       3,
+       {{kNext, 3, 3, kNone}, {kPrevious, 3, 3, kNone}, {kNextG, 3, 3, kNone}}},
+      {"matches at the very start and end",
+       QStringLiteral("Dog and dOG"),
+       0,
+       0,
+       {{kNext, 0, 3, {}},
+        {kNext, 8, 11, {}},
+        {kNext, 8, 11, kBelow},
+        {kPrevious, 0, 3, {}},
+        {kPrevious, 0, 3, kAbove},
+        {kPrevious, 8, 11, kFromBottom}}},
+  };
+  for (const bool sheet : {false, true}) {
+    QTextEdit* view = sheet ? memo : document;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(sheet ? "memo sheet: " : "main memo: ") + c.name);
+      show(view, c.text, c.start, c.end);
+      for (size_t i = 0; i < c.steps.size(); ++i) {
+        const Step& step = c.steps[i];
+        SCOPED_TRACE("step " + std::to_string(i + 1) + ": " + step.keys.toString().toStdString());
+        sounds.clear();
+        type(step.keys);
+        EXPECT_EQ(selection(view), std::make_pair(step.start, step.end));
+        EXPECT_EQ(search->replaceNoteField()->text(), step.said);
+        EXPECT_EQ(window.statusBar()->currentMessage(), step.said);
+        const bool find = step.keys == kNext || step.keys == kNextG || step.keys == kPrevious || step.keys == kPreviousG;
+        if (find && (step.said == kBelow || step.said == kAbove || step.said == kNone || step.said == kOnly))
+          EXPECT_EQ(lastSound(), "Basso");
+      }
+      EXPECT_EQ(view->toPlainText(), c.text);
+    }
+  }
+}
+
+TEST_F(FindKeysTest, ALongMemoIsLaidOutDownToTheLastMatchAndStaysThere) {
+  // Too long to lay out at once: the match at its end is selected once the memo is laid out
+  // down to it, and past it the selection stays there.
+  new pravella::LongMemoMoves(document);
+  const QString text = QStringLiteral("dog ") + QStringLiteral("alpha beta\n").repeated(60000) + QStringLiteral("a dog");
+  ASSERT_GT(text.size(), pravella::LongMemoMoves::kWalkFromChars);
+  const int n = static_cast<int>(text.size());
+  const std::pair<int, int> first{0, 3}, last{n - 3, n};
+  show(document, text, 0, 0);
+  type(kNext);
+  EXPECT_EQ(selection(document), first);
+  type(kNext);
+  EXPECT_TRUE(pravella::LongMemoMoves::of(document)->walking());
+  ASSERT_TRUE(pravella::test::becomesTrue([&] { return selection(document) == last; }, 60000));
+  type(kNextG);
+  EXPECT_EQ(selection(document), last);
+  EXPECT_EQ(search->replaceNoteField()->text(), kBelow);
+  EXPECT_EQ(lastSound(), "Basso");
+  type(kPrevious);
+  EXPECT_EQ(selection(document), first);
+  EXPECT_TRUE(search->replaceNoteField()->text().isEmpty());
+  type(kPreviousG);
+  EXPECT_EQ(selection(document), first);
+  EXPECT_EQ(search->replaceNoteField()->text(), kAbove);
+  type(kPreviousG);
+  ASSERT_TRUE(pravella::test::becomesTrue([&] { return selection(document) == last; }, 60000));
+  EXPECT_EQ(search->replaceNoteField()->text(), kFromBottom);
+  EXPECT_EQ(document->toPlainText().size(), text.size());
 }
 
 }  // namespace
