@@ -164,8 +164,9 @@ TEST_F(TallDocumentShown, ReadOnlyWithItsPathSearchableAndCopyable) {
 }
 
 // Find while the view still fills: a line not in the view yet is found in the text read and
-// selected once it is in; a text in no line is not found; a later find that succeeds takes the
-// old "No match" off the status line.
+// selected once it is in; a text in no line is not found; a text only above the caret is found
+// from the top by the second Return; a later find that succeeds takes the old words off the
+// status line.
 TEST_F(TallDocumentShown, FindWhileFillingSearchesTheWholeText) {
   const int lines = 1000000;
   QString big;
@@ -197,8 +198,19 @@ TEST_F(TallDocumentShown, FindWhileFillingSearchesTheWholeText) {
   EXPECT_FALSE(window().statusBar()->currentMessage().contains(last));
   findText(QStringLiteral("nowhere"));
   EXPECT_EQ(window().statusBar()->currentMessage(), QString::fromUtf8("No match for \u201cnowhere\u201d."));
-  findText(QStringLiteral("number 00000005"));
-  EXPECT_EQ(tall->textView()->textCursor().selectedText(), QStringLiteral("number 00000005"));
+  // Lines 0 to 9 hold it, all above the caret: past the last one the selection stays, Return
+  // again goes on from the top, and the next Return finds below as ever.
+  const QString early = QStringLiteral("number 0000000");
+  findText(early);
+  EXPECT_EQ(tall->textView()->textCursor().selectedText(), last);
+  EXPECT_EQ(window().statusBar()->currentMessage(),
+            QStringLiteral("No more matches below: find again to go on from the top."));
+  QTest::keyClick(find, Qt::Key_Return);
+  EXPECT_EQ(tall->textView()->textCursor().selectionStart(), 0);
+  EXPECT_EQ(tall->textView()->textCursor().selectedText(), early);
+  EXPECT_EQ(window().statusBar()->currentMessage(), QStringLiteral("Went on from the top."));
+  QTest::keyClick(find, Qt::Key_Return);
+  EXPECT_EQ(tall->textView()->textCursor().selectionStart(), 16);
   EXPECT_TRUE(window().statusBar()->currentMessage().startsWith("Too tall for a memo: "))
       << s(window().statusBar()->currentMessage());
   open(QStringLiteral("Aa.txt"));

@@ -19,6 +19,12 @@ void FindRound::stopped(const QTextDocument* doc, const QString& find, bool back
   end_ = end;
 }
 
+QList<QKeySequence> FindRound::nextKeys() { return {QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_G)}; }
+
+QList<QKeySequence> FindRound::previousKeys() {
+  return {QKeySequence(Qt::SHIFT | Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G)};
+}
+
 QString FindRound::noMoreMessage(bool backwards) {
   return backwards ? QCoreApplication::translate(
                          "FindRound", "No more matches above: find again to go on from the bottom.")

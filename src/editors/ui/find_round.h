@@ -5,6 +5,8 @@
 // round at once would move the view far away without a word; moving the caret to an end
 // loses the place, and the find the other way then starts from that end.
 
+#include <QKeySequence>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QTextDocument>
@@ -19,6 +21,11 @@ class FindRound {
   // A find found no more in its direction: the next such find goes round.
   void stopped(const QTextDocument* doc, const QString& find, bool backwards, int start, int end);
   void clear() { doc_ = nullptr; }
+
+  // The keys of Find Next and Find Previous, both on every desktop: Qt's standard Find Next is
+  // F3 alone outside GNOME.
+  static QList<QKeySequence> nextKeys();
+  static QList<QKeySequence> previousKeys();
 
   static QString noMoreMessage(bool backwards);
   static QString wentRoundMessage(bool backwards);

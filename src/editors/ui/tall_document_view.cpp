@@ -53,6 +53,7 @@ TallDocumentView::TallDocumentView(QWidget* memo) : QWidget(memo), memo_(memo) {
   column->addLayout(top);
   column->addWidget(text_, 1);
   find_->installEventFilter(this);
+  text_->installEventFilter(this);
   memo_->installEventFilter(this);
   DocumentSlot::Hooks hooks;
   hooks.moved = [this](const QString& path) {
@@ -81,6 +82,8 @@ QString TallDocumentView::shownMessage(const QString& path, int lines) {
 }
 
 QString TallDocumentView::notFoundMessage(const QString& wanted) { return FindRound::noMatchMessage(wanted); }
+
+QString TallDocumentView::nothingToFindMessage() { return tr("Nothing to find: type the text to find in the field above."); }
 
 QString TallDocumentView::stillFillingMessage(const QString& wanted) {
   return tr("Found further on: %1 is selected once the view has filled that far.").arg(wanted);
@@ -121,6 +124,10 @@ void TallDocumentView::fillStep(quint64 fill) {
   clock.start();
   QTextCursor at(text_->document());
   at.movePosition(QTextCursor::End);
+  // The caret at the end of the text in (at the top, before the first piece) would move on
+  // with each piece: a find would start below the first pieces.
+  const QTextCursor caret = text_->textCursor();
+  const int anchor = caret.anchor(), position = caret.position();
   // A piece at a time until the step has taken its moment.
   while (filled_ < pending_.size() && clock.elapsed() < kFillStepMs) {
     // Whole lines only, so that no line is split between two pieces; a piece of short lines
@@ -142,6 +149,12 @@ void TallDocumentView::fillStep(quint64 fill) {
     end = cut;
     at.insertText(QStringView(pending_).mid(filled_, end - filled_).toString());
     filled_ = end;
+  }
+  if (text_->textCursor().anchor() != anchor || text_->textCursor().position() != position) {
+    QTextCursor back(text_->document());
+    back.setPosition(anchor);
+    back.setPosition(position, QTextCursor::KeepAnchor);
+    text_->setTextCursor(back);
   }
   const bool done = filled_ >= pending_.size();
   // A find whose place was still to come: it is in now.
@@ -188,6 +201,17 @@ void TallDocumentView::leave() {
 
 bool TallDocumentView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == memo_ && event->type() == QEvent::Resize && showing()) setGeometry(memo_->rect());
+  // Find Next and Find Previous by their keys find here: the memo under the view is empty.
+  if ((watched == find_ || watched == text_) &&
+      (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+    const QKeySequence keys(static_cast<QKeyEvent*>(event)->keyCombination());
+    const bool next = FindRound::nextKeys().contains(keys);
+    if (next || FindRound::previousKeys().contains(keys)) {
+      event->accept();
+      if (event->type() == QEvent::KeyPress) findNext(!next);
+      return true;
+    }
+  }
   if (watched == find_ && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -204,7 +228,10 @@ bool TallDocumentView::eventFilter(QObject* watched, QEvent* event) {
 
 void TallDocumentView::findNext(bool backwards) {
   const QString wanted = find_->text();
-  if (wanted.isEmpty()) return;
+  if (wanted.isEmpty()) {
+    find_->setFocus();
+    return say(nothingToFindMessage());
+  }
   awaited_.reset();
   QTextDocument* doc = text_->document();
   const QTextCursor was = text_->textCursor();

@@ -49,6 +49,7 @@ class TallDocumentView : public QWidget {
   // The status line's text while the view shows a document.
   static QString shownMessage(const QString& path, int lines);
   static QString notFoundMessage(const QString& wanted);
+  static QString nothingToFindMessage();
   // A find's place is in the text read but not in the view yet.
   static QString stillFillingMessage(const QString& wanted);
 

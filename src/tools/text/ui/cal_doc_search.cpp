@@ -196,15 +196,13 @@ void CalDocSearch::awakeFromNib() {
 void CalDocSearch::addMenuItems(QMenu* menu) {
   QAction* next = menu->addAction(tr("Find &Next"));
   next->setObjectName(QStringLiteral("goSearchAction"));
-  // Both keys on every desktop: Qt's standard Find Next is F3 alone outside GNOME.
-  next->setShortcuts({QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_G)});
+  next->setShortcuts(pravella::FindRound::nextKeys());
   connect(next, &QAction::triggered, this, [this] {
     if (!replacing()) goSearchAction();
   });
   QAction* previous = menu->addAction(tr("Find Pre&vious"));
   previous->setObjectName(QStringLiteral("backSearchAction"));
-  previous->setShortcuts(
-      {QKeySequence(Qt::SHIFT | Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G)});
+  previous->setShortcuts(pravella::FindRound::previousKeys());
   connect(previous, &QAction::triggered, this, [this] {
     if (!replacing()) backSearchAction();
   });

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QDir>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QMenuBar>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -33,6 +35,7 @@
 
 #include "editors/ui/long_memo_layout.h"
 #include "editors/ui/search_window_cont.h"
+#include "editors/ui/tall_document_view.h"
 #include "editors/ui/temporary_highlights.h"
 #include "lang/builtins/startup.h"
 #include "lang/executor.h"
@@ -686,26 +689,88 @@ TEST_F(FindKeysTest, PastTheLastMatchTheSelectionStaysAndTheNoteSaysSo) {
         {kPrevious, 0, 3, kAbove},
         {kPrevious, 8, 11, kFromBottom}}},
   };
-  for (const bool sheet : {false, true}) {
-    QTextEdit* view = sheet ? memo : document;
+  // The memo sheet, the main memo, and the plain text view of a document too tall for the memo,
+  // over the main memo, with its own find field (its own status line, no note).
+  for (const char* where : {"main memo", "memo sheet", "tall view"}) {
+    const bool tall = where == std::string("tall view");
+    QTextEdit* memoView = where == std::string("memo sheet") ? memo : document;
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(sheet ? "memo sheet: " : "main memo: ") + c.name);
-      show(view, c.text, c.start, c.end);
+      SCOPED_TRACE(std::string(where) + ": " + c.name);
+      pravella::TallDocumentView* tallView = nullptr;
+      QTextCursor shown;
+      if (tall) {
+        tallView = pravella::showOverAsTall(document, QDir::home().filePath(QStringLiteral("tall.txt")), c.text);
+        ASSERT_FALSE(tallView->filling());
+        tallView->findField()->setText(QStringLiteral("dog"));
+        shown = tallView->textView()->textCursor();
+        shown.setPosition(c.start);
+        shown.setPosition(c.end, QTextCursor::KeepAnchor);
+        tallView->textView()->setTextCursor(shown);
+        tallView->textView()->setFocus();
+      } else {
+        show(memoView, c.text, c.start, c.end);
+      }
+      const QString idle = tall ? window.statusBar()->currentMessage() : QString();
+      const auto selected = [&] {
+        const QTextCursor now = tall ? tallView->textView()->textCursor() : memoView->textCursor();
+        return std::make_pair(now.selectionStart(), now.selectionEnd());
+      };
       for (size_t i = 0; i < c.steps.size(); ++i) {
         const Step& step = c.steps[i];
         SCOPED_TRACE("step " + std::to_string(i + 1) + ": " + step.keys.toString().toStdString());
         sounds.clear();
         type(step.keys);
-        EXPECT_EQ(selection(view), std::make_pair(step.start, step.end));
+        EXPECT_EQ(selected(), std::make_pair(step.start, step.end));
+        EXPECT_EQ(window.statusBar()->currentMessage(), step.said.isEmpty() ? idle : step.said);
+        if (tall) continue;
         EXPECT_EQ(search->replaceNoteField()->text(), step.said);
-        EXPECT_EQ(window.statusBar()->currentMessage(), step.said);
         const bool find = step.keys == kNext || step.keys == kNextG || step.keys == kPrevious || step.keys == kPreviousG;
-        if (find && (step.said == kBelow || step.said == kAbove || step.said == kNone || step.said == kOnly))
+        if (find && (step.said == kBelow || step.said == kAbove || step.said == kNone || step.said == kOnly)) {
           EXPECT_EQ(lastSound(), "Basso");
+        }
       }
-      EXPECT_EQ(view->toPlainText(), c.text);
+      if (tall) {
+        EXPECT_EQ(tallView->textView()->toPlainText(), c.text);
+        tallView->leave();
+      } else {
+        EXPECT_EQ(memoView->toPlainText(), c.text);
+      }
     }
   }
+}
+
+TEST_F(FindKeysTest, TheTallViewsFindFieldFindsByReturnAndShiftReturnAlike) {
+  pravella::TallDocumentView* tall =
+      pravella::showOverAsTall(document, QDir::home().filePath(QStringLiteral("tall.txt")), QStringLiteral("a dog b dog c"));
+  QLineEdit* field = tall->findField();
+  QTest::mouseClick(field, Qt::LeftButton);
+  QTest::keyClicks(field, QStringLiteral("DOG"));
+  const auto selected = [tall] {
+    return std::make_pair(tall->textView()->textCursor().selectionStart(), tall->textView()->textCursor().selectionEnd());
+  };
+  const struct {
+    Qt::KeyboardModifiers modifiers;
+    int start, end;
+    QString said;
+  } steps[] = {{{}, 2, 5, {}},
+               {{}, 8, 11, {}},
+               {{}, 8, 11, kBelow},
+               {Qt::ShiftModifier, 2, 5, {}},
+               {Qt::ShiftModifier, 2, 5, kAbove},
+               {Qt::ShiftModifier, 8, 11, kFromBottom}};
+  const QString idle = window.statusBar()->currentMessage();
+  for (const auto& step : steps) {
+    QTest::keyClick(field, Qt::Key_Return, step.modifiers);
+    EXPECT_EQ(selected(), std::make_pair(step.start, step.end));
+    EXPECT_EQ(window.statusBar()->currentMessage(), step.said.isEmpty() ? idle : step.said);
+  }
+  // No text to find: the field takes the focus and the status line says so.
+  field->clear();
+  tall->textView()->setFocus();
+  type(kNext);
+  EXPECT_TRUE(field->hasFocus());
+  EXPECT_EQ(window.statusBar()->currentMessage(), pravella::TallDocumentView::nothingToFindMessage());
+  tall->leave();
 }
 
 TEST_F(FindKeysTest, ALongMemoIsLaidOutDownToTheLastMatchAndStaysThere) {
