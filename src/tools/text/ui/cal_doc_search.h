@@ -3,10 +3,10 @@
 // the document views: the memo sheet's view or the finder's text view when it has the focus,
 // else the main memo. Driven by its panel, its menu items and by twelve cal_ notifications, so
 // that a program can set the texts, read them back and run every operation. Feedback is by
-// sound, and by a line for a Replace All in steps. Its panel is the search sheet of the main
-// window (side view 4), opened with the main memo's selection as the find text; opening it
-// closes the other side views, the memo sheet among them, so its buttons work on the main memo
-// and the menu items reach the memo sheet.
+// sound, and by a line for a Replace All in steps and for a find that found no more. Its panel
+// is the search sheet of the main window (side view 4), opened with the main memo's selection
+// as the find text; opening it closes the other side views, the memo sheet among them, so its
+// buttons work on the main memo and the menu items reach the memo sheet.
 
 #include <QObject>
 #include <QPointer>
