@@ -248,6 +248,22 @@ TEST_F(DocSearchTest, ReplaceAndNextInsertsAtAnEmptySelection) {
   EXPECT_EQ(count(), QStringLiteral("0"));
 }
 
+TEST_F(DocSearchTest, ReplaceAndNextPastTheLastMatchKeepsTheCaretAndNextGoesOnFromTheTop) {
+  show(document, QStringLiteral("ab ab"), 5, 3);
+  search->setFindStringForControl(QStringLiteral("ab"));
+  search->setReplaceStringForControl(QStringLiteral("X"));
+  click("Replace && Next");
+  EXPECT_EQ(textOf(document), QStringLiteral("ab X"));
+  EXPECT_EQ(document->textCursor().position(), 4);
+  EXPECT_FALSE(document->textCursor().hasSelection());
+  EXPECT_EQ(lastSound(), "Basso");
+  EXPECT_EQ(search->replaceNoteField()->text(), QStringLiteral("No more matches below: find again to go on from the top."));
+  click("Next");
+  EXPECT_EQ(document->textCursor().selectionStart(), 0);
+  EXPECT_EQ(document->textCursor().selectionEnd(), 2);
+  EXPECT_EQ(search->replaceNoteField()->text(), QStringLiteral("Went on from the top."));
+}
+
 TEST_F(DocSearchTest, LineEndClean_UpsRunTheirPasses) {
   struct Case {
     void (CalDocSearch::*action)();
