@@ -614,6 +614,12 @@ class FindKeysTest : public ::testing::Test {
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   }
+  // QTest's release of a modifier still reports it held: the tests after would see Shift down
+  // (a row selected by a call extends the selection then).
+  void TearDown() override {
+    QTest::keyRelease(&window, Qt::Key_Shift);
+    EXPECT_EQ(QGuiApplication::keyboardModifiers(), Qt::NoModifier);
+  }
 
   void show(QTextEdit* view, const QString& text, int start, int end) {
     view->setPlainText(text);
