@@ -4,15 +4,17 @@
 
 namespace pravella {
 
-bool FindRound::goesRound(const QTextDocument* doc, const QString& find, bool backwards, int start, int end) const {
+bool FindRound::goesRound(const QTextDocument* doc, int version, const QString& find, bool backwards, int start,
+                          int end) const {
   // An edit, another find text, a move of the caret or the other direction: a find of its own.
-  return doc && doc_ == doc && revision_ == doc->revision() && find_ == find && backwards_ == backwards &&
-         start_ == start && end_ == end;
+  return doc && doc_ == doc && version_ == version && find_ == find && backwards_ == backwards && start_ == start &&
+         end_ == end;
 }
 
-void FindRound::stopped(const QTextDocument* doc, const QString& find, bool backwards, int start, int end) {
+void FindRound::stopped(const QTextDocument* doc, int version, const QString& find, bool backwards, int start,
+                        int end) {
   doc_ = doc;
-  revision_ = doc ? doc->revision() : 0;
+  version_ = version;
   find_ = find;
   backwards_ = backwards;
   start_ = start;

@@ -16,10 +16,12 @@ namespace pravella {
 class FindRound {
  public:
   // Whether a find of `find` from the selection `start`..`end` of `doc` is the one that
-  // stopped at the end last: then it goes on from the other end.
-  bool goesRound(const QTextDocument* doc, const QString& find, bool backwards, int start, int end) const;
+  // stopped at the end last: then it goes on from the other end. `version` tells an edit of the
+  // text (its revision; a read-only view's text only added to keeps one).
+  bool goesRound(const QTextDocument* doc, int version, const QString& find, bool backwards, int start,
+                 int end) const;
   // A find found no more in its direction: the next such find goes round.
-  void stopped(const QTextDocument* doc, const QString& find, bool backwards, int start, int end);
+  void stopped(const QTextDocument* doc, int version, const QString& find, bool backwards, int start, int end);
   void clear() { doc_ = nullptr; }
 
   // The keys of Find Next and Find Previous, both on every desktop: Qt's standard Find Next is
@@ -34,7 +36,7 @@ class FindRound {
 
  private:
   QPointer<const QTextDocument> doc_;
-  int revision_ = 0;
+  int version_ = 0;
   QString find_;
   bool backwards_ = false;
   int start_ = 0, end_ = 0;

@@ -236,7 +236,9 @@ void TallDocumentView::findNext(bool backwards) {
   QTextDocument* doc = text_->document();
   const QTextCursor was = text_->textCursor();
   const int start = was.selectionStart(), end = was.selectionEnd();
-  const bool round = round_.goesRound(doc, wanted, backwards, start, end);
+  // Its text only grows at the end while it fills: a find that stopped meanwhile still goes round.
+  const int version = static_cast<int>(fill_);
+  const bool round = round_.goesRound(doc, version, wanted, backwards, start, end);
   const QTextDocument::FindFlags flags = backwards ? QTextDocument::FindBackward : QTextDocument::FindFlags();
   // While the view fills, the text read is searched too: what is not in the view yet comes
   // after all that is, and is selected once it is in.
@@ -276,7 +278,7 @@ void TallDocumentView::findNext(bool backwards) {
   if (!inRead && first.selectionStart() == start && first.selectionEnd() == end &&
       doc->find(wanted, start + 1).isNull())
     return say(FindRound::onlyMatchMessage(wanted));
-  round_.stopped(doc, wanted, backwards, start, end);
+  round_.stopped(doc, version, wanted, backwards, start, end);
   say(FindRound::noMoreMessage(backwards));
 }
 

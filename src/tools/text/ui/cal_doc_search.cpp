@@ -302,7 +302,7 @@ void CalDocSearch::findFromSelection(QTextEdit* view, const QString& find, const
   using pravella::FindRound;
   const QTextCursor selection = view->textCursor();
   const int start = selection.selectionStart(), end = selection.selectionEnd();
-  const bool round = round_.goesRound(view->document(), find, backwards, start, end);
+  const bool round = round_.goesRound(view->document(), view->document()->revision(), find, backwards, start, end);
   qsizetype at = -1;
   if (backwards) {
     // A match must end at or before the start of the selection.
@@ -321,7 +321,7 @@ void CalDocSearch::findFromSelection(QTextEdit* view, const QString& find, const
   if (first < 0) return sayFound(view, FindRound::noMatchMessage(find));
   if (first == start && end - start == find.size() && pravella::findtext::findForward(text, find, first + 1) < 0)
     return sayFound(view, FindRound::onlyMatchMessage(find));
-  round_.stopped(view->document(), find, backwards, start, end);
+  round_.stopped(view->document(), view->document()->revision(), find, backwards, start, end);
   sayFound(view, FindRound::noMoreMessage(backwards));
 }
 
