@@ -1,10 +1,19 @@
 // A movie clicked in the drawer's list plays at once. The movie drawer decodes the pictures of the playing
 // movie on a worker: another movie clicked in the drawer's list while one plays shows its own frames only,
-// never one of the movie before, and closing the drawer while a movie plays leaves nothing behind.
+// never one of the movie before, and closing or covering the drawer while a movie plays ends the
+// player's work.
 
+#include <QAbstractButton>
 #include <QDockWidget>
+#include <QMediaPlayer>
 #include <QTableWidget>
 #include <QThreadPool>
+#include <QVideoSink>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <utility>
 
 #include "app_fixture.h"
 #include "support/test_movie.h"
@@ -111,27 +120,67 @@ TEST_F(MovieDrawerSwitch, AnotherMovieClickedWhilePlayingShowsNoFrameOfTheOneBef
   }
 }
 
-TEST_F(MovieDrawerSwitch, ClosingTheDrawerWhileAMoviePlaysStopsIt) {
+// Closed by its ×, by the menu entry that opened it, or covered by the picture drawer opened
+// through the menu, the drawer takes the playing movie from the player: on the player's own
+// thread it is stopped and has no source, so its frames stop coming (a movie only stopped,
+// or only hidden, went on being decoded); opened again, the drawer plays its movie again.
+TEST_F(MovieDrawerSwitch, ClosingOrCoveringTheDrawerWhileAMoviePlaysEndsThePlayersWork) {
   const int row = rowOf(dayList(), 1, "clips.movd");
   ASSERT_GE(row, 0);
   QTest::mouseClick(dayList()->viewport(), Qt::LeftButton, Qt::NoModifier,
                     dayList()->visualItemRect(dayList()->item(row, 1)).center());
   ASSERT_TRUE(becomesTrue([&] { return shown(drawer()) && view() && movieList(); }, kLoadWait));
-  click(movieList(), rowOf(movieList(), 0, "a-grey.avi"));
-  ASSERT_TRUE(
-      becomesTrue([&] { return view()->file().endsWith("a-grey.avi") && view()->isLoaded(); }, kLoadWait));
-  ASSERT_TRUE(becomesTrue([&] { return view()->isPlaying() && shownNow() == Shown::Grey; }, kLoadWait));
 
-  clickMenuItem(menuEntry({"&Tools", "Mo&vies"}));
-  EXPECT_TRUE(becomesTrue([&] { return !shown(drawer()) && !view()->isPlaying(); }, kLoadWait));
+  const std::pair<const char*, std::function<void()>> closers[] = {
+      {"the drawer's close button",
+       [&] {
+         auto* close = drawer()->findChild<QAbstractButton*>("qt_dockwidget_closebutton");
+         ASSERT_TRUE(close && close->isVisible());
+         QTest::mouseClick(close, Qt::LeftButton);
+       }},
+      {"Tools > Movies", [&] { clickMenuItem(menuEntry({"&Tools", "Mo&vies"})); }},
+      {"Tools > Pictures", [&] { clickMenuItem(menuEntry({"&Tools", "&Pictures"})); }},
+  };
+  for (const auto& [name, closeIt] : closers) {
+    SCOPED_TRACE(name);
+    if (!shown(drawer())) clickMenuItem(menuEntry({"&Tools", "Mo&vies"}));
+    ASSERT_TRUE(becomesTrue([&] { return shown(drawer()) && movieList(); }, kLoadWait));
+    click(movieList(), rowOf(movieList(), 0, "a-grey.avi"));
+    ASSERT_TRUE(
+        becomesTrue([&] { return view()->file().endsWith("a-grey.avi") && view()->isLoaded(); }, kLoadWait));
+    ASSERT_TRUE(becomesTrue([&] { return view()->isPlaying() && shownNow() == Shown::Grey; }, kLoadWait));
+    auto* player = qobject_cast<QMediaPlayer*>(view()->player());
+    ASSERT_NE(player, nullptr);
+    // Counted where the backend hands them over, on its rendering thread.
+    const auto frames = std::make_shared<std::atomic<int>>(0);
+    const QMetaObject::Connection counting = QObject::connect(
+        player->videoSink(), &QVideoSink::videoFrameChanged, player->videoSink(), [frames] { ++*frames; },
+        Qt::DirectConnection);
+    ASSERT_TRUE(becomesTrue([&] { return *frames >= 2; }, kLoadWait));
 
-  // Another drawer opened in its place hides it as well: the movie stops, not decoding unseen.
-  clickMenuItem(menuEntry({"&Tools", "Mo&vies"}));
-  ASSERT_TRUE(becomesTrue([&] { return shown(drawer()) && movieList(); }, kLoadWait));
-  click(movieList(), rowOf(movieList(), 0, "a-grey.avi"));
-  ASSERT_TRUE(becomesTrue([&] { return view()->isPlaying() && shownNow() == Shown::Grey; }, kLoadWait));
-  clickMenuItem(menuEntry({"&Tools", "&Pictures"}));
-  EXPECT_TRUE(becomesTrue([&] { return !shown(drawer()) && !view()->isPlaying(); }, kLoadWait));
+    closeIt();
+    EXPECT_TRUE(becomesTrue([&] { return !shown(drawer()) && !view()->isPlaying(); }, kLoadWait));
+    // Asked on the player's thread, where the backend lives.
+    const auto backendNow = [player] {
+      std::pair<QMediaPlayer::PlaybackState, QUrl> now;
+      QMetaObject::invokeMethod(
+          player, [&] { now = {player->playbackState(), player->source()}; }, Qt::BlockingQueuedConnection);
+      return now;
+    };
+    EXPECT_TRUE(becomesTrue(
+        [&] {
+          const auto [state, source] = backendNow();
+          return state == QMediaPlayer::StoppedState && source.isEmpty();
+        },
+        kLoadWait))
+        << "still " << s(backendNow().second.toString());
+    // With no source the backend's decoding and rendering threads are gone: no frame after.
+    const int after = *frames;
+    (void)backendNow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(*frames, after);
+    QObject::disconnect(counting);
+  }
   // The window goes with the test now, while the decoding of the last frame asked for may
   // still run.
 }

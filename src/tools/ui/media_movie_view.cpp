@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
@@ -36,11 +37,11 @@ MediaMovieView::MediaMovieView(QWidget* parent)
   still_->setMinimumSize(1, 1);
   still_->hide();
   playButton_->setAutoRaise(true);
-  connect(playButton_, &QToolButton::clicked, this, [this] { isPlaying() ? pause() : play(); });
+  connect(playButton_, &QToolButton::clicked, this, [this] { playsOrWillPlay() ? pause() : play(); });
   slider_->setRange(0, 0);
-  connect(slider_, &QSlider::sliderMoved, this, [this](int position) {
-    if (player_) player_->setPosition(position);
-  });
+  // Every move the user makes (a drag, a key, a click beside the handle, the wheel) is an
+  // action; the backend's own position reports set the value without one.
+  connect(slider_, &QSlider::actionTriggered, this, [this] { seekTo(slider_->sliderPosition()); });
 
   auto* bar = new QHBoxLayout;
   bar->setContentsMargins(2, 0, 2, 0);
@@ -66,14 +67,21 @@ bool MediaMovieView::ensurePlayer() {
     return false;
   }
   player::PlayerEvents events;
-  events.durationChanged = [this](qint64 d) { slider_->setRange(0, static_cast<int>(d)); };
+  events.durationChanged = [this](qint64 d) {
+    slider_->setRange(0, static_cast<int>(d));
+    updateControls();
+  };
   events.positionChanged = [this](qint64 p) {
-    if (!slider_->isSliderDown()) slider_->setValue(static_cast<int>(p));
+    // (Before the movie is loaded the backend tells 0, not the position chosen meanwhile.)
+    if (!slider_->isSliderDown() && seekWanted_ < 0) slider_->setValue(static_cast<int>(p));
   };
   events.playbackStateChanged = [this] { updateControls(); };
   events.mediaStatusChanged = [this](player::MediaStatus s) {
     if (s == player::MediaStatus::Loaded && !path_.isEmpty() && !loaded_ && !failed_) {
       loaded_ = true;
+      // What was chosen while it opened, in the order the backend needs: where, then whether.
+      if (seekWanted_ >= 0) player_->setPosition(std::exchange(seekWanted_, -1));
+      if (std::exchange(playWanted_, false)) player_->play();
       emit loaded();
     }
     // The backend tells one bad file both as a status and as an error: said once.
@@ -105,6 +113,7 @@ void MediaMovieView::openMovie() {
   struct Opened {
     movie::MovieSourcePtr source;
     std::shared_ptr<std::vector<double>> starts;  // when each frame starts, in microseconds
+    double lengthUs = 0;
   };
   pravella::runAside<Opened>(
       this,
@@ -115,6 +124,7 @@ void MediaMovieView::openMovie() {
           opened.starts->push_back(at * 1e6 / movie::kMovieTimeScale);
           at += static_cast<double>(opened.source->frameDuration(i));
         }
+        opened.lengthUs = at * 1e6 / movie::kMovieTimeScale;
         return opened;
       },
       [this, opening](Opened opened) {
@@ -124,11 +134,13 @@ void MediaMovieView::openMovie() {
         screen_->show();
         player_->setSource(QUrl::fromLocalFile(path_));
         sourceGiven_ = true;
-        if (std::exchange(playOnceGiven_, false)) player_->play();
         // A file our decoding does not open (sound alone, say) is the backend's to play, with
         // its own pictures, or to refuse in its own words.
         const movie::MovieSourcePtr source = opened.source;
         if (!source) return;
+        // Its length known, a position can be chosen while the backend opens it (the backend
+        // tells its own length once it has).
+        slider_->setRange(0, static_cast<int>(std::llround(opened.lengthUs / 1000)));
         const std::shared_ptr<std::vector<double>> starts = opened.starts;
         // The backend stamps its frames in the file's own clock, where a stream may start late.
         const double first = static_cast<double>(source->firstFrameMicroseconds());
@@ -181,8 +193,10 @@ void MediaMovieView::setFile(const QString& path) {
   loaded_ = false;
   failed_ = false;
   sourceGiven_ = false;
-  playOnceGiven_ = false;
+  playWanted_ = false;
+  putAway_ = false;
   path_ = path;
+  resetSlider();
   // A still picture, or the note that a movie is being opened, gives way.
   stillShown_ = false;
   still_->clear();
@@ -211,21 +225,40 @@ void MediaMovieView::setFile(const QString& path) {
 
 void MediaMovieView::play() {
   if (path_.isEmpty() || !player_ || stillShown_) return;
-  // Asked while the movie is opened: it plays once the backend has it.
-  if (sourceGiven_)
+  // Asked while the movie is opened: it plays once the backend has it loaded (a play given
+  // to the backend before, then a pause, played on from the start).
+  if (loaded_)
     player_->play();
   else
-    playOnceGiven_ = true;
+    playWanted_ = true;
+  updateControls();
 }
 
 void MediaMovieView::pause() {
-  playOnceGiven_ = false;
+  playWanted_ = false;
   if (player_) player_->pause();
+  updateControls();
 }
 
 void MediaMovieView::stop() {
-  playOnceGiven_ = false;
+  playWanted_ = false;
+  seekWanted_ = -1;
   if (player_) player_->stop();
+  updateControls();
+}
+
+void MediaMovieView::seekTo(qint64 ms) {
+  if (!player_ || path_.isEmpty() || stillShown_ || failed_) return;
+  if (loaded_)
+    player_->setPosition(ms);
+  else
+    seekWanted_ = ms;
+}
+
+void MediaMovieView::resetSlider() {
+  seekWanted_ = -1;
+  slider_->setRange(0, 0);
+  slider_->setValue(0);
 }
 
 bool MediaMovieView::isPlaying() const { return loaded_ && !stillShown_ && player_ && player_->isPlaying(); }
@@ -259,7 +292,9 @@ QString MediaMovieView::ofFile(const QString& reason) const {
 void MediaMovieView::fail(const QString& reason) {
   loaded_ = false;
   failed_ = true;
+  playWanted_ = false;
   if (player_) player_->stop();
+  resetSlider();
   blank();
   updateControls();
   emit failed(reason);
@@ -274,14 +309,52 @@ void MediaMovieView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // A movie is likely chosen next: the player's libraries load meanwhile, off the window's thread.
   player::loadMediaPlayerAside();
+  // Opened again after the window's other work: the drawer shown is often given another file
+  // at once.
+  if (putAway_)
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (!putAway_ || !isVisible()) return;
+          const qint64 at = putAwayAt_;
+          setFile(path_);
+          if (at > 0) seekWanted_ = at;  // where it was, paused
+        },
+        Qt::QueuedConnection);
+  updateControls();
+}
+
+void MediaMovieView::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // (A window minimised is the window system's hide: the movie goes on there.)
+  if (!event->spontaneous()) putAway();
+}
+
+void MediaMovieView::putAway() {
+  if (!player_ || path_.isEmpty() || stillShown_ || failed_ || putAway_) return;
+  ++opening_;  // an open under way is dropped
+  loaded_ = false;
+  sourceGiven_ = false;
+  playWanted_ = false;
+  putAway_ = true;
+  putAwayAt_ = slider_->value();
+  // Stopped and given no movie on its own thread: its decoding ends there, the window not
+  // waiting for it.
+  player_->stop();
+  player_->setSource(QUrl());
+  player_->setFrameSource({});
+  resetSlider();
+  blank();
   updateControls();
 }
 
 void MediaMovieView::updateControls() {
   playButton_->setEnabled(!path_.isEmpty());
+  // Nothing to move along before a length is known (nothing open, a file that failed).
+  slider_->setEnabled(slider_->maximum() > 0);
   // The style reads its icons from image files: not before the view is first shown.
   if (!isVisible()) return;
-  playButton_->setIcon(style()->standardIcon(isPlaying() ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+  playButton_->setIcon(style()->standardIcon(playsOrWillPlay() ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
 }
 
 }  // namespace pravella::tools

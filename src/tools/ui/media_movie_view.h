@@ -30,11 +30,14 @@ class MediaMovieView : public QWidget {
   QString file() const { return path_; }
   void clear() { setFile(QString()); }
 
-  // Asked while a movie is being opened, it plays once opened.
+  // Asked while a movie is being opened, it plays once opened; a pause asked after it, or a
+  // position chosen meanwhile, holds as well (the latest choice wins).
   void play();
   void pause();
   void stop();
   bool isPlaying() const;
+  // Playing, or asked to play once opened: what the play/pause button shows and undoes.
+  bool playsOrWillPlay() const { return isPlaying() || playWanted_; }
   // True once the shown movie is loaded and can play.
   bool isLoaded() const;
   // The still picture shown in place of a movie (its pixmap null until decoded).
@@ -53,6 +56,9 @@ class MediaMovieView : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // Hidden (its drawer closed or covered), a movie is taken from the player, which would decode
+  // it unseen; shown again, it is opened again where it was, paused.
+  void hideEvent(QHideEvent* event) override;
 
  private:
   // False (the view failed, saying why) when movies cannot be played here.
@@ -64,6 +70,11 @@ class MediaMovieView : public QWidget {
   // The reason with the name of the file shown before it.
   QString ofFile(const QString& reason) const;
   void blank();
+  // The slider's choice: to the player once it has the movie, kept until then.
+  void seekTo(qint64 ms);
+  // The position slider at 0 of nothing, as for a movie not yet known.
+  void resetSlider();
+  void putAway();
 
   // Our own decoding of the shown file, opened aside before the backend is given the file, for
   // the pictures of its frames (the backend's own conversion gets the colours of many formats
@@ -77,7 +88,12 @@ class MediaMovieView : public QWidget {
   int opening_ = 0;  // counts the files shown: a movie opened for an older one is dropped
   bool loaded_ = false;
   bool sourceGiven_ = false;   // the backend has the shown movie (it is opened)
-  bool playOnceGiven_ = false;  // play was asked while it was opened
+  // Asked before the player reported the movie loaded, applied then: play, and a position
+  // (-1: none).
+  bool playWanted_ = false;
+  qint64 seekWanted_ = -1;
+  bool putAway_ = false;  // hidden while it showed a movie: the player was given none
+  qint64 putAwayAt_ = 0;  // where it was then
   bool failed_ = false;  // the shown file failed: a later "loaded" status is stale
   std::unique_ptr<player::MoviePlayer> player_;
   QWidget* screen_;  // the video output once made; a plain stand-in before

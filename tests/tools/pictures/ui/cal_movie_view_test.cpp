@@ -12,20 +12,29 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMediaPlayer>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <QVideoSink>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +100,74 @@ class MovieDrawer : public testing::Test {
   void key(int k) { QTest::keyClick(drawer->movieListView(), static_cast<Qt::Key>(k)); }
   MediaMovieView* view() const { return drawer->movieView(); }
   QMediaPlayer* player() const { return qobject_cast<QMediaPlayer*>(view()->player()); }
+  QSlider* slider() const { return view()->findChild<QSlider*>(); }
+  QToolButton* playButton() const { return view()->findChild<QToolButton*>(); }
+
+  // The backend's state, asked on the player's thread where it lives.
+  struct BackendNow {
+    QMediaPlayer::PlaybackState state = QMediaPlayer::StoppedState;
+    qint64 position = 0;
+  };
+  BackendNow backendNow() const {
+    BackendNow now;
+    QMediaPlayer* p = player();
+    QMetaObject::invokeMethod(
+        p, [&] { now = {p->playbackState(), p->position()}; }, Qt::BlockingQueuedConnection);
+    return now;
+  }
+
+  // Holds the player's thread, as a slow open does, until released (at the latest when the
+  // hold goes).
+  class Hold {
+   public:
+    explicit Hold(QObject* player) {
+      QMetaObject::invokeMethod(
+          player,
+          [state = state_] {
+            state->held = true;
+            (void)state->release.tryAcquire(1, 120000);
+          },
+          Qt::QueuedConnection);
+    }
+    ~Hold() { release(); }
+    bool held() const { return state_->held; }
+    void release() {
+      if (!std::exchange(released_, true)) state_->release.release();
+    }
+
+   private:
+    struct State {
+      QSemaphore release;
+      std::atomic<bool> held{false};
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+    bool released_ = false;
+  };
+
+  // The slider's handle dragged by the mouse to `fraction` of the slider's width.
+  static void drag(QSlider* slider, double fraction) {
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    option.singleStep = slider->singleStep();
+    option.pageStep = slider->pageStep();
+    option.subControls = QStyle::SC_All;
+    const QPoint from =
+        slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+    const QPoint to(static_cast<int>(slider->width() * fraction), from.y());
+    const auto send = [slider](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+      QMouseEvent event(type, at, slider->mapToGlobal(at), button, held, Qt::NoModifier);
+      QApplication::sendEvent(slider, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+  }
 
   std::shared_ptr<pravella::dialogs::Scripted> dialogs;
   std::unique_ptr<CalMovieView> drawer;
@@ -257,6 +334,97 @@ TEST_F(MovieDrawer, AMovieChosenOpensOffTheWindowsThreadAndNoFrameOfTheOneBefore
   EXPECT_FALSE(beforeShown);
   EXPECT_EQ(player()->source(), QUrl::fromLocalFile(shown + "/c.mov"));
   EXPECT_TRUE(becomesTrue([&] { return view()->isPlaying(); }, kLoadWait));
+}
+
+// A pause clicked, or the position slider dragged, while a movie chosen by the list's key is
+// opened (read aside for its frames' times, or given to the player whose thread is held, as by
+// a slow open) holds once the player has it: the latest choice wins, a pause stays paused and
+// the movie starts where the slider was left (the play asked before the pause was given to the
+// player, which played on from the start).
+TEST_F(MovieDrawer, APauseOrPositionChosenWhileAMovieOpensHoldsOnceItIsOpen) {
+  shown = folder("opening.movd", {"a.avi"});
+  ASSERT_TRUE(pravella::test::writeManyFramesMovie(shown + "/c.mov", 20000));  // 33 s
+  const double length = 20000 * 1000.0 / 600;
+  drawer->movieDrawer()->resize(500, 500);
+  NotificationCenter::defaultCenter().post("cal_openMovieView");
+  ASSERT_TRUE(becomesTrue([&] { return view()->isLoaded(); }, kLoadWait));
+  ASSERT_NE(player(), nullptr);
+
+  enum class While { ReadAside, PlayerHeld };
+  struct Case {
+    const char* name;
+    While when;
+    double dragTo;  // 0: the slider is not moved
+    bool pause;
+  };
+  const Case cases[] = {
+      {"pause while read aside", While::ReadAside, 0, true},
+      {"pause while the player's thread is held", While::PlayerHeld, 0, true},
+      {"slider while held", While::PlayerHeld, 0.7, false},
+      {"slider then pause while held", While::PlayerHeld, 0.6, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    key(Qt::Key_Up);  // a.avi, c.mov in turn: the list wraps
+    if (view()->file().endsWith("a.avi")) key(Qt::Key_Up);
+    ASSERT_TRUE(view()->file().endsWith("c.mov"));
+    std::unique_ptr<Hold> hold;
+    if (c.when == While::PlayerHeld) {
+      // Our own read of its frames' times done, the player is given it behind the hold.
+      hold = std::make_unique<Hold>(player());
+      ASSERT_TRUE(becomesTrue([&] { return hold->held(); }));
+      ASSERT_TRUE(becomesTrue([] { return pravella::asideWorkGoing() == 0; }, kLoadWait));
+      QCoreApplication::sendPostedEvents();
+      // Its length is known by now: the slider can be moved.
+      EXPECT_NEAR(slider()->maximum(), length, 100);
+    }
+    ASSERT_FALSE(view()->isLoaded());
+    qint64 chosen = -1;
+    if (c.dragTo > 0) {
+      ASSERT_TRUE(slider()->isEnabled());
+      drag(slider(), c.dragTo);
+      chosen = slider()->value();
+      EXPECT_GT(chosen, length * c.dragTo * 0.8);
+    }
+    if (c.pause) QTest::mouseClick(playButton(), Qt::LeftButton);
+    if (hold) hold->release();
+    ASSERT_TRUE(becomesTrue([&] { return view()->isLoaded(); }, kLoadWait));
+    // What the view asked once it was loaded has reached the player.
+    BackendNow now = backendNow();
+    if (c.pause) {
+      EXPECT_NE(now.state, QMediaPlayer::PlayingState);
+      EXPECT_FALSE(view()->isPlaying());
+      EXPECT_NEAR(static_cast<double>(now.position), chosen < 0 ? 0.0 : static_cast<double>(chosen), 500);
+    } else {
+      EXPECT_TRUE(becomesTrue([&] { return (now = backendNow()).position > chosen; }, kLoadWait));
+      EXPECT_EQ(now.state, QMediaPlayer::PlayingState);
+      EXPECT_LT(now.position, chosen + 5000);
+    }
+  }
+}
+
+// A named pipe chosen by the list's key after a playing movie fails without being opened: the
+// position slider goes back to 0, with nothing to move along.
+TEST_F(MovieDrawer, ANamedPipeAfterAPlayingMovieSetsTheSliderBackToNothing) {
+  shown = folder("pipe.movd", {});
+  ASSERT_TRUE(pravella::test::writeGreyMovie(shown + "/a.avi", 100));  // ten seconds
+  ASSERT_EQ(::mkfifo(QFile::encodeName(shown + "/b.mov").constData(), 0600), 0);
+  NotificationCenter::defaultCenter().post("cal_openMovieView");
+  ASSERT_TRUE(becomesTrue([&] { return view()->isPlaying() && slider()->value() > 0; }, kLoadWait));
+  EXPECT_TRUE(slider()->isEnabled());
+
+  QSignalSpy failed(view(), &MediaMovieView::failed);
+  key(Qt::Key_Down);
+  ASSERT_EQ(failed.count(), 1);
+  EXPECT_EQ(failed.first().first().toString(), "b.mov is a named pipe, which is not opened.");
+  EXPECT_EQ(slider()->value(), 0);
+  EXPECT_FALSE(slider()->isEnabled());
+  // Taken out of the view, and the movie's last position reports gone by: still 0.
+  ASSERT_TRUE(becomesTrue([&] { return view()->file().isEmpty(); }, kLoadWait));
+  (void)backendNow();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(slider()->value(), 0);
+  EXPECT_FALSE(slider()->isEnabled());
 }
 
 TEST_F(MovieDrawer, DeleteMovesTheFileToTheTrashAndRemoveKeepsIt) {
