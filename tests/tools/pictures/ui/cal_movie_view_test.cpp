@@ -365,8 +365,12 @@ TEST_F(MovieDrawer, APauseOrPositionChosenWhileAMovieOpensHoldsOnceItIsOpen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    key(Qt::Key_Up);  // a.avi, c.mov in turn: the list wraps
-    if (view()->file().endsWith("a.avi")) key(Qt::Key_Up);
+    // From a.avi, loaded (its slider a second long), to c.mov: the list wraps.
+    if (!view()->file().endsWith("a.avi")) {
+      key(Qt::Key_Up);
+      ASSERT_TRUE(becomesTrue([&] { return view()->isLoaded(); }, kLoadWait));
+    }
+    key(Qt::Key_Up);
     ASSERT_TRUE(view()->file().endsWith("c.mov"));
     std::unique_ptr<Hold> hold;
     if (c.when == While::PlayerHeld) {
