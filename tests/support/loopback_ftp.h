@@ -21,9 +21,15 @@ class LoopbackFtp {
                           password, QString::number(bytesPerSecond)};
     if (!mode.isEmpty()) arguments << mode.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     server_.start(QStringLiteral("/usr/bin/python3"), arguments);
-    if (!server_.waitForStarted(5000)) return;
-    if (!server_.waitForReadyRead(10000)) {
-      error_ = QString::fromUtf8(server_.readAllStandardError());
+    // Deadlines for a loaded machine (Python's start took over 10 s beside eight busy loops),
+    // never a measure.
+    if (!server_.waitForStarted(kStartMs)) {
+      error_ = server_.errorString();
+      return;
+    }
+    if (!server_.waitForReadyRead(kStartMs)) {
+      error_ = QStringLiteral("no port within %1 s: ").arg(kStartMs / 1000) +
+               QString::fromUtf8(server_.readAllStandardError());
       return;
     }
     port_ = QString::fromLatin1(server_.readLine()).trimmed();
@@ -40,6 +46,7 @@ class LoopbackFtp {
   const QString& error() const { return error_; }
 
  private:
+  static constexpr int kStartMs = 120000;
   QProcess server_;
   QString port_;
   QString error_;

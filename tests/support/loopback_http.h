@@ -22,10 +22,11 @@ class LoopbackHttp {
     else
       server_.start(QStringLiteral("/usr/bin/python3"),
                     {"-u", QStringLiteral(PRAVELLA_TEST_DATA_DIR "/net/web/http_server.py"), folder, mode});
-    if (!server_.waitForStarted(10000)) return;
+    // Deadlines for a loaded machine, never a measure.
+    if (!server_.waitForStarted(120000)) return;
     static const QRegularExpression kPort(QStringLiteral("port (\\d+)"));
     QByteArray said;
-    while (port_ == 0 && server_.waitForReadyRead(10000)) {
+    while (port_ == 0 && server_.waitForReadyRead(120000)) {
       said += server_.readAll();
       const auto m = kPort.match(QString::fromUtf8(said));
       if (m.hasMatch()) port_ = m.captured(1).toInt();

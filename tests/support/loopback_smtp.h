@@ -3,6 +3,7 @@
 // handler of tests/net/mail/smtp_store.py, which keeps each accepted message as N.eml in a
 // folder and refuses recipients whose address begins with "refuse". Stopped by its pid.
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -37,8 +38,11 @@ class LoopbackSmtp {
       server_.start(QStringLiteral("/usr/bin/python3"),
                     {"-m", "aiosmtpd", "-n", "-c", "smtp_store.Store", "-l",
                      QStringLiteral("127.0.0.1:%1").arg(port), folder});
-      if (!server_.waitForStarted(10000)) return;
-      for (int attempt = 0; attempt < 400; ++attempt) {
+      // Deadlines for a loaded machine (Python's start can take tens of seconds beside eight
+      // busy loops), never a measure.
+      if (!server_.waitForStarted(120000)) return;
+      const QDeadlineTimer deadline(120000);
+      while (!deadline.hasExpired()) {
         if (greets(port)) {
           port_ = port;
           return;
