@@ -6,8 +6,8 @@
 // done, the time to that, and how much the resident memory grew:
 // - highlight: "q" selected, Highlight All clicked, until its sound; then Ctrl+End (until the
 //   last hits are drawn) and the view's end (its destruction);
-// - replace: Replace All of "q" by "r" clicked; then Ctrl+Z to the memo; each also until the
-//   memo is laid out to its end again;
+// - replace: Replace All of "q" by "r" clicked; then Ctrl+Z to the memo, then Ctrl+Shift+Z;
+//   each also until the memo is laid out to its end again;
 // - outline: Tools > Outline, until its 300,000 rows show; its Rebuild clicked, until its sound;
 //   then a heading typed at the top and the rebuild the calendar asks for a second after
 //   typing, until it shows.
@@ -160,14 +160,21 @@ void replaceCase(int lines) {
   report("Replace All", clock, steps, before);
   if (search.numOfReplacedField()->text() != QString::number(lines)) std::_Exit(6);
   laidOutToEnd(memo, clock, steps, before);
+  QString replaced = text;
+  replaced.replace(QLatin1Char('q'), QLatin1Char('r'));
   memo.view->setFocus();
-  steps.restart();
-  clock.restart();
-  QTest::keyClick(memo.view, Qt::Key_Z, Qt::ControlModifier);
-  QApplication::processEvents();
-  report("Ctrl+Z after it", clock, steps, before);
-  if (memo.view->toPlainText() != text) std::_Exit(7);
-  laidOutToEnd(memo, clock, steps, before);
+  // The undo, then the redo: each until it is all in (it may go in turns, the memo's input held).
+  const pravella::LongMemoMoves* moves = pravella::LongMemoMoves::of(memo.view);
+  for (const bool undo : {true, false}) {
+    steps.restart();
+    clock.restart();
+    QTest::keyClick(memo.view, Qt::Key_Z, undo ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+    if (!QTest::qWaitFor([&] { return !moves->walking(); }, 600000)) std::_Exit(5);
+    QApplication::processEvents();
+    report(undo ? "Ctrl+Z after it" : "Ctrl+Shift+Z after that", clock, steps, before);
+    if (memo.view->toPlainText() != (undo ? text : replaced)) std::_Exit(7);
+    laidOutToEnd(memo, clock, steps, before);
+  }
   std::_Exit(0);
 }
 

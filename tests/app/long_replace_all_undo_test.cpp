@@ -3,6 +3,8 @@
 // left it, and the memo stays whole.
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QMenu>
@@ -11,7 +13,12 @@
 #include <QWindow>
 
 #include "app/desk_tools.h"
+#include "editors/ui/long_memo_layout.h"
 #include "app_fixture.h"
+#include "diary/ui/calcndar.h"
+#include "diary/ui/side_view_drawers.h"
+#include "editors/ui/tall_document_read.h"
+#include "unsaved_edits.h"
 #include "tools/text/ui/cal_doc_search.h"
 
 namespace {
@@ -28,6 +35,10 @@ class LongReplaceAllUndo : public App {
     ASSERT_TRUE(waitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
     QTest::keyClick(QApplication::activePopupWidget(), key);
     ASSERT_TRUE(waitFor([] { return !QApplication::activePopupWidget(); }));
+  }
+  // The undo or redo of a Replace All made in spans goes in turns, the memo's input held.
+  void untilUnheld() {
+    ASSERT_TRUE(waitFor([this] { return !pravella::LongMemoMoves::of(memo())->walking(); }, 60000));
   }
 };
 
@@ -55,31 +66,96 @@ TEST_F(LongReplaceAllUndo, TheCaretStaysAtTheTopThroughUndoAndRedo) {
 
   memo()->setFocus();
   QTest::keyClick(memo(), Qt::Key_Z, Qt::ControlModifier);
+  untilUnheld();
   EXPECT_EQ(memo()->toPlainText(), text);
   EXPECT_EQ(memo()->textCursor().position(), 0);
   QTest::keyClick(memo(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  untilUnheld();
   EXPECT_EQ(memo()->toPlainText(), replaced);
   EXPECT_EQ(memo()->textCursor().position(), 0);
   contextMenuKey(Qt::Key_U);
+  untilUnheld();
   EXPECT_EQ(memo()->toPlainText(), text);
   EXPECT_EQ(memo()->textCursor().position(), 0);
   contextMenuKey(Qt::Key_R);
+  untilUnheld();
   EXPECT_EQ(memo()->toPlainText(), replaced);
   EXPECT_EQ(memo()->textCursor().position(), 0);
   // And the Edit menu's.
   ASSERT_TRUE(memo()->hasFocus());
   clickMenuItem(action("editUndoAction"));
+  untilUnheld();
   EXPECT_EQ(memo()->toPlainText(), text);
   EXPECT_EQ(memo()->textCursor().position(), 0);
   clickMenuItem(action("editRedoAction"));
+  untilUnheld();
   EXPECT_EQ(memo()->toPlainText(), replaced);
   EXPECT_EQ(memo()->textCursor().position(), 0);
   // With nothing to take back after a word typed and undone, Redo makes it again.
   QTest::keyClicks(memo(), "xy");
   clickMenuItem(action("editUndoAction"));
+  untilUnheld();
   EXPECT_EQ(memo()->toPlainText(), replaced);
   clickMenuItem(action("editRedoAction"));
+  untilUnheld();
   EXPECT_EQ(memo()->toPlainText(), "xy" + replaced);
+}
+
+// The memo sheet's own text, 930,000 characters as rich text, read in from its file by the start
+// (aside, then built in steps): the redo of a Replace All on it, by its keys and by the Edit
+// menu, leaves the caret at the top as the Replace All and its undo did.
+class LongReplaceAllUndoOfARead : public LongReplaceAllUndo {
+ protected:
+  void SetUp() override {}
+};
+
+TEST_F(LongReplaceAllUndoOfARead, TheRedoOnTheMemoSheetReadFromItsFileLeavesTheCaretAtTheTop) {
+  const QString line = "ab oooooo oooooo oooooo oooooo";
+  ASSERT_TRUE(QDir().mkpath(sheetFile()));
+  {
+    QFile file(sheetFile() + "/TXT.rtf");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl\\f0\\fswiss Helvetica;}\\f0\\fs24\n";
+    for (int i = 0; i < 30000; ++i) rtf += line.toLatin1() + "\\par\n";
+    rtf += "}";
+    file.write(rtf);
+  }
+  App::SetUp();
+  QTextEdit* sheet = calendar().memoSheet()->toggleMemoField();
+  ASSERT_TRUE(waitFor([] { return pravella::asideReadsGoing() == 0 && pravella::asideFillsGoing() == 0; }, 120000));
+  const QString text = (line + "\n").repeated(30000);
+  ASSERT_TRUE(sheet->toPlainText().startsWith(text));
+  const QString before = sheet->toPlainText();
+  CalDocSearch* search = app->deskTools().docSearch();
+  search->findStringField()->setText("o");
+  search->replaceStringField()->setText("Q");
+  clickMenuItem(action("toggleMemoSheetAction"));
+  ASSERT_TRUE(waitFor([sheet] { return sheet->isVisible(); }));
+  QTest::mouseClick(sheet->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+  ASSERT_TRUE(sheet->hasFocus());
+  typeShortcut(action("replaceAllAction")->shortcut());
+  ASSERT_TRUE(waitFor([search] { return !search->replacing(); }, 120000));
+  QString replaced = before;
+  replaced.replace("o", "Q");
+  ASSERT_EQ(sheet->toPlainText(), replaced);
+  EXPECT_EQ(sheet->textCursor().position(), 0);
+  const auto unheld = [sheet] { return !pravella::LongMemoMoves::of(sheet)->walking(); };
+  QTest::keyClick(sheet, Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_TRUE(waitFor(unheld, 60000));
+  ASSERT_EQ(sheet->toPlainText(), before);
+  EXPECT_EQ(sheet->textCursor().position(), 0);
+  QTest::keyClick(sheet, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(waitFor(unheld, 60000));
+  ASSERT_EQ(sheet->toPlainText(), replaced);
+  EXPECT_EQ(sheet->textCursor().position(), 0);
+  clickMenuItem(action("editUndoAction"));
+  ASSERT_TRUE(waitFor(unheld, 60000));
+  ASSERT_EQ(sheet->toPlainText(), before);
+  EXPECT_EQ(sheet->textCursor().position(), 0);
+  clickMenuItem(action("editRedoAction"));
+  ASSERT_TRUE(waitFor(unheld, 60000));
+  ASSERT_EQ(sheet->toPlainText(), replaced);
+  EXPECT_EQ(sheet->textCursor().position(), 0);
 }
 
 }  // namespace

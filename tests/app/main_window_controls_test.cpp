@@ -22,6 +22,7 @@
 #include "diary/ui/pravella.h"
 #include "diary/ui/side_view_drawers.h"
 #include "editors/ui/cal_tool.h"
+#include "editors/ui/long_memo_layout.h"
 #include "platform/notification_center.h"
 #include "tools/finder/ui/cal_finder.h"
 #include "tools/finder/ui/finder_text_view.h"
@@ -155,7 +156,8 @@ TEST_F(Controls, TheMemoSheetIsReachedByTheFindMenuItems) {
 
 TEST_F(Controls, RedoOfALongReplaceAllOnTheMemoSheetLeavesTheCaretAtTheTop) {
   // As long as a sheet of 30,000 lines: the redo, like the Replace All and its undo, leaves the
-  // caret at the top, by its keys and by the Edit menu.
+  // caret at the top, by its keys and by the Edit menu. Each goes in turns (the Replace All went
+  // in spans), the sheet's input held meanwhile.
   CalDocSearch* search = app->deskTools().docSearch();
   search->findStringField()->setText("o");
   search->replaceStringField()->setText("Q");
@@ -173,16 +175,20 @@ TEST_F(Controls, RedoOfALongReplaceAllOnTheMemoSheetLeavesTheCaretAtTheTop) {
   ASSERT_EQ(memoSheet->toPlainText(), replaced);
   EXPECT_EQ(memoSheet->textCursor().position(), 0);
   QTest::keyClick(memoSheet, Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_TRUE(waitFor([memoSheet] { return !pravella::LongMemoMoves::of(memoSheet)->walking(); }, 60000));
   ASSERT_EQ(memoSheet->toPlainText(), text);
   EXPECT_EQ(memoSheet->textCursor().position(), 0);
   QTest::keyClick(memoSheet, Qt::Key_Home, Qt::ControlModifier);
   QTest::keyClick(memoSheet, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(waitFor([memoSheet] { return !pravella::LongMemoMoves::of(memoSheet)->walking(); }, 60000));
   ASSERT_EQ(memoSheet->toPlainText(), replaced);
   EXPECT_EQ(memoSheet->textCursor().position(), 0);
   clickMenuItem(action("editUndoAction"));
+  ASSERT_TRUE(waitFor([memoSheet] { return !pravella::LongMemoMoves::of(memoSheet)->walking(); }, 60000));
   ASSERT_EQ(memoSheet->toPlainText(), text);
   EXPECT_EQ(memoSheet->textCursor().position(), 0);
   clickMenuItem(action("editRedoAction"));
+  ASSERT_TRUE(waitFor([memoSheet] { return !pravella::LongMemoMoves::of(memoSheet)->walking(); }, 60000));
   ASSERT_EQ(memoSheet->toPlainText(), replaced);
   EXPECT_EQ(memoSheet->textCursor().position(), 0);
 }

@@ -1,11 +1,14 @@
 #include "editors/ui/parked_edit_step.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -19,7 +22,9 @@ const char kUndoName[] = "parkedUndoStep";
 
 // Watches the editor's undo and redo keys, and the Undo and Redo of its context menu, while the
 // step on top of its undo (or redo) stack is the one made parked: the document's revision and
-// its step counts tell that nothing was edited, undone or redone since by any other way.
+// its step counts tell that nothing was edited, undone or redone since by any other way. A step
+// made of several of Qt's (a long Replace All, a span a turn) goes back and again one of them a
+// turn, with the memo's input held meanwhile and following in order after.
 class ParkedUndo : public QObject {
  public:
   explicit ParkedUndo(QTextEdit* edit) : QObject(edit), edit_(edit) {
@@ -34,6 +39,26 @@ class ParkedUndo : public QObject {
     return watching ? watching : new ParkedUndo(edit);
   }
 
+  // The step just made, on top of `below` of Qt's undo steps, of `parts` of Qt's own.
+  void made(int below, int parts) {
+    QTextDocument* doc = edit_->document();
+    below_ = below;
+    above_ = doc->availableUndoSteps();
+    parts_ = parts;
+    mark(true);
+    // A step added after some of the edit's steps were undone cuts them off Qt's stack: `lowest_`
+    // follows how far down Qt's undo went since the edit's steps were all in last.
+    lowest_ = above_;
+    for (const QMetaObject::Connection& c : watching_) disconnect(c);
+    watching_[0] = connect(doc, &QTextDocument::contentsChange, this, [this, doc] {
+      const int at = doc->availableUndoSteps();
+      lowest_ = at >= above_ ? above_ : std::min(lowest_, at);
+    });
+    watching_[1] = connect(doc, &QTextDocument::undoCommandAdded, this, [this] {
+      if (lowest_ < above_) parts_ = 1;
+    });
+  }
+
   // The step just made (`undo`) or just undone (not `undo`) is the parked one.
   void mark(bool undo) {
     const QTextDocument* doc = edit_->document();
@@ -45,7 +70,9 @@ class ParkedUndo : public QObject {
 
   // The step on top taken back (`undo`) or made again: parked when it is the one made parked.
   void step(bool undo) {
+    if (run_) return;  // one already goes in turns
     if (!document_ || !onTop(undo)) return undo ? edit_->undo() : edit_->redo();
+    if (inTurns(undo)) return;
     parkedWhile(undo, [this, undo] { undo ? edit_->undo() : edit_->redo(); });
   }
 
@@ -65,17 +92,36 @@ class ParkedUndo : public QObject {
     const bool undo = key->matches(QKeySequence::Undo);
     if (!undo && !key->matches(QKeySequence::Redo)) return false;
     if (!onTop(undo)) return false;
-    // A walk down the memo holds the keys: this one waits behind it and comes back here.
+    // A walk down the memo (or an undo in turns) holds the keys: this one waits behind it and
+    // comes back here.
     if (LongMemoMoves* moves = LongMemoMoves::of(edit_); moves && moves->walking()) return false;
+    if (inTurns(undo)) return true;
     parkedWhile(undo, [this, event] { QCoreApplication::sendEvent(edit_, event); });
     return true;
   }
 
  private:
+  // An undo (or redo) of the parked step going on in turns.
+  struct Run {
+    bool undo = true;
+    int target = 0;  // Qt's undo steps once it is all back (or all again)
+    int turns = 0;
+    int revision = 0;  // the document's after the last turn
+    QPointer<QTextDocument> document;
+    std::optional<ParkedWhileLoading> parked;
+    QTimer timer;
+  };
+
   bool onTop(bool undo) const {
     const QTextDocument* doc = edit_->document();
-    return undo == undo_ && doc == document_ && doc->revision() == revision_ &&
-           steps_ == (undo ? doc->availableUndoSteps() : doc->availableRedoSteps());
+    if (doc != document_) return false;
+    if (undo == undo_ && doc->revision() == revision_ &&
+        steps_ == (undo ? doc->availableUndoSteps() : doc->availableRedoSteps()))
+      return true;
+    // Qt's steps of an edit made in spans stay one step however the user came back to them:
+    // Qt's own undo would take back one span.
+    return parts_ > 1 && (undo ? doc->availableUndoSteps() == above_
+                               : doc->availableUndoSteps() == below_ && doc->availableRedoSteps() >= above_ - below_);
   }
 
   void parkedWhile(bool undo, const std::function<void()>& step) {
@@ -87,6 +133,82 @@ class ParkedUndo : public QObject {
     }
     takeLayoutSteps(edit_->document());
     mark(!undo);
+  }
+
+  // Starts the undo (or redo) of a step of several of Qt's in turns, where the memo's input can
+  // wait meanwhile.
+  bool inTurns(bool undo) {
+    LongMemoMoves* moves = LongMemoMoves::of(edit_);
+    if (parts_ < 2 || !moves || moves->walking()) return false;
+    run_ = std::make_unique<Run>();
+    run_->undo = undo;
+    run_->target = undo ? below_ : above_;
+    run_->document = edit_->document();
+    run_->revision = edit_->document()->revision();
+    connect(&run_->timer, &QTimer::timeout, this, [this] { turn(); });
+    run_->timer.start(0);
+    moves->holdWhile([this](bool atEnd) { finish(atEnd); }, ParkedEditStep::inTurnsMessage(undo, 0, parts_));
+    return true;
+  }
+
+  bool there(const Run& run) const { return edit_->document()->availableUndoSteps() == run.target; }
+
+  // One of Qt's steps back or again; false when there was none.
+  bool one(bool undo) {
+    const int before = edit_->document()->availableUndoSteps();
+    passing_ = true;
+    undo ? edit_->undo() : edit_->redo();
+    passing_ = false;
+    return edit_->document()->availableUndoSteps() != before;
+  }
+
+  void turn() {
+    Run& run = *run_;
+    LongMemoMoves* moves = LongMemoMoves::of(edit_);
+    // Another document shown, or this one changed by anything else (a program): it ends where
+    // it is.
+    const bool changed = edit_->document() != run.document || run.document->revision() != run.revision;
+    if (!changed && !there(run)) {
+      // Parking lets go of every laid out line: a turn of its own.
+      if (!run.parked) return void(run.parked.emplace(edit_));
+      QElapsedTimer clock;
+      clock.start();
+      bool went = true;
+      do {
+        went = one(run.undo);
+        run.turns += went ? 1 : 0;
+      } while (went && !there(run) && clock.elapsed() < LongMemoMoves::kStepMs);
+      run.revision = run.document->revision();
+      if (went && !there(run)) {
+        if (moves) moves->setHoldStatus(ParkedEditStep::inTurnsMessage(run.undo, run.turns, parts_));
+        return;
+      }
+    }
+    run.timer.stop();
+    // What waited goes in after it, in order.
+    if (moves)
+      moves->release();
+    else
+      finish(false);
+  }
+
+  // The end of the hold: at the application's end (or for a save that takes what waits first)
+  // the rest goes at once, so that what is kept is the whole step back or again, never a part.
+  void finish(bool atEnd) {
+    if (!run_) return;
+    const std::unique_ptr<Run> run = std::move(run_);
+    run->timer.stop();
+    const bool changed = edit_->document() != run->document || run->document->revision() != run->revision;
+    if (!changed) {
+      if (!there(*run) && !run->parked) run->parked.emplace(edit_);
+      while (!there(*run) && one(run->undo)) {
+      }
+    }
+    const bool wasParked = run->parked.has_value();
+    run->parked.reset();
+    if (wasParked && atEnd) parkLayout(*edit_->document());
+    if (wasParked && !atEnd) takeLayoutSteps(edit_->document());
+    if (!changed && there(*run)) mark(!run->undo);
   }
 
   // Qt's own menu, its Undo and Redo taking the parked way while the parked step is on top.
@@ -114,6 +236,13 @@ class ParkedUndo : public QObject {
   int steps_ = -1;
   int revision_ = -1;
   bool passing_ = false;
+  // The parked step lies between these counts of Qt's undo steps, `parts_` of Qt's own.
+  int below_ = 0;
+  int above_ = 0;
+  int parts_ = 1;
+  int lowest_ = 0;
+  QMetaObject::Connection watching_[2];
+  std::unique_ptr<Run> run_;
 };
 
 }  // namespace
@@ -129,9 +258,12 @@ void undoStep(QTextEdit* edit, bool undo) {
 
 ParkedEditStep::ParkedEditStep(QTextEdit* edit) : edit_(edit), steps_(edit->document()->availableUndoSteps()) {
   if (edit_->document()->characterCount() >= kFromChars) parked_.emplace(edit_);
+  // One for each of Qt's steps the edit makes (each span of a long one).
+  counting_ = QObject::connect(edit_->document(), &QTextDocument::undoCommandAdded, edit_, [this] { ++parts_; });
 }
 
 ParkedEditStep::~ParkedEditStep() {
+  QObject::disconnect(counting_);
   const bool wasParked = parked_.has_value();
   parked_.reset();
   if (!edit_) return;
@@ -140,7 +272,14 @@ ParkedEditStep::~ParkedEditStep() {
   // Stopped before it changed anything, the step on top is another's. A short memo's step goes
   // the parked way too (parking it costs nothing): its undo and redo leave the caret at the top
   // as the edit did, as a long memo's do, not at the last of its many places.
-  if (edit_->document()->availableUndoSteps() != steps_) ParkedUndo::of(edit_)->mark(true);
+  if (edit_->document()->availableUndoSteps() != steps_) ParkedUndo::of(edit_)->made(steps_, parts_);
+}
+
+QString ParkedEditStep::inTurnsMessage(bool undo, int done, int all) {
+  return (undo ? QCoreApplication::translate("ParkedEditStep", "Undoing\u2026 %1 of %2 steps: what you type goes in after it.")
+               : QCoreApplication::translate("ParkedEditStep", "Redoing\u2026 %1 of %2 steps: what you type goes in after it."))
+      .arg(done)
+      .arg(all);
 }
 
 }  // namespace pravella

@@ -7,8 +7,17 @@
 // redo after it, go the same way, as long as nothing else was edited between; so do the Undo and
 // Redo of the memo's context menu. A short memo's step is undone and redone the same way, so
 // that the caret ends at the top there too.
+//
+// An edit made in spans (a turn each) is as many steps on Qt's undo stack, and Qt's undo of all
+// of them at once holds the window as long as the edit would at once (a second for 300,000
+// replacements). Its undo and redo go one of Qt's steps a turn instead, the memo's input held
+// meanwhile as during the edit and following in order after, the status line telling how far it
+// is; to the user it stays one step. At the application's end, or for a save meanwhile, the rest
+// goes at once: the text kept is the whole edit or none of it.
 
+#include <QMetaObject>
 #include <QPointer>
+#include <QString>
 
 #include <optional>
 
@@ -39,9 +48,15 @@ class ParkedEditStep {
 
   bool parked() const { return parked_.has_value(); }
 
+  // The status line's text while the step goes back (`undo`) or again in turns: `done` of Qt's
+  // steps of `all`.
+  static QString inTurnsMessage(bool undo, int done, int all);
+
  private:
   QPointer<QTextEdit> edit_;
   int steps_ = 0;  // the undo steps before the edit
+  int parts_ = 0;  // Qt's undo steps the edit made (a long one makes one a span)
+  QMetaObject::Connection counting_;
   std::optional<ParkedWhileLoading> parked_;
 };
 

@@ -201,11 +201,10 @@ bool ReplaceAllEdits::apply(QTextDocument& document, int ms) {
   if (done()) return true;
   // Worked out on the text as it was: edited meanwhile by anything else, it stops.
   if (revision_ >= 0 && document.revision() != revision_) return false;
+  // Each span is a step of Qt's undo of its own: undone all at once, 300,000 replacements
+  // would hold the window for a second; the caller makes them one step to the user.
   QTextCursor cursor(&document);
-  if (next_ == 0)
-    cursor.beginEditBlock();
-  else
-    cursor.joinPreviousEditBlock();
+  cursor.beginEditBlock();
   QElapsedTimer clock;
   clock.start();
   do {

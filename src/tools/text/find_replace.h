@@ -41,8 +41,8 @@ bool sameTexts(QStringView find, QStringView replacement);
 using Progress = std::function<void(qsizetype maximum, qsizetype value)>;
 
 // A replace-all worked out on a document's text, applied to it in spans (a long memo's, a turn
-// of the event loop each), all of them one undo step: the first begins it, each later one
-// joins it.
+// of the event loop each), each span a step of Qt's undo of its own (see parked_edit_step.h for
+// how they are undone as one).
 class ReplaceAllEdits {
  public:
   ReplaceAllEdits(const QTextDocument& document, const QString& find, const QString& replacement,

@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextFragment>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -31,6 +33,7 @@
 #include <QWindow>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "editors/ui/long_memo_layout.h"
@@ -128,6 +131,26 @@ class DocSearchTest : public ::testing::Test {
     ASSERT_TRUE(pravella::test::becomesTrue([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
     QTest::keyClick(QApplication::activePopupWidget(), key);
     ASSERT_TRUE(pravella::test::becomesTrue([] { return !QApplication::activePopupWidget(); }));
+  }
+
+  // An undo or redo of a long Replace All (several of Qt's steps) goes in turns, the memo's
+  // input held meanwhile: until it is all back or all again.
+  void untilUnheld() {
+    ASSERT_TRUE(pravella::test::becomesTrue([&] { return !pravella::LongMemoMoves::of(document)->walking(); }, 60000));
+  }
+  // The document's text formats as runs of the same format, in order: (start, length, format).
+  static std::vector<std::tuple<int, int, QTextCharFormat>> formatRuns(const QTextDocument& doc) {
+    std::vector<std::tuple<int, int, QTextCharFormat>> runs;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+      for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (!runs.empty() && std::get<2>(runs.back()) == f.charFormat() &&
+            std::get<0>(runs.back()) + std::get<1>(runs.back()) == f.position())
+          std::get<1>(runs.back()) += f.length();
+        else
+          runs.emplace_back(f.position(), f.length(), f.charFormat());
+      }
+    return runs;
   }
 
   QWidget window;
@@ -401,6 +424,7 @@ TEST_F(DocSearchTest, ReplaceAllOfALongMemoAnswersMeanwhileAndKeysFollowInOrder)
   QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(textOf(document), replaced);
   QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
+  untilUnheld();
   EXPECT_EQ(textOf(document), text);
   EXPECT_FALSE(doc->isUndoAvailable());
 
@@ -410,14 +434,17 @@ TEST_F(DocSearchTest, ReplaceAllOfALongMemoAnswersMeanwhileAndKeysFollowInOrder)
   ASSERT_EQ(textOf(document), replaced);
   ASSERT_TRUE(layOutToEnd());
   QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
+  untilUnheld();
   EXPECT_EQ(textOf(document), text);
   EXPECT_FALSE(laidOutToEnd());
   EXPECT_EQ(document->textCursor().position(), 0);
   ASSERT_TRUE(layOutToEnd());
   QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  untilUnheld();
   EXPECT_EQ(textOf(document), replaced);
   EXPECT_FALSE(laidOutToEnd());
   QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
+  untilUnheld();
   EXPECT_EQ(textOf(document), text);
   EXPECT_FALSE(doc->isUndoAvailable());
 }
@@ -448,6 +475,7 @@ TEST_F(DocSearchTest, ReplaceAllOfALongMemoStopsWhereItIsAndStaysOneUndoStep) {
   EXPECT_EQ(editedMarks, 1);
   document->setFocus();
   QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
+  untilUnheld();
   EXPECT_EQ(textOf(document), text);
   EXPECT_FALSE(document->document()->isUndoAvailable());
 }
@@ -505,9 +533,11 @@ TEST_F(DocSearchTest, RedoOfReplaceAllLeavesTheCaretWhereReplaceAllDid) {
     EXPECT_EQ(document->textCursor().position(), 0);
     document->setFocus();
     QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
+    untilUnheld();
     EXPECT_EQ(textOf(document), text);
     EXPECT_EQ(document->textCursor().position(), 0);
     QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    untilUnheld();
     EXPECT_EQ(textOf(document), replaced);
     EXPECT_EQ(document->textCursor().position(), 0);
   }
@@ -526,11 +556,13 @@ TEST_F(DocSearchTest, ContextMenuUndoAndRedoOfALongReplaceAllGoParked) {
   ASSERT_EQ(textOf(document), replaced);
   layOutToEnd();
   contextMenuKey(Qt::Key_U);
+  untilUnheld();
   EXPECT_EQ(textOf(document), text);
   EXPECT_FALSE(laidOutToEnd());
   EXPECT_EQ(document->textCursor().position(), 0);
   layOutToEnd();
   contextMenuKey(Qt::Key_R);
+  untilUnheld();
   EXPECT_EQ(textOf(document), replaced);
   EXPECT_FALSE(laidOutToEnd());
   EXPECT_EQ(document->textCursor().position(), 0);
@@ -541,8 +573,79 @@ TEST_F(DocSearchTest, ContextMenuUndoAndRedoOfALongReplaceAllGoParked) {
   contextMenuKey(Qt::Key_U);
   EXPECT_EQ(textOf(document), replaced);
   contextMenuKey(Qt::Key_U);
+  untilUnheld();
   EXPECT_EQ(textOf(document), text);
   EXPECT_FALSE(document->document()->isUndoAvailable());
+}
+
+TEST_F(DocSearchTest, UndoAndRedoOfALongReplaceAllGoInTurnsAndTypingFollows) {
+  // 100,000 replacements go in spans, as many of Qt's steps: Ctrl+Z takes them all back and
+  // Ctrl+Shift+Z makes them all again, each a few of them a turn with the memo's input held,
+  // formats and all, and what is typed meanwhile goes in after. The saved state comes back.
+  memo->hide();
+  new pravella::LongMemoMoves(document);
+  const QString text = alphaBeta(100000);
+  showLong(text);
+  QTextDocument* doc = document->document();
+  {
+    QTextCursor bold(doc);
+    bold.setPosition(11 * 500);
+    bold.setPosition(11 * 500 + 5, QTextCursor::KeepAnchor);
+    QTextCharFormat format;
+    format.setFontWeight(QFont::Bold);
+    bold.mergeCharFormat(format);
+  }
+  doc->clearUndoRedoStacks();
+  doc->setModified(false);
+  const auto formats = formatRuns(*doc);
+  ASSERT_GT(formats.size(), 1u);
+  replaceAllOfBeta();
+  QString replaced = text;
+  replaced.replace(QStringLiteral("beta"), QStringLiteral("gamma"));
+  ASSERT_EQ(textOf(document), replaced);
+  ASSERT_TRUE(doc->isModified());
+  const auto replacedFormats = formatRuns(*doc);
+  int changes = 0;
+  QObject::connect(doc, &QTextDocument::contentsChange, &window, [&changes] { ++changes; });
+
+  // Undone, with two keys typed meanwhile.
+  document->setFocus();
+  QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(pravella::LongMemoMoves::of(document)->walking());
+  QTest::keyClicks(document, QStringLiteral("xy"));
+  untilUnheld();
+  EXPECT_GT(changes, 2);  // the steps, then the keys
+  EXPECT_EQ(textOf(document), QStringLiteral("xy") + text);
+  QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(textOf(document), text);
+  EXPECT_EQ(formatRuns(*doc), formats);
+  EXPECT_FALSE(doc->isModified());
+  EXPECT_FALSE(doc->isUndoAvailable());
+
+  // Made again, redone with keys typed meanwhile, then all of it undone to the saved state.
+  replaceAllOfBeta();
+  ASSERT_EQ(textOf(document), replaced);
+  QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
+  untilUnheld();
+  ASSERT_EQ(textOf(document), text);
+  changes = 0;
+  QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(pravella::LongMemoMoves::of(document)->walking());
+  QTest::keyClicks(document, QStringLiteral("xy"));
+  untilUnheld();
+  EXPECT_GT(changes, 2);
+  EXPECT_EQ(textOf(document), QStringLiteral("xy") + replaced);
+  EXPECT_EQ(document->textCursor().position(), 2);
+  QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(textOf(document), replaced);
+  EXPECT_EQ(formatRuns(*doc), replacedFormats);
+  EXPECT_TRUE(doc->isModified());
+  QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
+  untilUnheld();
+  EXPECT_EQ(textOf(document), text);
+  EXPECT_EQ(formatRuns(*doc), formats);
+  EXPECT_FALSE(doc->isModified());
+  EXPECT_FALSE(doc->isUndoAvailable());
 }
 
 TEST_F(DocSearchTest, TheFocusedMemoSheetIsTheTarget) {
