@@ -1,7 +1,6 @@
 #include "editors/ui/parked_edit_step.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTextDocument>
@@ -73,7 +72,7 @@ class ParkedUndo : public QObject {
     if (run_) return;  // one already goes in turns
     if (!document_ || !onTop(undo)) return undo ? edit_->undo() : edit_->redo();
     if (inTurns(undo)) return;
-    parkedWhile(undo, [this, undo] { undo ? edit_->undo() : edit_->redo(); });
+    parkedWhile(undo, [this, undo] { whole(undo); });
   }
 
   static ParkedUndo* existing(QTextEdit* edit) {
@@ -96,7 +95,10 @@ class ParkedUndo : public QObject {
     // comes back here.
     if (LongMemoMoves* moves = LongMemoMoves::of(edit_); moves && moves->walking()) return false;
     if (inTurns(undo)) return true;
-    parkedWhile(undo, [this, event] { QCoreApplication::sendEvent(edit_, event); });
+    parkedWhile(undo, [this, undo, event] {
+      if (parts_ > 1) return whole(undo);
+      QCoreApplication::sendEvent(edit_, event);
+    });
     return true;
   }
 
@@ -151,6 +153,14 @@ class ParkedUndo : public QObject {
     return true;
   }
 
+  // All of the parked step back or again at once (the memo's input cannot wait).
+  void whole(bool undo) {
+    const int target = undo ? below_ : above_;
+    if (parts_ < 2) return void(undo ? edit_->undo() : edit_->redo());
+    while (edit_->document()->availableUndoSteps() != target && one(undo)) {
+    }
+  }
+
   bool there(const Run& run) const { return edit_->document()->availableUndoSteps() == run.target; }
 
   // One of Qt's steps back or again; false when there was none.
@@ -171,13 +181,9 @@ class ParkedUndo : public QObject {
     if (!changed && !there(run)) {
       // Parking lets go of every laid out line: a turn of its own.
       if (!run.parked) return void(run.parked.emplace(edit_));
-      QElapsedTimer clock;
-      clock.start();
-      bool went = true;
-      do {
-        went = one(run.undo);
-        run.turns += went ? 1 : 0;
-      } while (went && !there(run) && clock.elapsed() < LongMemoMoves::kStepMs);
+      // One of Qt's steps a turn: each is a span the edit made in about a turn's time.
+      const bool went = one(run.undo);
+      run.turns += went ? 1 : 0;
       run.revision = run.document->revision();
       if (went && !there(run)) {
         if (moves) moves->setHoldStatus(ParkedEditStep::inTurnsMessage(run.undo, run.turns, parts_));
