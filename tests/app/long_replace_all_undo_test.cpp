@@ -18,6 +18,7 @@
 #include "diary/ui/calcndar.h"
 #include "diary/ui/side_view_drawers.h"
 #include "editors/ui/tall_document_read.h"
+#include "platform/rich_text_file.h"
 #include "unsaved_edits.h"
 #include "tools/text/ui/cal_doc_search.h"
 
@@ -156,6 +157,26 @@ TEST_F(LongReplaceAllUndoOfARead, TheRedoOnTheMemoSheetReadFromItsFileLeavesTheC
   ASSERT_TRUE(waitFor(unheld, 60000));
   ASSERT_EQ(sheet->toPlainText(), replaced);
   EXPECT_EQ(sheet->textCursor().position(), 0);
+
+  // Undone back to the text as read, the sheet holds no change; saved with the Replace All in,
+  // and undone then, it is changed again and its save writes the text as it was.
+  clickMenuItem(action("editUndoAction"));
+  ASSERT_TRUE(waitFor(unheld, 60000));
+  ASSERT_EQ(sheet->toPlainText(), before);
+  EXPECT_FALSE(sheet->document()->isModified());
+  QTest::keyClick(sheet, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(waitFor(unheld, 60000));
+  EXPECT_TRUE(sheet->document()->isModified());
+  QTest::keyClick(sheet, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_TRUE(waitFor([] { return pravella::plainTextOfRichTextFile(sheetFile()).startsWith("ab QQQQQQ"); }, 60000));
+  EXPECT_FALSE(sheet->document()->isModified());
+  QTest::keyClick(sheet, Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_TRUE(waitFor(unheld, 60000));
+  ASSERT_EQ(sheet->toPlainText(), before);
+  EXPECT_TRUE(sheet->document()->isModified());
+  QTest::keyClick(sheet, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_TRUE(waitFor([] { return pravella::plainTextOfRichTextFile(sheetFile()).startsWith("ab oooooo"); }, 60000));
+  EXPECT_EQ(pravella::plainTextOfRichTextFile(sheetFile()).trimmed(), before.trimmed());
 }
 
 }  // namespace

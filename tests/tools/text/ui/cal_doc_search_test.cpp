@@ -648,6 +648,51 @@ TEST_F(DocSearchTest, UndoAndRedoOfALongReplaceAllGoInTurnsAndTypingFollows) {
   EXPECT_FALSE(doc->isUndoAvailable());
 }
 
+TEST_F(DocSearchTest, ALongReplaceAllStaysOneStepWhateverIsUndoneAndRedoneAround) {
+  // Qt's steps of a Replace All made in spans are undone and redone together however the user
+  // comes back to them: after a word typed on it and undone, after an earlier edit undone and
+  // redone under it.
+  memo->hide();
+  new pravella::LongMemoMoves(document);
+  const QString text = alphaBeta(100000);
+  showLong(text);
+  QTextDocument* doc = document->document();
+  doc->clearUndoRedoStacks();
+  document->setFocus();
+  QTest::keyClicks(document, QStringLiteral("ab"));  // an earlier edit
+  const QString typed = QStringLiteral("ab") + text;
+  replaceAllOfBeta();
+  QString replaced = typed;
+  replaced.replace(QStringLiteral("beta"), QStringLiteral("gamma"));
+  ASSERT_EQ(textOf(document), replaced);
+  document->setFocus();
+
+  // A word typed on top and undone: the next Ctrl+Z takes back all of the Replace All.
+  QTest::keyClicks(document, QStringLiteral("xy"));
+  QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_EQ(textOf(document), replaced);
+  QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
+  untilUnheld();
+  EXPECT_EQ(textOf(document), typed);
+  // The earlier edit undone and redone under it: Ctrl+Shift+Z makes all of it again, and the
+  // undo after takes all of it back.
+  QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_EQ(textOf(document), text);
+  QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_EQ(textOf(document), typed);
+  QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  untilUnheld();
+  EXPECT_EQ(textOf(document), replaced);
+  QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
+  untilUnheld();
+  EXPECT_EQ(textOf(document), typed);
+  // Typed after it was undone, the Replace All is gone from the redo: nothing is redone.
+  QTest::keyClicks(document, QStringLiteral("z"));
+  QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  untilUnheld();
+  EXPECT_EQ(textOf(document), QStringLiteral("z") + typed);
+}
+
 TEST_F(DocSearchTest, TheFocusedMemoSheetIsTheTarget) {
   show(document, QStringLiteral("x x"));
   show(memo, QStringLiteral("x x x"));
