@@ -104,7 +104,8 @@ TEST_F(LongReplaceAllUndo, TheCaretStaysAtTheTopThroughUndoAndRedo) {
 
 // The memo sheet's own text, 930,000 characters as rich text, read in from its file by the start
 // (aside, then built in steps): the redo of a Replace All on it, by its keys and by the Edit
-// menu, leaves the caret at the top as the Replace All and its undo did.
+// menu, leaves the caret at the top as the Replace All and its undo did, a key typed and undone
+// before them or not.
 class LongReplaceAllUndoOfARead : public LongReplaceAllUndo {
  protected:
   void SetUp() override {}
@@ -141,6 +142,10 @@ TEST_F(LongReplaceAllUndoOfARead, TheRedoOnTheMemoSheetReadFromItsFileLeavesTheC
   ASSERT_EQ(sheet->toPlainText(), replaced);
   EXPECT_EQ(sheet->textCursor().position(), 0);
   const auto unheld = [sheet] { return !pravella::LongMemoMoves::of(sheet)->walking(); };
+  // A key typed on it and undone first.
+  QTest::keyClick(sheet, Qt::Key_X);
+  QTest::keyClick(sheet, Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_EQ(sheet->toPlainText(), replaced);
   QTest::keyClick(sheet, Qt::Key_Z, Qt::ControlModifier);
   ASSERT_TRUE(waitFor(unheld, 60000));
   ASSERT_EQ(sheet->toPlainText(), before);
