@@ -51,24 +51,28 @@ TEST(FindReplace, ReplaceAllCases) {
     EXPECT_EQ(count, c.count) << QString::fromUtf16(c.text).toStdString();
     EXPECT_EQ(documentText(doc), QString::fromUtf16(c.result)) << QString::fromUtf16(c.text).toStdString();
 
-    // The same edits applied one span at a time: the same text, counted as they go, one undo step.
+    // The same edits applied one span at a time: the same text, counted as they go, each span a
+    // step of Qt's undo (the editor takes them back together), all of them the text again.
     QTextDocument stepped;
     stepped.setPlainText(QString::fromUtf16(c.text));
     ReplaceAllEdits edits(stepped, QString::fromUtf16(c.find), QString::fromUtf16(c.replacement));
     EXPECT_EQ(edits.refused() ? -1 : edits.count(), c.count);
     int applied = 0;
+    int spans = 0;
     while (!edits.refused() && !edits.done()) {
       ASSERT_TRUE(edits.apply(stepped, 0));
       EXPECT_GT(edits.applied(), applied);
       applied = edits.applied();
+      ++spans;
     }
     EXPECT_EQ(applied, std::max(0, c.count));
     EXPECT_EQ(documentText(stepped), QString::fromUtf16(c.result));
-    if (c.count > 0) {
+    for (int i = 0; i < spans; ++i) {
+      ASSERT_TRUE(stepped.isUndoAvailable());
       stepped.undo();
-      EXPECT_EQ(documentText(stepped), QString::fromUtf16(c.text));
-      EXPECT_FALSE(stepped.isUndoAvailable());
     }
+    EXPECT_EQ(documentText(stepped), QString::fromUtf16(c.text));
+    EXPECT_FALSE(stepped.isUndoAvailable());
   }
 }
 
