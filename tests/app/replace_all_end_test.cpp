@@ -1,7 +1,9 @@
 // Replace All on a long memo (300,000 lines, a match on each) clicked in the find panel, a click
 // on the memo's third line and a word typed while the matches go in, and SIGTERM before they
 // are all in: the end stops it where it is, as Stop does, the word goes in after it where the
-// click put the caret, the memo is saved with both, and the status is 0. The case runs in a process of its own; the saved memo is read here.
+// click put the caret, the memo is saved with both, and the status is 0. And the same during
+// its undo (Ctrl+Z, which goes in turns): the end takes all of it back, never a part, the word
+// goes in after it at the top. Each case runs in a process of its own; the saved memo is read here.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,7 @@
 #include "child_app.h"
 #include "long_memo_child.h"
 #include "diary/ui/main_window.h"
+#include "editors/ui/long_memo_layout.h"
 #include "editors/ui/main_text_view.h"
 #include "platform/paths.h"
 #include "platform/rich_text_file.h"
@@ -67,6 +70,42 @@ QString longText() { return QStringLiteral(" q\n").repeated(kLines - 1) + QStrin
   ::alarm(600);
   ::raise(SIGTERM);
   std::_Exit(application->exec());
+}
+
+[[noreturn]] void replaceUndoTypeAndEnd() {
+  const std::unique_ptr<pravella::Application> application = startOnALongMemo(longText());
+  mainTextView* memo = application->window().documentView();
+  CalDocSearch* search = application->deskTools().docSearch();
+  search->showPanel();
+  search->findStringField()->setText(QStringLiteral("q"));
+  search->replaceStringField()->setText(QStringLiteral("r"));
+  memo->setFocus();
+  QPushButton* replaceAll = nullptr;
+  for (QPushButton* b : search->panel()->findChildren<QPushButton*>())
+    if (b->text() == QStringLiteral("Replace All")) replaceAll = b;
+  if (!replaceAll) std::_Exit(5);
+  QTest::mouseClick(replaceAll, Qt::LeftButton, {}, replaceAll->rect().center());
+  if (!pravella::test::becomesTrue([&] { return !search->replacing(); }, 300000)) std::_Exit(6);
+  memo->setFocus();
+  QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+  // It goes in turns, the memo's input held.
+  if (!pravella::LongMemoMoves::of(memo)->walking()) std::_Exit(7);
+  QTest::keyClicks(memo, kWord);
+  ::alarm(600);
+  ::raise(SIGTERM);
+  std::_Exit(application->exec());
+}
+
+TEST(ReplaceAllEnd, TheEndDuringItsUndoKeepsAllOfItUndoneAndTheWordTyped) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  passHomeToChild();
+  EXPECT_EXIT(replaceUndoTypeAndEnd(), testing::ExitedWithCode(0), "");
+  forgetChildHome();
+  QTextDocument saved;
+  ASSERT_TRUE(pravella::readRichTextFile(longMemoPath(), saved));
+  const QString text = saved.toPlainText();
+  EXPECT_TRUE(text == kWord + longText()) << text.left(40).toStdString() << " ... "
+                                          << text.count(QStringLiteral(" r")) << " replaced lines left";
 }
 
 TEST(ReplaceAllEnd, TheEndDuringItKeepsWhatIsReplacedAndTheWordTyped) {
