@@ -2,6 +2,8 @@
 // keys, the memo's context menu and the Edit menu: each leaves the caret at the top, where the Replace All
 // left it, and the memo stays whole.
 
+#include <functional>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -146,22 +148,19 @@ TEST_F(LongReplaceAllUndoOfARead, TheRedoOnTheMemoSheetReadFromItsFileLeavesTheC
   QTest::keyClick(sheet, Qt::Key_X);
   QTest::keyClick(sheet, Qt::Key_Z, Qt::ControlModifier);
   ASSERT_EQ(sheet->toPlainText(), replaced);
-  QTest::keyClick(sheet, Qt::Key_Z, Qt::ControlModifier);
-  ASSERT_TRUE(waitFor(unheld, 60000));
-  ASSERT_EQ(sheet->toPlainText(), before);
-  EXPECT_EQ(sheet->textCursor().position(), 0);
-  QTest::keyClick(sheet, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-  ASSERT_TRUE(waitFor(unheld, 60000));
-  ASSERT_EQ(sheet->toPlainText(), replaced);
-  EXPECT_EQ(sheet->textCursor().position(), 0);
-  clickMenuItem(action("editUndoAction"));
-  ASSERT_TRUE(waitFor(unheld, 60000));
-  ASSERT_EQ(sheet->toPlainText(), before);
-  EXPECT_EQ(sheet->textCursor().position(), 0);
-  clickMenuItem(action("editRedoAction"));
-  ASSERT_TRUE(waitFor(unheld, 60000));
-  ASSERT_EQ(sheet->toPlainText(), replaced);
-  EXPECT_EQ(sheet->textCursor().position(), 0);
+  // By the keys, then by the Edit menu: each all of it, the caret at the top.
+  const std::function<void()> ways[][2] = {
+      {[&] { QTest::keyClick(sheet, Qt::Key_Z, Qt::ControlModifier); },
+       [&] { QTest::keyClick(sheet, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }},
+      {[&] { clickMenuItem(action("editUndoAction")); }, [&] { clickMenuItem(action("editRedoAction")); }},
+  };
+  for (const auto& way : ways)
+    for (int redo = 0; redo < 2; ++redo) {
+      way[redo]();
+      ASSERT_TRUE(waitFor(unheld, 60000));
+      ASSERT_EQ(sheet->toPlainText(), redo ? replaced : before);
+      EXPECT_EQ(sheet->textCursor().position(), 0);
+    }
 
   // Undone back to the text as read, the sheet holds no change; saved with the Replace All in,
   // and undone then, it is changed again and its save writes the text as it was.

@@ -44,18 +44,23 @@ const QString kWord = QStringLiteral("typedword");
 
 QString longText() { return QStringLiteral(" q\n").repeated(kLines - 1) + QStringLiteral(" q"); }
 
+// The find panel shown with "q" to be replaced by "r", the memo focused: its Replace All button.
+QPushButton* replaceAllOfQ(pravella::Application& application) {
+  CalDocSearch* search = application.deskTools().docSearch();
+  search->showPanel();
+  search->findStringField()->setText(QStringLiteral("q"));
+  search->replaceStringField()->setText(QStringLiteral("r"));
+  application.window().documentView()->setFocus();
+  for (QPushButton* b : search->panel()->findChildren<QPushButton*>())
+    if (b->text() == QStringLiteral("Replace All")) return b;
+  std::_Exit(5);
+}
+
 [[noreturn]] void replaceTypeAndEnd() {
   const std::unique_ptr<pravella::Application> application = startOnALongMemo(longText());
   mainTextView* memo = application->window().documentView();
   CalDocSearch* search = application->deskTools().docSearch();
-  search->showPanel();
-  search->findStringField()->setText(QStringLiteral("q"));
-  search->replaceStringField()->setText(QStringLiteral("r"));
-  memo->setFocus();
-  QPushButton* replaceAll = nullptr;
-  for (QPushButton* b : search->panel()->findChildren<QPushButton*>())
-    if (b->text() == QStringLiteral("Replace All")) replaceAll = b;
-  if (!replaceAll) std::_Exit(5);
+  QPushButton* replaceAll = replaceAllOfQ(*application);
   // The start of the third line, as the memo shows it before the replace.
   const QTextCursor third(memo->document()->findBlockByNumber(2));
   const QPoint click = memo->cursorRect(third).center() + QPoint(1, 0);
@@ -76,14 +81,7 @@ QString longText() { return QStringLiteral(" q\n").repeated(kLines - 1) + QStrin
   const std::unique_ptr<pravella::Application> application = startOnALongMemo(longText());
   mainTextView* memo = application->window().documentView();
   CalDocSearch* search = application->deskTools().docSearch();
-  search->showPanel();
-  search->findStringField()->setText(QStringLiteral("q"));
-  search->replaceStringField()->setText(QStringLiteral("r"));
-  memo->setFocus();
-  QPushButton* replaceAll = nullptr;
-  for (QPushButton* b : search->panel()->findChildren<QPushButton*>())
-    if (b->text() == QStringLiteral("Replace All")) replaceAll = b;
-  if (!replaceAll) std::_Exit(5);
+  QPushButton* replaceAll = replaceAllOfQ(*application);
   QTest::mouseClick(replaceAll, Qt::LeftButton, {}, replaceAll->rect().center());
   if (!pravella::test::becomesTrue([&] { return !search->replacing(); }, 300000)) std::_Exit(6);
   memo->setFocus();
