@@ -75,6 +75,15 @@ class ParkedUndo : public QObject {
     parkedWhile(undo, [this, undo] { whole(undo); });
   }
 
+  // The run going on, done now; what waited behind it goes in after it.
+  void finishNow() {
+    if (!run_) return;
+    if (LongMemoMoves* moves = LongMemoMoves::of(edit_))
+      moves->release();
+    else
+      finish(false);
+  }
+
   static ParkedUndo* existing(QTextEdit* edit) {
     for (QObject* child : edit->children())
       if (child->objectName() == QLatin1String(kUndoName)) return static_cast<ParkedUndo*>(child);
@@ -252,6 +261,11 @@ class ParkedUndo : public QObject {
 };
 
 }  // namespace
+
+void finishStepsNow(QTextEdit* edit) {
+  ParkedUndo* watching = ParkedUndo::existing(edit);
+  if (watching) watching->finishNow();
+}
 
 void undoStep(QTextEdit* edit, bool undo) {
   if (ParkedUndo* watching = ParkedUndo::existing(edit))

@@ -32,6 +32,11 @@ namespace pravella {
 // the menus that undo and redo.
 void undoStep(QTextEdit* edit, bool undo);
 
+// An undo or redo of `edit`'s parked step still going in turns is done now, the rest at once,
+// and what was typed into the memo meanwhile goes in after it: for an edit of the memo from
+// elsewhere (a button of the find panel), which must not fall between its turns.
+void finishStepsNow(QTextEdit* edit);
+
 class ParkedEditStep {
  public:
   // Documents from this many characters are edited parked; a shorter one is laid out again at

@@ -342,6 +342,7 @@ void CalDocSearch::sayFound(QTextEdit* view, const QString& message) {
 void CalDocSearch::replaceAndNextAction() {
   QTextEdit* view = targetView();
   if (!view) return;
+  pravella::finishStepsNow(view);
   const QString find = findStringField_->text();
   if (find.isEmpty() || find.size() > documentText(*view->document()).size()) return sound("Pong2003");
   QTextCursor c = view->textCursor();
@@ -353,6 +354,7 @@ void CalDocSearch::replaceAndNextAction() {
 
 bool CalDocSearch::replaceAllFrom(const QString& find, const QString& replacement, QTextEdit* view) {
   if (!view) return false;
+  pravella::finishStepsNow(view);
   const int before = numOfReplacedField_->text().toInt();
   const qsizetype length = documentText(*view->document()).size();
   if (pravella::findtext::replaceAllRefused(documentText(*view->document()), find, replacement)) {
@@ -421,6 +423,8 @@ void CalDocSearch::refused(QTextEdit* view, const QString& find, const QString& 
 void CalDocSearch::replaceAllClicked() {
   if (replaceRun_) return stopReplace();
   QTextEdit* view = targetView();
+  // An undo of an earlier one still going in turns is all in first.
+  if (view) pravella::finishStepsNow(view);
   pravella::LongMemoMoves* moves = view ? pravella::LongMemoMoves::of(view) : nullptr;
   // A short memo is done at once; one whose input cannot wait meanwhile too.
   if (!moves || moves->walking() || view->document()->characterCount() < pravella::ParkedEditStep::kFromChars)

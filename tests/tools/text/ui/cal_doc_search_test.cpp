@@ -693,6 +693,29 @@ TEST_F(DocSearchTest, ALongReplaceAllStaysOneStepWhateverIsUndoneAndRedoneAround
   EXPECT_EQ(textOf(document), QStringLiteral("z") + typed);
 }
 
+TEST_F(DocSearchTest, AReplaceAllClickedDuringTheUndoOfOneGoesOnTheTextAllBack) {
+  // The undo of a long Replace All going in turns is all in before the next Replace All (or
+  // Replace and Next) edits the memo: never on a text half taken back.
+  memo->hide();
+  new pravella::LongMemoMoves(document);
+  const QString text = alphaBeta(100000);
+  showLong(text);
+  replaceAllOfBeta();
+  document->setFocus();
+  QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_TRUE(pravella::LongMemoMoves::of(document)->walking());
+  search->findStringField()->setText(QStringLiteral("alpha"));
+  search->replaceStringField()->setText(QStringLiteral("omega"));
+  click("Replace All");
+  ASSERT_TRUE(pravella::test::becomesTrue([&] { return !search->replacing(); }, 60000));
+  QString omega = text;
+  omega.replace(QStringLiteral("alpha"), QStringLiteral("omega"));
+  EXPECT_EQ(textOf(document), omega);
+  QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
+  untilUnheld();
+  EXPECT_EQ(textOf(document), text);
+}
+
 TEST_F(DocSearchTest, TheFocusedMemoSheetIsTheTarget) {
   show(document, QStringLiteral("x x"));
   show(memo, QStringLiteral("x x x"));
