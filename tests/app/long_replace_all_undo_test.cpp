@@ -181,6 +181,21 @@ TEST_F(LongReplaceAllUndoOfARead, TheRedoOnTheMemoSheetReadFromItsFileLeavesTheC
   QTest::keyClick(sheet, Qt::Key_S, Qt::ControlModifier);
   ASSERT_TRUE(waitFor([] { return pravella::plainTextOfRichTextFile(sheetFile()).startsWith("ab oooooo"); }, 60000));
   EXPECT_EQ(pravella::plainTextOfRichTextFile(sheetFile()).trimmed(), before.trimmed());
+
+  // A save typed while the undo still goes in turns writes all of it taken back, never a text
+  // half undone.
+  QTest::keyClick(sheet, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(waitFor(unheld, 60000));
+  QTest::keyClick(sheet, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_TRUE(waitFor([] { return pravella::plainTextOfRichTextFile(sheetFile()).startsWith("ab QQQQQQ"); }, 60000));
+  QTest::keyClick(sheet, Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_TRUE(pravella::LongMemoMoves::of(sheet)->walking());
+  QTest::keyClick(sheet, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_TRUE(waitFor([] { return !pravella::plainTextOfRichTextFile(sheetFile()).startsWith("ab QQQQQQ"); }, 60000));
+  EXPECT_EQ(pravella::plainTextOfRichTextFile(sheetFile()).trimmed(), before.trimmed());
+  ASSERT_TRUE(waitFor(unheld, 60000));
+  EXPECT_EQ(sheet->toPlainText(), before);
+  EXPECT_FALSE(sheet->document()->isModified());
 }
 
 }  // namespace

@@ -282,6 +282,9 @@ bool CalOption::leaveRecoveredEdit() {
 
 bool CalOption::saveDocAction() {
   saveDeclined_ = false;
+  // What waits for the sheet's long text (keys behind a walk, the rest of a long undo going in
+  // turns) goes in before it is written, as for the main memo: never a text half taken back.
+  if (pravella::LongMemoMoves* moves = pravella::LongMemoMoves::of(memoField())) moves->finishNow(false);
   QTextDocument* doc = memoField()->document();
   // A save of the sheet is being written aside, and this came in while it was waited for (the
   // end of the application, a program's request): that save writes what the sheet holds, so
