@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -24,6 +25,7 @@
 #include <utility>
 
 #include "editors/ui/memo_height.h"
+#include "editors/ui/short_layout_steps.h"
 #include "platform/right_to_left.h"
 #include "platform/ui/status_line.h"
 
@@ -299,6 +301,69 @@ bool LongMemoMoves::isMoveToEnd(const QKeyEvent* key) const {
   return key->matches(QKeySequence::MoveToEndOfDocument) || key->matches(QKeySequence::SelectEndOfDocument);
 }
 
+namespace {
+
+// A key the editor may turn into an edit: one that types, deletes or pastes. Moves, selections
+// and the window's shortcuts change nothing.
+bool mayEdit(const QKeyEvent* key) {
+  if (!key->text().isEmpty()) return true;
+  for (const QKeySequence::StandardKey edit :
+       {QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Delete,
+        QKeySequence::Backspace, QKeySequence::DeleteEndOfWord, QKeySequence::DeleteStartOfWord,
+        QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine, QKeySequence::InsertParagraphSeparator,
+        QKeySequence::InsertLineSeparator})
+    if (key->matches(edit)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool LongMemoMoves::editsDuringLazyLayout(const QEvent* event) const {
+  if (edit_->isReadOnly()) return false;
+  // The input method's text, its text still being composed included, is put into the layout.
+  if (event->type() == QEvent::KeyPress) {
+    if (!mayEdit(static_cast<const QKeyEvent*>(event))) return false;
+  } else if (event->type() != QEvent::InputMethod) {
+    return false;
+  }
+  const QTextDocument& doc = *edit_->document();
+  // Already going in that way (an input method's answer while the key is handled).
+  if (doc.pageSize().isNull()) return false;
+  return !laidOutTo(doc.blockCount() - 1);
+}
+
+void LongMemoMoves::editRestartingLayout(QEvent* event) {
+  // Qt's lazy layout has laid the memo out only down to some paragraph; below it paragraphs have
+  // no lines yet. An edit now makes Qt place every paragraph below the edit again, down to a
+  // place past where its lazy layout stands, but those without lines add no height, so it never
+  // gets there: it walks all of the memo (0.6 to 0.8 s for 300,000 lines), takes its layout for
+  // finished, and the rest of the memo is never laid out nor shown. A document without a page
+  // size is laid out by nothing: the edit goes in so, then Qt's lazy layout starts again from
+  // the top, laid out at once down to the bottom of the view, which stays where it was.
+  QPointer<QTextDocument> doc = edit_->document();
+  QScrollBar* down = edit_->verticalScrollBar();
+  QScrollBar* across = edit_->horizontalScrollBar();
+  const int top = down->value();
+  const int left = across->value();
+  const QSizeF page = doc->pageSize();
+  doc->setPageSize(QSizeF(0, 0));
+  const bool wasReplaying = std::exchange(replaying_, true);
+  QCoreApplication::sendEvent(edit_, event);
+  replaying_ = wasReplaying;
+  if (!doc) return;
+  doc->setPageSize(page);
+  if (doc != edit_->document()) return;
+  // Qt's own steps grow to 200,000 characters, hundreds of milliseconds of short lines.
+  takeLayoutSteps(doc);
+  if (top > 0) doc->documentLayout()->hitTest(QPointF(0, top + edit_->viewport()->height()), Qt::FuzzyHit);
+  // The view's range follows Qt's estimate of the height on its next report.
+  if (down->maximum() < top) down->setMaximum(top);
+  down->setValue(top);
+  across->setValue(left);
+  // Where the key moved the caret, as after any key.
+  edit_->ensureCursorVisible();
+}
+
 bool LongMemoMoves::eventFilter(QObject* watched, QEvent* event) {
   // A memo too tall to show takes no typing, pasting or dropping: the user could not see what
   // went in, nor where. The window's own shortcuts (save, quit) still act; the status line
@@ -327,6 +392,10 @@ bool LongMemoMoves::eventFilter(QObject* watched, QEvent* event) {
       if (watched != edit_) break;
       auto* key = static_cast<QKeyEvent*>(event);
       if (!walking()) {
+        if (!replaying_ && editsDuringLazyLayout(event)) {
+          editRestartingLayout(event);
+          return true;
+        }
         const int last = edit_->document()->blockCount() - 1;
         if (replaying_ || event->type() != QEvent::KeyPress || !isMoveToEnd(key) || laidOutTo(last)) break;
         walkToEndThen(copyOf(event));
@@ -339,7 +408,12 @@ bool LongMemoMoves::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
     case QEvent::InputMethod:
-      if (watched != edit_ || !walking()) break;
+      if (watched != edit_) break;
+      if (!walking()) {
+        if (replaying_ || !editsDuringLazyLayout(event)) break;
+        editRestartingLayout(event);
+        return true;
+      }
       held_.push_back(copyOf(event));
       return true;
     case QEvent::MouseButtonPress:
@@ -459,6 +533,12 @@ void LongMemoMoves::replay() {
       walkToEndThen(std::move(*event));
       std::move(event + 1, events.end(), std::back_inserter(held_));
       return;
+    }
+    // What waited behind a walk to a place above the end may edit while Qt still lays out
+    // the rest.
+    if (!ending_ && editsDuringLazyLayout(event->get())) {
+      editRestartingLayout(event->get());
+      continue;
     }
     QObject* target = isMouse(*event) ? edit_->viewport() : static_cast<QObject*>(edit_);
     QCoreApplication::sendEvent(target, event->get());

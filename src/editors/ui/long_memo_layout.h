@@ -11,6 +11,10 @@
 //   in short steps on the event loop before the caret goes there; the keys typed, the input
 //   method's text and the clicks made into the memo meanwhile wait and follow in order. The
 //   status line says so. Other jumps far down (a find's match) walk the same way first.
+// - An edit typed while Qt still lays a long memo out lazily (just read in) goes in at once with
+//   nothing laid out meanwhile, and Qt's lazy layout starts again from the top: typed into it,
+//   Qt's layout would place every paragraph below the edit in one step, then take its lazy
+//   layout for finished with the rest of the memo never laid out nor shown.
 // - A long memo's lines keep the width they had when it was read in: a wider or narrower
 //   memo (the window resized, a side view or the search sheet opened) would lay all of it out
 //   again at once. The status line says so; a short memo read in next wraps to the view again.
@@ -148,6 +152,11 @@ class LongMemoMoves : public QObject {
 
  private:
   bool isMoveToEnd(const QKeyEvent* key) const;
+  // `event` (a key, the input method's text) may edit the memo while Qt still lays it out lazily.
+  bool editsDuringLazyLayout(const QEvent* event) const;
+  // `event` to the editor with nothing laid out meanwhile, then Qt's lazy layout started again,
+  // the view where it was.
+  void editRestartingLayout(QEvent* event);
   // Nothing to walk: a short or parked document, or one laid out down to `blockNumber`.
   bool laidOutTo(int blockNumber) const;
   // The key moving to the end sent once the layout is there.

@@ -1,0 +1,157 @@
+// Typing into a long memo of short lines while Qt still lays it out lazily from the top (just
+// read in): what is typed goes in at once where it was typed, and all of the memo is laid out
+// in the end, shown to its full height and reached by Ctrl+End. Typed straight into Qt's lazy
+// layout, an edit placed every paragraph below it in one step and Qt took its layout for
+// finished: the memo was shown only down to its first screens. A save or the end that follows
+// the typing at once takes what was typed. Each case runs in a process of its own; the saved
+// memo is read here afterwards.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include <QAbstractTextDocumentLayout>
+#include <QInputMethodEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTimer>
+
+#include "app/application.h"
+#include "child_app.h"
+#include "diary/ui/main_window.h"
+#include "editors/ui/long_memo_layout.h"
+#include "editors/ui/main_text_view.h"
+#include "long_memo_child.h"
+#include "platform/rich_text_file.h"
+#include "support/test_home.h"
+
+namespace {
+
+using namespace app_test;
+
+// 200,000 lines of three characters: past the length from which a memo is a long one.
+constexpr int kLines = 200000;
+const QString kWord = QStringLiteral("typed");
+// The paragraph typed into in the middle of what Qt has laid out already.
+constexpr int kMiddle = 2000;
+
+QString linesOfText() { return QStringLiteral(" q\n").repeated(kLines - 1) + QStringLiteral(" q"); }
+
+bool laidOutTo(mainTextView* memo, int block) {
+  const QTextLayout* layout = memo->document()->findBlockByNumber(block).layout();
+  return layout && layout->lineCount() > 0;
+}
+
+// Where and how the typing goes in, and what follows it at once.
+enum class Typing { KeysAtTheTop, InputMethodAtTheTop, KeysInTheMiddle, KeysThenSave, KeysThenQuit };
+
+// The memo is laid out to its last line, as tall as its lines (each a pixel at least), and
+// Ctrl+End takes the caret and the view there. Exits with `failed` otherwise.
+void expectWholeAndReachable(mainTextView* memo, int failed) {
+  if (!pravella::test::becomesTrue(
+          [memo] { return laidOutTo(memo, kLines - 1) && memo->verticalScrollBar()->maximum() > kLines; }, 120000))
+    std::_Exit(failed);
+  QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+  if (!pravella::test::becomesTrue(
+          [memo] {
+            // The view as far down as it goes, short of the document's bottom margin.
+            const QScrollBar* down = memo->verticalScrollBar();
+            return memo->textCursor().atEnd() && down->value() > kLines &&
+                   down->value() >= down->maximum() - memo->viewport()->height() / 2 &&
+                   memo->viewport()->rect().contains(memo->cursorRect());
+          },
+          120000))
+    std::_Exit(failed + 1);
+}
+
+[[noreturn]] void typeWhileLaidOut(Typing typing) {
+  const std::unique_ptr<pravella::Application> application = startOnALongMemo(linesOfText());
+  mainTextView* memo = application->window().documentView();
+  if (pravella::LongMemoMoves::of(memo) == nullptr) std::_Exit(5);
+  memo->setFocus();
+  if (typing == Typing::KeysInTheMiddle) {
+    // Qt's layout has passed the place, and is far from the end.
+    if (!pravella::test::becomesTrue([memo] { return laidOutTo(memo, 2 * kMiddle); }, 120000)) std::_Exit(6);
+    for (int page = 0; memo->textCursor().blockNumber() < kMiddle; ++page) {
+      if (page > kMiddle) std::_Exit(6);
+      QTest::keyClick(memo, Qt::Key_PageDown);
+    }
+  }
+  // Typed while Qt's layout is still under way.
+  if (laidOutTo(memo, kLines - 1)) std::_Exit(7);
+  const int top = memo->verticalScrollBar()->value();
+  const int at = memo->textCursor().position();
+  if (typing == Typing::InputMethodAtTheTop) {
+    QInputMethodEvent commit;
+    commit.setCommitString(kWord);
+    QCoreApplication::sendEvent(memo, &commit);
+  } else {
+    QTest::keyClicks(memo, kWord);
+  }
+  // In at once, where it was typed, the view where it was.
+  if (memo->document()->toPlainText().mid(at, kWord.size()) != kWord) std::_Exit(8);
+  if (memo->verticalScrollBar()->value() != top) std::_Exit(9);
+  if (typing == Typing::KeysInTheMiddle && (top == 0 || memo->textCursor().blockNumber() < kMiddle)) std::_Exit(10);
+  ::alarm(600);
+  if (typing == Typing::KeysThenSave) {
+    QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
+    QTextDocument saved;
+    if (!pravella::readRichTextFile(longMemoPath(), saved) || !saved.toPlainText().startsWith(kWord)) std::_Exit(11);
+  }
+  if (typing == Typing::KeysThenQuit) {
+    // The key goes to the window from the event loop, as a user's would, while Qt still lays
+    // the memo out.
+    QTimer::singleShot(0, memo, [memo] { QTest::keyClick(memo, Qt::Key_Q, Qt::ControlModifier); });
+    std::_Exit(application->exec());
+  }
+  expectWholeAndReachable(memo, 12);
+  ::raise(SIGTERM);
+  std::_Exit(application->exec());
+}
+
+class TypingIntoALongMemoJustRead : public testing::TestWithParam<Typing> {};
+
+TEST_P(TypingIntoALongMemoJustRead, GoesInAtOnceAndAllOfTheMemoIsLaidOut) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  passHomeToChild();
+  EXPECT_EXIT(typeWhileLaidOut(GetParam()), testing::ExitedWithCode(0), "");
+  forgetChildHome();
+  QTextDocument saved;
+  ASSERT_TRUE(pravella::readRichTextFile(longMemoPath(), saved));
+  const QString text = saved.toPlainText();
+  if (GetParam() == Typing::KeysInTheMiddle) {
+    EXPECT_TRUE(text.size() == linesOfText().size() + kWord.size()) << "saved " << text.size() << " characters";
+    const qsizetype at = text.indexOf(kWord);
+    EXPECT_GE(text.left(at).count(QLatin1Char('\n')), kMiddle);
+    EXPECT_TRUE(text.left(at) + text.mid(at + kWord.size()) == linesOfText());
+  } else {
+    EXPECT_TRUE(text == kWord + linesOfText()) << "saved " << text.size() << " characters";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Typings, TypingIntoALongMemoJustRead,
+                         testing::Values(Typing::KeysAtTheTop, Typing::InputMethodAtTheTop, Typing::KeysInTheMiddle,
+                                         Typing::KeysThenSave, Typing::KeysThenQuit),
+                         [](const testing::TestParamInfo<Typing>& info) {
+                           switch (info.param) {
+                             case Typing::KeysAtTheTop:
+                               return std::string("KeysAtTheTop");
+                             case Typing::InputMethodAtTheTop:
+                               return std::string("InputMethodAtTheTop");
+                             case Typing::KeysInTheMiddle:
+                               return std::string("KeysInTheMiddleOfWhatIsLaidOut");
+                             case Typing::KeysThenSave:
+                               return std::string("KeysThenCtrlS");
+                             case Typing::KeysThenQuit:
+                               return std::string("KeysThenCtrlQ");
+                           }
+                           return std::string();
+                         });
+
+}  // namespace
