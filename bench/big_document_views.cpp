@@ -11,7 +11,10 @@
 // frame) and the longest step of that, then the longest step from there until the document is
 // shown, keys typed meanwhile (refused while it is read, then taken at its top).
 // Then ten keys at the top of the memo once all of it is laid out, against a plain Qt program's
-// QTextEdit given the same text. Aim: no step above about 100 ms.
+// QTextEdit given the same text. The memo case and the start type ten keys at the memo's top
+// while Qt still lays it out and wait for the layout to reach the end, the height shown then
+// against the whole memo's; the plain QTextEdit does the same with the text given as a
+// document, laid out lazily from the top. Aim: no step above about 100 ms.
 //
 // Usage: build/bench/bench_big_document_views [rounds [lines [view]]]   (default 1, both, all;
 //        views: memo, sheet, row, start; 419000 lines is the longest output a program may print)
@@ -27,11 +30,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <algorithm>
@@ -96,6 +103,49 @@ qint64 tenKeysAtTheTop(QTextEdit* view, StepWatch& steps) {
   return steps.longest();
 }
 
+// Ten keys at the top of `view` while Qt still lays it out lazily (its longest step), then the
+// layout down to the end: the time until the last line is laid out (-1: not in a minute) and the
+// height the view then shows, against the memo's whole height.
+struct KeysWhileLazy {
+  qint64 keysStep = -1;
+  qint64 wholeAfter = -1;
+  qint64 wholeStep = -1;
+  int shownHeight = 0;
+  int wholeHeight = 0;
+};
+
+bool lastLineLaidOut(QTextEdit* view) {
+  const QTextLayout* layout = view->document()->lastBlock().layout();
+  return layout && layout->lineCount() > 0;
+}
+
+// `wholeHeight`: the height of the same text laid out whole, when known; otherwise Qt's
+// layout's own once it has laid out the last line.
+KeysWhileLazy keysWhileLazy(QTextEdit* view, StepWatch& steps, int wholeHeight = -1) {
+  KeysWhileLazy result;
+  if (lastLineLaidOut(view)) return result;
+  result.keysStep = tenKeysAtTheTop(view, steps);
+  QElapsedTimer clock;
+  clock.start();
+  steps.restart();
+  if (QTest::qWaitFor([view] { return lastLineLaidOut(view); }, 60000)) result.wholeAfter = clock.elapsed();
+  result.wholeStep = steps.longest();
+  QApplication::processEvents();
+  result.shownHeight = view->verticalScrollBar()->maximum() + view->viewport()->height();
+  result.wholeHeight = wholeHeight;
+  if (result.wholeHeight < 0 && result.wholeAfter >= 0)
+    result.wholeHeight = static_cast<int>(view->document()->documentLayout()->documentSize().height());
+  return result;
+}
+
+void printKeysWhileLazy(const char* who, const KeysWhileLazy& keys) {
+  std::fprintf(stderr,
+               "    %s: ten keys at the top while Qt lays it out: longest step %4lld ms; all laid out after %6lld ms "
+               "(longest step %4lld ms), height shown %8d px of %8d\n",
+               who, static_cast<long long>(keys.keysStep), static_cast<long long>(keys.wholeAfter),
+               static_cast<long long>(keys.wholeStep), keys.shownHeight, keys.wholeHeight);
+}
+
 void click(QTableWidget* table, int row, int column) {
   QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
                     table->visualItemRect(table->item(row, column)).center());
@@ -158,6 +208,10 @@ void click(QTableWidget* table, int row, int column) {
   std::fprintf(stderr, "  %-6s %s: shown after %5lld ms, longest step %4lld ms, hand-over step %4lld ms, peak %ld MB\n",
                view.c_str(), tall ? "(plain text view)" : "(itself)         ", static_cast<long long>(clock.elapsed()),
                static_cast<long long>(steps.longest()), static_cast<long long>(handOver.longest()), peakKb() / 1024);
+  if (view == "memo" && !tall) {
+    memo->setFocus();
+    printKeysWhileLazy("memo", keysWhileLazy(memo, steps));
+  }
   std::_Exit(0);
 }
 
@@ -209,6 +263,21 @@ void click(QTableWidget* table, int row, int column) {
     QTest::qWait(50);
   }
   const qint64 keysWhileLaidOut = steps.longest();
+  // Then Qt's layout down to the end, those keys typed into it.
+  if (!tall) {
+    KeysWhileLazy whole;
+    QElapsedTimer clock;
+    clock.start();
+    steps.restart();
+    if (QTest::qWaitFor([memo] { return lastLineLaidOut(memo); }, 60000)) whole.wholeAfter = clock.elapsed();
+    whole.wholeStep = steps.longest();
+    whole.keysStep = keysWhileLaidOut;
+    QApplication::processEvents();
+    whole.shownHeight = memo->verticalScrollBar()->maximum() + memo->viewport()->height();
+    if (whole.wholeAfter >= 0)
+      whole.wholeHeight = static_cast<int>(memo->document()->documentLayout()->documentSize().height());
+    printKeysWhileLazy("start", whole);
+  }
   // Then, the layout finished (in one go, not measured), ten keys at the top: Qt places every
   // line below a change again.
   qint64 keysAtTop = -1;
@@ -257,7 +326,7 @@ void showSettled(QWidget& view) {
   QApplication::processEvents();
   const qint64 shown = clock.elapsed();
   const qint64 longest = steps.longest();
-  view.document()->documentLayout()->documentSize();
+  const int wholeHeight = static_cast<int>(view.document()->documentLayout()->documentSize().height());
   view.moveCursor(QTextCursor::Start);
   const qint64 keysAtTop = tenKeysAtTheTop(&view, steps);
   std::fprintf(stderr,
@@ -265,6 +334,12 @@ void showSettled(QWidget& view) {
                "top once all is laid out: longest step %4lld ms; peak %ld MB\n",
                static_cast<long long>(shown), static_cast<long long>(longest), static_cast<long long>(keysAtTop),
                peakKb() / 1024);
+  // The same text given as a document, the caret at its top: Qt lays it out lazily.
+  auto* lazy = new QTextDocument(&view);
+  lazy->setPlainText(text);
+  view.setDocument(lazy);
+  QApplication::processEvents();
+  printKeysWhileLazy("plain QTextEdit", keysWhileLazy(&view, steps, wholeHeight));
   std::_Exit(0);
 }
 
