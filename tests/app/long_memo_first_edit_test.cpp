@@ -3,8 +3,8 @@
 // in the end, shown to its full height and reached by Ctrl+End. Typed straight into Qt's lazy
 // layout, an edit placed every paragraph below it in one step and Qt took its layout for
 // finished: the memo was shown only down to its first screens. A save or the end that follows
-// the typing at once takes what was typed. Each case runs in a process of its own; the saved
-// memo is read here afterwards.
+// the typing at once takes what was typed. A paste from the memo's context menu, and a
+// program's result run at the top, go in the same way. Each case runs in a process of its own; the saved memo is read here afterwards.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,10 @@
 #include <cstdlib>
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -49,7 +52,18 @@ bool laidOutTo(mainTextView* memo, int block) {
 }
 
 // Where and how the typing goes in, and what follows it at once.
-enum class Typing { KeysAtTheTop, InputMethodAtTheTop, KeysInTheMiddle, KeysThenSave, KeysThenQuit };
+enum class Typing {
+  KeysAtTheTop,
+  InputMethodAtTheTop,
+  KeysInTheMiddle,
+  KeysThenSave,
+  KeysThenQuit,
+  ContextMenuPaste,
+  ProgramAtTheTop
+};
+// The program typed at the top and run there, and the end of its result.
+const QString kProgram = QStringLiteral("1+2;");
+const QString kRunEnd = QStringLiteral(".OK.");
 
 // The memo is laid out to its last line, as tall as its lines (each a pixel at least), and
 // Ctrl+End takes the caret and the view there. Exits with `failed` otherwise.
@@ -91,6 +105,28 @@ void expectWholeAndReachable(mainTextView* memo, int failed) {
     QInputMethodEvent commit;
     commit.setCommitString(kWord);
     QCoreApplication::sendEvent(memo, &commit);
+  } else if (typing == Typing::ProgramAtTheTop) {
+    // Typed, selected and run by its key: its result goes in behind it from the run.
+    QTest::keyClicks(memo, kProgram);
+    QTest::keyClick(memo, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClick(memo, Qt::Key_Escape);
+    if (!pravella::test::becomesTrue([memo] { return memo->document()->toPlainText().left(40).contains(kRunEnd); },
+                                     120000))
+      std::_Exit(15);
+    if (memo->document()->toPlainText().left(kProgram.size()) != kProgram) std::_Exit(16);
+    expectWholeAndReachable(memo, 17);
+    ::raise(SIGTERM);
+    std::_Exit(application->exec());
+  } else if (typing == Typing::ContextMenuPaste) {
+    // A right click in the memo, as the window system gives it, and the menu's Paste by its key.
+    QGuiApplication::clipboard()->setText(kWord);
+    QWidget* viewport = memo->viewport();
+    QWidget* window = memo->window();
+    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, viewport->mapTo(window, QPoint(4, 4)));
+    if (!pravella::test::becomesTrue([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 60000))
+      std::_Exit(13);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_P);
+    if (!pravella::test::becomesTrue([] { return !QApplication::activePopupWidget(); }, 60000)) std::_Exit(14);
   } else {
     QTest::keyClicks(memo, kWord);
   }
@@ -125,7 +161,10 @@ TEST_P(TypingIntoALongMemoJustRead, GoesInAtOnceAndAllOfTheMemoIsLaidOut) {
   QTextDocument saved;
   ASSERT_TRUE(pravella::readRichTextFile(longMemoPath(), saved));
   const QString text = saved.toPlainText();
-  if (GetParam() == Typing::KeysInTheMiddle) {
+  if (GetParam() == Typing::ProgramAtTheTop) {
+    EXPECT_TRUE(text.startsWith(kProgram) && text.left(40).contains(kRunEnd)) << text.left(40).toStdString();
+    EXPECT_TRUE(text.endsWith(linesOfText())) << "saved " << text.size() << " characters";
+  } else if (GetParam() == Typing::KeysInTheMiddle) {
     EXPECT_TRUE(text.size() == linesOfText().size() + kWord.size()) << "saved " << text.size() << " characters";
     const qsizetype at = text.indexOf(kWord);
     EXPECT_GE(text.left(at).count(QLatin1Char('\n')), kMiddle);
@@ -137,7 +176,8 @@ TEST_P(TypingIntoALongMemoJustRead, GoesInAtOnceAndAllOfTheMemoIsLaidOut) {
 
 INSTANTIATE_TEST_SUITE_P(Typings, TypingIntoALongMemoJustRead,
                          testing::Values(Typing::KeysAtTheTop, Typing::InputMethodAtTheTop, Typing::KeysInTheMiddle,
-                                         Typing::KeysThenSave, Typing::KeysThenQuit),
+                                         Typing::KeysThenSave, Typing::KeysThenQuit, Typing::ContextMenuPaste,
+                                         Typing::ProgramAtTheTop),
                          [](const testing::TestParamInfo<Typing>& info) {
                            switch (info.param) {
                              case Typing::KeysAtTheTop:
@@ -150,6 +190,10 @@ INSTANTIATE_TEST_SUITE_P(Typings, TypingIntoALongMemoJustRead,
                                return std::string("KeysThenCtrlS");
                              case Typing::KeysThenQuit:
                                return std::string("KeysThenCtrlQ");
+                             case Typing::ContextMenuPaste:
+                               return std::string("PasteFromTheContextMenu");
+                             case Typing::ProgramAtTheTop:
+                               return std::string("ProgramRunAtTheTop");
                            }
                            return std::string();
                          });

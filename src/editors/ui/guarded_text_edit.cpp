@@ -1,5 +1,6 @@
 #include "editors/ui/guarded_text_edit.h"
 
+#include "editors/ui/long_memo_layout.h"
 #include "editors/ui/paste_guard.h"
 
 namespace pravella {
@@ -11,7 +12,8 @@ GuardedTextEdit::GuardedTextEdit(const QString& text, QWidget* parent) : QTextEd
 void GuardedTextEdit::insertFromMimeData(const QMimeData* source) {
   insertIfUsable(
       this, source, [this](const QMimeData& data) { return canInsertFromMimeData(&data); },
-      [this](const QMimeData& data) { insertUsable(data); });
+      // Into a long memo that Qt still lays out, as a key typed then goes in.
+      [this](const QMimeData& data) { LongMemoMoves::editInto(this, [&] { insertUsable(data); }); });
 }
 
 void GuardedTextEdit::insertUsable(const QMimeData& source) { QTextEdit::insertFromMimeData(&source); }

@@ -319,20 +319,38 @@ bool mayEdit(const QKeyEvent* key) {
 }  // namespace
 
 bool LongMemoMoves::editsDuringLazyLayout(const QEvent* event) const {
-  if (edit_->isReadOnly()) return false;
   // The input method's text, its text still being composed included, is put into the layout.
   if (event->type() == QEvent::KeyPress) {
     if (!mayEdit(static_cast<const QKeyEvent*>(event))) return false;
   } else if (event->type() != QEvent::InputMethod) {
     return false;
   }
+  return laysOutLazily();
+}
+
+bool LongMemoMoves::laysOutLazily() const {
+  if (edit_->isReadOnly()) return false;
   const QTextDocument& doc = *edit_->document();
-  // Already going in that way (an input method's answer while the key is handled).
+  // Already going in that way (an input method's answer while the key is handled, a paste
+  // by its key).
   if (doc.pageSize().isNull()) return false;
   return !laidOutTo(doc.blockCount() - 1);
 }
 
+void LongMemoMoves::editInto(QTextEdit* edit, const std::function<void()>& change, bool showCaret) {
+  LongMemoMoves* moves = of(edit);
+  if (!moves || moves->walking() || !moves->laysOutLazily()) {
+    change();
+    return;
+  }
+  moves->editRestartingLayout(change, showCaret);
+}
+
 void LongMemoMoves::editRestartingLayout(QEvent* event) {
+  editRestartingLayout([this, event] { QCoreApplication::sendEvent(edit_, event); });
+}
+
+void LongMemoMoves::editRestartingLayout(const std::function<void()>& change, bool showCaret) {
   // Qt's lazy layout has laid the memo out only down to some paragraph; below it paragraphs have
   // no lines yet. An edit now makes Qt place every paragraph below the edit again, down to a
   // place past where its lazy layout stands, but those without lines add no height, so it never
@@ -348,7 +366,7 @@ void LongMemoMoves::editRestartingLayout(QEvent* event) {
   const QSizeF page = doc->pageSize();
   doc->setPageSize(QSizeF(0, 0));
   const bool wasReplaying = std::exchange(replaying_, true);
-  QCoreApplication::sendEvent(edit_, event);
+  change();
   replaying_ = wasReplaying;
   if (!doc) return;
   doc->setPageSize(page);
@@ -361,7 +379,7 @@ void LongMemoMoves::editRestartingLayout(QEvent* event) {
   down->setValue(top);
   across->setValue(left);
   // Where the key moved the caret, as after any key.
-  edit_->ensureCursorVisible();
+  if (showCaret) edit_->ensureCursorVisible();
 }
 
 bool LongMemoMoves::eventFilter(QObject* watched, QEvent* event) {

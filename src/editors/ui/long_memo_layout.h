@@ -104,6 +104,11 @@ class LongMemoMoves : public QObject {
   void walkThen(int position, std::function<void()> then);
   // The same for `edit` when it has a walk of its own; otherwise `then` runs at once.
   static void walkThen(QTextEdit* edit, int position, std::function<void()> then);
+  // `change` of `edit`'s text (a paste, a drop, a program's output) made now; while Qt still
+  // lays a long memo out lazily, with nothing laid out meanwhile and the lazy layout started
+  // again after it, the view where it was, as for a key typed then (which also shows the caret:
+  // `showCaret`).
+  static void editInto(QTextEdit* edit, const std::function<void()>& change, bool showCaret = true);
   // The keys, input method text and clicks made into the memo wait, as during a walk, while an
   // edit of it goes on in steps elsewhere (a Replace All); the status line shows `status`
   // (`setHoldStatus` changes it). `release` ends the hold: `finish(false)` runs, then what
@@ -157,6 +162,9 @@ class LongMemoMoves : public QObject {
   // `event` to the editor with nothing laid out meanwhile, then Qt's lazy layout started again,
   // the view where it was.
   void editRestartingLayout(QEvent* event);
+  void editRestartingLayout(const std::function<void()>& change, bool showCaret = true);
+  // Qt still lays the editable memo out lazily, from the top, and has not reached its end.
+  bool laysOutLazily() const;
   // Nothing to walk: a short or parked document, or one laid out down to `blockNumber`.
   bool laidOutTo(int blockNumber) const;
   // The key moving to the end sent once the layout is there.

@@ -988,20 +988,29 @@ void mainTextView::editAt(const InsertionPtr& ins, const std::function<void(QTex
     for (InsertionPtr p = ins; p && !p->begun; p = p->parent) insertions_.push_back(p);
   }
   if (root.lastRevision >= 0 && root.lastRevision != doc->revision()) root.editedMeanwhile = true;
-  QTextCursor block(doc);
-  // Nothing else changed the document since this run's last edit: the edits stay one step.
-  if (root.revision >= 0 && root.revision == doc->revision()) {
-    block.joinPreviousEditBlock();
-  } else {
-    block.beginEditBlock();
-  }
-  const int steps = doc->availableUndoSteps();
-  beginInsertion(doc, insertion);
-  insertAtEnd(insertion, edit);
-  block.endEditBlock();
-  // An edit that changed nothing must not make the next one join the user's last step.
-  if (doc->availableUndoSteps() != steps) root.revision = doc->revision();
-  root.lastRevision = doc->revision();
+  const auto change = [&] {
+    QTextCursor block(doc);
+    // Nothing else changed the document since this run's last edit: the edits stay one step.
+    if (root.revision >= 0 && root.revision == doc->revision()) {
+      block.joinPreviousEditBlock();
+    } else {
+      block.beginEditBlock();
+    }
+    const int steps = doc->availableUndoSteps();
+    beginInsertion(doc, insertion);
+    insertAtEnd(insertion, edit);
+    block.endEditBlock();
+    // An edit that changed nothing must not make the next one join the user's last step.
+    if (doc->availableUndoSteps() != steps) root.revision = doc->revision();
+    root.lastRevision = doc->revision();
+  };
+  // Into a long memo that Qt still lays out, as a key typed then goes in (the view stays where
+  // the user has it).
+  QTextEdit* view = root.detached ? nullptr : root.inOtherView ? root.otherView.data() : this;
+  if (view)
+    pravella::LongMemoMoves::editInto(view, change, false);
+  else
+    change();
 }
 
 void mainTextView::selectInsertion(MemoInsertion& insertion) {
