@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -79,9 +80,12 @@ void catchEndSignalsEarly() {
   for (const int signal : EndSignals::kSignals) ::sigaction(signal, &action, nullptr);
 }
 
-EndSignals::EndSignals(std::function<void(int)> end, QObject* parent, int lastMs)
-    : QObject(parent), end_(std::move(end)), lastMs_(lastMs) {
+EndSignals::EndSignals(std::function<void(int)> end, QObject* parent, int lastMs, int workingLastMs)
+    : QObject(parent), end_(std::move(end)), lastMs_(lastMs), workingLastMs_(std::max(lastMs, workingLastMs)) {
   forgetEndSaves();
+  // The end's saves run on this thread: the limit reads its processor time to tell a save that
+  // works from one that hangs.
+  haveGuiClock_ = ::pthread_getcpuclockid(::pthread_self(), &guiClock_) == 0;
   if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) return;
   if (::pipe2(limitEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
     ::close(pipeEnds[0]);
@@ -167,6 +171,24 @@ void EndSignals::keepLastLimit() {
     ::_exit(0);
   }
   if (cancel_.wait_for(lock, std::chrono::milliseconds(lastMs_) - quietMs, cancelled)) return;
+  // A save of the end still working gets its time, a second at a time while the GUI thread keeps
+  // spending processor time, up to the furthest limit: its file is worth more than a copy in the
+  // recovery folder. A thread hung in a call, or asleep, spends none.
+  if (haveGuiClock_ && endSavesBegun() && !endSavesLeft().empty()) {
+    const auto guiCpuMs = [this] {
+      timespec used{};
+      ::clock_gettime(guiClock_, &used);
+      return static_cast<long long>(used.tv_sec) * 1000 + used.tv_nsec / 1000000;
+    };
+    const long long furthest = signalAt.load() + workingLastMs_;
+    for (long long before = guiCpuMs(); monotonicMs() < furthest;) {
+      const long long step = std::clamp(furthest - monotonicMs(), 1LL, 1000LL);
+      if (cancel_.wait_for(lock, std::chrono::milliseconds(step), cancelled)) return;
+      const long long now = guiCpuMs();
+      if (now - before < kWorkingCpuMs) break;
+      before = now;
+    }
+  }
   // Only what a view really holds unsaved is named; with nothing held the end lost nothing.
   if (unsavedViews() == 0) {
     static const char said[] =

@@ -5,12 +5,16 @@
 // calls the application's end. The first signal also starts a last limit, kept by a thread of
 // its own that the handler wakes through a second pipe, so that it counts even while the GUI
 // thread is held: when the process has not ended `lastMs` later (something on the GUI thread
-// does not return), it ends there, saying so on the console. It names only what views really
+// does not return), it ends there, saying so on the console. A save of the end still working at
+// that limit (the GUI thread spending processor time in it, as a long memo saved on a busy
+// machine does) is waited for up to `workingLastMs`; one hung in a call (a dead network disk)
+// spends none and ends at the limit. It names only what views really
 // hold unsaved (end_saves.h); when none holds anything it ends with status 0, and without
 // waiting the whole limit when the window has not even taken up the end (a GUI thread held by
 // work that never comes back to it) and was not taking a key or a click when the signal came.
 
 #include <QObject>
+#include <ctime>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -29,15 +33,22 @@ class EndSignals : public QObject {
  public:
   // `end` runs on the thread that makes this object, once per signal received. One instance
   // at a time; its end puts back the handlers that were there before.
-  explicit EndSignals(std::function<void(int signal)> end, QObject* parent = nullptr, int lastMs = kLastMs);
+  explicit EndSignals(std::function<void(int signal)> end, QObject* parent = nullptr, int lastMs = kLastMs,
+                      int workingLastMs = kWorkingLastMs);
   ~EndSignals() override;
 
   // The signals taken.
   static constexpr int kSignals[] = {15 /* SIGTERM */, 1 /* SIGHUP */, 2 /* SIGINT */};
   static constexpr int kLastMs = 8000;
+  // The furthest a save still working is waited for, from the signal: well within the time a
+  // session's end gives a process before it kills it.
+  static constexpr int kWorkingLastMs = 60000;
   // How long a window that holds nothing unsaved has to take up the end before the process
   // ends without it.
   static constexpr int kQuietMs = 1500;
+  // Processor time a working save spends in a second even on a machine loaded many times over;
+  // a hung one spends none.
+  static constexpr int kWorkingCpuMs = 10;
 
  private:
   void readPipe();
@@ -47,6 +58,9 @@ class EndSignals : public QObject {
   QSocketNotifier* notifier_ = nullptr;
   QObject* inputClock_ = nullptr;
   int lastMs_;
+  int workingLastMs_;
+  clockid_t guiClock_{};
+  bool haveGuiClock_ = false;
   std::mutex mutex_;
   std::condition_variable cancel_;
   bool cancelled_ = false;

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <thread>
 
 #include "end_by_signal_fixture.h"
@@ -78,6 +79,46 @@ TEST(EndSignalsLastLimit, EndsTheProcessWhenTheEndDoesNotFinish) {
         std::_Exit(0);  // not reached: the handler never returns
       },
       testing::ExitedWithCode(1), "did not finish in time; not saved: the memo sheet; ending now");
+}
+
+// A save of the end still working at the limit (a long memo on a busy machine) is waited for
+// while the GUI thread spends processor time in it, up to the furthest limit; one that works on
+// past that is named as the hung one is.
+TEST(EndSignalsLastLimit, ASaveStillWorkingAtTheLimitIsWaitedForToTheFurthestLimit) {
+  const auto work = [](int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    volatile unsigned spin = 0;
+    while (std::chrono::steady_clock::now() < until) spin = spin + 1;
+  };
+  struct Case {
+    const char* name;
+    int workMs;
+    int code;
+    const char* said;
+  };
+  for (const Case& c : {Case{"done within", 1500, 0, "saved after all"},
+                        Case{"past the furthest", 600000, 1,
+                             "did not finish in time; not saved: the memo sheet; ending now"}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          int sheet = 0;
+          pravella::noteUnsavedView(&sheet, "/home/u/.memoSheet.rtfd", false);
+          pravella::EndSignals ends(
+              [&](int) {
+                pravella::beginEndSaves({"the memo sheet"});
+                work(c.workMs);
+                pravella::endSaveDone("the memo sheet");
+                std::fputs("saved after all\n", stderr);
+                std::_Exit(0);
+              },
+              nullptr, 300, 3000);
+          ::raise(SIGTERM);
+          QCoreApplication::processEvents();
+          for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+        },
+        testing::ExitedWithCode(c.code), c.said);
+  }
 }
 
 // The GUI thread never comes back to read the signal at all: the limit counts all the same and
