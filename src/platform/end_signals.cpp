@@ -181,6 +181,8 @@ void EndSignals::keepLastLimit() {
       return static_cast<long long>(used.tv_sec) * 1000 + used.tv_nsec / 1000000;
     };
     const long long furthest = signalAt.load() + workingLastMs_;
+    const std::string said = "Pravella: the end is still saving " + endSavesLeft() + "; waiting for it.\n";
+    [[maybe_unused]] const ssize_t n = ::write(2, said.data(), said.size());
     for (long long before = guiCpuMs(); monotonicMs() < furthest;) {
       const long long step = std::clamp(furthest - monotonicMs(), 1LL, 1000LL);
       if (cancel_.wait_for(lock, std::chrono::milliseconds(step), cancelled)) return;

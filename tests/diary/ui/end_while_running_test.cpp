@@ -96,7 +96,7 @@ TEST(EndSignalsLastLimit, ASaveStillWorkingAtTheLimitIsWaitedForToTheFurthestLim
     int code;
     const char* said;
   };
-  for (const Case& c : {Case{"done within", 1500, 0, "saved after all"},
+  for (const Case& c : {Case{"done within", 1500, 0, "still saving the memo sheet; waiting for it.\n.*saved after all"},
                         Case{"past the furthest", 600000, 1,
                              "did not finish in time; not saved: the memo sheet; ending now"}}) {
     SCOPED_TRACE(c.name);
