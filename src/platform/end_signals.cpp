@@ -157,10 +157,26 @@ void EndSignals::keepLastLimit() {
   }
   std::unique_lock lock(mutex_);
   const auto cancelled = [this] { return cancelled_; };
+  // The limits count the time the process runs: a second in which this thread woke far later
+  // than asked is one the process was stopped (SIGSTOP, a terminal's Ctrl+Z) or not run at all,
+  // and it counts only as asked. True when this object ends meanwhile; `stopped` tells of the
+  // last second waited.
+  bool stopped = false;
+  const auto waitRunning = [&](long long ms) {
+    while (ms > 0) {
+      const long long step = std::min(ms, 1000LL);
+      const long long from = monotonicMs();
+      if (cancel_.wait_for(lock, std::chrono::milliseconds(step), cancelled)) return true;
+      const long long late = monotonicMs() - from - step;
+      stopped = late > kWorkingLateMs;
+      ms -= step + (stopped ? 0 : std::max(0LL, late));
+    }
+    return false;
+  };
   // A window that does not take up the end soon while no view holds anything unsaved has
   // nothing to lose: the process ends at once, as the end would have.
-  const auto quietMs = std::chrono::milliseconds(std::min(lastMs_, kQuietMs));
-  if (cancel_.wait_for(lock, quietMs, cancelled)) return;
+  const long long quietMs = std::min(lastMs_, kQuietMs);
+  if (waitRunning(quietMs)) return;
   // Keys the window was taking when the signal came are not counted as unsaved until they are
   // in: while it takes them, the end is waited for to the last limit.
   const bool takingInput = inputAt.load() >= 0 && inputAt.load() >= signalAt.load() - kQuietMs;
@@ -170,7 +186,7 @@ void EndSignals::keepLastLimit() {
     [[maybe_unused]] const ssize_t n = ::write(2, said, sizeof said - 1);
     ::_exit(0);
   }
-  if (cancel_.wait_for(lock, std::chrono::milliseconds(lastMs_) - quietMs, cancelled)) return;
+  if (waitRunning(lastMs_ - quietMs)) return;
   // A save of the end still working gets its time, a second at a time while the GUI thread keeps
   // spending processor time, up to the furthest limit: its file is worth more than a copy in the
   // recovery folder. A thread hung in a call, or asleep, spends none.
@@ -180,14 +196,12 @@ void EndSignals::keepLastLimit() {
       ::clock_gettime(guiClock_, &used);
       return static_cast<long long>(used.tv_sec) * 1000 + used.tv_nsec / 1000000;
     };
-    const long long furthest = signalAt.load() + workingLastMs_;
     const std::string said = "Pravella: the end is still saving " + endSavesLeft() + "; waiting for it.\n";
     [[maybe_unused]] const ssize_t n = ::write(2, said.data(), said.size());
-    for (long long before = guiCpuMs(); monotonicMs() < furthest;) {
-      const long long step = std::clamp(furthest - monotonicMs(), 1LL, 1000LL);
-      if (cancel_.wait_for(lock, std::chrono::milliseconds(step), cancelled)) return;
+    for (long long before = guiCpuMs(), left = workingLastMs_ - lastMs_; left > 0; left -= 1000) {
+      if (waitRunning(std::min(left, 1000LL))) return;
       const long long now = guiCpuMs();
-      if (now - before < kWorkingCpuMs) break;
+      if (!stopped && now - before < kWorkingCpuMs) break;
       before = now;
     }
   }

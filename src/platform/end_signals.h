@@ -8,7 +8,8 @@
 // does not return), it ends there, saying so on the console. A save of the end still working at
 // that limit (the GUI thread spending processor time in it, as a long memo saved on a busy
 // machine does) is waited for up to `workingLastMs`; one hung in a call (a dead network disk)
-// spends none and ends at the limit. It names only what views really
+// spends none and ends at the limit. The limits count only the time the process runs: a stop
+// (SIGSTOP, a terminal's Ctrl+Z) does not use them up. It names only what views really
 // hold unsaved (end_saves.h); when none holds anything it ends with status 0, and without
 // waiting the whole limit when the window has not even taken up the end (a GUI thread held by
 // work that never comes back to it) and was not taking a key or a click when the signal came.
@@ -49,6 +50,9 @@ class EndSignals : public QObject {
   // Processor time a working save spends in a second even on a machine loaded many times over;
   // a hung one spends none.
   static constexpr int kWorkingCpuMs = 10;
+  // A wait of the limit's own thread that ends this much later than asked means the process did
+  // not run meanwhile (stopped): that second is not judged.
+  static constexpr int kWorkingLateMs = 500;
 
  private:
   void readPipe();

@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <chrono>
 #include <csignal>
+#include <ctime>
+#include <unistd.h>
 #include <cstdio>
 #include <thread>
 
@@ -83,22 +85,34 @@ TEST(EndSignalsLastLimit, EndsTheProcessWhenTheEndDoesNotFinish) {
 
 // A save of the end still working at the limit (a long memo on a busy machine) is waited for
 // while the GUI thread spends processor time in it, up to the furthest limit; one that works on
-// past that is named as the hung one is.
+// past that is named as the hung one is. The limits count the time the process runs: a stop
+// (SIGSTOP, then SIGCONT from another process) longer than the furthest limit costs the save
+// nothing.
 TEST(EndSignalsLastLimit, ASaveStillWorkingAtTheLimitIsWaitedForToTheFurthestLimit) {
-  const auto work = [](int ms) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  // Processor time of the calling thread, in ms: what the save spends, whatever the load.
+  const auto work = [](long long ms) {
+    const auto spent = [] {
+      timespec t{};
+      ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+      return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    };
+    const long long until = spent() + ms;
     volatile unsigned spin = 0;
-    while (std::chrono::steady_clock::now() < until) spin = spin + 1;
+    while (spent() < until) spin = spin + 1;
   };
   struct Case {
     const char* name;
-    int workMs;
+    long long workMs;
+    int stopMs;  // the process stopped this long from 500 ms after the save began
+    int workingLastMs;
     int code;
     const char* said;
   };
-  for (const Case& c : {Case{"done within", 1500, 0, "still saving the memo sheet; waiting for it.\n.*saved after all"},
-                        Case{"past the furthest", 600000, 1,
-                             "did not finish in time; not saved: the memo sheet; ending now"}}) {
+  for (const Case& c :
+       {Case{"done within", 600, 0, 20000, 0, "still saving the memo sheet; waiting for it.\n.*saved after all"},
+        Case{"stopped past the furthest", 600, 4000, 3000, 0, "saved after all"},
+        Case{"past the furthest", 600000, 0, 3000, 1,
+             "did not finish in time; not saved: the memo sheet; ending now"}}) {
     SCOPED_TRACE(c.name);
     EXPECT_EXIT(
         {
@@ -107,12 +121,22 @@ TEST(EndSignalsLastLimit, ASaveStillWorkingAtTheLimitIsWaitedForToTheFurthestLim
           pravella::EndSignals ends(
               [&](int) {
                 pravella::beginEndSaves({"the memo sheet"});
+                if (c.stopMs > 0 && ::fork() == 0) {
+                  // Only calls safe in a forked child of a process with threads.
+                  const pid_t parent = ::getppid();
+                  const timespec before{0, 500 * 1000000}, during{c.stopMs / 1000, (c.stopMs % 1000) * 1000000L};
+                  ::nanosleep(&before, nullptr);
+                  ::kill(parent, SIGSTOP);
+                  ::nanosleep(&during, nullptr);
+                  ::kill(parent, SIGCONT);
+                  ::_exit(0);
+                }
                 work(c.workMs);
                 pravella::endSaveDone("the memo sheet");
                 std::fputs("saved after all\n", stderr);
                 std::_Exit(0);
               },
-              nullptr, 300, 3000);
+              nullptr, 300, c.workingLastMs);
           ::raise(SIGTERM);
           QCoreApplication::processEvents();
           for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
