@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -18,6 +19,9 @@ namespace pravella {
 namespace {
 
 const char kUndoName[] = "parkedUndoStep";
+
+// The commands on Qt's redo stack: its count of redo steps is one fewer than it holds.
+int redoCommands(const QTextDocument& doc) { return doc.isRedoAvailable() ? doc.availableRedoSteps() + 1 : 0; }
 
 // Watches the editor's undo and redo keys, and the Undo and Redo of its context menu, while the
 // step on top of its undo (or redo) stack is the one made parked: the document's revision and
@@ -69,7 +73,7 @@ class ParkedUndo : public QObject {
 
   // The step on top taken back (`undo`) or made again: parked when it is the one made parked.
   void step(bool undo) {
-    if (run_) return;  // one already goes in turns
+    if (run_) return waitBehindRun(undo);
     if (!document_ || !onTop(undo)) return undo ? edit_->undo() : edit_->redo();
     if (inTurns(undo)) return;
     parkedWhile(undo, [this, undo] { whole(undo); });
@@ -132,7 +136,7 @@ class ParkedUndo : public QObject {
     // Qt's steps of an edit made in spans stay one step however the user came back to them:
     // Qt's own undo would take back one span.
     return parts_ > 1 && (undo ? doc->availableUndoSteps() == above_
-                               : doc->availableUndoSteps() == below_ && doc->availableRedoSteps() >= above_ - below_);
+                               : doc->availableUndoSteps() == below_ && redoCommands(*doc) >= above_ - below_);
   }
 
   void parkedWhile(bool undo, const std::function<void()>& step) {
@@ -144,6 +148,15 @@ class ParkedUndo : public QObject {
     }
     takeLayoutSteps(edit_->document());
     mark(!undo);
+  }
+
+  // An Undo or Redo chosen from a menu while one goes in turns: its key is put to the memo, where
+  // it waits behind the run as a key typed then does, and comes back here once the run is in.
+  void waitBehindRun(bool undo) {
+    const QList<QKeySequence> keys = QKeySequence::keyBindings(undo ? QKeySequence::Undo : QKeySequence::Redo);
+    if (keys.isEmpty() || keys.first().isEmpty()) return;
+    const QKeyCombination key = keys.first()[0];
+    QCoreApplication::postEvent(edit_, new QKeyEvent(QEvent::KeyPress, key.key(), key.keyboardModifiers()));
   }
 
   // Starts the undo (or redo) of a step of several of Qt's in turns, where the memo's input can

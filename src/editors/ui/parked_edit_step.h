@@ -12,7 +12,8 @@
 // of them at once holds the window as long as the edit would at once (a second for 300,000
 // replacements). Its undo and redo go one of Qt's steps a turn instead, the memo's input held
 // meanwhile as during the edit and following in order after, the status line telling how far it
-// is; to the user it stays one step. At the application's end, or for a save meanwhile, the rest
+// is; to the user it stays one step. An Undo or Redo chosen from a menu meanwhile waits behind
+// it as its key would. At the application's end, or for a save meanwhile, the rest
 // goes at once: the text kept is the whole edit or none of it.
 
 #include <QMetaObject>
