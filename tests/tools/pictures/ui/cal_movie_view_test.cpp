@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -393,12 +394,15 @@ TEST_F(MovieDrawer, APauseOrPositionChosenWhileAMovieOpensHoldsOnceItIsOpen) {
     if (c.pause) QTest::mouseClick(playButton(), Qt::LeftButton);
     if (hold) hold->release();
     ASSERT_TRUE(becomesTrue([&] { return view()->isLoaded(); }, kLoadWait));
-    // What the view asked once it was loaded has reached the player.
+    // What the view asked once it was loaded reaches the player (a seek of a paused movie is
+    // told once the backend has decoded there: later on a busy machine).
     BackendNow now = backendNow();
     if (c.pause) {
+      const double wanted = chosen < 0 ? 0.0 : static_cast<double>(chosen);
+      EXPECT_TRUE(becomesTrue([&] { return std::abs((now = backendNow()).position - wanted) <= 500; }, kLoadWait))
+          << now.position << " for " << wanted;
       EXPECT_NE(now.state, QMediaPlayer::PlayingState);
       EXPECT_FALSE(view()->isPlaying());
-      EXPECT_NEAR(static_cast<double>(now.position), chosen < 0 ? 0.0 : static_cast<double>(chosen), 500);
     } else {
       EXPECT_TRUE(becomesTrue([&] { return (now = backendNow()).position > chosen; }, kLoadWait));
       EXPECT_EQ(now.state, QMediaPlayer::PlayingState);
