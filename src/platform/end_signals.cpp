@@ -187,16 +187,17 @@ void EndSignals::keepLastLimit() {
     ::_exit(0);
   }
   if (waitRunning(lastMs_ - quietMs)) return;
-  // A save of the end still working gets its time, a second at a time while the GUI thread keeps
-  // spending processor time, up to the furthest limit: its file is worth more than a copy in the
-  // recovery folder. A thread hung in a call, or asleep, spends none.
-  if (haveGuiClock_ && endSavesBegun() && !endSavesLeft().empty()) {
+  // A save of the end still working, with some view's text not saved yet, gets its time, a second
+  // at a time while the GUI thread keeps spending processor time, up to the furthest limit: its
+  // file is worth more than a copy in the recovery folder. A thread hung in a call, or asleep,
+  // spends none.
+  if (haveGuiClock_ && unsavedViews() > 0 && endSavesBegun() && !endSavesLeft().empty()) {
     const auto guiCpuMs = [this] {
       timespec used{};
       ::clock_gettime(guiClock_, &used);
       return static_cast<long long>(used.tv_sec) * 1000 + used.tv_nsec / 1000000;
     };
-    const std::string said = "Pravella: the end is still saving " + endSavesLeft() + "; waiting for it.\n";
+    const std::string said = "Pravella: the end is still saving the edits of " + unsavedViewNames() + "; waiting for it.\n";
     [[maybe_unused]] const ssize_t n = ::write(2, said.data(), said.size());
     for (long long before = guiCpuMs(), left = workingLastMs_ - lastMs_; left > 0; left -= 1000) {
       if (waitRunning(std::min(left, 1000LL))) return;

@@ -109,7 +109,7 @@ TEST(EndSignalsLastLimit, ASaveStillWorkingAtTheLimitIsWaitedForToTheFurthestLim
     const char* said;
   };
   for (const Case& c :
-       {Case{"done within", 600, 0, 20000, 0, "still saving the memo sheet; waiting for it.\n.*saved after all"},
+       {Case{"done within", 600, 0, 20000, 0, "still saving the edits of \"/home/u/.memoSheet.rtfd\"; waiting for it.\n.*saved after all"},
         Case{"stopped past the furthest", 600, 4000, 3000, 0, "saved after all"},
         Case{"past the furthest", 600000, 0, 3000, 1,
              "did not finish in time; not saved: the memo sheet; ending now"}}) {
