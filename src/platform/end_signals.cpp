@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <ctime>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <string>
 
 static_assert(SIGTERM == 15 && SIGHUP == 1 && SIGINT == 2);
@@ -86,6 +88,7 @@ EndSignals::EndSignals(std::function<void(int)> end, QObject* parent, int lastMs
   // The end's saves run on this thread: the limit reads its processor time to tell a save that
   // works from one that hangs.
   haveGuiClock_ = ::pthread_getcpuclockid(::pthread_self(), &guiClock_) == 0;
+  guiTid_ = static_cast<int>(::syscall(SYS_gettid));
   if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) return;
   if (::pipe2(limitEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
     ::close(pipeEnds[0]);
@@ -145,6 +148,24 @@ void EndSignals::readPipe() {
     if (end_) end_(static_cast<unsigned char>(byte));
 }
 
+long long EndSignals::guiWorkMs() const {
+  // The kernel's count of the time the thread ran and the time it waited for a processor, in ns.
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/self/task/%d/schedstat", guiTid_);
+  if (const int fd = ::open(path, O_RDONLY | O_CLOEXEC); fd >= 0) {
+    char line[128] = {};
+    const ssize_t n = ::read(fd, line, sizeof line - 1);
+    ::close(fd);
+    unsigned long long ran = 0, waited = 0;
+    if (n > 0 && std::sscanf(line, "%llu %llu", &ran, &waited) == 2)
+      return static_cast<long long>((ran + waited) / 1000000);
+  }
+  // Without it (a kernel built without scheduler statistics), the time it ran.
+  timespec used{};
+  ::clock_gettime(guiClock_, &used);
+  return static_cast<long long>(used.tv_sec) * 1000 + used.tv_nsec / 1000000;
+}
+
 void EndSignals::keepLastLimit() {
   // Waits for the first signal, or for the end of this object.
   for (;;) {
@@ -188,21 +209,19 @@ void EndSignals::keepLastLimit() {
   }
   if (waitRunning(lastMs_ - quietMs)) return;
   // A save of the end still working, with some view's text not saved yet, gets its time, a second
-  // at a time while the GUI thread keeps spending processor time, up to the furthest limit: its
-  // file is worth more than a copy in the recovery folder. A thread hung in a call, or asleep,
-  // spends none.
+  // at a time, up to the furthest limit: its file is worth more than a copy in the recovery
+  // folder. The GUI thread works while it runs or waits for a processor (a busy machine, a low
+  // priority can give it none for seconds); one hung in a call, or asleep, does neither, and
+  // after some seconds of that the end goes on without it.
   if (haveGuiClock_ && unsavedViews() > 0 && endSavesBegun() && !endSavesLeft().empty()) {
-    const auto guiCpuMs = [this] {
-      timespec used{};
-      ::clock_gettime(guiClock_, &used);
-      return static_cast<long long>(used.tv_sec) * 1000 + used.tv_nsec / 1000000;
-    };
     const std::string said = "Pravella: the end is still saving the edits of " + unsavedViewNames() + "; waiting for it.\n";
     [[maybe_unused]] const ssize_t n = ::write(2, said.data(), said.size());
-    for (long long before = guiCpuMs(), left = workingLastMs_ - lastMs_; left > 0; left -= 1000) {
+    int idle = 0;
+    for (long long before = guiWorkMs(), left = workingLastMs_ - lastMs_; left > 0; left -= 1000) {
       if (waitRunning(std::min(left, 1000LL))) return;
-      const long long now = guiCpuMs();
-      if (!stopped && now - before < kWorkingCpuMs) break;
+      const long long now = guiWorkMs();
+      idle = !stopped && now - before < kWorkingCpuMs ? idle + 1 : 0;
+      if (idle >= kHungSeconds) break;
       before = now;
     }
   }

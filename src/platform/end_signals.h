@@ -7,8 +7,8 @@
 // thread is held: when the process has not ended `lastMs` later (something on the GUI thread
 // does not return), it ends there, saying so on the console. A save of the end still working at
 // that limit (the GUI thread spending processor time in it, as a long memo saved on a busy
-// machine does) is waited for up to `workingLastMs`; one hung in a call (a dead network disk)
-// spends none and ends at the limit. The limits count only the time the process runs: a stop
+// machine does, or waiting for a processor) is waited for up to `workingLastMs`; one hung in a
+// call (a dead network disk) does neither and ends a few seconds past the limit. The limits count only the time the process runs: a stop
 // (SIGSTOP, a terminal's Ctrl+Z) does not use them up. It names only what views really
 // hold unsaved (end_saves.h); when none holds anything it ends with status 0, and without
 // waiting the whole limit when the window has not even taken up the end (a GUI thread held by
@@ -47,9 +47,12 @@ class EndSignals : public QObject {
   // How long a window that holds nothing unsaved has to take up the end before the process
   // ends without it.
   static constexpr int kQuietMs = 1500;
-  // Processor time a working save spends in a second even on a machine loaded many times over;
-  // a hung one spends none.
+  // Time a working save runs or waits for a processor in a second, whatever the load; a hung
+  // one does neither.
   static constexpr int kWorkingCpuMs = 10;
+  // Seconds in a row of neither that make a save hung: a write to a slow disk does neither for a
+  // while too.
+  static constexpr int kHungSeconds = 5;
   // A wait of the limit's own thread that ends this much later than asked means the process did
   // not run meanwhile (stopped): that second is not judged.
   static constexpr int kWorkingLateMs = 500;
@@ -57,6 +60,8 @@ class EndSignals : public QObject {
  private:
   void readPipe();
   void keepLastLimit();
+  // The time the GUI thread has run or waited to run, in ms.
+  long long guiWorkMs() const;
 
   std::function<void(int)> end_;
   QSocketNotifier* notifier_ = nullptr;
@@ -65,6 +70,7 @@ class EndSignals : public QObject {
   int workingLastMs_;
   clockid_t guiClock_{};
   bool haveGuiClock_ = false;
+  int guiTid_ = 0;
   std::mutex mutex_;
   std::condition_variable cancel_;
   bool cancelled_ = false;

@@ -6,11 +6,14 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <chrono>
+#include <sched.h>
+
 #include <csignal>
 #include <ctime>
 #include <unistd.h>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "end_by_signal_fixture.h"
 #include "platform/end_saves.h"
@@ -143,6 +146,48 @@ TEST(EndSignalsLastLimit, ASaveStillWorkingAtTheLimitIsWaitedForToTheFurthestLim
         },
         testing::ExitedWithCode(c.code), c.said);
   }
+}
+
+// A save starved of the processor (hundreds of busy threads on its one processor for seconds)
+// is still working: it waits to run, as a hung one does not, and the end waits for it.
+TEST(EndSignalsLastLimit, ASaveStarvedOfTheProcessorIsWaitedFor) {
+  EXPECT_EXIT(
+      {
+        int sheet = 0;
+        pravella::noteUnsavedView(&sheet, "/home/u/.memoSheet.rtfd", false);
+        pravella::EndSignals ends(
+            [](int) {
+              pravella::beginEndSaves({"the memo sheet"});
+              cpu_set_t all;
+              cpu_set_t one;
+              ::sched_getaffinity(0, sizeof all, &all);
+              int cpu = 0;
+              while (!CPU_ISSET(cpu, &all)) ++cpu;
+              CPU_ZERO(&one);
+              CPU_SET(cpu, &one);
+              const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+              std::vector<std::thread> busy;
+              for (int i = 0; i < 400; ++i)
+                busy.emplace_back([&] {
+                  ::pthread_setaffinity_np(::pthread_self(), sizeof one, &one);
+                  volatile unsigned spin = 0;
+                  while (std::chrono::steady_clock::now() < until) spin = spin + 1;
+                });
+              ::pthread_setaffinity_np(::pthread_self(), sizeof one, &one);
+              volatile unsigned spin = 0;
+              while (std::chrono::steady_clock::now() < until) spin = spin + 1;
+              ::pthread_setaffinity_np(::pthread_self(), sizeof all, &all);
+              for (std::thread& t : busy) t.join();
+              pravella::endSaveDone("the memo sheet");
+              std::fputs("saved after all\n", stderr);
+              std::_Exit(0);
+            },
+            nullptr, 300, 60000);
+        ::raise(SIGTERM);
+        QCoreApplication::processEvents();
+        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+      },
+      testing::ExitedWithCode(0), "saved after all");
 }
 
 // The GUI thread never comes back to read the signal at all: the limit counts all the same and
