@@ -85,8 +85,8 @@ void catchEndSignalsEarly() {
 EndSignals::EndSignals(std::function<void(int)> end, QObject* parent, int lastMs, int workingLastMs)
     : QObject(parent), end_(std::move(end)), lastMs_(lastMs), workingLastMs_(std::max(lastMs, workingLastMs)) {
   forgetEndSaves();
-  // The end's saves run on this thread: the limit reads its processor time to tell a save that
-  // works from one that hangs.
+  // The end's saves run on this thread: the limit reads the time it runs or waits to run to tell a
+  // save that works from one that hangs.
   haveGuiClock_ = ::pthread_getcpuclockid(::pthread_self(), &guiClock_) == 0;
   guiTid_ = static_cast<int>(::syscall(SYS_gettid));
   if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) return;
