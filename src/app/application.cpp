@@ -130,7 +130,7 @@ void Application::makeDrawersAndTools() {
     tool_ = std::make_unique<CalTool>(deskTools_->host());
     QMenu* toolsMenu = deskTools_->host().toolsMenu;
     // Its panel, the backup, the load bars and bc; programs open it with cal_openAmModeSheet.
-    QAction* drawer = toolsMenu->addAction(QObject::tr("Tool &Drawer"));
+    QAction* drawer = toolsMenu->addAction(QObject::tr("Tool Drawer"));
     drawer->setObjectName(QStringLiteral("toggleAmModeSheetAction"));
     QObject::connect(drawer, &QAction::triggered, tool_.get(), [t = tool_.get()] { t->toggleAmModeSheet(); });
     QAction* videoCapture = toolsMenu->addAction(QObject::tr("Video Capture"));

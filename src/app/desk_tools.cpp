@@ -171,7 +171,7 @@ DeskTools::DeskTools(MainWindow& window, Calcndar& calendar, QMenu* toolsMenu, M
     bookmarks_->awakeFromNib();
     QAction* marks = host_.toolsMenu->addAction(QObject::tr("&Bookmarks"));
     QObject::connect(marks, &QAction::triggered, bookmarks_.get(), [b = bookmarks_.get()] { b->openBookMarkAction(); });
-    QAction* mark = host_.toolsMenu->addAction(QObject::tr("Bookmark This &Place"));
+    QAction* mark = host_.toolsMenu->addAction(QObject::tr("Boo&kmark This Place"));
     mark->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+B")));
     QObject::connect(mark, &QAction::triggered, bookmarks_.get(), [b = bookmarks_.get()] { b->addBookMarkAction(); });
   });
@@ -190,7 +190,7 @@ DeskTools::DeskTools(MainWindow& window, Calcndar& calendar, QMenu* toolsMenu, M
     auto launcher = toolHost<CalLauncher::Host>(host_);
     launcher_ = std::make_unique<CalLauncher>(launcher);
     launcher_->awakeFromNib();
-    QAction* launch = host_.toolsMenu->addAction(QObject::tr("&Launcher"));
+    QAction* launch = host_.toolsMenu->addAction(QObject::tr("Laun&cher"));
     QObject::connect(launch, &QAction::triggered, launcher_.get(), [l = launcher_.get()] { l->showLauncherAction(); });
   });
 
@@ -247,7 +247,7 @@ DeskTools::DeskTools(MainWindow& window, Calcndar& calendar, QMenu* toolsMenu, M
     manual_->awakeFromNib();
     calendar.addDateStampView(manual_->manualDocField(),
                               [m = manual_.get()](bool withTime) { withTime ? m->pasteDateTimeAction() : m->pasteDateAction(); });
-    QAction* manualAction = host_.toolsMenu->addAction(QObject::tr("&Manual"));
+    QAction* manualAction = host_.toolsMenu->addAction(QObject::tr("Man&ual"));
     QObject::connect(manualAction, &QAction::triggered, manual_.get(), [m = manual_.get()] { m->openManualAction(); });
   });
 
@@ -259,7 +259,7 @@ DeskTools::DeskTools(MainWindow& window, Calcndar& calendar, QMenu* toolsMenu, M
     internet_->awakeFromNib();
     QAction* sheet = host_.toolsMenu->addAction(QObject::tr("&Internet"));
     QObject::connect(sheet, &QAction::triggered, internet_.get(), [n = internet_.get()] { n->toggleInternetSheet(); });
-    QAction* onMemo = host_.toolsMenu->addAction(QObject::tr("Open Memo Selection in &Browser"));
+    QAction* onMemo = host_.toolsMenu->addAction(QObject::tr("Open Memo Selection in Browser"));
     onMemo->setObjectName(QStringLiteral("openURLonMemoAction"));
     // The open memo sheet's selection, else the main memo's: the menu names no one memo.
     QObject::connect(onMemo, &QAction::triggered, internet_.get(), [this, &window] {
@@ -317,7 +317,7 @@ DeskTools::DeskTools(MainWindow& window, Calcndar& calendar, QMenu* toolsMenu, M
     size.mainWindow = &window;
     pictSize_ = std::make_unique<CalChangePictSize>(size);
     pictSize_->addMenu(host_.toolsMenu);
-    QMenu* thumbnails = host_.toolsMenu->addMenu(QObject::tr("T&humbnails"));
+    QMenu* thumbnails = host_.toolsMenu->addMenu(QObject::tr("Thumbnail&s"));
     QObject::connect(thumbnails->addAction(QObject::tr("Thumbnails to Memo...")), &QAction::triggered,
                      selectImage_.get(), [s = selectImage_.get()] { s->makeThumbnailToDocumentAction(); });
     QObject::connect(thumbnails->addAction(QObject::tr("Thumbnails with HTML...")), &QAction::triggered,
@@ -331,7 +331,7 @@ DeskTools::DeskTools(MainWindow& window, Calcndar& calendar, QMenu* toolsMenu, M
     ftpHost.dialogParent = &window;
     ftp_ = std::make_unique<CalFTP>(ftpHost);
     ftp_->awakeFromNib();
-    QAction* ftpAction = host_.toolsMenu->addAction(QObject::tr("&FTP"));
+    QAction* ftpAction = host_.toolsMenu->addAction(QObject::tr("FTP"));
     QObject::connect(ftpAction, &QAction::triggered, ftp_.get(), [f = ftp_.get()] { f->toggleFTPSheet(); });
   });
 
@@ -351,7 +351,7 @@ DeskTools::DeskTools(MainWindow& window, Calcndar& calendar, QMenu* toolsMenu, M
     finder_->awakeFromNib();
     calendar.setFinderTextView(finder_->finderTextView());
     docSearch_->setFinderTextView(finder_->finderTextView());
-    QAction* finderAction = host_.toolsMenu->addAction(QObject::tr("&Finder"));
+    QAction* finderAction = host_.toolsMenu->addAction(QObject::tr("Fi&nder"));
     QObject::connect(finderAction, &QAction::triggered, finder_.get(), [f = finder_.get()] { f->toggleFinderView(); });
   });
 

@@ -47,7 +47,7 @@ inline CalFTP& connectFtpDrawer(pravella::Application& application, const QStrin
   for (QAction* a : application.window().menuBar()->actions())
     if (a->menu())
       for (QAction* item : a->menu()->actions())
-        if (item->text() == "&FTP") item->trigger();
+        if (item->text() == "FTP") item->trigger();
   QDockWidget* drawer = ftp.ftpDrawer();
   if (!QTest::qWaitFor([drawer] { return drawer->isVisible(); }, waitMs)) std::_Exit(6);
   ftp.hostNameField()->setEditText("127.0.0.1:" + qEnvironmentVariable(kFtpPort));

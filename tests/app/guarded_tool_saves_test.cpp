@@ -55,7 +55,7 @@ QWidget* named(const char* name) {
 enum class Trigger { CloseButton, Save };
 
 // What an editor's case needs of the application: its desk tools, and a click on an entry of
-// its menus ("&Tools", "&Manual").
+// its menus ("&Tools", "Man&ual").
 struct Reach {
   pravella::Application& app;
   std::function<void(const QStringList&)> clickMenu;
@@ -82,7 +82,7 @@ const std::vector<Editor>& editors() {
       {"Manual", [] { return pravella::manual::categoryFolder(0) + "/mantest.rtf"; }, "mantest (2).rtf",
        "manual page",
        [](Reach& reach) -> QTextEdit* {
-         reach.clickMenu({"&Tools", "&Manual"});
+         reach.clickMenu({"&Tools", "Man&ual"});
          QWidget* drawer = named("manualDrawer");
          return drawer ? drawer->findChild<QTextEdit*>() : nullptr;
        },

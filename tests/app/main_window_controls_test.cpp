@@ -9,6 +9,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSet>
 #include <QStatusBar>
@@ -381,6 +383,30 @@ TEST_F(Controls, EveryShortcutBelongsToOneAction) {
   EXPECT_FALSE(shown(dock("monthDiaryView")));
 }
 
+// Two items of one menu under one underlined letter: its key picks the first only.
+TEST_F(Controls, EveryMenuGivesEachUnderlinedLetterToOneItem) {
+  QList<QMenu*> menus;
+  for (QAction* top : window().menuBar()->actions())
+    if (top->menu()) menus << top->menu();
+  for (qsizetype i = 0; i < menus.size(); ++i) {
+    QHash<QString, QStringList> owners;
+    for (QAction* a : menus[i]->actions()) {
+      if (a->menu()) menus << a->menu();
+      if (a->isSeparator() || !a->isVisible()) continue;
+      const QKeySequence letter = QKeySequence::mnemonic(a->text());
+      if (!letter.isEmpty()) owners[letter.toString()] << a->text();
+    }
+    for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+      EXPECT_EQ(it.value().size(), 1) << s(menus[i]->title()) << " " << s(it.key()) << ": "
+                                      << s(it.value().join(", "));
+  }
+  EXPECT_GT(menus.size(), 3);
+
+  // Undo and Redo show the keys the editors take for them.
+  EXPECT_TRUE(action("editUndoAction")->text().endsWith(QKeySequence(QKeySequence::Undo).toString(QKeySequence::NativeText)));
+  EXPECT_TRUE(action("editRedoAction")->text().endsWith(QKeySequence(QKeySequence::Redo).toString(QKeySequence::NativeText)));
+}
+
 TEST_F(Controls, LayoutsShowOnlyTheTitledMemoButtons) {
   QAction* change = nullptr;
   for (QAction* a : window().findChildren<QAction*>())
@@ -453,7 +479,7 @@ TEST_F(Controls, AClickedButtonLeavesTheFocusInTheMemo) {
   CalFinder* finder = app->deskTools().finder();
   clickMenuItem([&] {
     for (QAction* a : window().findChildren<QAction*>())
-      if (a->text() == "&Finder") return a;
+      if (a->text() == "Fi&nder") return a;
     return static_cast<QAction*>(nullptr);
   }());
   QTextEdit* text = finder->finderTextView();

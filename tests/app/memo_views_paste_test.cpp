@@ -35,9 +35,9 @@ QTextEdit* named(QWidget* dock, const char* name) { return dock->findChild<QText
 const View kViews[] = {
     {"toggleMemo", {"&View", "Memo &Sheet"}, childOf<memoTextView>},
     {"monthDiaryView", {"&View", "Month &Diary"}, childOf<subMemoTextView>},
-    {"finderDrawer", {"&Tools", "&Finder"}, childOf<FinderTextView>},
+    {"finderDrawer", {"&Tools", "Fi&nder"}, childOf<FinderTextView>},
     {"bookMarkDrawer", {"&Tools", "&Bookmarks"}, [](QWidget* d) { return named(d, "bookMarkMemoField"); }},
-    {"launcherDrawer", {"&Tools", "&Launcher"}, [](QWidget* d) { return named(d, "launcherMemoField"); }},
+    {"launcherDrawer", {"&Tools", "Laun&cher"}, [](QWidget* d) { return named(d, "launcherMemoField"); }},
 };
 
 class MemoViewsPaste : public App {

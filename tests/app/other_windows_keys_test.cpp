@@ -57,7 +57,7 @@ TEST_F(OtherWindows, PictureSizeWithNoPictureAtTheCaretSaysWhy) {
   memo()->setFocus();
   QTest::keyClicks(memo(), QStringLiteral("no picture here"));
   ASSERT_EQ(statusLine(), "");
-  clickMenuItem(menuEntry({"&Tools", "Picture &Size", "50"}));
+  clickMenuItem(menuEntry({"&Tools", "Picture Si&ze", "50"}));
   EXPECT_TRUE(statusLine().startsWith("Picture Size: no picture at the caret")) << s(statusLine());
   EXPECT_EQ(s(memo()->toPlainText()), "no picture here");
 }

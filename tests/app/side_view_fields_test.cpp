@@ -115,7 +115,7 @@ TEST_F(SideViewFields, ThePanelAndTheMemoButtonsStayReadableBesideEverySideViewA
       {"internetSheet", {"&Tools", "&Internet"}, {}},
       {"toggleMemo", {}, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)},
       {"monthDiaryView", {"&View", "Month &Diary"}, {}},
-      {"finderDrawer", {"&Tools", "&Finder"}, {}},
+      {"finderDrawer", {"&Tools", "Fi&nder"}, {}},
       {"eDicDrawer", {"&Tools", "&Dictionary"}, {}},
   };
   ASSERT_TRUE(shown(window().memoMenuButtons()->button(0)));

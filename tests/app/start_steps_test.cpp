@@ -80,7 +80,7 @@ TEST_F(StartSteps, AShortcutInTheFirstTurnOpensItsDrawerWholeAndTypingDoesNotWai
   ASSERT_NE(tools, nullptr);
   QStringList items;
   for (QAction* a : tools->actions()) items << a->text();
-  for (const char* item : {"&Find and Replace...", "&Finder", "Tool &Drawer", "Video Capture"})
+  for (const char* item : {"&Find and Replace...", "Fi&nder", "Tool Drawer", "Video Capture"})
     EXPECT_TRUE(items.contains(QString::fromLatin1(item))) << item << " " << s(items.join('|'));
 }
 

@@ -71,7 +71,7 @@ TEST_F(StatusLines, ASlowExportKeepsItsLineAndBarWhileTheMenusAreUsed) {
   QProgressBar* busy = line()->workIndicator();
   const QString exporting = "Exporting \"Memo\" as DOC\u2026";
 
-  clickMenuItem(menuEntry({"&Tools", "E&xport", "Word 97 (doc)"}));
+  clickMenuItem(menuEntry({"&Tools", "&Export", "Word 97 (doc)"}));
   ASSERT_TRUE(pravella::test::becomesTrue([&] { return QFileInfo::exists(runs); }, 30000));
   EXPECT_EQ(line()->currentMessage(), exporting);
   EXPECT_TRUE(busy->isVisible());
@@ -94,7 +94,7 @@ TEST_F(StatusLines, ASlowExportKeepsItsLineAndBarWhileTheMenusAreUsed) {
     QApplication::processEvents();
   }
   EXPECT_GT(tips.seen, 0);  // the entries' tips reached the window
-  QAction* finder = menuEntry({"&Tools", "&Finder"});
+  QAction* finder = menuEntry({"&Tools", "Fi&nder"});
   ASSERT_NE(finder, nullptr);
   QTest::mouseMove(menu, menu->actionGeometry(finder).center());
   QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(finder).center());

@@ -161,7 +161,7 @@ void Calcndar::buildMemoMenuItems() {
     if (!checkSheetTable()) refuse(tr("No table name between \"<\" and \">\" at the caret."));
   });
   edit->addSeparator();
-  auto* insert = edit->addAction(tr("Insert &Remembered String"));
+  auto* insert = edit->addAction(tr("Insert Re&membered String"));
   insert->setObjectName(QStringLiteral("DoInsertRememberStringAction"));
   insert->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
   connect(insert, &QAction::triggered, this, [this] { DoInsertRememberString(); });

@@ -282,9 +282,14 @@ void MainWindow::buildMenus() {
   editMenu_->setObjectName(QStringLiteral("editMenu"));
   // Undo and Redo of the focused text; the keys stay with the editors, which take them first. A
   // long memo's large step goes back and again with its layout parked, as by its keys.
-  QAction* undo = editMenu_->addAction(tr("&Undo"));
+  // The keys are shown after a tab, not bound: bound, they would fire here where no editor is.
+  const auto withKey = [](const QString& title, QKeySequence::StandardKey key) {
+    const QKeySequence keys = QKeySequence(key);
+    return keys.isEmpty() ? title : title + QLatin1Char('\t') + keys.toString(QKeySequence::NativeText);
+  };
+  QAction* undo = editMenu_->addAction(withKey(tr("&Undo"), QKeySequence::Undo));
   undo->setObjectName(QStringLiteral("editUndoAction"));
-  QAction* redo = editMenu_->addAction(tr("&Redo"));
+  QAction* redo = editMenu_->addAction(withKey(tr("&Redo"), QKeySequence::Redo));
   redo->setObjectName(QStringLiteral("editRedoAction"));
   editMenu_->addSeparator();
   const auto undoIn = [](bool back) {

@@ -41,7 +41,7 @@ const QStringList kRecordedPrograms = {"xdg-open", "x-terminal-emulator", "x-www
 
 // A control of the main window: a menu entry by its path of titles, or a button by its name.
 struct Control {
-  QString path;  // "&Tools > Picture &Size > 25", or "button memoMenuButton3"
+  QString path;  // "&Tools > Picture Si&ze > 25", or "button memoMenuButton3"
   QStringList menuPath;
   QString buttonName;
 };
@@ -219,7 +219,7 @@ class Walk : public App {
     const QString& path = control.path;
     if (path == "F&ormat > Indent Left") {
       clickMenuItem(menuEntry({"F&ormat", "Indent Right"}));
-    } else if (path.startsWith("&Tools > Picture &Size")) {
+    } else if (path.startsWith("&Tools > Picture Si&ze")) {
       QImage picture(40, 30, QImage::Format_RGB32);
       picture.fill(Qt::darkCyan);
       const QString file = pravella::test::home() + "/picture.png";
@@ -227,14 +227,14 @@ class Walk : public App {
       QTextCursor at = memo()->textCursor();
       ASSERT_TRUE(pravella::insertPictureFile(at, file));
       select(at.position() - 1, at.position());
-    } else if (path == "&Tools > T&humbnails > Show Clipboard Picture") {
+    } else if (path == "&Tools > Thumbnail&s > Show Clipboard Picture") {
       QImage picture(20, 20, QImage::Format_RGB32);
       picture.fill(Qt::red);
       QApplication::clipboard()->setImage(picture);
     } else if (path == "&Tools > &Web Browser") {
       // With a selection the sheet would look it up on the web: no test reaches the net.
       select(memo()->textCursor().position(), memo()->textCursor().position());
-    } else if (path == "&Tools > Open Memo Selection in &Browser") {
+    } else if (path == "&Tools > Open Memo Selection in Browser") {
       const int at = static_cast<int>(memo()->toPlainText().indexOf("http://"));
       select(at, at + 23);
     }

@@ -88,7 +88,7 @@ class ScreenLimits : public App {
   // the window's frame with the sheet open goes into `widened`.
   CalFTP* openFtpAndType(const QString& host, const QString& folder, QRect* widened) {
     place(startFrame());
-    clickMenuItem(menuEntry({"&Tools", "&FTP"}));
+    clickMenuItem(menuEntry({"&Tools", "FTP"}));
     CalFTP* ftp = tools().ftp();
     EXPECT_TRUE(becomesTrue([&] { return besideTheMemo(ftp->ftpDrawer()); }, kSettleMs))
         << s(text(ftp->ftpDrawer()->geometry()));
@@ -183,7 +183,7 @@ TEST_F(ScreenLimits, AFrameKeptWiderThanTheScreenComesBackOnIt) {
       << s(text(window().geometry()));
   expectOnScreen(&window(), "restored");
   // Every drawer then opens on the screen.
-  clickMenuItem(menuEntry({"&Tools", "&FTP"}));
+  clickMenuItem(menuEntry({"&Tools", "FTP"}));
   ASSERT_TRUE(waitFor([&] { return shown(tools().ftp()->ftpDrawer()); }));
   expectOnScreen(&window(), "with the FTP sheet");
 }
@@ -274,7 +274,7 @@ TEST_F(ScreenLimits, ProgramsOpenToggleAndCloseTheFtpSheetWithoutATerminal) {
 }
 
 TEST_F(ScreenLimits, WithoutATerminalTheFtpSheetSaysWhy) {
-  clickMenuItem(menuEntry({"&Tools", "&FTP"}));
+  clickMenuItem(menuEntry({"&Tools", "FTP"}));
   CalFTP* ftp = tools().ftp();
   ASSERT_TRUE(waitFor([&] { return shown(ftp->ftpDrawer()); }));
   const QByteArray path = qgetenv("PATH");

@@ -51,18 +51,18 @@ const SideView kMenuViews[] = {
     {"docIndexDrawer", {"&Tools", "&Outline"}},
     {"prefDrawer", {"&Tools", "&Modules"}},
     {"bookMarkDrawer", {"&Tools", "&Bookmarks"}},
-    {"launcherDrawer", {"&Tools", "&Launcher"}},
+    {"launcherDrawer", {"&Tools", "Laun&cher"}},
     {"eDicDrawer", {"&Tools", "&Dictionary"}},
     {"DicDrawer", {"&Tools", "Te&xt Dictionary"}},
-    {"manualDrawer", {"&Tools", "&Manual"}},
+    {"manualDrawer", {"&Tools", "Man&ual"}},
     {"internetSheet", {"&Tools", "&Internet"}},
     {"mailSheet", {"&Tools", "M&ail"}},
     {"pictDrawer", {"&Tools", "&Pictures"}},
     {"movieDrawer", {"&Tools", "Mo&vies"}},
-    {"ftpDrawer", {"&Tools", "&FTP"}},
+    {"ftpDrawer", {"&Tools", "FTP"}},
     {"webNSDrawer", {"&Tools", "&Web Browser"}},
-    {"finderDrawer", {"&Tools", "&Finder"}},
-    {"toolDrawer", {"&Tools", "Tool &Drawer"}},
+    {"finderDrawer", {"&Tools", "Fi&nder"}},
+    {"toolDrawer", {"&Tools", "Tool Drawer"}},
     {"sheetTableDrawer", {"&Edit", "Open &Table at Caret"}},
 };
 
@@ -334,7 +334,7 @@ TEST_F(Drawers, TheSeparatorSetsTheWidthThatTheFramesKeepForTheNextStart) {
   // The memo sheet's width goes into the window frame file, the finder's beside it.
   const QRect start(available().left() + 10, available().top() + 10, 1000, 700);
   const std::pair<const char*, QStringList> views[] = {{"toggleMemo", {"&View", "Memo &Sheet"}},
-                                                       {"finderDrawer", {"&Tools", "&Finder"}}};
+                                                       {"finderDrawer", {"&Tools", "Fi&nder"}}};
   std::map<QString, int> dragged;
   for (const auto& [name, menu] : views) {
     SCOPED_TRACE(name);
@@ -363,7 +363,7 @@ TEST_F(Drawers, TheSeparatorSetsTheWidthThatTheFramesKeepForTheNextStart) {
   }
 
   // Quit with the finder open: the frame kept is the window's without it.
-  clickMenuItem(menuEntry({"&Tools", "&Finder"}));
+  clickMenuItem(menuEntry({"&Tools", "Fi&nder"}));
   waitShown(dock("finderDrawer"));
   clickMenuItem(action("quitAction"));
   ASSERT_EQ(terminations, 1);

@@ -48,7 +48,7 @@ bool CalChangePictSize::onPicture(const std::function<bool(QTextEdit*, QTextCurs
 }
 
 QMenu* CalChangePictSize::addMenu(QMenu* menu) {
-  QMenu* picture = menu->addMenu(tr("Picture &Size"));
+  QMenu* picture = menu->addMenu(tr("Picture Si&ze"));
   for (int percent : {25, 50, 75, 150, 200})
     connect(picture->addAction(QStringLiteral("%1").arg(percent)), &QAction::triggered, this,
             [this, percent] { changePictSizeAction(percent); });

@@ -64,7 +64,7 @@ void CalConvHTML::awakeFromNib() {
   center.addObserver(QStringLiteral("cal_saveToSTJ"), this, [this](pravella::Notification& n) { saveJPEG2stj(n.text); });
 
   if (!host_.toolsMenu) return;
-  menu_ = host_.toolsMenu->addMenu(tr("E&xport"));
+  menu_ = host_.toolsMenu->addMenu(tr("&Export"));
   const std::pair<QString, void (CalConvHTML::*)()> items[] = {
       {tr("Text"), &CalConvHTML::convertToTextAction},
       {tr("RTF"), &CalConvHTML::convertToRtfAction},

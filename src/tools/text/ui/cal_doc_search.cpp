@@ -194,13 +194,13 @@ void CalDocSearch::awakeFromNib() {
 }
 
 void CalDocSearch::addMenuItems(QMenu* menu) {
-  QAction* next = menu->addAction(tr("Find &Next"));
+  QAction* next = menu->addAction(tr("Find Next"));
   next->setObjectName(QStringLiteral("goSearchAction"));
   next->setShortcuts(pravella::FindRound::nextKeys());
   connect(next, &QAction::triggered, this, [this] {
     if (!replacing()) goSearchAction();
   });
-  QAction* previous = menu->addAction(tr("Find Pre&vious"));
+  QAction* previous = menu->addAction(tr("Find Previous"));
   previous->setObjectName(QStringLiteral("backSearchAction"));
   previous->setShortcuts(pravella::FindRound::previousKeys());
   connect(previous, &QAction::triggered, this, [this] {
