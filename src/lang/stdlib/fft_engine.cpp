@@ -253,6 +253,24 @@ struct ChirpPlan {
   std::size_t bytes() const { return (wr.size() + wi.size() + hr.size() + hi.size()) * sizeof(double); }
 };
 
+// The tables of Rader's algorithm for a prime n whose n - 1 has factors 2, 3 and 5 only: the
+// values g^q mod n that the convolution reads (g a primitive root), the bins g^-r mod n it
+// gives, and the forward transform over n - 1 points of the roots w^(g^-q), divided by n - 1, in
+// the order the forward passes leave (bit-reversed over a power of two, natural otherwise).
+// The transform becomes one cyclic convolution of n - 1 points, where the chirp-z algorithm
+// needs one of at least 2n - 1 (65,537 points: 65,536 against 131,220).
+struct RaderPlan {
+  std::size_t n = 0;
+  std::vector<std::uint32_t> reads, bins;
+  PageArray hr, hi;
+  std::shared_ptr<const Radix4Plan> radix;
+  std::shared_ptr<const MixedRadixPlan> mixed;
+
+  std::size_t bytes() const {
+    return (reads.size() + bins.size()) * sizeof(std::uint32_t) + (hr.size() + hi.size()) * sizeof(double);
+  }
+};
+
 // ------------------------------------------------------------------------------------------
 // The vector kernels, once for any x86-64, once for AVX2 with fused multiply-add and once more
 // for AVX-512 (the same code with twice the registers).
@@ -532,7 +550,7 @@ PlanCache& cache() {
   return c;
 }
 
-enum PlanKind { kRadix4 = 0, kChirp = 1, kSelfSorting = 2, kMixed = 3 };
+enum PlanKind { kRadix4 = 0, kChirp = 1, kSelfSorting = 2, kMixed = 3, kRader = 4 };
 
 std::shared_ptr<const Radix4Plan> radix4Plan(std::size_t n) {
   return cache().get<Radix4Plan>(kRadix4, n, false, [n] { return makeRadix4Plan(n); });
@@ -632,6 +650,76 @@ std::shared_ptr<ChirpPlan> makeChirpPlan(std::size_t n, bool inverse) {
 
 std::shared_ptr<const ChirpPlan> chirpPlan(std::size_t n, bool inverse) {
   return cache().get<ChirpPlan>(kChirp, n, inverse, [n, inverse] { return makeChirpPlan(n, inverse); });
+}
+
+std::uint64_t powMod(std::uint64_t base, std::uint64_t exp, std::uint64_t mod) {
+  std::uint64_t result = 1;
+  base %= mod;
+  for (; exp; exp >>= 1) {
+    if (exp & 1) result = result * base % mod;
+    base = base * base % mod;
+  }
+  return result;
+}
+
+// Rader's algorithm pays where n is prime and n - 1 takes the mixed-radix passes; n < 2^32, so
+// that products mod n fit in 64 bits.
+bool takesRader(std::size_t n) {
+  if (n < 7 || n > 0xffffffffu || !isSmooth(n - 1)) return false;
+  for (std::size_t d = 2; d * d <= n; ++d)
+    if (n % d == 0) return false;
+  return true;
+}
+
+std::shared_ptr<RaderPlan> makeRaderPlan(std::size_t n, bool inverse) {
+  const std::size_t len = n - 1;
+  // g is a primitive root when no g^(len / q) is 1 for the primes q of len (2, 3 and 5 only).
+  std::uint64_t g = 2;
+  const auto primitive = [n, len](std::uint64_t c) {
+    for (std::uint64_t q : {2u, 3u, 5u})
+      if (len % q == 0 && powMod(c, len / q, n) == 1) return false;
+    return true;
+  };
+  while (!primitive(g)) ++g;
+  auto plan = std::make_shared<RaderPlan>();
+  plan->n = n;
+  if (len & (len - 1)) {
+    plan->mixed = mixedPlan(len);
+    if (!plan->mixed) return nullptr;
+  } else {
+    plan->radix = radix4Plan(len);
+    if (!plan->radix) return nullptr;
+  }
+  plan->reads.resize(len);
+  plan->bins.resize(len);
+  plan->hr.assign(len, 0.0, 4);
+  plan->hi.assign(len, 0.0, 12);
+  const std::uint64_t gInverse = powMod(g, len - 1, n);
+  const double angle = (inverse ? 2.0 : -2.0) * std::numbers::pi / static_cast<double>(n);
+  const double invLen = 1.0 / static_cast<double>(len);
+  std::uint64_t up = 1, down = 1;
+  for (std::size_t q = 0; q < len; ++q) {
+    plan->reads[q] = static_cast<std::uint32_t>(up);
+    plan->bins[q] = static_cast<std::uint32_t>(down);
+    // Past a half turn the angle is taken from the other side, so that it stays small.
+    const double k = static_cast<double>(down) - (2 * down > n ? static_cast<double>(n) : 0.0);
+    plan->hr[q] = std::cos(k * angle) * invLen;
+    plan->hi[q] = std::sin(k * angle) * invLen;
+    up = up * g % n;
+    down = down * gInverse % n;
+  }
+  if (plan->mixed) {
+    PageArray work;
+    work.reserve(mixedWorkDoubles(len));
+    mixedTransform(*plan->mixed, plan->hr.data(), plan->hi.data(), work.data(), false);
+  } else {
+    forwardLevels(*plan->radix, plan->hr.data(), plan->hi.data(), false);
+  }
+  return plan;
+}
+
+std::shared_ptr<const RaderPlan> raderPlan(std::size_t n, bool inverse) {
+  return cache().get<RaderPlan>(kRader, n, inverse, [n, inverse] { return makeRaderPlan(n, inverse); });
 }
 
 // This thread's work array; null when memory is short. Trimmed by ~ScratchUse. Its start is on
@@ -785,6 +873,54 @@ bool chirpWith(std::size_t n, bool inverse, bool divideByN, Load load, Store sto
   return true;
 }
 
+
+// Rader's algorithm on a prime n that load(k) gives and store(k, re, im) takes: X[0] is the sum,
+// and X[g^-r] = x[0] + the cyclic convolution of x[g^q] with w^(g^-q) at r. Every value is read
+// before any is stored, so the two may be the same array.
+template <typename Load, typename Store>
+bool raderWith(std::size_t n, bool inverse, bool divideByN, Load load, Store store) {
+  const auto plan = raderPlan(n, inverse);
+  if (!plan) return false;
+  const std::size_t len = n - 1;
+  constexpr std::size_t kApart = 3 * kLineDoubles;
+  ScratchUse work(plan->mixed ? 2 * len + 2 * kApart + mixedWorkDoubles(len) : 2 * len + kApart);
+  if (!work.data) return false;
+  double* ar = work.data;
+  double* ai = work.data + len + kApart;
+  double* mixedWork = ai + len + kApart;
+  const Pair first = load(0);
+  double sumR = first.re, sumI = first.im;
+  const std::uint32_t* reads = plan->reads.data();
+  for (std::size_t q = 0; q < len; ++q) {
+    const Pair x = load(reads[q]);
+    ar[q] = x.re;
+    ai[q] = x.im;
+    sumR += x.re;
+    sumI += x.im;
+  }
+  if (plan->mixed) {
+    mixedTransform(*plan->mixed, ar, ai, mixedWork, false);
+    multiply(ar, ai, plan->hr.data(), plan->hi.data(), len);
+    mixedTransform(*plan->mixed, ar, ai, mixedWork, true);
+  } else {
+    forwardLevels(*plan->radix, ar, ai, false);
+    multiply(ar, ai, plan->hr.data(), plan->hi.data(), len);
+    backwardLevels(*plan->radix, ar, ai, true);
+  }
+  const double scale = divideByN ? 1.0 / static_cast<double>(n) : 1.0;
+  store(0, sumR * scale, sumI * scale);
+  const std::uint32_t* bins = plan->bins.data();
+  for (std::size_t r = 0; r < len; ++r) store(bins[r], (first.re + ar[r]) * scale, (first.im + ai[r]) * scale);
+  return true;
+}
+
+// Rader's algorithm where it pays, the chirp-z algorithm elsewhere.
+template <typename Load, typename Store>
+bool primeOrChirp(std::size_t n, bool inverse, bool divideByN, Load load, Store store) {
+  if (takesRader(n)) return raderWith(n, inverse, divideByN, load, store);
+  return chirpWith(n, inverse, divideByN, load, store);
+}
+
 }  // namespace
 
 bool chirpZ(double* re, double* im, std::size_t n, bool inverse, bool divideByN) {
@@ -798,7 +934,7 @@ bool chirpZ(double* re, double* im, std::size_t n, bool inverse, bool divideByN)
     if (divideByN) divideBy(re, im, n);
     return true;
   }
-  return chirpWith(
+  return primeOrChirp(
       n, inverse, divideByN,
       [re, im](std::size_t k) {
         return Pair{re[k], im[k]};
@@ -822,7 +958,7 @@ bool transformPairs(const double* in, double* out, std::size_t n, bool inverse, 
     if (divideByN) divideBy(out, nullptr, n);
     return true;
   }
-  return chirpWith(
+  return primeOrChirp(
       n, inverse, divideByN,
       [in](std::size_t k) {
         return Pair{in[2 * k], in[2 * k + 1]};

@@ -240,11 +240,12 @@ TEST_P(KernelSets, CircularConvolutionMatchesTheDirectSum) {
 TEST_P(KernelSets, MixedRadixAndShortChirpLengthsMatchTheDirectTransform) {
   // Lengths with factors 2, 3 and 5 take the mixed-radix passes directly (every radix, alone and
   // mixed: 6 = 2 3, 15 = 3 5, 45 = 3 3 5, 80 = 4 4 5, 96 = 8 4 3, 360 = 8 3 3 5, 1000 = 8 5 5 5,
-  // 62500 = 4 5^6); the primes
-  // from 65537 on the chirp-z algorithm over a length with factors 2, 3 and 5, 4099 over a power
-  // of two. Up to 4099 every bin against the direct transform, beyond it a spread of bins, both
-  // directions and the round trip.
-  for (std::size_t n : {6, 15, 45, 80, 96, 360, 1000, 4099, 62500, 65537, 99991}) {
+  // 62500 = 4 5^6); the primes 99991 the chirp-z algorithm over a length with factors 2, 3 and
+  // 5, 4099 over a power of two; the primes whose n - 1 has factors 2, 3 and 5 only Rader's
+  // algorithm over n - 1 points (7, 11 and 2161 mixed, 17 and 65537 a power of two). Up to 4099
+  // every bin against the direct transform, beyond it a spread of bins, both directions and the
+  // round trip.
+  for (std::size_t n : {6, 15, 45, 80, 96, 360, 1000, 4099, 62500, 65537, 99991, 7, 11, 17, 2161}) {
     const std::vector<cd> x = randomSignal(n, static_cast<unsigned>(n) + 1);
     const double tol = 1e-13 * std::sqrt(static_cast<double>(n)) * (1 + std::log2(static_cast<double>(n)));
     const std::vector<cd> forward = viaFftCzt(x, 1);
@@ -277,11 +278,12 @@ TEST_P(KernelSets, PairsInAndOutOfPlaceMatchTheDirectTransform) {
   // The n x 2 matrices of CZT: every route (1, a power of two below and on the vector path, the
   // mixed passes with a vector first pass, with one whose length over its radix is not a multiple
   // of four (40 = 8 5, 1000 = 8 125, 500 = 4 125, 45 = 3 15), with a radix-2 first pass and with
-  // odd lengths only, the chirp-z algorithm over short and long lengths), both directions, at a
+  // odd lengths only, the chirp-z algorithm over short and long lengths, Rader's algorithm over a
+  // mixed length and a power of two: 97, 7, 257), both directions, at a
   // placement 8 bytes past a vector boundary; the values around the matrix stay as they were.
   // Out of place the input stays as it was and the result has the same bits as in place.
   constexpr double kGuard = -777.0;
-  for (std::size_t n : {1, 2, 3, 8, 64, 1000, 40, 500, 250, 45, 97, 4099}) {
+  for (std::size_t n : {1, 2, 3, 8, 64, 1000, 40, 500, 250, 45, 97, 4099, 7, 257}) {
     const std::vector<cd> x = randomSignal(n, static_cast<unsigned>(n) + 3);
     const double tol = 1e-13 * std::sqrt(static_cast<double>(n)) * (1 + std::log2(static_cast<double>(n)));
     for (int flag : {1, 0}) {
