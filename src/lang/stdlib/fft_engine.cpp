@@ -607,18 +607,35 @@ std::size_t chirpLength(std::size_t n) {
   return best;
 }
 
+// The passes of a convolution over len points: the radix-4 levels over a power of two, the
+// mixed-radix passes over another length with factors 2, 3 and 5; false when memory is short.
+template <typename Plan>
+bool takePasses(Plan& plan, std::size_t len) {
+  if (len & (len - 1))
+    plan.mixed = mixedPlan(len);
+  else
+    plan.radix = radix4Plan(len);
+  return plan.mixed || plan.radix;
+}
+
+// A plan's filter (hr, hi) replaced by its forward transform, in the order its passes leave.
+template <typename Plan>
+void transformFilter(Plan& plan) {
+  if (plan.mixed) {
+    PageArray work;
+    work.reserve(mixedWorkDoubles(plan.hr.size()));
+    mixedTransform(*plan.mixed, plan.hr.data(), plan.hi.data(), work.data(), false);
+  } else {
+    forwardLevels(*plan.radix, plan.hr.data(), plan.hi.data(), false);
+  }
+}
+
 std::shared_ptr<ChirpPlan> makeChirpPlan(std::size_t n, bool inverse) {
   const std::size_t m = chirpLength(n);
   auto plan = std::make_shared<ChirpPlan>();
   plan->n = n;
   plan->m = m;
-  if (m & (m - 1)) {
-    plan->mixed = mixedPlan(m);
-    if (!plan->mixed) return nullptr;
-  } else {
-    plan->radix = radix4Plan(m);
-    if (!plan->radix) return nullptr;
-  }
+  if (!takePasses(*plan, m)) return nullptr;
   plan->wr.assign(n, 0.0, 4);
   plan->wi.assign(n, 0.0, 8);
   plan->hr.assign(m, 0.0, 12);
@@ -638,13 +655,7 @@ std::shared_ptr<ChirpPlan> makeChirpPlan(std::size_t n, bool inverse) {
     plan->hr[m - j] = plan->hr[j];
     plan->hi[m - j] = plan->hi[j];
   }
-  if (plan->mixed) {
-    PageArray work;
-    work.reserve(mixedWorkDoubles(m));
-    mixedTransform(*plan->mixed, plan->hr.data(), plan->hi.data(), work.data(), false);
-  } else {
-    forwardLevels(*plan->radix, plan->hr.data(), plan->hi.data(), false);
-  }
+  transformFilter(*plan);
   return plan;
 }
 
@@ -683,13 +694,7 @@ std::shared_ptr<RaderPlan> makeRaderPlan(std::size_t n, bool inverse) {
   while (!primitive(g)) ++g;
   auto plan = std::make_shared<RaderPlan>();
   plan->n = n;
-  if (len & (len - 1)) {
-    plan->mixed = mixedPlan(len);
-    if (!plan->mixed) return nullptr;
-  } else {
-    plan->radix = radix4Plan(len);
-    if (!plan->radix) return nullptr;
-  }
+  if (!takePasses(*plan, len)) return nullptr;
   plan->reads.resize(len);
   plan->bins.resize(len);
   plan->hr.assign(len, 0.0, 4);
@@ -708,13 +713,7 @@ std::shared_ptr<RaderPlan> makeRaderPlan(std::size_t n, bool inverse) {
     up = up * g % n;
     down = down * gInverse % n;
   }
-  if (plan->mixed) {
-    PageArray work;
-    work.reserve(mixedWorkDoubles(len));
-    mixedTransform(*plan->mixed, plan->hr.data(), plan->hi.data(), work.data(), false);
-  } else {
-    forwardLevels(*plan->radix, plan->hr.data(), plan->hi.data(), false);
-  }
+  transformFilter(*plan);
   return plan;
 }
 
@@ -824,6 +823,23 @@ void divideBy(double* re, double* im, std::size_t n) {
   }
 }
 
+// The cyclic convolution of (re, im) with a plan's filter, whose forward transform the plan
+// keeps in the order the forward passes leave: forward passes, the product, inverse passes back
+// to the natural order, undivided.
+template <typename Plan>
+void convolveKept(const Plan& plan, double* re, double* im, double* mixedWork) {
+  const std::size_t len = plan.hr.size();
+  if (plan.mixed) {
+    mixedTransform(*plan.mixed, re, im, mixedWork, false);
+    multiply(re, im, plan.hr.data(), plan.hi.data(), len);
+    mixedTransform(*plan.mixed, re, im, mixedWork, true);
+  } else {
+    forwardLevels(*plan.radix, re, im, false);
+    multiply(re, im, plan.hr.data(), plan.hi.data(), len);
+    backwardLevels(*plan.radix, re, im, true);
+  }
+}
+
 // Bluestein's algorithm on n values that load(k) gives and store(k, re, im) takes.
 template <typename Load, typename Store>
 bool chirpWith(std::size_t n, bool inverse, bool divideByN, Load load, Store store) {
@@ -849,15 +865,7 @@ bool chirpWith(std::size_t n, bool inverse, bool divideByN, Load load, Store sto
   std::fill(yi + n, yi + m, 0.0);
   // The convolution with the filter: forward levels (bit-reversed order), the product with the
   // filter's transform kept in that order, and the inverse levels back to the natural order.
-  if (plan->mixed) {
-    mixedTransform(*plan->mixed, yr, yi, mixedWork, false);
-    multiply(yr, yi, plan->hr.data(), plan->hi.data(), m);
-    mixedTransform(*plan->mixed, yr, yi, mixedWork, true);
-  } else {
-    forwardLevels(*plan->radix, yr, yi, false);
-    multiply(yr, yi, plan->hr.data(), plan->hi.data(), m);
-    backwardLevels(*plan->radix, yr, yi, true);
-  }
+  convolveKept(*plan, yr, yi, mixedWork);
   const double invM = 1.0 / static_cast<double>(m);
   const double count = static_cast<double>(n);
   for (std::size_t k = 0; k < n; ++k) {
@@ -898,15 +906,7 @@ bool raderWith(std::size_t n, bool inverse, bool divideByN, Load load, Store sto
     sumR += x.re;
     sumI += x.im;
   }
-  if (plan->mixed) {
-    mixedTransform(*plan->mixed, ar, ai, mixedWork, false);
-    multiply(ar, ai, plan->hr.data(), plan->hi.data(), len);
-    mixedTransform(*plan->mixed, ar, ai, mixedWork, true);
-  } else {
-    forwardLevels(*plan->radix, ar, ai, false);
-    multiply(ar, ai, plan->hr.data(), plan->hi.data(), len);
-    backwardLevels(*plan->radix, ar, ai, true);
-  }
+  convolveKept(*plan, ar, ai, mixedWork);
   const double scale = divideByN ? 1.0 / static_cast<double>(n) : 1.0;
   store(0, sumR * scale, sumI * scale);
   const std::uint32_t* bins = plan->bins.data();
