@@ -823,6 +823,28 @@ void divideBy(double* re, double* im, std::size_t n) {
   }
 }
 
+// The convolutions of the chirp-z and Rader algorithms grow their values by up to the square of
+// their length before the last division, so an input near the largest double overflowed to inf
+// and NaN where the result is finite (n values of 1e300: the sum is 1e305). Such an input is
+// taken down by a power of two (exact) for the convolution and its result taken back up, which
+// overflows only where the result itself does. `shift` is the power; 0 leaves the values alone.
+constexpr int kLargestKept = 900;
+
+int downShift(double largest) {
+  if (!(largest > std::ldexp(1.0, kLargestKept)) || !std::isfinite(largest)) return 0;
+  int exponent = 0;
+  std::frexp(largest, &exponent);
+  return exponent - kLargestKept;
+}
+
+void scaleDown(double* re, double* im, std::size_t n, int shift) {
+  const double down = std::ldexp(1.0, -shift);
+  for (std::size_t k = 0; k < n; ++k) {
+    re[k] *= down;
+    im[k] *= down;
+  }
+}
+
 // The cyclic convolution of (re, im) with a plan's filter, whose forward transform the plan
 // keeps in the order the forward passes leave: forward passes, the product, inverse passes back
 // to the natural order, undivided.
@@ -856,11 +878,15 @@ bool chirpWith(std::size_t n, bool inverse, bool divideByN, Load load, Store sto
   double* mixedWork = yi + m + kApart;
   const double* wr = plan->wr.data();
   const double* wi = plan->wi.data();
+  double largest = 0;
   for (std::size_t k = 0; k < n; ++k) {
     const Pair x = load(k);
     yr[k] = x.re * wr[k] - x.im * wi[k];
     yi[k] = x.re * wi[k] + x.im * wr[k];
+    largest = std::max(largest, std::max(std::abs(x.re), std::abs(x.im)));
   }
+  const int shift = downShift(largest);
+  if (shift) scaleDown(yr, yi, n, shift);
   std::fill(yr + n, yr + m, 0.0);
   std::fill(yi + n, yi + m, 0.0);
   // The convolution with the filter: forward levels (bit-reversed order), the product with the
@@ -875,6 +901,10 @@ bool chirpWith(std::size_t n, bool inverse, bool divideByN, Load load, Store sto
     if (divideByN) {
       outR /= count;
       outI /= count;
+    }
+    if (shift) {
+      outR = std::ldexp(outR, shift);
+      outI = std::ldexp(outI, shift);
     }
     store(k, outR, outI);
   }
@@ -896,21 +926,31 @@ bool raderWith(std::size_t n, bool inverse, bool divideByN, Load load, Store sto
   double* ar = work.data;
   double* ai = work.data + len + kApart;
   double* mixedWork = ai + len + kApart;
-  const Pair first = load(0);
-  double sumR = first.re, sumI = first.im;
+  Pair first = load(0);
+  double largest = std::max(std::abs(first.re), std::abs(first.im));
   const std::uint32_t* reads = plan->reads.data();
   for (std::size_t q = 0; q < len; ++q) {
     const Pair x = load(reads[q]);
     ar[q] = x.re;
     ai[q] = x.im;
-    sumR += x.re;
-    sumI += x.im;
+    largest = std::max(largest, std::max(std::abs(x.re), std::abs(x.im)));
+  }
+  const int shift = downShift(largest);
+  if (shift) {
+    scaleDown(ar, ai, len, shift);
+    scaleDown(&first.re, &first.im, 1, shift);
+  }
+  double sumR = first.re, sumI = first.im;
+  for (std::size_t q = 0; q < len; ++q) {
+    sumR += ar[q];
+    sumI += ai[q];
   }
   convolveKept(*plan, ar, ai, mixedWork);
   const double scale = divideByN ? 1.0 / static_cast<double>(n) : 1.0;
-  store(0, sumR * scale, sumI * scale);
+  const auto back = [scale, shift](double v) { return shift ? std::ldexp(v * scale, shift) : v * scale; };
+  store(0, back(sumR), back(sumI));
   const std::uint32_t* bins = plan->bins.data();
-  for (std::size_t r = 0; r < len; ++r) store(bins[r], (first.re + ar[r]) * scale, (first.im + ai[r]) * scale);
+  for (std::size_t r = 0; r < len; ++r) store(bins[r], back(first.re + ar[r]), back(first.im + ai[r]));
   return true;
 }
 

@@ -274,6 +274,42 @@ TEST_P(KernelSets, MixedRadixAndShortChirpLengthsMatchTheDirectTransform) {
   }
 }
 
+TEST_P(KernelSets, ValuesNearTheLargestDoubleGiveTheResultTheyScaleTo) {
+  // The chirp-z lengths (1009 over a power of two, 65521 over a mixed length) and Rader's (97,
+  // 65537) grow their values by up to the square of their length before the last division:
+  // 2^1000 times a signal gives 2^1000 times its transform, bit for bit, in both directions,
+  // and not inf or NaN; a constant whose sum overflows gives inf in bin 0 only (the others are
+  // 0), and its inverse the constant.
+  for (std::size_t n : {97, 1009, 65521, 65537}) {
+    const std::vector<cd> x = randomSignal(n, static_cast<unsigned>(n) + 7);
+    std::vector<cd> big(n);
+    for (std::size_t k = 0; k < n; ++k) big[k] = {std::ldexp(x[k].real(), 1000), std::ldexp(x[k].imag(), 1000)};
+    for (int flag : {1, 0}) {
+      const std::vector<cd> want = viaFftCzt(x, flag), got = viaFftCzt(big, flag);
+      for (std::size_t k = 0; k < n; ++k) {
+        ASSERT_EQ(got[k].real(), std::ldexp(want[k].real(), 1000)) << n << " flag " << flag << " bin " << k;
+        ASSERT_EQ(got[k].imag(), std::ldexp(want[k].imag(), 1000)) << n << " flag " << flag << " bin " << k;
+      }
+    }
+    const double value = 1e305;
+    const std::vector<cd> constant(n, cd(value, -value));
+    const std::vector<cd> forward = viaFftCzt(constant, 1), inverse = viaFftCzt(constant, 0);
+    const double sum = value * static_cast<double>(n);
+    if (std::isinf(sum)) {
+      EXPECT_TRUE(std::isinf(forward[0].real()) && std::isinf(forward[0].imag())) << n;
+    } else {
+      EXPECT_NEAR(forward[0].real() / sum, 1.0, 1e-12) << n;
+      EXPECT_NEAR(forward[0].imag() / sum, -1.0, 1e-12) << n;
+    }
+    EXPECT_NEAR(inverse[0].real() / value, 1.0, 1e-12) << n;
+    EXPECT_NEAR(inverse[0].imag() / value, -1.0, 1e-12) << n;
+    for (std::size_t k = 1; k < n; ++k) {
+      ASSERT_LT(std::abs(forward[k]), value * 1e-9) << n << " bin " << k;
+      ASSERT_LT(std::abs(inverse[k]), value * 1e-12) << n << " inverse bin " << k;
+    }
+  }
+}
+
 TEST_P(KernelSets, PairsInAndOutOfPlaceMatchTheDirectTransform) {
   // The n x 2 matrices of CZT: every route (1, a power of two below and on the vector path, the
   // mixed passes with a vector first pass, with one whose length over its radix is not a multiple
