@@ -146,6 +146,90 @@ void printKeysWhileLazy(const char* who, const KeysWhileLazy& keys) {
                static_cast<long long>(keys.wholeStep), keys.shownHeight, keys.wholeHeight);
 }
 
+// A program typed into a new first line of the memo just read in, while Qt still lays it out,
+// and run with Escape: `kPrinted` short lines go in behind it in the memo's steps. The longest
+// step from the Escape until the run has ended, the time to that, then Qt's layout down to
+// the end, and the text checked: the program, the lines printed, ".OK.", the memo as read.
+constexpr int kPrinted = 100000;
+const QString kPrintingProgram = QStringLiteral("for (i = 1; i <= %1; i++) { \" q\"; }").arg(kPrinted);
+
+struct PrintWhileLazy {
+  qint64 runStep = -1;
+  qint64 runEnded = -1;
+  KeysWhileLazy whole;
+};
+
+void printPrintWhileLazy(const char* who, const PrintWhileLazy& print, const char* text) {
+  std::fprintf(stderr,
+               "    %s: %d lines printed at the top while Qt lays it out: longest step %4lld ms, ended after %6lld ms; "
+               "all laid out %6lld ms later (longest step %4lld ms), height shown %8d px of %8d; text %s; peak %ld MB\n",
+               who, kPrinted, static_cast<long long>(print.runStep), static_cast<long long>(print.runEnded),
+               static_cast<long long>(print.whole.wholeAfter), static_cast<long long>(print.whole.wholeStep),
+               print.whole.shownHeight, print.whole.wholeHeight, text, peakKb() / 1024);
+}
+
+// Qt's layout of `view` down to its last line after the printing (-1: not in two minutes), the
+// height shown then against `wholeHeight` (Qt's own once it has laid out the last line).
+KeysWhileLazy laidOutAfter(QTextEdit* view, StepWatch& steps, int wholeHeight = -1) {
+  KeysWhileLazy result;
+  QElapsedTimer clock;
+  clock.start();
+  steps.restart();
+  if (QTest::qWaitFor([view] { return lastLineLaidOut(view); }, 120000)) result.wholeAfter = clock.elapsed();
+  result.wholeStep = steps.longest();
+  QApplication::processEvents();
+  result.shownHeight = view->verticalScrollBar()->maximum() + view->viewport()->height();
+  result.wholeHeight = wholeHeight;
+  if (result.wholeHeight < 0 && result.wholeAfter >= 0)
+    result.wholeHeight = static_cast<int>(view->document()->documentLayout()->documentSize().height());
+  return result;
+}
+
+// Whether `text` is `first` on a line of its own, the lines printed, `end`, an empty line (the
+// result's own line break before the line's), then `rest`.
+bool printedInOrder(const QString& text, const QString& first, const QString& end, const QString& rest) {
+  const QString expected = first + QLatin1Char('\n') + QStringLiteral(" q\n").repeated(kPrinted) +
+                           end + QStringLiteral("\n\n") + rest;
+  if (text == expected) return true;
+  qsizetype at = 0;
+  while (at < std::min(text.size(), expected.size()) && text[at] == expected[at]) ++at;
+  std::fprintf(stderr, "    the text differs at character %lld of %lld (expected %lld): \"%s\" against \"%s\"\n",
+               static_cast<long long>(at), static_cast<long long>(text.size()),
+               static_cast<long long>(expected.size()), qPrintable(text.mid(std::max<qsizetype>(0, at - 20), 40)),
+               qPrintable(expected.mid(std::max<qsizetype>(0, at - 20), 40)));
+  return false;
+}
+
+[[noreturn]] void printIntoLazyMemo(mainTextView* memo, StepWatch& steps) {
+  QTextDocument* doc = memo->document();
+  const QString read = doc->toPlainText();
+  if (lastLineLaidOut(memo)) std::fprintf(stderr, "    print: Qt had laid the memo out already\n");
+  memo->setFocus();
+  memo->moveCursor(QTextCursor::Start);
+  // The program on a new first line, the caret on it.
+  QTest::keyClicks(memo, kPrintingProgram);
+  QTest::keyClick(memo, Qt::Key_Return);
+  QTest::keyClick(memo, Qt::Key_Up);
+  const bool stillLazy = !lastLineLaidOut(memo);
+  PrintWhileLazy print;
+  QElapsedTimer clock;
+  clock.start();
+  steps.restart();
+  QTest::keyClick(memo, Qt::Key_Escape);
+  // The run's end: ".OK." or ".NO." behind the lines printed (asked of its block, not the text).
+  const auto ended = [memo, doc] {
+    const QString end = doc->findBlockByNumber(1 + kPrinted).text();
+    return !memo->isRunning() && (end == QLatin1String(".OK.") || end == QLatin1String(".NO.") ||
+                                  doc->findBlockByNumber(1).text().startsWith(QLatin1String(".NO.")));
+  };
+  if (QTest::qWaitFor(ended, 600000)) print.runEnded = clock.elapsed();
+  print.runStep = steps.longest();
+  print.whole = laidOutAfter(memo, steps);
+  const bool right = printedInOrder(doc->toPlainText(), kPrintingProgram, QStringLiteral(".OK."), read);
+  printPrintWhileLazy(stillLazy ? "memo" : "memo (laid out before the Escape)", print, right ? "right" : "WRONG");
+  std::_Exit(0);
+}
+
 void click(QTableWidget* table, int row, int column) {
   QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
                     table->visualItemRect(table->item(row, column)).center());
@@ -171,7 +255,7 @@ void click(QTableWidget* table, int row, int column) {
   if (row < 0) std::_Exit(6);
   QTextEdit* shownView = memo;
   std::function<void()> open;
-  if (view == "memo") {
+  if (view == "memo" || view == "print") {
     open = [&] { click(table, row, 1); };
   } else if (view == "sheet") {
     QTest::keySequence(memo, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
@@ -208,6 +292,7 @@ void click(QTableWidget* table, int row, int column) {
   std::fprintf(stderr, "  %-6s %s: shown after %5lld ms, longest step %4lld ms, hand-over step %4lld ms, peak %ld MB\n",
                view.c_str(), tall ? "(plain text view)" : "(itself)         ", static_cast<long long>(clock.elapsed()),
                static_cast<long long>(steps.longest()), static_cast<long long>(handOver.longest()), peakKb() / 1024);
+  if (view == "print" && !tall) printIntoLazyMemo(memo, steps);
   if (view == "memo" && !tall) {
     memo->setFocus();
     printKeysWhileLazy("memo", keysWhileLazy(memo, steps));
@@ -343,6 +428,51 @@ void showSettled(QWidget& view) {
   std::_Exit(0);
 }
 
+// The plain QTextEdit given the same text as a document, laid out lazily from the top, and
+// the same lines put in at its top in steps of 1,250 (some 80, as many as the memo takes for
+// them), a program line above them, ".OK." below.
+[[noreturn]] void plainPrintCase(const std::string& home, int lines) {
+  useChildHome(home);
+  int argc = 1;
+  char program[] = "bench_big_document_views";
+  char* argv[] = {program, nullptr};
+  QApplication app(argc, argv);
+  QTextEdit view;
+  showSettled(view);
+  const QString text = QStringLiteral(" q\n").repeated(lines);
+  auto* lazy = new QTextDocument(&view);
+  lazy->setPlainText(text);
+  view.setDocument(lazy);
+  QApplication::processEvents();
+  const bool stillLazy = !lastLineLaidOut(&view);
+  StepWatch steps;
+  PrintWhileLazy print;
+  QElapsedTimer clock;
+  clock.start();
+  QTextCursor at(lazy);
+  at.insertText(kPrintingProgram + QLatin1Char('\n'));
+  at.movePosition(QTextCursor::PreviousCharacter);
+  at.insertText(QStringLiteral("\n"));
+  int printed = 0;
+  QTimer step;
+  QObject::connect(&step, &QTimer::timeout, &view, [&] {
+    const int now = std::min(1250, kPrinted - printed);
+    at.insertText(QStringLiteral(" q\n").repeated(now));
+    printed += now;
+    if (printed < kPrinted) return;
+    at.insertText(QStringLiteral(".OK.\n"));
+    step.stop();
+  });
+  step.start(0);
+  if (QTest::qWaitFor([&] { return !step.isActive(); }, 600000)) print.runEnded = clock.elapsed();
+  print.runStep = steps.longest();
+  print.whole = laidOutAfter(&view, steps);
+  const bool right = printedInOrder(lazy->toPlainText(), kPrintingProgram, QStringLiteral(".OK."), text);
+  printPrintWhileLazy(stillLazy ? "plain QTextEdit" : "plain QTextEdit (laid out before)", print,
+                      right ? "right" : "WRONG");
+  std::_Exit(0);
+}
+
 [[noreturn]] void plainCase(const std::string& home, int lines) {
   useChildHome(home);
   int argc = 1;
@@ -396,6 +526,10 @@ int main(int argc, char** argv) {
           if (view == "start") startCase(home, lines);
           applicationCase(home, lines, view);
         });
+      if (argc > 3 && std::string(argv[3]) == "print") {
+        inChild([lines](const std::string& home) { plainPrintCase(home, lines); });
+        continue;
+      }
       inChild([lines](const std::string& home) { plainCase(home, lines); });
       inChild([lines](const std::string& home) { plainRichCase(home, lines); });
     }
