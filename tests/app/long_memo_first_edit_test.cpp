@@ -4,7 +4,9 @@
 // layout, an edit placed every paragraph below it in one step and Qt took its layout for
 // finished: the memo was shown only down to its first screens. A save or the end that follows
 // the typing at once takes what was typed. A paste from the memo's context menu, and a
-// program's result run at the top, go in the same way. Each case runs in a process of its own; the saved memo is read here afterwards.
+// program's result run at the top, go in the same way; a program printing many lines there,
+// its output selected at the end, leaves Qt's layout going on from the top. Each case runs in
+// a process of its own; the saved memo is read here afterwards.
 
 #include <gtest/gtest.h>
 
@@ -59,11 +61,20 @@ enum class Typing {
   KeysThenSave,
   KeysThenQuit,
   ContextMenuPaste,
-  ProgramAtTheTop
+  ProgramAtTheTop,
+  ProgramPrintingAtTheTop
 };
 // The program typed at the top and run there, and the end of its result.
 const QString kProgram = QStringLiteral("1+2;");
 const QString kRunEnd = QStringLiteral(".OK.");
+// A program printing many lines, run from its line at the top with the caret on it; its output
+// goes in in batches and is selected at the end of the run.
+constexpr int kPrinted = 20000;
+const QString kPrinting = QStringLiteral("for (i = 1; i <= %1; i++) { \" q\"; }").arg(kPrinted);
+QString printedText() {
+  return kPrinting + QLatin1Char('\n') + QStringLiteral(" q\n").repeated(kPrinted) + kRunEnd + QStringLiteral("\n\n") +
+         linesOfText();
+}
 
 // The memo is laid out to its last line, as tall as its lines (each a pixel at least), and
 // Ctrl+End takes the caret and the view there. Exits with `failed` otherwise.
@@ -117,6 +128,34 @@ void expectWholeAndReachable(mainTextView* memo, int failed) {
     expectWholeAndReachable(memo, 17);
     ::raise(SIGTERM);
     std::_Exit(application->exec());
+  } else if (typing == Typing::ProgramPrintingAtTheTop) {
+    // On a new first line, run with the caret on it.
+    QTest::keyClicks(memo, kPrinting);
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClick(memo, Qt::Key_Up);
+    QTest::keyClick(memo, Qt::Key_Escape);
+    // The output's selection at the end of the run laid all of the memo out at once (seconds of
+    // the window's thread); Qt's lazy layout goes on from the top instead.
+    bool wholeAtTheEnd = false;
+    QTextDocument* doc = memo->document();
+    if (!pravella::test::becomesTrue(
+            [memo, doc, &wholeAtTheEnd] {
+              if (memo->isRunning() || doc->findBlockByNumber(1 + kPrinted).text() != kRunEnd) return false;
+              wholeAtTheEnd = laidOutTo(memo, doc->blockCount() - 1);
+              return true;
+            },
+            120000))
+      std::_Exit(18);
+    if (wholeAtTheEnd) std::_Exit(19);
+    // The output selected, the view where it was.
+    const QTextCursor caret = memo->textCursor();
+    if (caret.selectionStart() > kPrinting.size() + 1 || caret.selectionEnd() < kPrinting.size() + 3 * kPrinted ||
+        memo->verticalScrollBar()->value() != top)
+      std::_Exit(20);
+    if (doc->toPlainText() != printedText()) std::_Exit(21);
+    expectWholeAndReachable(memo, 22);
+    ::raise(SIGTERM);
+    std::_Exit(application->exec());
   } else if (typing == Typing::ContextMenuPaste) {
     // A right click in the memo, as the window system gives it, and the menu's Paste by its key.
     QGuiApplication::clipboard()->setText(kWord);
@@ -161,7 +200,9 @@ TEST_P(TypingIntoALongMemoJustRead, GoesInAtOnceAndAllOfTheMemoIsLaidOut) {
   QTextDocument saved;
   ASSERT_TRUE(pravella::readRichTextFile(longMemoPath(), saved));
   const QString text = saved.toPlainText();
-  if (GetParam() == Typing::ProgramAtTheTop) {
+  if (GetParam() == Typing::ProgramPrintingAtTheTop) {
+    EXPECT_TRUE(text == printedText()) << "saved " << text.size() << " characters";
+  } else if (GetParam() == Typing::ProgramAtTheTop) {
     EXPECT_TRUE(text.startsWith(kProgram) && text.left(40).contains(kRunEnd)) << text.left(40).toStdString();
     EXPECT_TRUE(text.endsWith(linesOfText())) << "saved " << text.size() << " characters";
   } else if (GetParam() == Typing::KeysInTheMiddle) {
@@ -177,7 +218,7 @@ TEST_P(TypingIntoALongMemoJustRead, GoesInAtOnceAndAllOfTheMemoIsLaidOut) {
 INSTANTIATE_TEST_SUITE_P(Typings, TypingIntoALongMemoJustRead,
                          testing::Values(Typing::KeysAtTheTop, Typing::InputMethodAtTheTop, Typing::KeysInTheMiddle,
                                          Typing::KeysThenSave, Typing::KeysThenQuit, Typing::ContextMenuPaste,
-                                         Typing::ProgramAtTheTop),
+                                         Typing::ProgramAtTheTop, Typing::ProgramPrintingAtTheTop),
                          [](const testing::TestParamInfo<Typing>& info) {
                            switch (info.param) {
                              case Typing::KeysAtTheTop:
@@ -194,6 +235,8 @@ INSTANTIATE_TEST_SUITE_P(Typings, TypingIntoALongMemoJustRead,
                                return std::string("PasteFromTheContextMenu");
                              case Typing::ProgramAtTheTop:
                                return std::string("ProgramRunAtTheTop");
+                             case Typing::ProgramPrintingAtTheTop:
+                               return std::string("ProgramPrintingManyLinesAtTheTop");
                            }
                            return std::string();
                          });

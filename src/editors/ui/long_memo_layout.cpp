@@ -215,6 +215,12 @@ LongMemoMoves::LongMemoMoves(QTextEdit* edit) : QObject(edit), edit_(edit) {
   connect(&timer_, &QTimer::timeout, this, [this] { step(); });
   edit_->installEventFilter(this);
   edit_->viewport()->installEventFilter(this);
+  // The editor's text control (Qt's private class, found by its class name) blinks the caret.
+  for (QObject* child : edit_->children())
+    if (qstrcmp(child->metaObject()->className(), "QWidgetTextControl") == 0) {
+      textControl_ = child;
+      child->installEventFilter(this);
+    }
 }
 
 LongMemoMoves::~LongMemoMoves() = default;
@@ -383,6 +389,15 @@ void LongMemoMoves::editRestartingLayout(const std::function<void()>& change, bo
 }
 
 bool LongMemoMoves::eventFilter(QObject* watched, QEvent* event) {
+  // Each blink of the caret asks for its place, which lays out at once all that Qt's lazy
+  // layout has not reached above it: with the caret below a program's output going in at the
+  // top (every batch starting the layout again), or at the end of that output selected, a
+  // third of a second and more a blink. A caret Qt has not laid out yet is not in sight; it
+  // blinks again once the layout has passed it.
+  if (watched == textControl_) {
+    if (event->type() == QEvent::Timer && !laidOutTo(edit_->textCursor().blockNumber())) return true;
+    return QObject::eventFilter(watched, event);
+  }
   // A memo too tall to show takes no typing, pasting or dropping: the user could not see what
   // went in, nor where. The window's own shortcuts (save, quit) still act; the status line
   // says why at each try.

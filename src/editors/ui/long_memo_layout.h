@@ -104,7 +104,8 @@ class LongMemoMoves : public QObject {
   void walkThen(int position, std::function<void()> then);
   // The same for `edit` when it has a walk of its own; otherwise `then` runs at once.
   static void walkThen(QTextEdit* edit, int position, std::function<void()> then);
-  // `change` of `edit`'s text (a paste, a drop, a program's output) made now; while Qt still
+  // `change` of `edit`'s text (a paste, a drop, a program's output, the selection of its
+  // result: a selection over paragraphs lays all of the document out) made now; while Qt still
   // lays a long memo out lazily, with nothing laid out meanwhile and the lazy layout started
   // again after it, the view where it was, as for a key typed then (which also shows the caret:
   // `showCaret`).
@@ -175,6 +176,7 @@ class LongMemoMoves : public QObject {
   void showStatus(const QString& message);
 
   QTextEdit* edit_;
+  QObject* textControl_ = nullptr;  // the editor's own, which blinks the caret
   QTimer timer_;
   bool fixedWidth_ = false;
   int nextBlock_ = 0;

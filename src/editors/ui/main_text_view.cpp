@@ -1022,10 +1022,18 @@ void mainTextView::selectInsertion(MemoInsertion& insertion) {
   // next key would otherwise replace the selected result.
   const QTextCursor caret = view->textCursor();
   if (root.editedMeanwhile || caret.hasSelection() || caret.position() != insertion.end.position()) return;
-  QTextCursor selection(view->document());
-  selection.setPosition(insertion.start.position());
-  selection.setPosition(insertion.end.position(), QTextCursor::KeepAnchor);
-  view->setTextCursor(selection);
+  // A selection over paragraphs has Qt lay all of the memo out at once to paint it, and the
+  // caret's move lays out all above its new place: into a long memo that Qt still lays out, it
+  // is made as the output went in.
+  pravella::LongMemoMoves::editInto(
+      view,
+      [&] {
+        QTextCursor selection(view->document());
+        selection.setPosition(insertion.start.position());
+        selection.setPosition(insertion.end.position(), QTextCursor::KeepAnchor);
+        view->setTextCursor(selection);
+      },
+      false);
 }
 
 void mainTextView::insertPictureAt(const InsertionPtr& insertion, const QByteArray& pictureBytes) {
