@@ -15,9 +15,22 @@
 // while Qt still lays it out and wait for the layout to reach the end, the height shown then
 // against the whole memo's; the plain QTextEdit does the same with the text given as a
 // document, laid out lazily from the top. Aim: no step above about 100 ms.
+// The print case ("print") reads the memo as the memo case does and, as soon as Qt's layout has
+// it, types a program that prints 100,000 short lines on a new first line and runs it with
+// Escape: the longest step from the Escape until the run has ended (".OK." in the memo), the
+// time to that, then the time until Qt's layout reaches the end and the height shown, whether
+// the text is right (the lines in order, the memo as read below them) and the peak memory; the
+// plain QTextEdit is given the same text as a document and the same lines at its top in 80
+// steps. AMD EPYC family 26 model 2, 8 cores, three runs (load average 16 to 19 with builds and
+// tests beside, then 7 falling to 0.3): the memo's longest step 82, 54 and 60 ms, the run ended
+// after 3.7, 2.6 and 2.7 s, all laid out 4.2, 3.4 and 2.4 s later (longest step 51 to 53 ms),
+// the whole 7,600,084 pixels shown, the text right, peak 316 MB; the plain QTextEdit 850, 780
+// and 713 ms, its lines in after 19.4, 17.7 and 17.4 s, its layout never reaching the end
+// (1,416,066 pixels shown), 231 MB. Before the caret's blink and the output's selection were
+// kept from laying the memo out at once: 2.0 to 3.3 s at the run's end, 150 to 430 ms a blink.
 //
 // Usage: build/bench/bench_big_document_views [rounds [lines [view]]]   (default 1, both, all;
-//        views: memo, sheet, row, start; 419000 lines is the longest output a program may print)
+//        views: memo, sheet, row, start, print; 419000 lines is the longest output a program may print)
 // Without a display, Qt's offscreen platform is used.
 
 #include <sys/wait.h>
