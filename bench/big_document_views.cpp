@@ -132,22 +132,29 @@ bool lastLineLaidOut(QTextEdit* view) {
   return layout && layout->lineCount() > 0;
 }
 
-// `wholeHeight`: the height of the same text laid out whole, when known; otherwise Qt's
+// Qt's layout of `view` down to its last line (-1: not within `limitMs`), the height shown then
+// against `wholeHeight`: the height of the same text laid out whole, when known; otherwise Qt's
 // layout's own once it has laid out the last line.
-KeysWhileLazy keysWhileLazy(QTextEdit* view, StepWatch& steps, int wholeHeight = -1) {
+KeysWhileLazy laidOutAfter(QTextEdit* view, StepWatch& steps, int wholeHeight = -1, int limitMs = 120000) {
   KeysWhileLazy result;
-  if (lastLineLaidOut(view)) return result;
-  result.keysStep = tenKeysAtTheTop(view, steps);
   QElapsedTimer clock;
   clock.start();
   steps.restart();
-  if (QTest::qWaitFor([view] { return lastLineLaidOut(view); }, 60000)) result.wholeAfter = clock.elapsed();
+  if (QTest::qWaitFor([view] { return lastLineLaidOut(view); }, limitMs)) result.wholeAfter = clock.elapsed();
   result.wholeStep = steps.longest();
   QApplication::processEvents();
   result.shownHeight = view->verticalScrollBar()->maximum() + view->viewport()->height();
   result.wholeHeight = wholeHeight;
   if (result.wholeHeight < 0 && result.wholeAfter >= 0)
     result.wholeHeight = static_cast<int>(view->document()->documentLayout()->documentSize().height());
+  return result;
+}
+
+KeysWhileLazy keysWhileLazy(QTextEdit* view, StepWatch& steps, int wholeHeight = -1) {
+  if (lastLineLaidOut(view)) return {};
+  const qint64 keysStep = tenKeysAtTheTop(view, steps);
+  KeysWhileLazy result = laidOutAfter(view, steps, wholeHeight, 60000);
+  result.keysStep = keysStep;
   return result;
 }
 
@@ -181,22 +188,6 @@ void printPrintWhileLazy(const char* who, const PrintWhileLazy& print, const cha
                print.whole.shownHeight, print.whole.wholeHeight, text, peakKb() / 1024);
 }
 
-// Qt's layout of `view` down to its last line after the printing (-1: not in two minutes), the
-// height shown then against `wholeHeight` (Qt's own once it has laid out the last line).
-KeysWhileLazy laidOutAfter(QTextEdit* view, StepWatch& steps, int wholeHeight = -1) {
-  KeysWhileLazy result;
-  QElapsedTimer clock;
-  clock.start();
-  steps.restart();
-  if (QTest::qWaitFor([view] { return lastLineLaidOut(view); }, 120000)) result.wholeAfter = clock.elapsed();
-  result.wholeStep = steps.longest();
-  QApplication::processEvents();
-  result.shownHeight = view->verticalScrollBar()->maximum() + view->viewport()->height();
-  result.wholeHeight = wholeHeight;
-  if (result.wholeHeight < 0 && result.wholeAfter >= 0)
-    result.wholeHeight = static_cast<int>(view->document()->documentLayout()->documentSize().height());
-  return result;
-}
 
 // Whether `text` is `first` on a line of its own, the lines printed, `end`, an empty line (the
 // result's own line break before the line's), then `rest`.

@@ -862,20 +862,35 @@ void convolveKept(const Plan& plan, double* re, double* im, double* mixedWork) {
   }
 }
 
+// This thread's work for a convolution over len points: its real and imaginary parts, the
+// imaginary ones a few lines past the real ones so that the two arrays (and the mixed passes'
+// work beyond them, when `withMixed`) never sit at the same cache sets. Null when memory is short.
+struct ConvolutionWork {
+  static constexpr std::size_t kApart = 3 * kLineDoubles;
+  ScratchUse scratch;
+  double* re = nullptr;
+  double* im = nullptr;
+  double* mixed = nullptr;
+  ConvolutionWork(std::size_t len, bool withMixed)
+      : scratch(withMixed ? 2 * len + 2 * kApart + mixedWorkDoubles(len) : 2 * len + kApart) {
+    if (!scratch.data) return;
+    re = scratch.data;
+    im = re + len + kApart;
+    mixed = im + len + kApart;
+  }
+};
+
 // Bluestein's algorithm on n values that load(k) gives and store(k, re, im) takes.
 template <typename Load, typename Store>
 bool chirpWith(std::size_t n, bool inverse, bool divideByN, Load load, Store store) {
   const auto plan = chirpPlan(n, inverse);
   if (!plan) return false;
   const std::size_t m = plan->m;
-  // The imaginary parts start a few lines past the real ones, so that the two arrays (and the
-  // mixed passes' work beyond them) never sit at the same cache sets.
-  constexpr std::size_t kApart = 3 * kLineDoubles;
-  ScratchUse work(plan->mixed ? 2 * m + 2 * kApart + mixedWorkDoubles(m) : 2 * m + kApart);
-  if (!work.data) return false;
-  double* yr = work.data;
-  double* yi = work.data + m + kApart;
-  double* mixedWork = yi + m + kApart;
+  ConvolutionWork work(m, plan->mixed != nullptr);
+  if (!work.re) return false;
+  double* yr = work.re;
+  double* yi = work.im;
+  double* mixedWork = work.mixed;
   const double* wr = plan->wr.data();
   const double* wi = plan->wi.data();
   double largest = 0;
@@ -920,12 +935,11 @@ bool raderWith(std::size_t n, bool inverse, bool divideByN, Load load, Store sto
   const auto plan = raderPlan(n, inverse);
   if (!plan) return false;
   const std::size_t len = n - 1;
-  constexpr std::size_t kApart = 3 * kLineDoubles;
-  ScratchUse work(plan->mixed ? 2 * len + 2 * kApart + mixedWorkDoubles(len) : 2 * len + kApart);
-  if (!work.data) return false;
-  double* ar = work.data;
-  double* ai = work.data + len + kApart;
-  double* mixedWork = ai + len + kApart;
+  ConvolutionWork work(len, plan->mixed != nullptr);
+  if (!work.re) return false;
+  double* ar = work.re;
+  double* ai = work.im;
+  double* mixedWork = work.mixed;
   Pair first = load(0);
   double largest = std::max(std::abs(first.re), std::abs(first.im));
   const std::uint32_t* reads = plan->reads.data();
