@@ -62,7 +62,8 @@ enum class Typing {
   KeysThenQuit,
   ContextMenuPaste,
   ProgramAtTheTop,
-  ProgramPrintingAtTheTop
+  ProgramPrintingAtTheTop,
+  ProgramPrintingAtTheTopOnceLaidOut
 };
 // The program typed at the top and run there, and the end of its result.
 const QString kProgram = QStringLiteral("1+2;");
@@ -108,8 +109,12 @@ void expectWholeAndReachable(mainTextView* memo, int failed) {
       QTest::keyClick(memo, Qt::Key_PageDown);
     }
   }
-  // Typed while Qt's layout is still under way.
-  if (laidOutTo(memo, kLines - 1)) std::_Exit(7);
+  // Typed while Qt's layout is still under way, or once it has laid the memo out whole.
+  if (typing == Typing::ProgramPrintingAtTheTopOnceLaidOut) {
+    if (!pravella::test::becomesTrue([memo] { return laidOutTo(memo, kLines - 1); }, 120000)) std::_Exit(30);
+  } else if (laidOutTo(memo, kLines - 1)) {
+    std::_Exit(7);
+  }
   const int top = memo->verticalScrollBar()->value();
   const int at = memo->textCursor().position();
   if (typing == Typing::InputMethodAtTheTop) {
@@ -128,14 +133,16 @@ void expectWholeAndReachable(mainTextView* memo, int failed) {
     expectWholeAndReachable(memo, 17);
     ::raise(SIGTERM);
     std::_Exit(application->exec());
-  } else if (typing == Typing::ProgramPrintingAtTheTop) {
+  } else if (typing == Typing::ProgramPrintingAtTheTop || typing == Typing::ProgramPrintingAtTheTopOnceLaidOut) {
     // On a new first line, run with the caret on it.
     QTest::keyClicks(memo, kPrinting);
     QTest::keyClick(memo, Qt::Key_Return);
     QTest::keyClick(memo, Qt::Key_Up);
     QTest::keyClick(memo, Qt::Key_Escape);
     // The output's selection at the end of the run laid all of the memo out at once (seconds of
-    // the window's thread); Qt's lazy layout goes on from the top instead.
+    // the window's thread); Qt's lazy layout goes on from the top instead. Into a memo laid out
+    // whole, each batch of output had Qt place every paragraph below it again (some 70 lines a
+    // second): it goes in as into one still laid out.
     bool wholeAtTheEnd = false;
     QTextDocument* doc = memo->document();
     if (!pravella::test::becomesTrue(
@@ -200,7 +207,7 @@ TEST_P(TypingIntoALongMemoJustRead, GoesInAtOnceAndAllOfTheMemoIsLaidOut) {
   QTextDocument saved;
   ASSERT_TRUE(pravella::readRichTextFile(longMemoPath(), saved));
   const QString text = saved.toPlainText();
-  if (GetParam() == Typing::ProgramPrintingAtTheTop) {
+  if (GetParam() == Typing::ProgramPrintingAtTheTop || GetParam() == Typing::ProgramPrintingAtTheTopOnceLaidOut) {
     EXPECT_TRUE(text == printedText()) << "saved " << text.size() << " characters";
   } else if (GetParam() == Typing::ProgramAtTheTop) {
     EXPECT_TRUE(text.startsWith(kProgram) && text.left(40).contains(kRunEnd)) << text.left(40).toStdString();
@@ -218,7 +225,8 @@ TEST_P(TypingIntoALongMemoJustRead, GoesInAtOnceAndAllOfTheMemoIsLaidOut) {
 INSTANTIATE_TEST_SUITE_P(Typings, TypingIntoALongMemoJustRead,
                          testing::Values(Typing::KeysAtTheTop, Typing::InputMethodAtTheTop, Typing::KeysInTheMiddle,
                                          Typing::KeysThenSave, Typing::KeysThenQuit, Typing::ContextMenuPaste,
-                                         Typing::ProgramAtTheTop, Typing::ProgramPrintingAtTheTop),
+                                         Typing::ProgramAtTheTop, Typing::ProgramPrintingAtTheTop,
+                                         Typing::ProgramPrintingAtTheTopOnceLaidOut),
                          [](const testing::TestParamInfo<Typing>& info) {
                            switch (info.param) {
                              case Typing::KeysAtTheTop:
@@ -237,6 +245,8 @@ INSTANTIATE_TEST_SUITE_P(Typings, TypingIntoALongMemoJustRead,
                                return std::string("ProgramRunAtTheTop");
                              case Typing::ProgramPrintingAtTheTop:
                                return std::string("ProgramPrintingManyLinesAtTheTop");
+                             case Typing::ProgramPrintingAtTheTopOnceLaidOut:
+                               return std::string("ProgramPrintingManyLinesAtTheTopOfAMemoLaidOut");
                            }
                            return std::string();
                          });

@@ -343,9 +343,19 @@ bool LongMemoMoves::laysOutLazily() const {
   return !laidOutTo(doc.blockCount() - 1);
 }
 
-void LongMemoMoves::editInto(QTextEdit* edit, const std::function<void()>& change, bool showCaret) {
+bool LongMemoMoves::manyBelow(int at) const {
+  // Qt places a paragraph below an edit in about half a microsecond and more: 20,000 of them
+  // take 10 ms and up at each change.
+  constexpr int kManyBelow = 20000;
+  if (at < 0 || edit_->isReadOnly()) return false;
+  const QTextDocument& doc = *edit_->document();
+  if (doc.pageSize().isNull()) return false;
+  return doc.blockCount() - doc.findBlock(at).blockNumber() > kManyBelow;
+}
+
+void LongMemoMoves::editInto(QTextEdit* edit, const std::function<void()>& change, bool showCaret, int at) {
   LongMemoMoves* moves = of(edit);
-  if (!moves || moves->walking() || !moves->laysOutLazily()) {
+  if (!moves || moves->walking() || !(moves->laysOutLazily() || moves->manyBelow(at))) {
     change();
     return;
   }

@@ -108,8 +108,10 @@ class LongMemoMoves : public QObject {
   // result: a selection over paragraphs lays all of the document out) made now; while Qt still
   // lays a long memo out lazily, with nothing laid out meanwhile and the lazy layout started
   // again after it, the view where it was, as for a key typed then (which also shows the caret:
-  // `showCaret`).
-  static void editInto(QTextEdit* edit, const std::function<void()>& change, bool showCaret = true);
+  // `showCaret`). A change at `at` with many paragraphs below it goes in so even into a memo
+  // laid out whole: Qt would place every one of them again at each such change (a program's
+  // output at the top of 300,000 lines went in at some 70 lines a second).
+  static void editInto(QTextEdit* edit, const std::function<void()>& change, bool showCaret = true, int at = -1);
   // The keys, input method text and clicks made into the memo wait, as during a walk, while an
   // edit of it goes on in steps elsewhere (a Replace All); the status line shows `status`
   // (`setHoldStatus` changes it). `release` ends the hold: `finish(false)` runs, then what
@@ -166,6 +168,9 @@ class LongMemoMoves : public QObject {
   void editRestartingLayout(const std::function<void()>& change, bool showCaret = true);
   // Qt still lays the editable memo out lazily, from the top, and has not reached its end.
   bool laysOutLazily() const;
+  // Whether an edit at `at` (a position; -1 none) has so many paragraphs below it that Qt's
+  // placing of them again costs more than laying the memo out lazily again from the top.
+  bool manyBelow(int at) const;
   // Nothing to walk: a short or parked document, or one laid out down to `blockNumber`.
   bool laidOutTo(int blockNumber) const;
   // The key moving to the end sent once the layout is there.

@@ -1004,11 +1004,14 @@ void mainTextView::editAt(const InsertionPtr& ins, const std::function<void(QTex
     if (doc->availableUndoSteps() != steps) root.revision = doc->revision();
     root.lastRevision = doc->revision();
   };
-  // Into a long memo that Qt still lays out, as a key typed then goes in (the view stays where
-  // the user has it).
+  // Into a long memo that Qt still lays out, or above many of its paragraphs, as a key typed
+  // during its layout goes in (the view stays where the user has it).
   QTextEdit* view = root.detached ? nullptr : root.inOtherView ? root.otherView.data() : this;
   if (view)
-    pravella::LongMemoMoves::editInto(view, change, false);
+    pravella::LongMemoMoves::editInto(view, change, false,
+                                      !insertion.end.isNull()     ? insertion.end.position()
+                                      : !insertion.start.isNull() ? insertion.start.position()
+                                                                  : view->textCursor().position());
   else
     change();
 }
