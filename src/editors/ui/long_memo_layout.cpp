@@ -331,7 +331,15 @@ bool LongMemoMoves::editsDuringLazyLayout(const QEvent* event) const {
   } else if (event->type() != QEvent::InputMethod) {
     return false;
   }
-  return laysOutLazily();
+  if (laysOutLazily()) return true;
+  // A key typed above many paragraphs of a memo laid out whole goes in the same way: Qt would
+  // place every paragraph below it again, 120 to 210 ms a key at the top of 300,000 lines.
+  // Undo, redo and paste keep their own ways (a long step goes back in turns).
+  if (event->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<const QKeyEvent*>(event);
+  for (const QKeySequence::StandardKey own : {QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Paste, QKeySequence::Cut})
+    if (key->matches(own)) return false;
+  return manyBelow(edit_->textCursor().selectionStart());
 }
 
 bool LongMemoMoves::laysOutLazily() const {
@@ -345,12 +353,19 @@ bool LongMemoMoves::laysOutLazily() const {
 
 bool LongMemoMoves::manyBelow(int at) const {
   // Qt places a paragraph below an edit in about half a microsecond and more: 20,000 of them
-  // take 10 ms and up at each change.
+  // take 10 ms and up at each change. Laid out again from the top, every paragraph down to the
+  // view's bottom is laid out at once, ten times that a paragraph and more: that pays only
+  // where the view and the edit stand near the top.
   constexpr int kManyBelow = 20000;
+  constexpr int kLayoutToPlacing = 16;
   if (at < 0 || edit_->isReadOnly()) return false;
-  const QTextDocument& doc = *edit_->document();
+  QTextDocument& doc = *edit_->document();
   if (doc.pageSize().isNull()) return false;
-  return doc.blockCount() - doc.findBlock(at).blockNumber() > kManyBelow;
+  const int viewBottom = doc.documentLayout()->hitTest(
+      QPointF(0, edit_->verticalScrollBar()->value() + edit_->viewport()->height()), Qt::FuzzyHit);
+  const int above = std::max(doc.findBlock(at).blockNumber(), doc.findBlock(std::max(viewBottom, 0)).blockNumber());
+  const int below = doc.blockCount() - doc.findBlock(at).blockNumber();
+  return below > kManyBelow && above * kLayoutToPlacing < below;
 }
 
 void LongMemoMoves::editInto(QTextEdit* edit, const std::function<void()>& change, bool showCaret, int at) {

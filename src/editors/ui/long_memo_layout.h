@@ -168,8 +168,9 @@ class LongMemoMoves : public QObject {
   void editRestartingLayout(const std::function<void()>& change, bool showCaret = true);
   // Qt still lays the editable memo out lazily, from the top, and has not reached its end.
   bool laysOutLazily() const;
-  // Whether an edit at `at` (a position; -1 none) has so many paragraphs below it that Qt's
-  // placing of them again costs more than laying the memo out lazily again from the top.
+  // Whether an edit at `at` (a position; -1 none) has so many paragraphs below it, and so few
+  // above it and the view's bottom, that Qt's placing of them again costs more than laying the
+  // memo out lazily again from the top.
   bool manyBelow(int at) const;
   // Nothing to walk: a short or parked document, or one laid out down to `blockNumber`.
   bool laidOutTo(int blockNumber) const;
