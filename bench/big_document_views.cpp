@@ -396,14 +396,21 @@ void showSettled(QWidget& view) {
   QTest::qWait(300);
 }
 
+// A plain Qt program's process: a home of its own and one QApplication for the rest of the
+// process, which every case leaves with _Exit.
+void startPlainApplication(const std::string& home) {
+  useChildHome(home);
+  static int argc = 1;
+  static char program[] = "bench_big_document_views";
+  static char* argv[] = {program, nullptr};
+  static auto* app = new QApplication(argc, argv);
+  (void)app;
+}
+
 // A plain Qt program: a QTextEdit given the whole text at once (setPlainText, one step), its
 // layout finished, then ten keys at the top.
 [[noreturn]] void plainRichCase(const std::string& home, int lines) {
-  useChildHome(home);
-  int argc = 1;
-  char program[] = "bench_big_document_views";
-  char* argv[] = {program, nullptr};
-  QApplication app(argc, argv);
+  startPlainApplication(home);
   QTextEdit view;
   showSettled(view);
   StepWatch steps;
@@ -436,11 +443,7 @@ void showSettled(QWidget& view) {
 // the same lines put in at its top in steps of 1,250 (some 80, as many as the memo takes for
 // them), a program line above them, ".OK." below.
 [[noreturn]] void plainPrintCase(const std::string& home, int lines) {
-  useChildHome(home);
-  int argc = 1;
-  char program[] = "bench_big_document_views";
-  char* argv[] = {program, nullptr};
-  QApplication app(argc, argv);
+  startPlainApplication(home);
   QTextEdit view;
   showSettled(view);
   const QString text = QStringLiteral(" q\n").repeated(lines);
@@ -478,11 +481,7 @@ void showSettled(QWidget& view) {
 }
 
 [[noreturn]] void plainCase(const std::string& home, int lines) {
-  useChildHome(home);
-  int argc = 1;
-  char program[] = "bench_big_document_views";
-  char* argv[] = {program, nullptr};
-  QApplication app(argc, argv);
+  startPlainApplication(home);
   const QString path = QString::fromStdString(home) + QStringLiteral("/Big.txt");
   if (!writeFile(path, QByteArray(" q\n").repeated(lines))) std::_Exit(3);
   QPlainTextEdit view;
