@@ -5,9 +5,9 @@
 // finished: the memo was shown only down to its first screens. A save or the end that follows
 // the typing at once takes what was typed. A paste from the memo's context menu, and a
 // program's result run at the top, go in the same way; a program printing many lines there,
-// its output selected at the end, leaves Qt's layout going on from the top. Keys and a
-// program's output at the top of the memo once it is laid out whole go in the same way. Each
-// case runs in a process of its own; the saved memo is read here afterwards.
+// its output selected at the end, leaves Qt's layout going on from the top, and so does one
+// printing at the top of the memo once it is laid out whole. Each case runs in a process of
+// its own; the saved memo is read here afterwards.
 
 #include <gtest/gtest.h>
 
@@ -64,8 +64,7 @@ enum class Typing {
   ContextMenuPaste,
   ProgramAtTheTop,
   ProgramPrintingAtTheTop,
-  ProgramPrintingAtTheTopOnceLaidOut,
-  KeysAtTheTopOnceLaidOut
+  ProgramPrintingAtTheTopOnceLaidOut
 };
 // The program typed at the top and run there, and the end of its result.
 const QString kProgram = QStringLiteral("1+2;");
@@ -112,7 +111,7 @@ void expectWholeAndReachable(mainTextView* memo, int failed) {
     }
   }
   // Typed while Qt's layout is still under way, or once it has laid the memo out whole.
-  if (typing == Typing::ProgramPrintingAtTheTopOnceLaidOut || typing == Typing::KeysAtTheTopOnceLaidOut) {
+  if (typing == Typing::ProgramPrintingAtTheTopOnceLaidOut) {
     if (!pravella::test::becomesTrue([memo] { return laidOutTo(memo, kLines - 1); }, 120000)) std::_Exit(30);
   } else if (laidOutTo(memo, kLines - 1)) {
     std::_Exit(7);
@@ -177,9 +176,6 @@ void expectWholeAndReachable(mainTextView* memo, int failed) {
     if (!pravella::test::becomesTrue([] { return !QApplication::activePopupWidget(); }, 60000)) std::_Exit(14);
   } else {
     QTest::keyClicks(memo, kWord);
-    // Above the whole memo laid out, Qt placed every line below each key again (120 to 210 ms
-    // a key at 300,000 lines); the keys go in as during its layout, which starts again.
-    if (typing == Typing::KeysAtTheTopOnceLaidOut && laidOutTo(memo, kLines - 1)) std::_Exit(31);
   }
   // In at once, where it was typed, the view where it was.
   if (memo->document()->toPlainText().mid(at, kWord.size()) != kWord) std::_Exit(8);
@@ -231,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Typings, TypingIntoALongMemoJustRead,
                          testing::Values(Typing::KeysAtTheTop, Typing::InputMethodAtTheTop, Typing::KeysInTheMiddle,
                                          Typing::KeysThenSave, Typing::KeysThenQuit, Typing::ContextMenuPaste,
                                          Typing::ProgramAtTheTop, Typing::ProgramPrintingAtTheTop,
-                                         Typing::ProgramPrintingAtTheTopOnceLaidOut, Typing::KeysAtTheTopOnceLaidOut),
+                                         Typing::ProgramPrintingAtTheTopOnceLaidOut),
                          [](const testing::TestParamInfo<Typing>& info) {
                            switch (info.param) {
                              case Typing::KeysAtTheTop:
@@ -252,8 +248,6 @@ INSTANTIATE_TEST_SUITE_P(Typings, TypingIntoALongMemoJustRead,
                                return std::string("ProgramPrintingManyLinesAtTheTop");
                              case Typing::ProgramPrintingAtTheTopOnceLaidOut:
                                return std::string("ProgramPrintingManyLinesAtTheTopOfAMemoLaidOut");
-                             case Typing::KeysAtTheTopOnceLaidOut:
-                               return std::string("KeysAtTheTopOfAMemoLaidOut");
                            }
                            return std::string();
                          });

@@ -331,15 +331,7 @@ bool LongMemoMoves::editsDuringLazyLayout(const QEvent* event) const {
   } else if (event->type() != QEvent::InputMethod) {
     return false;
   }
-  if (laysOutLazily()) return true;
-  // A key typed above many paragraphs of a memo laid out whole goes in the same way: Qt would
-  // place every paragraph below it again, 120 to 210 ms a key at the top of 300,000 lines.
-  // Undo, redo and paste keep their own ways (a long step goes back in turns).
-  if (event->type() != QEvent::KeyPress) return false;
-  const auto* key = static_cast<const QKeyEvent*>(event);
-  for (const QKeySequence::StandardKey own : {QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Paste, QKeySequence::Cut})
-    if (key->matches(own)) return false;
-  return manyBelow(edit_->textCursor().selectionStart());
+  return laysOutLazily();
 }
 
 bool LongMemoMoves::laysOutLazily() const {
