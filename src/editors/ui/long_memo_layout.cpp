@@ -352,12 +352,14 @@ bool LongMemoMoves::manyBelow(int at) const {
   constexpr int kLayoutToPlacing = 16;
   if (at < 0 || edit_->isReadOnly()) return false;
   QTextDocument& doc = *edit_->document();
-  if (doc.pageSize().isNull()) return false;
+  if (doc.pageSize().isNull() || doc.blockCount() <= kManyBelow) return false;
+  const int atBlock = doc.findBlock(at).blockNumber();
+  const int below = doc.blockCount() - atBlock;
+  if (below <= kManyBelow) return false;
   const int viewBottom = doc.documentLayout()->hitTest(
       QPointF(0, edit_->verticalScrollBar()->value() + edit_->viewport()->height()), Qt::FuzzyHit);
-  const int above = std::max(doc.findBlock(at).blockNumber(), doc.findBlock(std::max(viewBottom, 0)).blockNumber());
-  const int below = doc.blockCount() - doc.findBlock(at).blockNumber();
-  return below > kManyBelow && above * kLayoutToPlacing < below;
+  const int above = std::max(atBlock, doc.findBlock(std::max(viewBottom, 0)).blockNumber());
+  return above * kLayoutToPlacing < below;
 }
 
 void LongMemoMoves::editInto(QTextEdit* edit, const std::function<void()>& change, bool showCaret, int at) {
