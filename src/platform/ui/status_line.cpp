@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QStyleOption>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -37,6 +38,19 @@ StatusLine::StatusLine(QWidget* parent) : QStatusBar(parent) {
   workIndicator_->setMaximumWidth(80);
   addPermanentWidget(workIndicator_);
   workIndicator_->hide();
+  workStop_ = new QToolButton(this);
+  workStop_->setObjectName(QStringLiteral("workStopButton"));
+  workStop_->setText(tr("Stop"));
+  // A click leaves the focus where it was (the memo whose work it stops).
+  workStop_->setFocusPolicy(Qt::NoFocus);
+  addPermanentWidget(workStop_);
+  workStop_->hide();
+  connect(workStop_, &QToolButton::clicked, this, [this] {
+    // The work may end (and this line's entry go) while it stops.
+    if (works_.empty() || !works_.back().stop) return;
+    const std::function<void()> stop = works_.back().stop;
+    stop();
+  });
   // A passing message gone (a menu's tip, a timed note): the work's line is there again.
   connect(this, &QStatusBar::messageChanged, this, [this](const QString& message) {
     if (message.isEmpty()) showWork();
@@ -47,13 +61,22 @@ void StatusLine::showWork() {
   if (!works_.empty() && currentMessage().isEmpty()) showMessage(works_.back().text);
 }
 
-int StatusLine::beginWork(const QString& text) {
+int StatusLine::beginWork(const QString& text, std::function<void()> stop) {
   const int id = nextWork_++;
-  works_.push_back({id, text});
+  works_.push_back({id, text, std::move(stop)});
   workIndicator_->show();
+  showWorkStop();
   showMessage(text);
   return id;
 }
+
+void StatusLine::setWorkStop(int id, std::function<void()> stop) {
+  for (Work& w : works_)
+    if (w.id == id) w.stop = std::move(stop);
+  showWorkStop();
+}
+
+void StatusLine::showWorkStop() { workStop_->setVisible(!works_.empty() && works_.back().stop); }
 
 void StatusLine::setWorkText(int id, const QString& text) {
   for (Work& w : works_) {
@@ -73,16 +96,17 @@ void StatusLine::endWork(int id) {
     break;
   }
   workIndicator_->setVisible(!works_.empty());
+  showWorkStop();
 }
 
 QString StatusLine::workText() const { return works_.empty() ? QString() : works_.back().text; }
 
-WorkLine::WorkLine(QWidget* widget, const QString& text) : text_(text) {
+WorkLine::WorkLine(QWidget* widget, const QString& text, std::function<void()> stop) : text_(text) {
   auto* window = widget ? qobject_cast<QMainWindow*>(widget->window()) : nullptr;
   if (!window) return;
   bar_ = window->statusBar();
   if (auto* line = qobject_cast<StatusLine*>(bar_.data()))
-    id_ = line->beginWork(text);
+    id_ = line->beginWork(text, std::move(stop));
   else
     bar_->showMessage(text);
 }
@@ -103,6 +127,10 @@ void WorkLine::setText(const QString& text) {
     bar_->showMessage(text);
   }
   text_ = text;
+}
+
+void WorkLine::setStop(std::function<void()> stop) {
+  if (auto* line = qobject_cast<StatusLine*>(bar_.data())) line->setWorkStop(id_, std::move(stop));
 }
 
 // Where QStatusBar draws its message: left of the widgets that stay beside it (while a

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -170,6 +171,42 @@ TEST(StatusLine, LongWorkKeepsItsLineWhileMenusPassOverIt) {
   line->showMessage("Exported");
   line->clearMessage();
   EXPECT_TRUE(line->currentMessage().isEmpty());
+}
+
+// Work that can be stopped has a Stop beside its busy bar while its line is the one shown: a
+// click on it stops that work, the focus staying where it was; work without one, or one whose
+// Stop is taken away, shows none.
+TEST(StatusLine, AStopBesideTheLineStopsTheWorkShown) {
+  QMainWindow window;
+  auto* line = new pravella::StatusLine(&window);
+  window.setStatusBar(line);
+  auto* focused = new QLabel("focused", &window);
+  focused->setFocusPolicy(Qt::StrongFocus);
+  window.setCentralWidget(focused);
+  window.resize(600, 300);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  focused->setFocus();
+  QToolButton* stop = line->workStopButton();
+  EXPECT_FALSE(stop->isVisible());
+  int stopped = 0;
+  auto undoing = std::make_unique<pravella::WorkLine>(&window, "Undoing\u2026", [&] { ++stopped; });
+  EXPECT_TRUE(stop->isVisible());
+  // A later work without a Stop is the one shown.
+  auto exporting = std::make_unique<pravella::WorkLine>(&window, "Exporting\u2026");
+  EXPECT_FALSE(stop->isVisible());
+  exporting.reset();
+  ASSERT_TRUE(stop->isVisible());
+  QTest::mouseClick(stop, Qt::LeftButton, {}, stop->rect().center());
+  EXPECT_EQ(stopped, 1);
+  EXPECT_TRUE(focused->hasFocus());
+  undoing->setStop({});
+  EXPECT_FALSE(stop->isVisible());
+  undoing->setStop([&] { stopped += 10; });
+  EXPECT_TRUE(stop->isVisible());
+  undoing.reset();
+  EXPECT_FALSE(stop->isVisible());
+  EXPECT_EQ(stopped, 1);
 }
 
 }  // namespace
