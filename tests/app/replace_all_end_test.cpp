@@ -3,7 +3,9 @@
 // are all in: the end stops it where it is, as Stop does, the word goes in after it where the
 // click put the caret, the memo is saved with both, and the status is 0. And the same during
 // its undo (Ctrl+Z, which goes in turns): the end takes all of it back, never a part, the word
-// goes in after it at the top. Each case runs in a process of its own; the saved memo is read here.
+// goes in after it at the top. And the same once that undo is stopped (Escape): the end, or a
+// save (Ctrl+S) before it, while what it undid goes again, keeps the Replace All whole, never a
+// part undone. Each case runs in a process of its own; the saved memo is read here.
 
 #include <gtest/gtest.h>
 
@@ -93,6 +95,48 @@ QPushButton* replaceAllOfQ(pravella::Application& application) {
   ::raise(SIGTERM);
   std::_Exit(application->exec());
 }
+
+// The undo stopped by Escape once some of it went and not all, a word typed, and the end (a
+// save typed first, with `save`) while what was undone goes again.
+[[noreturn]] void replaceUndoStopAndEnd(bool save) {
+  const std::unique_ptr<pravella::Application> application = startOnALongMemo(longText());
+  mainTextView* memo = application->window().documentView();
+  CalDocSearch* search = application->deskTools().docSearch();
+  QPushButton* replaceAll = replaceAllOfQ(*application);
+  QTest::mouseClick(replaceAll, Qt::LeftButton, {}, replaceAll->rect().center());
+  if (!pravella::test::becomesTrue([&] { return !search->replacing(); }, 300000)) std::_Exit(6);
+  memo->setFocus();
+  QTextDocument* doc = memo->document();
+  const int steps = doc->availableUndoSteps();
+  QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+  if (!pravella::test::becomesTrue([&] { return doc->availableUndoSteps() != steps; }, 120000)) std::_Exit(7);
+  if (!pravella::LongMemoMoves::of(memo)->walking()) std::_Exit(8);
+  QTest::keyClick(memo, Qt::Key_Escape);
+  QTest::keyClicks(memo, kWord);
+  if (save) QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
+  ::alarm(600);
+  ::raise(SIGTERM);
+  std::_Exit(application->exec());
+}
+
+// Each in a home of its own: a second start in the same home is another case.
+void expectStoppedUndoKeptWhole(bool save) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  passHomeToChild();
+  EXPECT_EXIT(replaceUndoStopAndEnd(save), testing::ExitedWithCode(0), "");
+  forgetChildHome();
+  QString replaced = longText();
+  replaced.replace(QLatin1Char('q'), QLatin1Char('r'));
+  QTextDocument saved;
+  ASSERT_TRUE(pravella::readRichTextFile(longMemoPath(), saved));
+  const QString text = saved.toPlainText();
+  EXPECT_TRUE(text == kWord + replaced) << text.left(40).toStdString() << " ... "
+                                        << text.count(QStringLiteral(" q")) << " lines undone";
+}
+
+TEST(ReplaceAllEnd, TheEndAfterItsUndoIsStoppedKeepsItWholeAndTheWordTyped) { expectStoppedUndoKeptWhole(false); }
+
+TEST(ReplaceAllEnd, ASaveAfterItsUndoIsStoppedKeepsItWholeAndTheWordTyped) { expectStoppedUndoKeptWhole(true); }
 
 TEST(ReplaceAllEnd, TheEndDuringItsUndoKeepsAllOfItUndoneAndTheWordTyped) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -554,6 +554,7 @@ void LongMemoMoves::replay() {
   timer_.stop();
   const std::function<void()> move = std::move(pending_);
   pending_ = nullptr;
+  holdStop_ = nullptr;
   std::vector<std::unique_ptr<QEvent>> events = std::move(held_);
   held_.clear();
   showStatus(QString());
@@ -599,10 +600,16 @@ void LongMemoMoves::replay() {
   replaying_ = false;
 }
 
-void LongMemoMoves::holdWhile(std::function<void(bool)> finish, const QString& status) {
+void LongMemoMoves::holdWhile(std::function<void(bool)> finish, const QString& status, std::function<void()> stop) {
   if (walking()) return;
   pending_ = [this, finish = std::move(finish)] { finish(ending_); };
+  holdStop_ = std::move(stop);
   showStatus(status);
+}
+
+void LongMemoMoves::setHoldStop(std::function<void()> stop) {
+  holdStop_ = std::move(stop);
+  if (work_) work_->setStop(holdStop_);
 }
 
 void LongMemoMoves::release() {
@@ -633,7 +640,7 @@ void LongMemoMoves::showStatus(const QString& message) {
   else if (work_)
     work_->setText(message);
   else
-    work_ = std::make_unique<WorkLine>(edit_, message);
+    work_ = std::make_unique<WorkLine>(edit_, message, holdStop_);
 }
 
 }  // namespace pravella

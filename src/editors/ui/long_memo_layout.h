@@ -116,9 +116,11 @@ class LongMemoMoves : public QObject {
   // edit of it goes on in steps elsewhere (a Replace All); the status line shows `status`
   // (`setHoldStatus` changes it). `release` ends the hold: `finish(false)` runs, then what
   // waited goes in. The end of the application ends it too, at once, with `finish(true)`. Not
-  // while walking.
-  void holdWhile(std::function<void(bool atEnd)> finish, const QString& status);
+  // while walking. `stop`, when given, is the status line's Stop while the hold lasts
+  // (`setHoldStop` changes it; none takes the button away).
+  void holdWhile(std::function<void(bool atEnd)> finish, const QString& status, std::function<void()> stop = {});
   void setHoldStatus(const QString& status) { showStatus(status); }
+  void setHoldStop(std::function<void()> stop);
   void release();
 
   // The move and what waits behind it, done now: on the layout as it stands (which may lay
@@ -190,6 +192,7 @@ class LongMemoMoves : public QObject {
   bool replaying_ = false;
   bool ending_ = false;  // what waits goes in for the application's end
   std::unique_ptr<WorkLine> work_;  // the status line's while a walk goes on
+  std::function<void()> holdStop_;  // its Stop during a hold
   // The move the walk is for, then the keys and clicks that came while the layout was walked.
   std::function<void()> pending_;
   std::vector<std::unique_ptr<QEvent>> held_;

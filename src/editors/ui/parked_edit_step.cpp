@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMainWindow>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
@@ -101,6 +103,12 @@ class ParkedUndo : public QObject {
       return contextMenu(watched, event);
     if (watched != edit_ || event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    // Escape stops an undo or redo going in turns, as the status line's Stop does; the keys
+    // typed meanwhile still wait behind it.
+    if (run_ && key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+      stop();
+      return true;
+    }
     const bool undo = key->matches(QKeySequence::Undo);
     if (!undo && !key->matches(QKeySequence::Redo)) return false;
     if (!onTop(undo)) return false;
@@ -120,7 +128,11 @@ class ParkedUndo : public QObject {
   struct Run {
     bool undo = true;
     int target = 0;  // Qt's undo steps once it is all back (or all again)
+    int from = 0;    // Qt's undo steps before it
     int turns = 0;
+    // Stopped: it goes the other way, back to `from`, `back` of Qt's steps.
+    bool stopping = false;
+    int back = 0;
     int revision = 0;  // the document's after the last turn
     QPointer<QTextDocument> document;
     std::optional<ParkedWhileLoading> parked;
@@ -167,12 +179,32 @@ class ParkedUndo : public QObject {
     run_ = std::make_unique<Run>();
     run_->undo = undo;
     run_->target = undo ? below_ : above_;
+    run_->from = edit_->document()->availableUndoSteps();
     run_->document = edit_->document();
     run_->revision = edit_->document()->revision();
     connect(&run_->timer, &QTimer::timeout, this, [this] { turn(); });
     run_->timer.start(0);
-    moves->holdWhile([this](bool atEnd) { finish(atEnd); }, ParkedEditStep::inTurnsMessage(undo, 0, parts_));
+    moves->holdWhile([this](bool atEnd) { finish(atEnd); }, ParkedEditStep::inTurnsMessage(undo, 0, parts_),
+                     [this] { stop(); });
     return true;
+  }
+
+  // The run stopped: what it took back (or made again) goes again (or back) in turns, so that
+  // the memo is as it was before the key and the step stays whole on its stack, for the key to
+  // take it again. The put back has no Stop of its own; a save or the end meanwhile takes the
+  // rest at once, as for the run.
+  void stop() {
+    if (!run_ || run_->stopping) return;
+    Run& run = *run_;
+    run.stopping = true;
+    run.back = run.turns;
+    run.turns = 0;
+    run.undo = !run.undo;
+    run.target = run.from;
+    if (LongMemoMoves* moves = LongMemoMoves::of(edit_)) {
+      moves->setHoldStop({});
+      moves->setHoldStatus(ParkedEditStep::puttingBackMessage(!run.undo, 0, run.back));
+    }
   }
 
   // All of the parked step back or again at once (the memo's input cannot wait).
@@ -208,7 +240,9 @@ class ParkedUndo : public QObject {
       run.turns += went ? 1 : 0;
       run.revision = run.document->revision();
       if (went && !there(run)) {
-        if (moves) moves->setHoldStatus(ParkedEditStep::inTurnsMessage(run.undo, run.turns, parts_));
+        if (moves)
+          moves->setHoldStatus(run.stopping ? ParkedEditStep::puttingBackMessage(!run.undo, run.turns, run.back)
+                                            : ParkedEditStep::inTurnsMessage(run.undo, run.turns, parts_));
         return;
       }
     }
@@ -237,6 +271,10 @@ class ParkedUndo : public QObject {
     if (wasParked && atEnd) parkLayout(*edit_->document());
     if (wasParked && !atEnd) takeLayoutSteps(edit_->document());
     if (!changed && there(*run)) mark(!run->undo);
+    // Said after the run's own line has gone.
+    if (run->stopping && !atEnd && !changed && there(*run))
+      if (auto* window = qobject_cast<QMainWindow*>(edit_->window()); window && window->statusBar())
+        window->statusBar()->showMessage(ParkedEditStep::stoppedMessage(!run->undo), 10000);
   }
 
   // Qt's own menu, its Undo and Redo taking the parked way while the parked step is on top.
@@ -309,10 +347,32 @@ ParkedEditStep::~ParkedEditStep() {
 }
 
 QString ParkedEditStep::inTurnsMessage(bool undo, int done, int all) {
-  return (undo ? QCoreApplication::translate("ParkedEditStep", "Undoing\u2026 %1 of %2 steps: what you type goes in after it.")
-               : QCoreApplication::translate("ParkedEditStep", "Redoing\u2026 %1 of %2 steps: what you type goes in after it."))
+  return (undo ? QCoreApplication::translate("ParkedEditStep",
+                                             "Undoing\u2026 %1 of %2 steps: Stop (or Escape) leaves the memo as it "
+                                             "was; what you type goes in after it.")
+               : QCoreApplication::translate("ParkedEditStep",
+                                             "Redoing\u2026 %1 of %2 steps: Stop (or Escape) leaves the memo as it "
+                                             "was; what you type goes in after it."))
       .arg(done)
       .arg(all);
+}
+
+QString ParkedEditStep::puttingBackMessage(bool undo, int done, int all) {
+  return (undo ? QCoreApplication::translate("ParkedEditStep",
+                                             "Undo stopped: putting the memo back as it was, %1 of %2 steps; what "
+                                             "you type goes in after it.")
+               : QCoreApplication::translate("ParkedEditStep",
+                                             "Redo stopped: putting the memo back as it was, %1 of %2 steps; what "
+                                             "you type goes in after it."))
+      .arg(done)
+      .arg(all);
+}
+
+QString ParkedEditStep::stoppedMessage(bool undo) {
+  return undo ? QCoreApplication::translate("ParkedEditStep",
+                                            "Undo stopped: the memo is as it was, the step still there to undo.")
+              : QCoreApplication::translate("ParkedEditStep",
+                                            "Redo stopped: the memo is as it was, the step still there to redo.");
 }
 
 }  // namespace pravella

@@ -13,8 +13,11 @@
 // replacements). Its undo and redo go one of Qt's steps a turn instead, the memo's input held
 // meanwhile as during the edit and following in order after, the status line telling how far it
 // is; to the user it stays one step. An Undo or Redo chosen from a menu meanwhile waits behind
-// it as its key would. At the application's end, or for a save meanwhile, the rest
-// goes at once: the text kept is the whole edit or none of it.
+// it as its key would. Its Stop (the status line's button, or Escape in the memo) puts back what
+// it did, in turns too, so that the memo is as before the key and the step is whole on its stack
+// again: a part of it on either stack would be a step the user never made. At the application's
+// end, or for a save meanwhile, the rest goes at once: the text kept is the whole edit or none
+// of it.
 
 #include <QMetaObject>
 #include <QPointer>
@@ -57,6 +60,10 @@ class ParkedEditStep {
   // The status line's text while the step goes back (`undo`) or again in turns: `done` of Qt's
   // steps of `all`.
   static QString inTurnsMessage(bool undo, int done, int all);
+  // The same once that undo (or redo) is stopped, while what it did is put back.
+  static QString puttingBackMessage(bool undo, int done, int all);
+  // Its note once all is back.
+  static QString stoppedMessage(bool undo);
 
  private:
   QPointer<QTextEdit> edit_;
