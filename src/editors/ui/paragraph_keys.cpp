@@ -38,7 +38,12 @@ bool insertParagraphKeepingFormats(QTextEdit* view, QKeyEvent* event) {
   // The formats where the text goes on: those of the character before the caret, or of the
   // empty line itself; after a picture, its font without the picture.
   const QTextCharFormat text = rtf::textFormatOf(cursor.charFormat());
+  // At the start of a line of text, the empty line left above keeps the line's own formats,
+  // which need not be its text's: the first line of a memo read in has none (the default 9-point
+  // sans), so a new first line showed, took and saved that font. It takes its text's.
+  const bool beforeText = cursor.atBlockStart() && cursor.block().length() > 1;
   cursor.insertBlock(cursor.blockFormat(), text);
+  if (beforeText) QTextCursor(cursor.block().previous()).setBlockCharFormat(text);
   cursor.setCharFormat(text);
   cursor.endEditBlock();
   view->setTextCursor(cursor);

@@ -2,7 +2,8 @@
 // Return in a memo starts a new paragraph with the formats of the one it leaves. Qt's own
 // Return on an empty line resets that line's formats to none (to end a list or a quote), so new
 // text after an empty line or after a run's result fell back to the default 9-point sans and
-// was saved so, instead of the memo's font.
+// was saved so, instead of the memo's font. At the start of a line, the new empty line above
+// takes the formats of the text the caret stands before.
 
 class QEvent;
 class QKeyEvent;
