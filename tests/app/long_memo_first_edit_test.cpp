@@ -11,14 +11,21 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QScrollBar>
@@ -53,6 +60,42 @@ bool laidOutTo(mainTextView* memo, int block) {
   const QTextLayout* layout = memo->document()->findBlockByNumber(block).layout();
   return layout && layout->lineCount() > 0;
 }
+
+// A busy machine, made here: every thread of this process on one processor, with seven busy
+// threads beside them there, until it goes out of scope.
+class OneBusyProcessor {
+ public:
+  OneBusyProcessor() {
+    ::sched_getaffinity(0, sizeof all_, &all_);
+    int cpu = 0;
+    while (!CPU_ISSET(cpu, &all_)) ++cpu;
+    CPU_ZERO(&one_);
+    CPU_SET(cpu, &one_);
+    pinAll(one_);
+    for (int i = 0; i < 7; ++i)
+      busy_.emplace_back([this] {
+        volatile unsigned spin = 0;
+        while (!done_.load(std::memory_order_relaxed)) spin = spin + 1;
+      });
+  }
+  ~OneBusyProcessor() {
+    done_ = true;
+    for (std::thread& t : busy_) t.join();
+    pinAll(all_);
+  }
+  OneBusyProcessor(const OneBusyProcessor&) = delete;
+  OneBusyProcessor& operator=(const OneBusyProcessor&) = delete;
+
+ private:
+  static void pinAll(const cpu_set_t& set) {
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+      ::sched_setaffinity(task.toInt(), sizeof set, &set);
+  }
+  cpu_set_t all_;
+  cpu_set_t one_;
+  std::atomic<bool> done_{false};
+  std::vector<std::thread> busy_;
+};
 
 // Where and how the typing goes in, and what follows it at once.
 enum class Typing {
@@ -135,6 +178,12 @@ void expectWholeAndReachable(mainTextView* memo, int failed) {
     ::raise(SIGTERM);
     std::_Exit(application->exec());
   } else if (typing == Typing::ProgramPrintingAtTheTop || typing == Typing::ProgramPrintingAtTheTopOnceLaidOut) {
+    // On a busy machine, each batch of the output cost the laying out again of the top of the
+    // memo and was sized as if that grew with its text: the batches shrank to a few lines,
+    // each paying it again, and the lines came in over minutes.
+    std::optional<OneBusyProcessor> busy;
+    if (typing == Typing::ProgramPrintingAtTheTopOnceLaidOut) busy.emplace();
+    const int restartsBefore = pravella::LongMemoMoves::of(memo)->layoutRestarts();
     // On a new first line, run with the caret on it.
     QTest::keyClicks(memo, kPrinting);
     QTest::keyClick(memo, Qt::Key_Return);
@@ -154,7 +203,10 @@ void expectWholeAndReachable(mainTextView* memo, int failed) {
             },
             120000))
       std::_Exit(18);
+    busy.reset();
     if (wholeAtTheEnd) std::_Exit(19);
+    // Batches of hundreds of lines: 20,000 lines in 100 edits at most.
+    if (pravella::LongMemoMoves::of(memo)->layoutRestarts() - restartsBefore > kPrinted / 200) std::_Exit(23);
     // The output selected, the view where it was.
     const QTextCursor caret = memo->textCursor();
     if (caret.selectionStart() > kPrinting.size() + 1 || caret.selectionEnd() < kPrinting.size() + 3 * kPrinted ||

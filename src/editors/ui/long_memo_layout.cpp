@@ -362,6 +362,27 @@ bool LongMemoMoves::manyBelow(int at) const {
   return above * kLayoutToPlacing < below;
 }
 
+namespace {
+
+// GUI thread only, as every memo.
+qint64 restartNanoseconds = 0;
+
+// Adds the time from `clock`'s start to the end of the scope to restartNanoseconds.
+class RestartTimed {
+ public:
+  explicit RestartTimed(const QElapsedTimer& clock) : clock_(clock) {}
+  ~RestartTimed() { restartNanoseconds += clock_.nsecsElapsed(); }
+  RestartTimed(const RestartTimed&) = delete;
+  RestartTimed& operator=(const RestartTimed&) = delete;
+
+ private:
+  const QElapsedTimer& clock_;
+};
+
+}  // namespace
+
+qint64 LongMemoMoves::takeRestartNanoseconds() { return std::exchange(restartNanoseconds, 0); }
+
 void LongMemoMoves::editInto(QTextEdit* edit, const std::function<void()>& change, bool showCaret, int at) {
   LongMemoMoves* moves = of(edit);
   if (!moves || moves->walking() || !(moves->laysOutLazily() || moves->manyBelow(at))) {
@@ -389,11 +410,21 @@ void LongMemoMoves::editRestartingLayout(const std::function<void()>& change, bo
   const int top = down->value();
   const int left = across->value();
   const QSizeF page = doc->pageSize();
-  doc->setPageSize(QSizeF(0, 0));
+  ++layoutRestarts_;
+  {
+    // Each change of the page size lets go of every paragraph's layout.
+    QElapsedTimer park;
+    park.start();
+    const RestartTimed timed(park);
+    doc->setPageSize(QSizeF(0, 0));
+  }
   const bool wasReplaying = std::exchange(replaying_, true);
   change();
   replaying_ = wasReplaying;
   if (!doc) return;
+  QElapsedTimer restart;
+  restart.start();
+  const RestartTimed timed(restart);
   doc->setPageSize(page);
   if (doc != edit_->document()) return;
   // Qt's own steps grow to 200,000 characters, hundreds of milliseconds of short lines.

@@ -112,6 +112,12 @@ class LongMemoMoves : public QObject {
   // laid out whole: Qt would place every one of them again at each such change (a program's
   // output at the top of 300,000 lines went in at some 70 lines a second).
   static void editInto(QTextEdit* edit, const std::function<void()>& change, bool showCaret = true, int at = -1);
+  // The time (in nanoseconds) spent since the last call starting Qt's lazy layout again after
+  // such edits, in any memo. It does not grow with the edit (every paragraph's layout is let go,
+  // the top laid out again), so whoever sizes edits by what they took leaves it out.
+  static qint64 takeRestartNanoseconds();
+  // How many edits of this memo went in with Qt's layout started again after them.
+  int layoutRestarts() const { return layoutRestarts_; }
   // The keys, input method text and clicks made into the memo wait, as during a walk, while an
   // edit of it goes on in steps elsewhere (a Replace All); the status line shows `status`
   // (`setHoldStatus` changes it). `release` ends the hold: `finish(false)` runs, then what
@@ -190,6 +196,7 @@ class LongMemoMoves : public QObject {
   int nextBlock_ = 0;
   int targetBlock_ = 0;
   bool replaying_ = false;
+  int layoutRestarts_ = 0;
   bool ending_ = false;  // what waits goes in for the application's end
   std::unique_ptr<WorkLine> work_;  // the status line's while a walk goes on
   std::function<void()> holdStop_;  // its Stop during a hold

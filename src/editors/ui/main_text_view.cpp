@@ -800,19 +800,27 @@ qsizetype mainTextView::postBatch(const InsertionPtr& insertion, QStringView tex
         if (outputStopped_.load()) return;
         QElapsedTimer took;
         took.start();
+        pravella::LongMemoMoves::takeRestartNanoseconds();
         deliverText(batch->insertion, text, batch->toPlace, batch->endsRun);
-        measureBatch(cost, took.nsecsElapsed());
+        measureBatch(cost, took.nsecsElapsed(), pravella::LongMemoMoves::takeRestartNanoseconds());
       },
       Qt::QueuedConnection);
   return taken;
 }
 
-void mainTextView::measureBatch(qsizetype cost, qint64 nanoseconds) {
+void mainTextView::measureBatch(qsizetype cost, qint64 nanoseconds, qint64 fixedNanoseconds) {
   // Small batches say little about the rate; a sudden slow one (a long line grown longer, a
   // busy machine) shrinks the next ones at once, and they grow back by halves.
   if (cost < kBatchCostFloor || nanoseconds <= 0) return;
-  const double perUnit = static_cast<double>(nanoseconds) / static_cast<double>(cost);
-  const double fits = kBatchStepMs * 1e6 / perUnit;
+  // What a batch costs whatever its size (a long memo's layout started again after it) is not
+  // the text's rate: counted in, a busy machine shrank the batches to the floor, each still
+  // paying it, and 20,000 lines took minutes. It is left out of the rate and given a step of
+  // text as long as itself at least, so that it never takes most of the time.
+  fixedNanoseconds = std::clamp<qint64>(fixedNanoseconds, 0, nanoseconds - 1);
+  const double perUnit = static_cast<double>(nanoseconds - fixedNanoseconds) / static_cast<double>(cost);
+  const double budget = std::max(kBatchStepMs * 1e6 - static_cast<double>(fixedNanoseconds),
+                                 static_cast<double>(fixedNanoseconds));
+  const double fits = budget / perUnit;
   const qsizetype before = batchCost_.load();
   const qsizetype next = static_cast<qsizetype>(std::clamp(std::min(fits, static_cast<double>(before) * 1.5),
                                                            double(kBatchCostFloor), double(kBatchCostLimit)));

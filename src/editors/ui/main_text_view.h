@@ -195,8 +195,9 @@ class mainTextView : public pravella::MemoEdit {
   static constexpr qsizetype kLineEndCost = 32;
   static constexpr int kBatchStepMs = 40;
   std::atomic<qsizetype> batchCost_{4096};
-  // GUI thread: sizes the next batches after one of `cost` took `nanoseconds`.
-  void measureBatch(qsizetype cost, qint64 nanoseconds);
+  // GUI thread: sizes the next batches after one of `cost` took `nanoseconds`, of which
+  // `fixedNanoseconds` did not depend on its size.
+  void measureBatch(qsizetype cost, qint64 nanoseconds, qint64 fixedNanoseconds = 0);
   // GUI thread: a batch of a program's text into the memo (at the caret when it has no place).
   // Text that would make the memo taller than it can show is cut at the limit, with the
   // reason, and the run's later text is dropped (see memo_height.h).
