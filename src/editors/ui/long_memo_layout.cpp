@@ -487,6 +487,14 @@ bool LongMemoMoves::eventFilter(QObject* watched, QEvent* event) {
       // Every key the editor takes waits for the move, its own shortcuts (undo, paste)
       // included; the window's shortcuts (save, quit) act at once, and their save takes what
       // waits here first.
+      // Escape stops long work that holds the keys and can be stopped, as its Stop on the status
+      // line does; held, it would run the caret's line as a program once the work is done.
+      if (holdStop_ && event->type() == QEvent::KeyPress && key->key() == Qt::Key_Escape &&
+          key->modifiers() == Qt::NoModifier) {
+        const std::function<void()> stop = holdStop_;
+        stop();
+        return true;
+      }
       if (event->type() == QEvent::KeyPress) held_.push_back(copyOf(event));
       return true;
     }

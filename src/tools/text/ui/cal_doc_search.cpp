@@ -388,10 +388,10 @@ void CalDocSearch::replaceAllAction() {
 
 QString CalDocSearch::replacingMessage(int done, int all) {
   if (all < 0)
-    return tr("Replacing\u2026 looking for the matches: Stop in Find and Replace (or Ctrl+Shift+H) ends it; "
-              "what you type goes in after it.");
-  return tr("Replacing\u2026 %1 of %2: Stop in Find and Replace (or Ctrl+Shift+H) ends it; what you type goes "
-            "in after it.")
+    return tr("Replacing\u2026 looking for the matches: Stop (here, in Find and Replace, Ctrl+Shift+H or Escape) "
+              "ends it; what you type goes in after it.");
+  return tr("Replacing\u2026 %1 of %2: Stop (here, in Find and Replace, Ctrl+Shift+H or Escape) ends it, what "
+            "is replaced kept; what you type goes in after it.")
       .arg(done)
       .arg(all);
 }
@@ -455,7 +455,7 @@ void CalDocSearch::replaceAllClicked() {
   });
   replaceRun_ = std::move(run);
   replaceNoteField_->clear();
-  moves->holdWhile([this](bool atEnd) { endReplace(atEnd); }, replacingMessage(0, -1));
+  moves->holdWhile([this](bool atEnd) { endReplace(atEnd); }, replacingMessage(0, -1), [this] { stopReplace(); });
   replaceAllButton_->setText(tr("Stop"));
   if (replaceAllItem_) replaceAllItem_->setText(tr("Stop &Replace All"));
   progressBar_->setRange(0, 0);

@@ -449,35 +449,50 @@ TEST_F(DocSearchTest, ReplaceAllOfALongMemoAnswersMeanwhileAndKeysFollowInOrder)
   EXPECT_FALSE(doc->isUndoAvailable());
 }
 
+// Stopped by its button, or by Escape in the memo (held with the other keys, Escape would have
+// gone in after the whole Replace All, in a memo running the caret's line as a program).
 TEST_F(DocSearchTest, ReplaceAllOfALongMemoStopsWhereItIsAndStaysOneUndoStep) {
   new pravella::LongMemoMoves(document);
   QString text;
   for (int i = 0; i < 200000; ++i) text += QStringLiteral("alpha beta\n");
-  showLong(text);
-  search->findStringField()->setText(QStringLiteral("beta"));
-  search->replaceStringField()->setText(QStringLiteral("gamma"));
-  click("Replace All");
-  ASSERT_TRUE(search->replacing());
-  // The other buttons wait meanwhile.
-  click("Next");
-  EXPECT_EQ(lastSound(), "");
-  ASSERT_TRUE(pravella::test::becomesTrue([&] { return search->progressBar()->value() > 0; }, 60000));
-  ASSERT_TRUE(search->replacing());
-  click("Stop");
-  EXPECT_FALSE(search->replacing());
-  EXPECT_EQ(lastSound(), "Purr");
-  const int done = count().toInt();
-  EXPECT_GT(done, 0);
-  EXPECT_LT(done, 200000);
-  QString expected;
-  for (int i = 0; i < 200000; ++i) expected += i < done ? QStringLiteral("alpha gamma\n") : QStringLiteral("alpha beta\n");
-  EXPECT_EQ(textOf(document), expected);
-  EXPECT_EQ(editedMarks, 1);
-  document->setFocus();
-  QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
-  untilUnheld();
-  EXPECT_EQ(textOf(document), text);
-  EXPECT_FALSE(document->document()->isUndoAvailable());
+  for (const bool byEscape : {false, true}) {
+    SCOPED_TRACE(byEscape ? "Escape in the memo" : "the Stop button");
+    showLong(text);
+    sounds.clear();
+    editedMarks = 0;
+    search->numOfReplacedField()->setText(QStringLiteral("0"));
+    search->findStringField()->setText(QStringLiteral("beta"));
+    search->replaceStringField()->setText(QStringLiteral("gamma"));
+    click("Replace All");
+    ASSERT_TRUE(search->replacing());
+    // The other buttons wait meanwhile.
+    click("Next");
+    EXPECT_EQ(lastSound(), "");
+    ASSERT_TRUE(pravella::test::becomesTrue([&] { return search->progressBar()->value() > 0; }, 60000));
+    ASSERT_TRUE(search->replacing());
+    if (byEscape) {
+      document->setFocus();
+      QTest::keyClick(document, Qt::Key_Escape);
+    } else {
+      click("Stop");
+    }
+    EXPECT_FALSE(search->replacing());
+    EXPECT_FALSE(pravella::LongMemoMoves::of(document)->walking());
+    EXPECT_EQ(lastSound(), "Purr");
+    const int done = count().toInt();
+    EXPECT_GT(done, 0);
+    EXPECT_LT(done, 200000);
+    QString expected;
+    for (int i = 0; i < 200000; ++i)
+      expected += i < done ? QStringLiteral("alpha gamma\n") : QStringLiteral("alpha beta\n");
+    EXPECT_EQ(textOf(document), expected);
+    EXPECT_EQ(editedMarks, 1);
+    document->setFocus();
+    QTest::keyClick(document, Qt::Key_Z, Qt::ControlModifier);
+    untilUnheld();
+    EXPECT_EQ(textOf(document), text);
+    EXPECT_FALSE(document->document()->isUndoAvailable());
+  }
 }
 
 TEST_F(DocSearchTest, ReplaceAllOfALongMemoSaysWhatItDidAndTheCountAddsUp) {
