@@ -119,6 +119,41 @@ QPushButton* replaceAllOfQ(pravella::Application& application) {
   std::_Exit(application->exec());
 }
 
+// Ctrl+End and a word typed while the matches go in (held behind them), then a save: the save
+// takes the word, though the move to the end has to walk the memo, laid out again after the
+// Replace All, before it; the end after it keeps it too.
+[[noreturn]] void replaceMoveTypeAndSave() {
+  const std::unique_ptr<pravella::Application> application = startOnALongMemo(longText());
+  mainTextView* memo = application->window().documentView();
+  CalDocSearch* search = application->deskTools().docSearch();
+  QPushButton* replaceAll = replaceAllOfQ(*application);
+  QTest::mouseClick(replaceAll, Qt::LeftButton, {}, replaceAll->rect().center());
+  if (!search->replacing()) std::_Exit(6);
+  memo->setFocus();
+  QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(memo, kWord);
+  if (!pravella::LongMemoMoves::of(memo)->walking()) std::_Exit(7);
+  QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
+  QTextDocument saved;
+  if (!pravella::readRichTextFile(longMemoPath(), saved)) std::_Exit(8);
+  if (!saved.toPlainText().endsWith(kWord)) std::_Exit(9);
+  ::alarm(600);
+  ::raise(SIGTERM);
+  std::_Exit(application->exec());
+}
+
+TEST(ReplaceAllEnd, ASaveDuringItTakesTheWordTypedBehindAMoveToTheEnd) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  passHomeToChild();
+  EXPECT_EXIT(replaceMoveTypeAndSave(), testing::ExitedWithCode(0), "");
+  forgetChildHome();
+  QTextDocument saved;
+  ASSERT_TRUE(pravella::readRichTextFile(longMemoPath(), saved));
+  const QString text = saved.toPlainText();
+  EXPECT_TRUE(text.endsWith(kWord)) << text.right(40).toStdString();
+  EXPECT_EQ(text.size(), longText().size() + kWord.size());
+}
+
 // Each in a home of its own: a second start in the same home is another case.
 void expectStoppedUndoKeptWhole(bool save) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -661,7 +661,10 @@ void LongMemoMoves::finishNow(bool forEnd) {
   if (forEnd && (walking() || !laidOutTo(edit_->document()->blockCount() - 1)))
     parkLayout(*edit_->document());
   ending_ = forEnd;
-  if (walking()) replay();
+  // A move to the end among what waited walks again when what went in before it (a Replace
+  // All, keys) left the layout short of the end, the rest held behind it: a save takes that
+  // too. Each turn replays fewer of what waited, so it ends.
+  while (walking()) replay();
   ending_ = false;
 }
 
