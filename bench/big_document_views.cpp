@@ -28,6 +28,9 @@
 // and 713 ms, its lines in after 19.4, 17.7 and 17.4 s, its layout never reaching the end
 // (1,416,066 pixels shown), 231 MB. Before the caret's blink and the output's selection were
 // kept from laying the memo out at once: 2.0 to 3.3 s at the run's end, 150 to 430 ms a blink.
+// At 30,000 and 50,000 lines (`1 30000 print`, load 3 to 11) the memo's longest step is 50 to
+// 95 ms; it was 226 to 454 ms, the copy of the memo for the recovery folder before the run (a
+// clone of all its paragraphs on the window's thread).
 //
 // Usage: build/bench/bench_big_document_views [rounds [lines [view]]]   (default 1, both, all;
 //        views: memo, sheet, row, start, print; 419000 lines is the longest output a program may print)

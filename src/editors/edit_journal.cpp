@@ -10,9 +10,11 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
+#include "editors/long_text_taken.h"
 #include "editors/open_documents.h"
 #include "editors/text_mirror.h"
 #include "platform/console_log.h"
@@ -69,10 +71,12 @@ bool singleFile(const QString& intended) {
   return intended.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive);
 }
 
-// The text as it stands, taken on the GUI thread: a clone of a short rich text, else its
+// The text as it stands, taken on the GUI thread: the characters and the one format of a short
+// text of many paragraphs in one format, a clone of another short rich text, else its
 // characters in the document's own font.
 struct Snapshot {
   std::shared_ptr<QTextDocument> rich;
+  std::optional<LongTextTaken> characters;
   std::vector<QString> plain;
   QString family;
   qreal pointSize = 0;
@@ -121,8 +125,10 @@ WriteResult writeSnapshot(const Snapshot& taken, const QString& path, const Copy
       return {};
     });
   }
-  return taken.richExtension == QLatin1String("rtf") ? writeRtfFile(path, *taken.rich)
-                                                     : writeRtfdFile(path, *taken.rich);
+  const auto write = [&taken, &path](const QTextDocument& doc) {
+    return taken.richExtension == QLatin1String("rtf") ? writeRtfFile(path, doc) : writeRtfdFile(path, doc);
+  };
+  return taken.characters ? taken.characters->writtenBy(write) : write(*taken.rich);
 }
 
 }  // namespace
@@ -209,13 +215,19 @@ void EditJournal::startWrite(bool reuse) {
   const QString intended = source_.intended();
   Snapshot taken;
   if (document_->characterCount() <= kLongestRichCopy) {
-    // The clone has no thread: the writer's thread takes it over, and deletes it there.
-    taken.rich.reset(document_->clone());
-    taken.rich->moveToThread(nullptr);
-    taken.richExtension = singleFile(intended) ? QStringLiteral("rtf") : QStringLiteral("rtfd");
-  } else {
-    taken = plainSnapshot(*document_, *mirror_);
+    // Many paragraphs in one format go as their characters; formats and pictures, however many
+    // paragraphs, only in a clone.
+    if (document_->blockCount() > kMostClonedParagraphs) taken.characters = LongTextTaken::asCharactersOf(*document_);
+    if (!taken.characters) {
+      // The clone has no thread: the writer's thread takes it over, and deletes it there.
+      taken.rich.reset(document_->clone());
+      taken.rich->moveToThread(nullptr);
+    }
   }
+  if (taken.rich || taken.characters)
+    taken.richExtension = singleFile(intended) ? QStringLiteral("rtf") : QStringLiteral("rtfd");
+  else
+    taken = plainSnapshot(*document_, *mirror_);
   auto write = std::make_shared<Write>();
   write->number = ++started_;
   write->intended = intended;

@@ -48,13 +48,17 @@ QTextCharFormat textFormat(const QTextDocument& document) {
 }  // namespace
 
 LongTextTaken LongTextTaken::of(const QTextDocument& document) {
+  if (std::optional<LongTextTaken> taken = asCharactersOf(document)) return std::move(*taken);
+  // The clone has no thread: the writer's thread uses it, and the last holder deletes it.
   LongTextTaken taken;
-  if (!inOneFormat(document) || textFormat(document).isImageFormat()) {
-    // The clone has no thread: the writer's thread uses it, and the last holder deletes it.
-    taken.clone_.reset(document.clone());
-    taken.clone_->moveToThread(nullptr);
-    return taken;
-  }
+  taken.clone_.reset(document.clone());
+  taken.clone_->moveToThread(nullptr);
+  return taken;
+}
+
+std::optional<LongTextTaken> LongTextTaken::asCharactersOf(const QTextDocument& document) {
+  if (!inOneFormat(document) || textFormat(document).isImageFormat()) return std::nullopt;
+  LongTextTaken taken;
   const QTextBlock first = document.begin();
   taken.raw_ = document.toRawText();
   taken.chars_ = textFormat(document);

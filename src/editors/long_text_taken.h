@@ -12,6 +12,7 @@
 #include <QTextOption>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/atomic_file.h"
 
@@ -23,6 +24,8 @@ class LongTextTaken {
  public:
   // GUI thread.
   static LongTextTaken of(const QTextDocument& document);
+  // The same for a document in one format only; none for any other (it is not cloned).
+  static std::optional<LongTextTaken> asCharactersOf(const QTextDocument& document);
   // `write` given the document as it was taken; on the thread that writes it.
   WriteResult writtenBy(const std::function<WriteResult(const QTextDocument&)>& write) const;
   // It was taken as its characters (not cloned).

@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <atomic>
@@ -149,10 +152,39 @@ TEST_P(JournalCalledOff, ASaveDoesNotWaitForTheCopyAndNothingOfItStays) {
   EXPECT_TRUE(view.journal->copy().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Copies, JournalCalledOff, testing::Values(20, EditJournal::kLongestRichCopy / 10),
+INSTANTIATE_TEST_SUITE_P(Copies, JournalCalledOff,
+                         testing::Values(20, EditJournal::kMostClonedParagraphs + 1000, EditJournal::kLongestRichCopy / 10),
                          [](const testing::TestParamInfo<int>& info) {
-                           return std::string(info.param == 20 ? "ShortRich" : "LongPlain");
+                           return std::string(info.param == 20                                      ? "ShortRich"
+                                              : info.param == EditJournal::kLongestRichCopy / 10 ? "LongPlain"
+                                                                                                  : "ManyParagraphs");
                          });
+
+// A text of more paragraphs than are cloned on the window's thread when in one format, but not
+// long: in one format throughout, its copy keeps that format and every character (taken as its
+// characters); in several, every character and every format (cloned still).
+TEST_F(Journal, ATextOfManyParagraphsKeepsEveryCharacterAndItsFormats) {
+  for (const bool oneFormat : {true, false}) {
+    SCOPED_TRACE(oneFormat ? "one format" : "two formats");
+    View view(document);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    QTextCursor at(view.edit.document());
+    at.insertText(QString("a line\n").repeated(EditJournal::kMostClonedParagraphs + 100), bold);
+    if (!oneFormat) at.insertText("plain", QTextCharFormat());
+    view.journal->keepNow();
+    const QString copy = view.journal->copy();
+    QTextDocument read;
+    ASSERT_TRUE(pravella::readRichTextFile(copy, read)) << s(copy);
+    EXPECT_TRUE(read.toPlainText() == view.edit.toPlainText()) << read.characterCount() << " characters";
+    EXPECT_EQ(read.begin().begin().fragment().charFormat().fontWeight(), QFont::Bold);
+    EXPECT_EQ(read.lastBlock().previous().begin().fragment().charFormat().fontWeight(), QFont::Bold);
+    if (!oneFormat) {
+      EXPECT_NE(read.lastBlock().begin().fragment().charFormat().fontWeight(), QFont::Bold);
+    }
+    view.journal->covered();
+  }
+}
 
 // The end secures the text while an older copy is being written: it does not wait, the copy
 // there holds all that was typed, and the older one never takes its place.
