@@ -577,12 +577,12 @@ std::shared_ptr<const MixedRadixPlan> mixedPlan(std::size_t n) {
 
 bool vectorKernels() { return kernels().dif != portable::runDif; }
 
-// The forward (or, with the arrays exchanged, inverse) mixed-radix transform in place.
-void mixedTransform(const MixedRadixPlan& plan, double* re, double* im, double* work, bool inverse) {
-  if (inverse)
-    runMixedRadix(plan, im, re, work, vectorKernels());
-  else
-    runMixedRadix(plan, re, im, work, vectorKernels());
+// The forward (or, with the arrays exchanged, inverse) mixed-radix transform in place; false
+// where it stopped at a large input (runMixedRadix).
+bool mixedTransform(const MixedRadixPlan& plan, double* re, double* im, double* work, bool inverse,
+                    bool stopIfLarge = false) {
+  if (inverse) return runMixedRadix(plan, im, re, work, vectorKernels(), stopIfLarge);
+  return runMixedRadix(plan, re, im, work, vectorKernels(), stopIfLarge);
 }
 
 // The convolution length of the chirp-z algorithm for n points: of the lengths from 2n - 1 to
@@ -789,8 +789,9 @@ void scaleDown(double* re, double* im, std::size_t n, int shift) {
 // passed the largest double though the value it ends in does not. An input past 2^kLargestKept
 // is taken down by a power of two first and the result back up: bit for bit the ordinary
 // result times that power, inf only where the result itself passes the largest double. The
-// self-sorting passes learn it from their first pass (kSquaresPast), the other paths from a
-// vector pass over the input first.
+// self-sorting and mixed-radix passes learn it from their first pass (kSquaresPast), the
+// scalar path below 16 values and the split levels past 2^16 from a vector pass over the input
+// first.
 bool pastKept(const double* x, std::size_t count) {
   return kernels().anyPast(x, count, std::ldexp(1.0, kLargestKept));
 }
@@ -1060,12 +1061,12 @@ bool primeOrChirp(std::size_t n, bool inverse, bool divideByN, Load load, Store 
 bool chirpZ(double* re, double* im, std::size_t n, bool inverse, bool divideByN) {
   if (n == 0) return true;
   if (isSmooth(n) && n >= 2) {  // factors 2, 3 and 5 only: the mixed-radix passes directly
-    return splitInRange(re, im, n, true, [&](bool) -> std::optional<bool> {
+    return splitInRange(re, im, n, false, [&](bool stop) -> std::optional<bool> {
       const auto plan = mixedPlan(n);
       if (!plan) return std::nullopt;
       ScratchUse work(mixedWorkDoubles(n));
       if (!work.data) return std::nullopt;
-      mixedTransform(*plan, re, im, work.data, inverse);
+      if (!mixedTransform(*plan, re, im, work.data, inverse, stop)) return false;
       if (divideByN) divideBy(re, im, n);
       return true;
     });
@@ -1087,12 +1088,12 @@ bool transformPairs(const double* in, double* out, std::size_t n, bool inverse, 
     return transformInterleaved(in, out, n, inverse, divideByN ? 1.0 / static_cast<double>(n) : 1.0);
   if (isSmooth(n)) {
     return interleavedInRange(
-        in, out, n, true, [&](const double* from, double* to, bool) -> std::optional<bool> {
+        in, out, n, false, [&](const double* from, double* to, bool stop) -> std::optional<bool> {
           const auto plan = mixedPlan(n);
           if (!plan) return std::nullopt;
           ScratchUse work(mixedWorkDoubles(n));
           if (!work.data) return std::nullopt;
-          runMixedRadixInterleaved(*plan, from, to, inverse, work.data, vectorKernels());
+          if (!runMixedRadixInterleaved(*plan, from, to, inverse, work.data, vectorKernels(), stop)) return false;
           if (divideByN) divideBy(to, nullptr, n);
           return true;
         });
