@@ -831,12 +831,41 @@ bool splitInRange(double* re, double* im, std::size_t n, bool checkFirst, Run ru
   return ok;
 }
 
+// The processor's sticky overflow flag (of SSE and AVX arithmetic), cleared for a run and read
+// after it: set where any product or sum of finite values passed the largest double. The
+// flags set before the run are set again after it.
+class OverflowWatch {
+ public:
+  OverflowWatch() : saved_(_mm_getcsr()) {
+    asm volatile("" ::: "memory");
+    _mm_setcsr(saved_ & ~static_cast<unsigned>(_MM_EXCEPT_OVERFLOW));
+    asm volatile("" ::: "memory");
+  }
+  ~OverflowWatch() { _mm_setcsr(_mm_getcsr() | (saved_ & _MM_EXCEPT_MASK)); }
+  OverflowWatch(const OverflowWatch&) = delete;
+  OverflowWatch& operator=(const OverflowWatch&) = delete;
+  bool raised() const {
+    asm volatile("" ::: "memory");
+    return (_mm_getcsr() & _MM_EXCEPT_OVERFLOW) != 0;
+  }
+
+ private:
+  unsigned saved_;
+};
+
 // The same from n interleaved pairs `in` to `out` (which may be `in`); run(from, to,
-// stopIfLarge). `in` stays as it was unless it is `out`.
+// stopIfLarge). `in` stays as it was unless it is `out`. Out of place the input is still
+// there after the whole transform, so the overflow flag tells afterwards, at no cost a value,
+// whether it must run again on the input taken down (a sum of squares in the first pass cost 5
+// to 10 per cent of 2,048 points).
 template <typename Run>
 bool interleavedInRange(const double* in, double* out, std::size_t n, bool checkFirst, Run run) {
   if (checkFirst) {
     if (!pastKept(in, 2 * n)) return run(in, out, false).has_value();
+  } else if (in != out) {
+    const OverflowWatch watch;
+    if (!run(in, out, false)) return false;
+    if (!watch.raised() || !downShift(largestOf(in, 2 * n))) return true;  // the ordinary result stands
   } else if (const std::optional<bool> whole = run(in, out, true); !whole || *whole) {
     return whole.has_value();
   }
