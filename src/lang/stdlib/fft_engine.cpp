@@ -789,9 +789,10 @@ void scaleDown(double* re, double* im, std::size_t n, int shift) {
 // passed the largest double though the value it ends in does not. An input past 2^kLargestKept
 // is taken down by a power of two first and the result back up: bit for bit the ordinary
 // result times that power, inf only where the result itself passes the largest double. The
-// self-sorting and mixed-radix passes learn it from their first pass (kSquaresPast), the
-// scalar path below 16 values and the split levels past 2^16 from a vector pass over the input
-// first.
+// transforms out of place learn it afterwards from the processor's overflow flag
+// (OverflowWatch), those in place from their first pass (kSquaresPast) on the self-sorting and
+// mixed-radix passes, and on the scalar path below 16 values and the split levels past 2^16 from
+// a vector pass over the input first.
 bool pastKept(const double* x, std::size_t count) {
   return kernels().anyPast(x, count, std::ldexp(1.0, kLargestKept));
 }
