@@ -23,6 +23,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -38,10 +39,29 @@
 
 namespace {
 
-std::vector<double> randomValues(std::size_t n) {
+// Our side's arrays start on a 64-byte boundary, as FFTW's own (fftw_alloc_*) do, so that both
+// sides read and write the same layout. Plain vectors start wherever malloc left them, 16 bytes
+// past a 32-byte boundary or on one by the heap's state, which differed between processes and
+// took our transforms down different paths from one run to the next.
+template <class T>
+struct Aligned64 {
+  using value_type = T;
+  Aligned64() = default;
+  template <class U>
+  Aligned64(const Aligned64<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{64})); }
+  void deallocate(T* p, std::size_t) { ::operator delete(p, std::align_val_t{64}); }
+  template <class U>
+  bool operator==(const Aligned64<U>&) const {
+    return true;
+  }
+};
+using Doubles = std::vector<double, Aligned64<double>>;
+
+Doubles randomValues(std::size_t n) {
   std::mt19937 gen(42);
   std::uniform_real_distribution<double> u(-1.0, 1.0);
-  std::vector<double> v(n);
+  Doubles v(n);
   for (double& x : v) x = u(gen);
   return v;
 }
@@ -77,7 +97,7 @@ T& keptFor(int n) {
 // Out of place: the input stays as it is, so no iteration needs a fresh copy.
 struct DoFftSetup {
   int n;
-  std::vector<double> in, out;
+  Doubles in, out;
   explicit DoFftSetup(int length)
       : n(length), in(randomValues(2 * static_cast<std::size_t>(n))), out(in.size()) {
     run();
@@ -96,7 +116,7 @@ BENCHMARK(BM_DoFFT)->Apply(powersOfTwo)->Unit(benchmark::kMicrosecond);
 
 struct SplitSetup {
   int n;
-  std::vector<double> src, re, im;
+  Doubles src, re, im;
   explicit SplitSetup(int length)
       : n(length), src(randomValues(2 * static_cast<std::size_t>(n))), re(n), im(n) {
     run();
@@ -118,7 +138,7 @@ BENCHMARK(BM_FftCzt)->Apply(powersOfTwo)->Apply(primes)->Apply(composites)->Unit
 // storage; like the split one, each iteration first copies the input back.
 struct PairsSetup {
   int n;
-  std::vector<double> src, x;
+  Doubles src, x;
   explicit PairsSetup(int length)
       : n(length), src(randomValues(2 * static_cast<std::size_t>(n))), x(src.size()) {
     run();
@@ -139,7 +159,7 @@ BENCHMARK(BM_CztPairs)->Apply(powersOfTwo)->Apply(primes)->Apply(composites)->Un
 // as it is, so no iteration copies it, as in FFTW's out-of-place plan.
 struct PairsOutSetup {
   int n;
-  std::vector<double> in, out;
+  Doubles in, out;
   explicit PairsOutSetup(int length)
       : n(length), in(randomValues(2 * static_cast<std::size_t>(n))), out(in.size()) {
     run();
@@ -188,7 +208,7 @@ BENCHMARK(BM_CztStatement)->Unit(benchmark::kMillisecond);
 // FFTW's interleaved plan in place, with the same copy as BM_CztPairs.
 struct FftwPairsSetup {
   int n;
-  std::vector<double> src;
+  Doubles src;
   fftw_complex* x;
   fftw_plan plan;
   explicit FftwPairsSetup(int length)
@@ -221,7 +241,7 @@ struct FftwInterleavedSetup {
   fftw_plan plan;
   explicit FftwInterleavedSetup(int n) : in(fftw_alloc_complex(n)), out(fftw_alloc_complex(n)) {
     plan = fftw_plan_dft_1d(n, in, out, FFTW_FORWARD, FFTW_ESTIMATE);
-    const std::vector<double> src = randomValues(2 * static_cast<std::size_t>(n));
+    const Doubles src = randomValues(2 * static_cast<std::size_t>(n));
     std::memcpy(in, src.data(), src.size() * sizeof(double));
     fftw_execute(plan);
   }
@@ -248,7 +268,7 @@ BENCHMARK(BM_FftwInterleaved)
 // Split arrays in place; this interface always takes the forward sign.
 struct FftwSplitSetup {
   int n;
-  std::vector<double> src;
+  Doubles src;
   double* re;
   double* im;
   fftw_plan plan;

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <new>
 #include <numbers>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -330,19 +331,20 @@ struct Kernels {
   void (*dif)(const Radix4Plan&, double*, double*, bool);
   void (*dit)(const Radix4Plan&, double*, double*, bool);
   void (*multiply)(double*, double*, const double*, const double*, std::size_t);
-  void (*selfSortingSplit)(const SelfSortingPlan&, double*, double*, double*, bool, double);
-  void (*selfSortingInterleaved)(const SelfSortingPlan&, const double*, double*, double*, bool, double);
+  bool (*selfSortingSplit)(const SelfSortingPlan&, double*, double*, double*, bool, double, bool);
+  bool (*selfSortingInterleaved)(const SelfSortingPlan&, const double*, double*, double*, bool, double, bool);
+  bool (*anyPast)(const double*, std::size_t, double);
 };
 
 const Kernels& kernels() {
   static const bool fma = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
   static const bool wide = fma && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
-  static const Kernels widest{avx512::runDif, avx512::runDit, avx512::runMultiply, avx512::runSplit,
-                              avx512::runInterleaved};
-  static const Kernels fast{avx2::runDif, avx2::runDit, avx2::runMultiply, avx2::runSplit,
-                            avx2::runInterleaved};
-  static const Kernels plain{portable::runDif, portable::runDit, portable::runMultiply, portable::runSplit,
-                             portable::runInterleaved};
+  static const Kernels widest{avx512::runDif,   avx512::runDit,         avx512::runMultiply,
+                              avx512::runSplit, avx512::runInterleaved, avx512::runAnyPast};
+  static const Kernels fast{avx2::runDif,   avx2::runDit,         avx2::runMultiply,
+                            avx2::runSplit, avx2::runInterleaved, avx2::runAnyPast};
+  static const Kernels plain{portable::runDif,   portable::runDit,         portable::runMultiply,
+                             portable::runSplit, portable::runInterleaved, portable::runAnyPast};
   switch (chosenKernels.load(std::memory_order_relaxed)) {
     case KernelSet::best:
       return wide ? widest : fma ? fast : plain;
@@ -575,12 +577,12 @@ std::shared_ptr<const MixedRadixPlan> mixedPlan(std::size_t n) {
 
 bool vectorKernels() { return kernels().dif != portable::runDif; }
 
-// The forward (or, with the arrays exchanged, inverse) mixed-radix transform in place.
-void mixedTransform(const MixedRadixPlan& plan, double* re, double* im, double* work, bool inverse) {
-  if (inverse)
-    runMixedRadix(plan, im, re, work, vectorKernels());
-  else
-    runMixedRadix(plan, re, im, work, vectorKernels());
+// The forward (or, with the arrays exchanged, inverse) mixed-radix transform in place; false
+// where it stopped at a large input (runMixedRadix).
+bool mixedTransform(const MixedRadixPlan& plan, double* re, double* im, double* work, bool inverse,
+                    bool stopIfLarge = false) {
+  if (inverse) return runMixedRadix(plan, im, re, work, vectorKernels(), stopIfLarge);
+  return runMixedRadix(plan, re, im, work, vectorKernels(), stopIfLarge);
 }
 
 // The convolution length of the chirp-z algorithm for n points: of the lengths from 2n - 1 to
@@ -759,70 +761,6 @@ void reorderSplit(double* re, double* im, int log2n, double scale) {
     });
 }
 
-}  // namespace
-
-// The self-sorting passes run from 16 values on, through two work arrays of 2n doubles each.
-bool transformSplit(double* re, double* im, std::size_t n, bool inverse, double scale) {
-  if (n == 0) return true;
-  if (n >= 16 && n <= kSelfSortingMax) {
-    const auto plan = selfSortingPlan(n);
-    if (!plan) return false;
-    ScratchUse work(4 * n + kSelfSortingApart);
-    if (!work.data) return false;
-    kernels().selfSortingSplit(*plan, re, im, work.data, inverse, scale);
-    return true;
-  }
-  const auto plan = radix4Plan(n);
-  if (!plan) return false;
-  forwardLevels(*plan, re, im, inverse);
-  reorderSplit(re, im, plan->log2n, scale);
-  return true;
-}
-
-bool transformInterleaved(const double* in, double* out, std::size_t n, bool inverse, double scale) {
-  if (n == 0) return true;
-  if (n >= 16) {
-    const auto plan = selfSortingPlan(n);
-    if (!plan) return false;
-    ScratchUse work(4 * n + kSelfSortingApart);
-    if (!work.data) return false;
-    kernels().selfSortingInterleaved(*plan, in, out, work.data, inverse, scale);
-    return true;
-  }
-  const auto plan = radix4Plan(n);
-  if (!plan) return false;
-  ScratchUse work(2 * n);
-  if (!work.data) return false;
-  double* re = work.data;
-  double* im = work.data + n;
-  for (std::size_t k = 0; k < n; ++k) {
-    re[k] = in[2 * k];
-    im[k] = in[2 * k + 1];
-  }
-  forwardLevels(*plan, re, im, inverse);
-  auto load = [re, im](std::size_t i) { return Pair{re[i], im[i]}; };
-  permute(plan->log2n, false, load, [out, scale](std::size_t i, Pair v) {
-    out[2 * i] = v.re * scale;
-    out[2 * i + 1] = v.im * scale;
-  });
-  return true;
-}
-
-namespace {
-
-// Divides n split values, or n interleaved pairs (im null), by n.
-void divideBy(double* re, double* im, std::size_t n) {
-  const double count = static_cast<double>(n);
-  if (!im) {
-    for (std::size_t k = 0; k < 2 * n; ++k) re[k] /= count;
-    return;
-  }
-  for (std::size_t k = 0; k < n; ++k) {
-    re[k] /= count;
-    im[k] /= count;
-  }
-}
-
 // The convolutions of the chirp-z and Rader algorithms grow their values by up to the square of
 // their length before the last division, so an input near the largest double overflowed to inf
 // and NaN where the result is finite (n values of 1e300: the sum is 1e305). Such an input is
@@ -842,6 +780,179 @@ void scaleDown(double* re, double* im, std::size_t n, int shift) {
   for (std::size_t k = 0; k < n; ++k) {
     re[k] *= down;
     im[k] *= down;
+  }
+}
+
+// The direct paths (powers of two and lengths with factors 2, 3 and 5) grow their values by up
+// to n times on the way, so n values near the largest double gave inf where the result is
+// finite (the inverse, divided by n, of n values of 1.8e+308 / n), or where one butterfly's sum
+// passed the largest double though the value it ends in does not. An input past 2^kLargestKept
+// is taken down by a power of two first and the result back up: bit for bit the ordinary
+// result times that power, inf only where the result itself passes the largest double. The
+// transforms out of place learn it afterwards from the processor's overflow flag
+// (OverflowWatch), those in place from their first pass (kSquaresPast) on the self-sorting and
+// mixed-radix passes, and on the scalar path below 16 values and the split levels past 2^16 from
+// a vector pass over the input first.
+bool pastKept(const double* x, std::size_t count) {
+  return kernels().anyPast(x, count, std::ldexp(1.0, kLargestKept));
+}
+
+// The largest finite magnitude (only where a check found a large one: a plain loop).
+double largestOf(const double* x, std::size_t count) {
+  double largest = 0;
+  for (std::size_t k = 0; k < count; ++k)
+    if (std::isfinite(x[k])) largest = std::max(largest, std::abs(x[k]));
+  return largest;
+}
+
+void timesPowerOfTwo(double* x, std::size_t count, int power) {
+  const double factor = std::ldexp(1.0, power);
+  for (std::size_t k = 0; k < count; ++k) x[k] *= factor;
+}
+
+// run(stopIfLarge) transforms (re, im) in place: nothing where it could not start (memory
+// short), false where it stopped before writing them at values whose squares pass kSquaresPast.
+// Paths that cannot stop so (`checkFirst`) have the input checked first instead. Returns false
+// only where memory was short; the values are then as they were.
+template <typename Run>
+bool splitInRange(double* re, double* im, std::size_t n, bool checkFirst, Run run) {
+  if (checkFirst) {
+    if (!pastKept(re, n) && !pastKept(im, n)) return run(false).has_value();
+  } else if (const std::optional<bool> whole = run(true); !whole || *whole) {
+    return whole.has_value();
+  }
+  const int shift = downShift(std::max(largestOf(re, n), largestOf(im, n)));
+  if (!shift) return run(false).has_value();
+  timesPowerOfTwo(re, n, -shift);
+  timesPowerOfTwo(im, n, -shift);
+  const bool ok = run(false).has_value();
+  // The result back up or, where the run failed before it touched the values, the input.
+  timesPowerOfTwo(re, n, shift);
+  timesPowerOfTwo(im, n, shift);
+  return ok;
+}
+
+// The processor's sticky overflow flag (of SSE and AVX arithmetic), cleared for a run and read
+// after it: set where any product or sum of finite values passed the largest double. The
+// flags set before the run are set again after it.
+class OverflowWatch {
+ public:
+  OverflowWatch() : saved_(_mm_getcsr()) {
+    asm volatile("" ::: "memory");
+    _mm_setcsr(saved_ & ~static_cast<unsigned>(_MM_EXCEPT_OVERFLOW));
+    asm volatile("" ::: "memory");
+  }
+  ~OverflowWatch() { _mm_setcsr(_mm_getcsr() | (saved_ & _MM_EXCEPT_MASK)); }
+  OverflowWatch(const OverflowWatch&) = delete;
+  OverflowWatch& operator=(const OverflowWatch&) = delete;
+  bool raised() const {
+    asm volatile("" ::: "memory");
+    return (_mm_getcsr() & _MM_EXCEPT_OVERFLOW) != 0;
+  }
+
+ private:
+  unsigned saved_;
+};
+
+// The same from n interleaved pairs `in` to `out` (which may be `in`); run(from, to,
+// stopIfLarge). `in` stays as it was unless it is `out`. Out of place the input is still
+// there after the whole transform, so the overflow flag tells afterwards, at no cost a value,
+// whether it must run again on the input taken down (a sum of squares in the first pass cost 5
+// to 10 per cent of 2,048 points).
+template <typename Run>
+bool interleavedInRange(const double* in, double* out, std::size_t n, bool checkFirst, Run run) {
+  if (checkFirst) {
+    if (!pastKept(in, 2 * n)) return run(in, out, false).has_value();
+  } else if (in != out) {
+    const OverflowWatch watch;
+    if (!run(in, out, false)) return false;
+    if (!watch.raised() || !downShift(largestOf(in, 2 * n))) return true;  // the ordinary result stands
+  } else if (const std::optional<bool> whole = run(in, out, true); !whole || *whole) {
+    return whole.has_value();
+  }
+  const int shift = downShift(largestOf(in, 2 * n));
+  if (!shift) return run(in, out, false).has_value();
+  // The input taken down into `out` and transformed there in place.
+  const double down = std::ldexp(1.0, -shift);
+  for (std::size_t k = 0; k < 2 * n; ++k) out[k] = in[k] * down;
+  const bool ok = run(out, out, false).has_value();
+  timesPowerOfTwo(out, 2 * n, shift);
+  return ok;
+}
+
+// The self-sorting passes run from 16 values on, through two work arrays of 2n doubles each:
+// nothing when memory is short, false where they stopped at a large input.
+std::optional<bool> splitPasses(double* re, double* im, std::size_t n, bool inverse, double scale,
+                                bool stopIfLarge) {
+  if (n >= 16 && n <= kSelfSortingMax) {
+    const auto plan = selfSortingPlan(n);
+    if (!plan) return std::nullopt;
+    ScratchUse work(4 * n + kSelfSortingApart);
+    if (!work.data) return std::nullopt;
+    return kernels().selfSortingSplit(*plan, re, im, work.data, inverse, scale, stopIfLarge);
+  }
+  const auto plan = radix4Plan(n);
+  if (!plan) return std::nullopt;
+  forwardLevels(*plan, re, im, inverse);
+  reorderSplit(re, im, plan->log2n, scale);
+  return true;
+}
+
+std::optional<bool> interleavedPasses(const double* in, double* out, std::size_t n, bool inverse,
+                                      double scale, bool stopIfLarge) {
+  if (n >= 16) {
+    const auto plan = selfSortingPlan(n);
+    if (!plan) return std::nullopt;
+    ScratchUse work(4 * n + kSelfSortingApart);
+    if (!work.data) return std::nullopt;
+    return kernels().selfSortingInterleaved(*plan, in, out, work.data, inverse, scale, stopIfLarge);
+  }
+  const auto plan = radix4Plan(n);
+  if (!plan) return std::nullopt;
+  ScratchUse work(2 * n);
+  if (!work.data) return std::nullopt;
+  double* re = work.data;
+  double* im = work.data + n;
+  for (std::size_t k = 0; k < n; ++k) {
+    re[k] = in[2 * k];
+    im[k] = in[2 * k + 1];
+  }
+  forwardLevels(*plan, re, im, inverse);
+  auto load = [re, im](std::size_t i) { return Pair{re[i], im[i]}; };
+  permute(plan->log2n, false, load, [out, scale](std::size_t i, Pair v) {
+    out[2 * i] = v.re * scale;
+    out[2 * i + 1] = v.im * scale;
+  });
+  return true;
+}
+
+}  // namespace
+
+bool transformSplit(double* re, double* im, std::size_t n, bool inverse, double scale) {
+  if (n == 0) return true;
+  return splitInRange(re, im, n, n < 16 || n > kSelfSortingMax,
+                      [&](bool stop) { return splitPasses(re, im, n, inverse, scale, stop); });
+}
+
+bool transformInterleaved(const double* in, double* out, std::size_t n, bool inverse, double scale) {
+  if (n == 0) return true;
+  return interleavedInRange(in, out, n, n < 16, [&](const double* from, double* to, bool stop) {
+    return interleavedPasses(from, to, n, inverse, scale, stop);
+  });
+}
+
+namespace {
+
+// Divides n split values, or n interleaved pairs (im null), by n.
+void divideBy(double* re, double* im, std::size_t n) {
+  const double count = static_cast<double>(n);
+  if (!im) {
+    for (std::size_t k = 0; k < 2 * n; ++k) re[k] /= count;
+    return;
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    re[k] /= count;
+    im[k] /= count;
   }
 }
 
@@ -980,13 +1091,15 @@ bool primeOrChirp(std::size_t n, bool inverse, bool divideByN, Load load, Store 
 bool chirpZ(double* re, double* im, std::size_t n, bool inverse, bool divideByN) {
   if (n == 0) return true;
   if (isSmooth(n) && n >= 2) {  // factors 2, 3 and 5 only: the mixed-radix passes directly
-    const auto plan = mixedPlan(n);
-    if (!plan) return false;
-    ScratchUse work(mixedWorkDoubles(n));
-    if (!work.data) return false;
-    mixedTransform(*plan, re, im, work.data, inverse);
-    if (divideByN) divideBy(re, im, n);
-    return true;
+    return splitInRange(re, im, n, false, [&](bool stop) -> std::optional<bool> {
+      const auto plan = mixedPlan(n);
+      if (!plan) return std::nullopt;
+      ScratchUse work(mixedWorkDoubles(n));
+      if (!work.data) return std::nullopt;
+      if (!mixedTransform(*plan, re, im, work.data, inverse, stop)) return false;
+      if (divideByN) divideBy(re, im, n);
+      return true;
+    });
   }
   return primeOrChirp(
       n, inverse, divideByN,
@@ -1004,13 +1117,16 @@ bool transformPairs(const double* in, double* out, std::size_t n, bool inverse, 
   if ((n & (n - 1)) == 0)  // a power of two: multiplying by 1/n is exactly the division
     return transformInterleaved(in, out, n, inverse, divideByN ? 1.0 / static_cast<double>(n) : 1.0);
   if (isSmooth(n)) {
-    const auto plan = mixedPlan(n);
-    if (!plan) return false;
-    ScratchUse work(mixedWorkDoubles(n));
-    if (!work.data) return false;
-    runMixedRadixInterleaved(*plan, in, out, inverse, work.data, vectorKernels());
-    if (divideByN) divideBy(out, nullptr, n);
-    return true;
+    return interleavedInRange(
+        in, out, n, false, [&](const double* from, double* to, bool stop) -> std::optional<bool> {
+          const auto plan = mixedPlan(n);
+          if (!plan) return std::nullopt;
+          ScratchUse work(mixedWorkDoubles(n));
+          if (!work.data) return std::nullopt;
+          if (!runMixedRadixInterleaved(*plan, from, to, inverse, work.data, vectorKernels(), stop)) return false;
+          if (divideByN) divideBy(to, nullptr, n);
+          return true;
+        });
   }
   return primeOrChirp(
       n, inverse, divideByN,

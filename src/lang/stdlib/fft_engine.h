@@ -8,7 +8,9 @@
 // are taken once per length and kept in a small process-wide cache (guarded, so overlapping
 // runs may share it), work arrays once per thread. The sign and scale conventions of the two
 // engines are their callers' business: here a transform is forward (e^(-2 pi i j k / N)) or
-// inverse (e^(+2 pi i j k / N)) and its result is multiplied by `scale`.
+// inverse (e^(+2 pi i j k / N)) and its result is multiplied by `scale`. Values so near the
+// largest double that a sum on the way would overflow are taken down by a power of two and the
+// result back up, so that only a result past the largest double is inf.
 //
 // Each routine returns false, with the data untouched, when its tables or work memory cannot
 // be had.

@@ -135,33 +135,31 @@ namespace mixed_avx2 {
 #pragma GCC pop_options
 #endif
 
-void runMixedRadix(const MixedRadixPlan& plan, double* re, double* im, double* work, bool vector) {
+bool runMixedRadix(const MixedRadixPlan& plan, double* re, double* im, double* work, bool vector, bool stopIfLarge) {
   if (vector)
-    mixed_avx2::runPasses(plan, mixed_avx2::SplitIO{re, im}, mixed_avx2::SplitIO{re, im}, work);
-  else
-    mixed_portable::runPasses(plan, mixed_portable::SplitIO{re, im}, mixed_portable::SplitIO{re, im}, work);
+    return mixed_avx2::runPasses(plan, mixed_avx2::SplitIO{re, im}, mixed_avx2::SplitIO{re, im}, work, stopIfLarge);
+  return mixed_portable::runPasses(plan, mixed_portable::SplitIO{re, im}, mixed_portable::SplitIO{re, im}, work,
+                                   stopIfLarge);
 }
 
 namespace {
 
 template <bool Swap>
-void interleavedPasses(const MixedRadixPlan& plan, const double* in, double* out, double* work, bool vector) {
+bool interleavedPasses(const MixedRadixPlan& plan, const double* in, double* out, double* work, bool vector,
+                       bool stopIfLarge) {
   if (vector)
-    mixed_avx2::runPasses(plan, mixed_avx2::InterleavedIO<Swap, const double*>{in},
-                          mixed_avx2::InterleavedIO<Swap>{out}, work);
-  else
-    mixed_portable::runPasses(plan, mixed_portable::InterleavedIO<Swap, const double*>{in},
-                              mixed_portable::InterleavedIO<Swap>{out}, work);
+    return mixed_avx2::runPasses(plan, mixed_avx2::InterleavedIO<Swap, const double*>{in},
+                                 mixed_avx2::InterleavedIO<Swap>{out}, work, stopIfLarge);
+  return mixed_portable::runPasses(plan, mixed_portable::InterleavedIO<Swap, const double*>{in},
+                                   mixed_portable::InterleavedIO<Swap>{out}, work, stopIfLarge);
 }
 
 }  // namespace
 
-void runMixedRadixInterleaved(const MixedRadixPlan& plan, const double* in, double* out, bool inverse, double* work,
-                              bool vector) {
-  if (inverse)
-    interleavedPasses<true>(plan, in, out, work, vector);
-  else
-    interleavedPasses<false>(plan, in, out, work, vector);
+bool runMixedRadixInterleaved(const MixedRadixPlan& plan, const double* in, double* out, bool inverse, double* work,
+                              bool vector, bool stopIfLarge) {
+  if (inverse) return interleavedPasses<true>(plan, in, out, work, vector, stopIfLarge);
+  return interleavedPasses<false>(plan, in, out, work, vector, stopIfLarge);
 }
 
 }  // namespace pravella::fft

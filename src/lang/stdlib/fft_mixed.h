@@ -43,14 +43,22 @@ std::shared_ptr<MixedRadixPlan> makeMixedRadixPlan(std::size_t n);
 constexpr std::size_t kMixedApart = 24;
 constexpr std::size_t mixedWorkDoubles(std::size_t n) { return 4 * n + 3 * kMixedApart; }
 
+// The sum of the squares of a transform's input past which the direct passes (these and the
+// self-sorting ones of powers of two) stop after their first pass when asked to, before any
+// later sum can overflow: one value past 2^500 or many large ones. The caller then takes
+// values past 2^900 down by a power of two and runs the transform again (fft_engine.cpp). A
+// sum of squares costs two products a value on values the first pass has in registers.
+constexpr double kSquaresPast = 0x1p1000;
+
 // The forward transform (e^(-2 pi i j k / n)) in place on split arrays, through
 // mixedWorkDoubles(n) doubles of `work`; the inverse is the forward one with the two arrays exchanged. `vector` picks the
-// AVX2 build of the passes.
-void runMixedRadix(const MixedRadixPlan& plan, double* re, double* im, double* work, bool vector);
+// AVX2 build of the passes. With `stopIfLarge`, an input whose squares pass kSquaresPast stops
+// it after the first pass (false), with the values as they were.
+bool runMixedRadix(const MixedRadixPlan& plan, double* re, double* im, double* work, bool vector, bool stopIfLarge);
 
 // The same on n interleaved (real, imaginary) pairs, forward or inverse, from `in` to `out`
 // (which may be the same pairs): the first pass reads `in`, the last writes `out`.
-void runMixedRadixInterleaved(const MixedRadixPlan& plan, const double* in, double* out, bool inverse, double* work,
-                              bool vector);
+bool runMixedRadixInterleaved(const MixedRadixPlan& plan, const double* in, double* out, bool inverse, double* work,
+                              bool vector, bool stopIfLarge);
 
 }  // namespace pravella::fft

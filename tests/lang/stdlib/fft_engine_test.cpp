@@ -274,22 +274,57 @@ TEST_P(KernelSets, MixedRadixAndShortChirpLengthsMatchTheDirectTransform) {
   }
 }
 
+// fft_czt_pairs in either direction on a copy of x, in place or out of place.
+std::vector<cd> viaPairs(const std::vector<cd>& x, int flag, bool inPlace) {
+  std::vector<double> in, out(2 * x.size());
+  for (const cd& c : x) {
+    in.push_back(c.real());
+    in.push_back(c.imag());
+  }
+  const int n = static_cast<int>(x.size());
+  EXPECT_EQ(inPlace ? fft_czt_pairs(in.data(), n, flag) : fft_czt_pairs(in.data(), out.data(), n, flag), 0);
+  const std::vector<double>& got = inPlace ? in : out;
+  std::vector<cd> X(x.size());
+  for (std::size_t i = 0; i < x.size(); ++i) X[i] = {got[2 * i], got[2 * i + 1]};
+  return X;
+}
+
 TEST_P(KernelSets, ValuesNearTheLargestDoubleGiveTheResultTheyScaleTo) {
   // The chirp-z lengths (1009 over a power of two, 65521 over a mixed length) and Rader's (97,
-  // 65537) grow their values by up to the square of their length before the last division:
-  // 2^1000 times a signal gives 2^1000 times its transform, bit for bit, in both directions,
-  // and not inf or NaN; a constant whose sum overflows gives inf in bin 0 only (the others are
-  // 0), and its inverse the constant.
-  for (std::size_t n : {97, 1009, 65521, 65537}) {
+  // 65537) grow their values by up to the square of their length before the last division, the
+  // direct ones (powers of two on the scalar path, the self-sorting passes and the split levels
+  // past 2^16; 6 and 1000 on the mixed passes) by up to n: 2^600 (large enough that the
+  // self-sorting passes stop to look at it, too small to be taken down), 2^1000 and 2^1020 times
+  // a signal give that power times its transform, bit for bit, in both directions and by every
+  // route (split, n x 2 pairs in and out of place, and the interleaved FFT at powers of two), and
+  // not inf or NaN (at 2^1020 the sums of the undivided direction may pass the largest double,
+  // which gives inf where the scaled transform does); a constant whose sum overflows gives inf in
+  // bin 0 only (the others are 0), and its inverse the constant.
+  for (std::size_t n : {97, 1009, 65521, 65537, 8, 1024, 2048, 131072, 6, 1000}) {
+    const bool pow2 = (n & (n - 1)) == 0;
     const std::vector<cd> x = randomSignal(n, static_cast<unsigned>(n) + 7);
-    std::vector<cd> big(n);
-    for (std::size_t k = 0; k < n; ++k) big[k] = {std::ldexp(x[k].real(), 1000), std::ldexp(x[k].imag(), 1000)};
-    for (int flag : {1, 0}) {
-      const std::vector<cd> want = viaFftCzt(x, flag), got = viaFftCzt(big, flag);
-      for (std::size_t k = 0; k < n; ++k) {
-        ASSERT_EQ(got[k].real(), std::ldexp(want[k].real(), 1000)) << n << " flag " << flag << " bin " << k;
-        ASSERT_EQ(got[k].imag(), std::ldexp(want[k].imag(), 1000)) << n << " flag " << flag << " bin " << k;
+    for (int power : {600, 1000, 1020}) {
+      std::vector<cd> big(n);
+      for (std::size_t k = 0; k < n; ++k)
+        big[k] = {std::ldexp(x[k].real(), power), std::ldexp(x[k].imag(), power)};
+      const auto expectScaled = [&](const std::vector<cd>& want, const std::vector<cd>& got,
+                                    const char* route) {
+        for (std::size_t k = 0; k < n; ++k) {
+          ASSERT_EQ(got[k].real(), std::ldexp(want[k].real(), power))
+              << n << " " << route << " 2^" << power << " bin " << k;
+          ASSERT_EQ(got[k].imag(), std::ldexp(want[k].imag(), power))
+              << n << " " << route << " 2^" << power << " bin " << k;
+        }
+      };
+      for (int flag : {1, 0}) {
+        expectScaled(viaFftCzt(x, flag), viaFftCzt(big, flag), flag ? "split" : "split inverse");
+        expectScaled(viaPairs(x, flag, false), viaPairs(big, flag, false), flag ? "pairs" : "pairs inverse");
+        expectScaled(viaPairs(x, flag, true), viaPairs(big, flag, true),
+                     flag ? "pairs in place" : "pairs inverse in place");
       }
+      if (pow2)
+        for (double sign : {-1.0, 1.0})
+          expectScaled(viaDoFFT(x, sign), viaDoFFT(big, sign), sign < 0 ? "FFT" : "FFTinv");
     }
     const double value = 1e305;
     const std::vector<cd> constant(n, cd(value, -value));
