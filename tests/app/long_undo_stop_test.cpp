@@ -132,4 +132,22 @@ TEST_F(LongUndoStop, KeysTypedAroundTheEscapeGoInAfterThePutBack) {
   EXPECT_EQ(memo()->toPlainText(), replaced);
 }
 
+// Escape pressed twice, quickly, to stop a long Replace All: the first stops it, the second
+// (once it has stopped) runs nothing in the memo.
+TEST_F(LongUndoStop, EscapeTwiceStopsAReplaceAllAndRunsNothing) {
+  QTest::keyClick(memo(), Qt::Key_Z, Qt::ControlModifier);
+  untilUnheld();
+  ASSERT_EQ(memo()->toPlainText(), "xy" + text);
+  CalDocSearch* search = app->deskTools().docSearch();
+  typeShortcut(action("replaceAllAction")->shortcut());
+  ASSERT_TRUE(search->replacing());
+  QTest::keyClick(memo(), Qt::Key_Escape);
+  EXPECT_FALSE(search->replacing());
+  QTest::keyClick(memo(), Qt::Key_Escape);
+  untilUnheld();
+  EXPECT_FALSE(memo()->isRunning());
+  EXPECT_FALSE(memo()->toPlainText().contains(".NO.") || memo()->toPlainText().contains(".OK."))
+      << memo()->toPlainText().left(200).toStdString();
+}
+
 }  // namespace

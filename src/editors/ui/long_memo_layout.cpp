@@ -1,6 +1,7 @@
 #include "editors/ui/long_memo_layout.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFontMetricsF>
@@ -303,6 +304,10 @@ void LongMemoMoves::fitForm() {
     bar->clearMessage();
 }
 
+bool LongMemoMoves::isBareEscape(const QKeyEvent* key) {
+  return key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
+}
+
 bool LongMemoMoves::isMoveToEnd(const QKeyEvent* key) const {
   return key->matches(QKeySequence::MoveToEndOfDocument) || key->matches(QKeySequence::SelectEndOfDocument);
 }
@@ -474,6 +479,12 @@ bool LongMemoMoves::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyRelease: {
       if (watched != edit_) break;
       auto* key = static_cast<QKeyEvent*>(event);
+      // Escape pressed twice to stop long work (or repeating): the second, coming once the work
+      // has stopped, would run the caret's line as a program.
+      if (isBareEscape(key) && escapeStopped_.isValid() && !escapeStopped_.hasExpired(QApplication::doubleClickInterval())) {
+        if (event->type() == QEvent::KeyPress) escapeStopped_.start();
+        return true;
+      }
       if (!walking()) {
         if (!replaying_ && editsDuringLazyLayout(event)) {
           editRestartingLayout(event);
@@ -489,9 +500,9 @@ bool LongMemoMoves::eventFilter(QObject* watched, QEvent* event) {
       // waits here first.
       // Escape stops long work that holds the keys and can be stopped, as its Stop on the status
       // line does; held, it would run the caret's line as a program once the work is done.
-      if (holdStop_ && event->type() == QEvent::KeyPress && key->key() == Qt::Key_Escape &&
-          key->modifiers() == Qt::NoModifier) {
+      if (holdStop_ && event->type() == QEvent::KeyPress && isBareEscape(key)) {
         const std::function<void()> stop = holdStop_;
+        escapeStopped_.start();
         stop();
         return true;
       }

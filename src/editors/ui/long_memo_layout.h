@@ -31,6 +31,7 @@
 //   keys still waiting, the save) waits on the layout; a layout that reached the end already
 //   is left as it is.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -168,6 +169,7 @@ class LongMemoMoves : public QObject {
 
  private:
   bool isMoveToEnd(const QKeyEvent* key) const;
+  static bool isBareEscape(const QKeyEvent* key);
   // `event` (a key, the input method's text) may edit the memo while Qt still lays it out lazily.
   bool editsDuringLazyLayout(const QEvent* event) const;
   // `event` to the editor with nothing laid out meanwhile, then Qt's lazy layout started again,
@@ -197,6 +199,7 @@ class LongMemoMoves : public QObject {
   int targetBlock_ = 0;
   bool replaying_ = false;
   int layoutRestarts_ = 0;
+  QElapsedTimer escapeStopped_;  // since Escape last stopped a hold (or came right behind one)
   bool ending_ = false;  // what waits goes in for the application's end
   std::unique_ptr<WorkLine> work_;  // the status line's while a walk goes on
   std::function<void()> holdStop_;  // its Stop during a hold
