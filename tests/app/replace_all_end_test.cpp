@@ -58,88 +58,86 @@ QPushButton* replaceAllOfQ(pravella::Application& application) {
   std::_Exit(5);
 }
 
-[[noreturn]] void replaceTypeAndEnd() {
-  const std::unique_ptr<pravella::Application> application = startOnALongMemo(longText());
+// The application started on the long memo, its find panel set to replace "q" by "r".
+struct OnALongMemo {
+  std::unique_ptr<pravella::Application> application = startOnALongMemo(longText());
   mainTextView* memo = application->window().documentView();
   CalDocSearch* search = application->deskTools().docSearch();
   QPushButton* replaceAll = replaceAllOfQ(*application);
+
+  void clickReplaceAll() const { QTest::mouseClick(replaceAll, Qt::LeftButton, {}, replaceAll->rect().center()); }
+  // The Replace All clicked and gone in whole, the memo focused.
+  void replaceAllWhole() const {
+    clickReplaceAll();
+    if (!pravella::test::becomesTrue([&] { return !search->replacing(); }, 300000)) std::_Exit(6);
+    memo->setFocus();
+  }
+  // The end by a signal, with the application's status.
+  [[noreturn]] void end() const {
+    ::alarm(600);
+    ::raise(SIGTERM);
+    std::_Exit(application->exec());
+  }
+};
+
+[[noreturn]] void replaceTypeAndEnd() {
+  const OnALongMemo on;
   // The start of the third line, as the memo shows it before the replace.
-  const QTextCursor third(memo->document()->findBlockByNumber(2));
-  const QPoint click = memo->cursorRect(third).center() + QPoint(1, 0);
-  QTest::mouseClick(replaceAll, Qt::LeftButton, {}, replaceAll->rect().center());
-  if (!search->replacing()) std::_Exit(6);
-  QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, click);
-  QTest::keyClicks(memo, kWord);
+  const QTextCursor third(on.memo->document()->findBlockByNumber(2));
+  const QPoint click = on.memo->cursorRect(third).center() + QPoint(1, 0);
+  on.clickReplaceAll();
+  if (!on.search->replacing()) std::_Exit(6);
+  QTest::mouseClick(on.memo->viewport(), Qt::LeftButton, {}, click);
+  QTest::keyClicks(on.memo, kWord);
   // Some matches in and not all: on a quick machine it may be done already, which is fine too.
-  if (!pravella::test::becomesTrue([&] { return search->progressBar()->value() > 0 || !search->replacing(); },
-                                   120000))
+  if (!pravella::test::becomesTrue(
+          [&] { return on.search->progressBar()->value() > 0 || !on.search->replacing(); }, 120000))
     std::_Exit(7);
-  ::alarm(600);
-  ::raise(SIGTERM);
-  std::_Exit(application->exec());
+  on.end();
 }
 
 [[noreturn]] void replaceUndoTypeAndEnd() {
-  const std::unique_ptr<pravella::Application> application = startOnALongMemo(longText());
-  mainTextView* memo = application->window().documentView();
-  CalDocSearch* search = application->deskTools().docSearch();
-  QPushButton* replaceAll = replaceAllOfQ(*application);
-  QTest::mouseClick(replaceAll, Qt::LeftButton, {}, replaceAll->rect().center());
-  if (!pravella::test::becomesTrue([&] { return !search->replacing(); }, 300000)) std::_Exit(6);
-  memo->setFocus();
-  QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+  const OnALongMemo on;
+  on.replaceAllWhole();
+  QTest::keyClick(on.memo, Qt::Key_Z, Qt::ControlModifier);
   // It goes in turns, the memo's input held.
-  if (!pravella::LongMemoMoves::of(memo)->walking()) std::_Exit(7);
-  QTest::keyClicks(memo, kWord);
-  ::alarm(600);
-  ::raise(SIGTERM);
-  std::_Exit(application->exec());
+  if (!pravella::LongMemoMoves::of(on.memo)->walking()) std::_Exit(7);
+  QTest::keyClicks(on.memo, kWord);
+  on.end();
 }
 
 // The undo stopped by Escape once some of it went and not all, a word typed, and the end (a
 // save typed first, with `save`) while what was undone goes again.
 [[noreturn]] void replaceUndoStopAndEnd(bool save) {
-  const std::unique_ptr<pravella::Application> application = startOnALongMemo(longText());
-  mainTextView* memo = application->window().documentView();
-  CalDocSearch* search = application->deskTools().docSearch();
-  QPushButton* replaceAll = replaceAllOfQ(*application);
-  QTest::mouseClick(replaceAll, Qt::LeftButton, {}, replaceAll->rect().center());
-  if (!pravella::test::becomesTrue([&] { return !search->replacing(); }, 300000)) std::_Exit(6);
-  memo->setFocus();
-  QTextDocument* doc = memo->document();
+  const OnALongMemo on;
+  on.replaceAllWhole();
+  QTextDocument* doc = on.memo->document();
   const int steps = doc->availableUndoSteps();
-  QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(on.memo, Qt::Key_Z, Qt::ControlModifier);
   if (!pravella::test::becomesTrue([&] { return doc->availableUndoSteps() != steps; }, 120000)) std::_Exit(7);
-  if (!pravella::LongMemoMoves::of(memo)->walking()) std::_Exit(8);
-  QTest::keyClick(memo, Qt::Key_Escape);
-  QTest::keyClicks(memo, kWord);
-  if (save) QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
-  ::alarm(600);
-  ::raise(SIGTERM);
-  std::_Exit(application->exec());
+  if (!pravella::LongMemoMoves::of(on.memo)->walking()) std::_Exit(8);
+  QTest::keyClick(on.memo, Qt::Key_Escape);
+  QTest::keyClicks(on.memo, kWord);
+  if (save) QTest::keyClick(on.memo, Qt::Key_S, Qt::ControlModifier);
+  on.end();
 }
 
 // Ctrl+End and a word typed while the matches go in (held behind them), then a save: the save
 // takes the word, though the move to the end has to walk the memo, laid out again after the
 // Replace All, before it; the end after it keeps it too.
 [[noreturn]] void replaceMoveTypeAndSave() {
-  const std::unique_ptr<pravella::Application> application = startOnALongMemo(longText());
-  mainTextView* memo = application->window().documentView();
-  CalDocSearch* search = application->deskTools().docSearch();
-  QPushButton* replaceAll = replaceAllOfQ(*application);
-  QTest::mouseClick(replaceAll, Qt::LeftButton, {}, replaceAll->rect().center());
-  if (!search->replacing()) std::_Exit(6);
-  memo->setFocus();
-  QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
-  QTest::keyClicks(memo, kWord);
-  if (!pravella::LongMemoMoves::of(memo)->walking()) std::_Exit(7);
-  QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
+  const OnALongMemo on;
+  on.clickReplaceAll();
+  if (!on.search->replacing()) std::_Exit(6);
+  on.memo->setFocus();
+  QTest::keyClick(on.memo, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(on.memo, kWord);
+  if (!pravella::LongMemoMoves::of(on.memo)->walking()) std::_Exit(7);
+  QTest::keyClick(on.memo, Qt::Key_S, Qt::ControlModifier);
   QTextDocument saved;
   if (!pravella::readRichTextFile(longMemoPath(), saved)) std::_Exit(8);
   if (!saved.toPlainText().endsWith(kWord)) std::_Exit(9);
-  ::alarm(600);
-  ::raise(SIGTERM);
-  std::_Exit(application->exec());
+  on.end();
 }
 
 TEST(ReplaceAllEnd, ASaveDuringItTakesTheWordTypedBehindAMoveToTheEnd) {
