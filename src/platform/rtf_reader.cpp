@@ -179,13 +179,14 @@ class DocumentSink : public detail::Sink {
 
   // An empty paragraph keeps the character format in force at its end as its block's, which is
   // what is typed into it; a paragraph with text has its formats in its text. A link's text
-  // does not go on into it.
+  // does not go on into it. Mostly the paragraph has it already, from the mark before it: a
+  // memo of many empty lines is not changed at each.
   void keepEmptyParagraphsFormat(const Group& g) {
     if (cursor_.block().length() != 1) return;
     QTextCharFormat f = charFormat(g);
     f.clearProperty(QTextFormat::IsAnchor);
     f.clearProperty(QTextFormat::AnchorHref);
-    cursor_.setBlockCharFormat(f);
+    if (cursor_.blockCharFormat() != f) cursor_.setBlockCharFormat(f);
   }
 
   static QTextBlockFormat blockFormat(const ParaState& pa, const QString& listMarker) {
