@@ -1069,7 +1069,7 @@ void Parser::cellEnd() {
   flushBytes();
   placeForText(true);
   flushRun();
-  sink_->cellEnd(top().para, listMarker_);
+  sink_->cellEnd(top().para, listMarker_, top());
   cellPending_ = true;
 }
 

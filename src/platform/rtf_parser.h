@@ -111,8 +111,8 @@ class Sink {
   virtual void text(const QString& run, const Group& g) = 0;
   // The paragraph at the cursor ends with the paragraph state `pa`; text goes on in a new one.
   virtual void paragraphEnd(const ParaState& pa, const QString& listMarker, const Group& g) = 0;
-  // The cell at the cursor ends with the paragraph state `pa`.
-  virtual void cellEnd(const ParaState&, const QString&) {}
+  // The cell at the cursor ends with the paragraph state `pa`, the character state `g`.
+  virtual void cellEnd(const ParaState&, const QString&, const Group&) {}
   // A table of one row at the cursor, the cursor in its first cell. `cellx`: the right edges of
   // the row's cells (twips), as far as known.
   virtual void startTable(int columns, const std::vector<int>& cellx) = 0;

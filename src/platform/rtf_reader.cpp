@@ -69,12 +69,14 @@ class DocumentSink : public detail::Sink {
 
   void paragraphEnd(const ParaState& pa, const QString& listMarker, const Group& g) override {
     cursor_.setBlockFormat(blockFormat(pa, listMarker));
+    keepEmptyParagraphsFormat(g);
     applyList(pa, listMarker);
     cursor_.insertBlock(QTextBlockFormat(), charFormat(g));
   }
 
-  void cellEnd(const ParaState& pa, const QString& listMarker) override {
+  void cellEnd(const ParaState& pa, const QString& listMarker, const Group& g) override {
     cursor_.setBlockFormat(blockFormat(pa, listMarker));
+    keepEmptyParagraphsFormat(g);
   }
 
   void startTable(int columns, const std::vector<int>& cellx) override {
@@ -139,6 +141,8 @@ class DocumentSink : public detail::Sink {
       const QTextCharFormat chars = lastChars ? charFormat(*lastChars) : QTextCharFormat();
       cursor_.setBlockCharFormat(chars);
       cursor_.setCharFormat(chars);
+    } else if (lastChars) {
+      keepEmptyParagraphsFormat(*lastChars);
     }
     endEdit();
     doc_.setUndoRedoEnabled(undo_);
@@ -171,6 +175,18 @@ class DocumentSink : public detail::Sink {
       f.setAnchorHref(g.href);
     }
     return f;
+  }
+
+  // An empty paragraph keeps the character format in force at its end as its block's, which is
+  // what is typed into it; a paragraph with text has its formats in its text. A link's text
+  // does not go on into it. Mostly the paragraph has it already, from the mark before it: a
+  // memo of many empty lines is not changed at each.
+  void keepEmptyParagraphsFormat(const Group& g) {
+    if (cursor_.block().length() != 1) return;
+    QTextCharFormat f = charFormat(g);
+    f.clearProperty(QTextFormat::IsAnchor);
+    f.clearProperty(QTextFormat::AnchorHref);
+    if (cursor_.blockCharFormat() != f) cursor_.setBlockCharFormat(f);
   }
 
   static QTextBlockFormat blockFormat(const ParaState& pa, const QString& listMarker) {
@@ -352,9 +368,10 @@ class RecordingSink : public detail::Sink {
     add(op);
   }
 
-  void cellEnd(const ParaState& pa, const QString& listMarker) override {
+  void cellEnd(const ParaState& pa, const QString& listMarker, const Group& g) override {
     Recorded::Op op{Recorded::Kind::CellEnd};
     op.para = para(pa);
+    op.group = group(g);
     putText(op, listMarker);
     add(op);
   }
@@ -500,7 +517,9 @@ bool SteppedRead::buildInto(QTextDocument& doc, int ms) {
       case Recorded::Kind::ParagraphEnd:
         sink.paragraphEnd(r.paras[static_cast<size_t>(op.para)], textOf(op), groupAt(op.group));
         break;
-      case Recorded::Kind::CellEnd: sink.cellEnd(r.paras[static_cast<size_t>(op.para)], textOf(op)); break;
+      case Recorded::Kind::CellEnd:
+        sink.cellEnd(r.paras[static_cast<size_t>(op.para)], textOf(op), groupAt(op.group));
+        break;
       case Recorded::Kind::StartTable: sink.startTable(op.a, r.cellxs[static_cast<size_t>(op.b)]); break;
       case Recorded::Kind::AppendRow: sink.appendRow(); break;
       case Recorded::Kind::AppendColumn: sink.appendColumn(); break;

@@ -565,7 +565,28 @@ class Writer {
     return t;
   }
 
+  // What a character format gives, worked out once for each format of the document (`formatOf`
+  // gives it when it is new).
+  template <typename FormatOf>
+  const CharFormatInfo& charFormatInfo(int index, FormatOf formatOf) {
+    auto known = charFormats_.find(index);
+    if (known == charFormats_.end()) {
+      const QTextCharFormat f = formatOf();
+      known = charFormats_
+                  .emplace(index, CharFormatInfo{charState(f), f.isAnchor() ? f.anchorHref() : QString(),
+                                                 f.isImageFormat()})
+                  .first;
+    }
+    return known->second;
+  }
+
   void writeBlock(const QTextBlock& block) {
+    if (block.length() == 1) {
+      // An empty paragraph has no characters to carry a format, yet what is typed into it takes
+      // its block's character format: that goes before its paragraph mark.
+      changeTo(charFormatInfo(block.charFormatIndex(), [&block] { return block.charFormat(); }).state);
+      return;
+    }
     QString openHref;
     CharState outside;
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
@@ -574,16 +595,8 @@ class Writer {
       // What a character format gives is worked out once for each format.
       const int index = frag.charFormatIndex();
       if (index != lastCharFormat_) {
-        auto known = charFormats_.find(index);
-        if (known == charFormats_.end()) {
-          const QTextCharFormat f = frag.charFormat();
-          known = charFormats_
-                      .emplace(index, CharFormatInfo{charState(f), f.isAnchor() ? f.anchorHref() : QString(),
-                                                     f.isImageFormat()})
-                      .first;
-        }
         lastCharFormat_ = index;
-        lastCharFormatInfo_ = &known->second;
+        lastCharFormatInfo_ = &charFormatInfo(index, [&frag] { return frag.charFormat(); });
       }
       const CharFormatInfo& format = *lastCharFormatInfo_;
       const QString& href = format.href;

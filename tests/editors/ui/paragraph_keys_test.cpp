@@ -99,4 +99,32 @@ TEST_F(ReturnKeys, ANewLineAtTheTopTakesTheMemosFont) {
   }
 }
 
+// The new empty line above a first line in a font of its own, saved and read again: what is
+// typed into it is in that font, size and colour.
+TEST_F(ReturnKeys, TheNewLineKeepsItsFontThroughASave) {
+  const QByteArray memo =
+      "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n"
+      "{\\fonttbl\\f0\\fnil\\fcharset0 Monaco;\\f1\\froman\\fcharset0 DejaVu Serif;}\n"
+      "{\\colortbl;\\red0\\green0\\blue0;\\red200\\green0\\blue0;}\n"
+      "\\pard\\f1\\fs48\\cf2 First line big serif\\par\n"
+      "second line\\par\n"
+      "}\n";
+  ASSERT_TRUE(pravella::rtf::read(memo, *view->document()).ok);
+  QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(view, Qt::Key_Return);
+  const QByteArray saved = pravella::rtf::write(*view->document(), pravella::rtf::AttachmentMode::Separate).rtf;
+  ASSERT_TRUE(pravella::rtf::read(saved, *view->document()).ok);
+  QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClicks(view, "new");
+  ASSERT_TRUE(view->toPlainText().startsWith("new\nFirst line big serif\n")) << saved.toStdString();
+  QTextCursor c(view->document());
+  for (int at = 1; at <= 3; ++at) {
+    c.setPosition(at);
+    EXPECT_EQ(c.charFormat().fontFamilies().toStringList().value(0), "DejaVu Serif")
+        << "at " << at << "\n" << saved.toStdString();
+    EXPECT_EQ(c.charFormat().fontPointSize(), 24) << "at " << at;
+    EXPECT_EQ(c.charFormat().foreground().color(), QColor(200, 0, 0)) << "at " << at;
+  }
+}
+
 }  // namespace
