@@ -1012,7 +1012,18 @@ bool chirpWith(std::size_t n, bool inverse, bool divideByN, Load load, Store sto
     largest = std::max(largest, std::max(std::abs(x.re), std::abs(x.im)));
   }
   const int shift = downShift(largest);
-  if (shift) scaleDown(yr, yi, n, shift);
+  if (shift) {
+    // A value's product with the chirp is as large as the value's magnitude, up to the square
+    // root of 2 times its larger part: past the largest double it was inf already, and the
+    // result all nan. Made again from the input taken down (exact: a power of two).
+    const double down = std::ldexp(1.0, -shift);
+    for (std::size_t k = 0; k < n; ++k) {
+      const Pair x = load(k);
+      const double re = x.re * down, im = x.im * down;
+      yr[k] = re * wr[k] - im * wi[k];
+      yi[k] = re * wi[k] + im * wr[k];
+    }
+  }
   std::fill(yr + n, yr + m, 0.0);
   std::fill(yi + n, yi + m, 0.0);
   // The convolution with the filter: forward levels (bit-reversed order), the product with the
