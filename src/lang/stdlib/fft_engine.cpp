@@ -1076,11 +1076,21 @@ bool raderWith(std::size_t n, bool inverse, bool divideByN, Load load, Store sto
     scaleDown(ar, ai, len, shift);
     scaleDown(&first.re, &first.im, 1, shift);
   }
-  double sumR = first.re, sumI = first.im;
+  // X[0] is the plain sum of the n values: summed with each addition's rounding carried along
+  // (Neumaier), as close as the convolution's outputs are; a plain sum of 65,537 values was off
+  // by some thousands of units in the last place.
+  double sumR = first.re, sumI = first.im, carryR = 0, carryI = 0;
+  const auto add = [](double& sum, double& carry, double v) {
+    const double t = sum + v;
+    carry += std::abs(sum) >= std::abs(v) ? (sum - t) + v : (v - t) + sum;
+    sum = t;
+  };
   for (std::size_t q = 0; q < len; ++q) {
-    sumR += ar[q];
-    sumI += ai[q];
+    add(sumR, carryR, ar[q]);
+    add(sumI, carryI, ai[q]);
   }
+  sumR += carryR;
+  sumI += carryI;
   convolveKept(*plan, ar, ai, mixedWork);
   const double scale = divideByN ? 1.0 / static_cast<double>(n) : 1.0;
   const auto back = [scale, shift](double v) { return shift ? std::ldexp(v * scale, shift) : v * scale; };
