@@ -495,9 +495,6 @@ bool LongMemoMoves::eventFilter(QObject* watched, QEvent* event) {
         walkToEndThen(copyOf(event));
         return true;
       }
-      // Every key the editor takes waits for the move, its own shortcuts (undo, paste)
-      // included; the window's shortcuts (save, quit) act at once, and their save takes what
-      // waits here first.
       // Escape stops long work that holds the keys and can be stopped, as its Stop on the status
       // line does; held, it would run the caret's line as a program once the work is done.
       if (holdStop_ && event->type() == QEvent::KeyPress && isBareEscape(key)) {
@@ -506,6 +503,9 @@ bool LongMemoMoves::eventFilter(QObject* watched, QEvent* event) {
         stop();
         return true;
       }
+      // Every key the editor takes waits for the move, its own shortcuts (undo, paste)
+      // included; the window's shortcuts (save, quit) act at once, and their save takes what
+      // waits here first.
       if (event->type() == QEvent::KeyPress) held_.push_back(copyOf(event));
       return true;
     }
