@@ -104,45 +104,6 @@ TEST_F(LongReplaceAllUndo, TheCaretStaysAtTheTopThroughUndoAndRedo) {
   EXPECT_EQ(memo()->toPlainText(), "xy" + replaced);
 }
 
-// An Undo chosen from the Edit menu while the undo of a long Replace All still goes in turns
-// waits behind it, as its key would: the step below (a word typed before it) is taken back after.
-// That word redone, the Replace All is redone whole again, not one span of it.
-TEST_F(LongReplaceAllUndo, AnUndoChosenFromTheMenuDuringOneInTurnsFollowsIt) {
-  CalDocSearch* search = app->deskTools().docSearch();
-  QString text;
-  for (int i = 0; i < 100000; ++i) text += QStringLiteral("alpha beta\n");
-  memo()->setFocus();
-  setMemo(text, 0, 0);
-  QTest::keyClicks(memo(), "xy");
-  ASSERT_EQ(memo()->toPlainText(), "xy" + text);
-  typeShortcut(action("openSearchSheetAction")->shortcut());
-  QTest::keyClicks(search->findStringField(), "beta");
-  QTest::keyClicks(search->replaceStringField(), "gamma");
-  memo()->setFocus();
-  typeShortcut(action("replaceAllAction")->shortcut());
-  ASSERT_TRUE(waitFor([search] { return !search->replacing(); }, 120000));
-  QString replaced = "xy" + text;
-  replaced.replace("beta", "gamma");
-  ASSERT_EQ(memo()->toPlainText(), replaced);
-
-  memo()->setFocus();
-  QTest::keyClick(memo(), Qt::Key_Z, Qt::ControlModifier);
-  ASSERT_TRUE(pravella::LongMemoMoves::of(memo())->walking());
-  bool chosenDuringIt = false;
-  QObject::connect(action("editUndoAction"), &QAction::triggered, memo(),
-                   [&] { chosenDuringIt = pravella::LongMemoMoves::of(memo())->walking(); });
-  clickMenuItem(action("editUndoAction"));
-  ASSERT_TRUE(chosenDuringIt);
-  untilUnheld();
-  ASSERT_TRUE(waitFor([&] { return memo()->toPlainText() == text; }));
-  // Nothing more was taken back, and the Replace All comes back whole after the word.
-  EXPECT_FALSE(memo()->document()->isUndoAvailable());
-  QTest::keyClick(memo(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-  QTest::keyClick(memo(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-  untilUnheld();
-  EXPECT_EQ(memo()->toPlainText(), replaced);
-}
-
 // The memo sheet's own text, 930,000 characters as rich text, read in from its file by the start
 // (aside, then built in steps): the redo of a Replace All on it, by its keys and by the Edit
 // menu, leaves the caret at the top as the Replace All and its undo did, a key typed and undone

@@ -1,7 +1,8 @@
 // The undo (and the redo) of a long Replace All, going in turns in the main memo of the whole
 // window, stopped halfway by Escape in the memo and by the status line's Stop: the memo is put
 // back as it was before the key, the step whole on its stack, so that the next Ctrl+Z and
-// Ctrl+Shift+Z give the exact texts, and the step below it is still the one below.
+// Ctrl+Shift+Z give the exact texts, and the step below it is still the one below. An Undo
+// chosen meanwhile waits behind it.
 
 #include <functional>
 
@@ -117,6 +118,27 @@ TEST_F(LongUndoStop, TheStatusLinesStopDuringTheRedoLeavesTheMemoAsBeforeAndTheS
   QTest::keyClick(memo(), Qt::Key_Z, Qt::ControlModifier);
   untilUnheld();
   EXPECT_EQ(memo()->toPlainText(), text);
+}
+
+// An Undo chosen from the Edit menu while the undo of a long Replace All still goes in turns
+// waits behind it, as its key would: the step below (a word typed before it) is taken back after.
+// That word redone, the Replace All is redone whole again, not one span of it.
+TEST_F(LongUndoStop, AnUndoChosenFromTheMenuDuringOneInTurnsFollowsIt) {
+  QTest::keyClick(memo(), Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_TRUE(moves()->walking());
+  bool chosenDuringIt = false;
+  QObject::connect(action("editUndoAction"), &QAction::triggered, memo(),
+                   [&] { chosenDuringIt = moves()->walking(); });
+  clickMenuItem(action("editUndoAction"));
+  ASSERT_TRUE(chosenDuringIt);
+  untilUnheld();
+  ASSERT_TRUE(waitFor([&] { return memo()->toPlainText() == text; }));
+  // Nothing more was taken back, and the Replace All comes back whole after the word.
+  EXPECT_FALSE(memo()->document()->isUndoAvailable());
+  QTest::keyClick(memo(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(memo(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  untilUnheld();
+  EXPECT_EQ(memo()->toPlainText(), replaced);
 }
 
 // Keys typed while the undo goes in turns, Escape among them: the undo is put back, then they
