@@ -3,9 +3,10 @@
 // taken from the document), a whole copy written to the recovery folder (on its own thread in
 // the application), and the end's securing of the text before its saves (on the GUI thread),
 // also of a memo of 30 million characters; then the GUI thread's part at a pause in a memo of
-// 30,000 and 50,000 short paragraphs in several formats (fonts, colours, bold, centred and
-// indented paragraphs), under the characters of a long text. The copies go to the recovery
-// folder of a temporary home.
+// 30,000, 50,000 and 75,000 short paragraphs in several formats (fonts, colours, bold, centred
+// and indented paragraphs), under the characters of a long text, and in one of 240,000 empty
+// paragraphs in formats that change at each (the most paragraphs such a text holds). The
+// copies go to the recovery folder of a temporary home.
 
 #include <benchmark/benchmark.h>
 
@@ -179,10 +180,23 @@ void fillInFormats(QTextDocument& doc, int paragraphs) {
   }
 }
 
+// Empty paragraphs, each in another paragraph or character format than the one before.
+void fillEmptyInFormats(QTextDocument& doc, int paragraphs) {
+  QTextCursor cursor(&doc);
+  QTextCharFormat plain, bold;
+  bold.setFontWeight(QFont::Bold);
+  QTextBlockFormat left, right;
+  right.setAlignment(Qt::AlignRight);
+  for (int i = 1; i < paragraphs; ++i) cursor.insertBlock(i % 2 ? left : right, i % 3 ? plain : bold);
+}
+
 // The GUI thread's part at a pause in a memo of many paragraphs in several formats.
 void BM_PauseInManyParagraphsOfSeveralFormats(benchmark::State& state) {
   QTextEdit view;
-  fillInFormats(*view.document(), static_cast<int>(state.range(0)));
+  if (state.range(1))
+    fillEmptyInFormats(*view.document(), static_cast<int>(state.range(0)));
+  else
+    fillInFormats(*view.document(), static_cast<int>(state.range(0)));
   if (view.document()->characterCount() > pravella::EditJournal::kLongestRichCopy) state.SkipWithError("a long text");
   view.resize(800, 600);
   view.show();
@@ -205,9 +219,11 @@ void BM_PauseInManyParagraphsOfSeveralFormats(benchmark::State& state) {
   journal.covered();
 }
 BENCHMARK(BM_PauseInManyParagraphsOfSeveralFormats)
-    ->ArgName("paragraphs")
-    ->Arg(30000)
-    ->Arg(50000)
+    ->ArgNames({"paragraphs", "empty"})
+    ->Args({30000, 0})
+    ->Args({50000, 0})
+    ->Args({75000, 0})
+    ->Args({240000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
