@@ -172,7 +172,8 @@ void fillInFormats(QTextDocument& doc, int paragraphs) {
   centred.setAlignment(Qt::AlignHCenter);
   indented.setLeftMargin(30);
   for (int i = 0; i < paragraphs; ++i) {
-    if (i) cursor.insertBlock(i % 10 == 0 ? centred : i % 11 == 0 ? indented : left, i % 13 == 0 ? empty : plain);
+    const QTextBlockFormat& paragraph = i % 10 == 0 ? centred : i % 11 == 0 ? indented : left;
+    if (i) cursor.insertBlock(paragraph, i % 13 == 0 ? empty : plain);
     if (i % 13 == 0) continue;
     cursor.insertText(QStringLiteral(" q"), plain);
     if (i % 3 == 0) cursor.insertText(QStringLiteral("b"), bold);
@@ -197,7 +198,8 @@ void BM_PauseInManyParagraphsOfSeveralFormats(benchmark::State& state) {
     fillEmptyInFormats(*view.document(), static_cast<int>(state.range(0)));
   else
     fillInFormats(*view.document(), static_cast<int>(state.range(0)));
-  if (view.document()->characterCount() > pravella::EditJournal::kLongestRichCopy) state.SkipWithError("a long text");
+  if (view.document()->characterCount() > pravella::EditJournal::kLongestRichCopy)
+    state.SkipWithError("a long text");
   view.resize(800, 600);
   view.show();
   (void)QTest::qWaitForWindowExposed(&view);

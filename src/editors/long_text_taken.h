@@ -52,8 +52,8 @@ class LongTextTaken {
   // Over raw_, each paragraph mark in the character format of the paragraph it begins.
   std::vector<Run> chars_;
   std::vector<Paragraphs> blocks_;  // its paragraphs' formats, the first from 0
-  int firstChars_ = -1;      // the first paragraph's character format
-  QList<QTextFormat> formats_;  // the document's, by index
+  int firstChars_ = -1;             // the first paragraph's character format
+  QList<QTextFormat> formats_;      // the document's, by index
   QTextFormat root_;
   QFont font_;
   QTextOption option_;

@@ -47,10 +47,10 @@ void linesInFormats(QTextDocument& doc) {
   right.setAlignment(Qt::AlignRight);
   indented.setLeftMargin(36);
   indented.setTopMargin(4);
+  const QTextBlockFormat paragraphs[] = {left, centred, right, indented, left};
   QTextCursor at(&doc);
   for (int i = 0; i < kLines; ++i) {
-    if (i) at.insertBlock(i % 5 == 1 ? centred : i % 5 == 2 ? right : i % 5 == 3 ? indented : left,
-                          i % 9 == 4 ? empty : plain);
+    if (i) at.insertBlock(paragraphs[i % 5], i % 9 == 4 ? empty : plain);
     if (i % 9 == 4) continue;
     at.insertText(QStringLiteral("q"), i % 2 ? courier : plain);
     if (i % 3 == 0) at.insertText(QStringLiteral(" b"), bold);

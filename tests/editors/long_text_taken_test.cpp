@@ -205,15 +205,15 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"ATable", false,
                          [](QTextDocument& doc) {
                            severalFormats(doc);
-                           QTextCursor(doc.findBlockByNumber(3)).insertTable(2, 2)->cellAt(1, 1).firstCursorPosition().insertText(
-                               QStringLiteral("cell"));
+                           QTextTable* table = QTextCursor(doc.findBlockByNumber(3)).insertTable(2, 2);
+                           table->cellAt(1, 1).firstCursorPosition().insertText(QStringLiteral("cell"));
                          }},
                     Case{"APicture", false,
                          [](QTextDocument& doc) {
                            severalFormats(doc);
                            QImage picture(4, 4, QImage::Format_RGB32);
                            picture.fill(Qt::blue);
-                           doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("blue.png")), picture);
+                           doc.addResource(QTextDocument::ImageResource, QUrl("blue.png"), picture);
                            QTextImageFormat image;
                            image.setName(QStringLiteral("blue.png"));
                            QTextCursor(doc.findBlockByNumber(2)).insertImage(image);

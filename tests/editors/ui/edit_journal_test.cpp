@@ -210,11 +210,12 @@ TEST_F(Journal, ATextOfManyParagraphsInManyFormatsIsCopiedWholeWithoutAClone) {
   right.setAlignment(Qt::AlignRight);
   indented.setLeftMargin(36);
   indented.setTopMargin(4);
-  const int paragraphs = EditJournal::kMostClonedParagraphs + 100;
+  const QTextBlockFormat paragraphs[] = {left, centred, right, indented, left};
+  const int count = EditJournal::kMostClonedParagraphs + 100;
   QTextCursor at(view.edit.document());
   at.beginEditBlock();
-  for (int i = 0; i < paragraphs; ++i) {
-    if (i) at.insertBlock(i % 5 == 1 ? centred : i % 5 == 2 ? right : i % 5 == 3 ? indented : left, i % 9 == 4 ? empty : plain);
+  for (int i = 0; i < count; ++i) {
+    if (i) at.insertBlock(paragraphs[i % 5], i % 9 == 4 ? empty : plain);
     if (i % 9 == 4) continue;
     at.insertText(QString::number(i), i % 2 ? courier : plain);
     if (i % 3 == 0) at.insertText(" bold", bold);
@@ -223,7 +224,7 @@ TEST_F(Journal, ATextOfManyParagraphsInManyFormatsIsCopiedWholeWithoutAClone) {
   }
   at.endEditBlock();
   ASSERT_LE(view.edit.document()->characterCount(), EditJournal::kLongestRichCopy);
-  const pravella::test::DocumentsHandedOver clones(paragraphs);
+  pravella::test::DocumentsHandedOver clones(count);
   view.edit.moveCursor(QTextCursor::End);
   view.type(" typed");
   ASSERT_TRUE(becomesTrue([&view] { return !view.journal->copy().isEmpty(); }, 20000));
@@ -231,8 +232,9 @@ TEST_F(Journal, ATextOfManyParagraphsInManyFormatsIsCopiedWholeWithoutAClone) {
   QFile text(copy + "/" + pravella::kRtfdTextName);
   ASSERT_TRUE(text.open(QIODevice::ReadOnly)) << s(copy);
   const QByteArray written = text.readAll();
-  EXPECT_TRUE(written == pravella::rtf::write(*view.edit.document(), pravella::rtf::AttachmentMode::Separate).rtf)
-      << written.size() << " bytes";
+  using pravella::rtf::AttachmentMode;
+  const QByteArray own = pravella::rtf::write(*view.edit.document(), AttachmentMode::Separate).rtf;
+  EXPECT_TRUE(written == own) << written.size() << " bytes written of " << own.size();
   QTextDocument read;
   ASSERT_TRUE(pravella::readRichTextFile(copy, read));
   EXPECT_TRUE(read.toPlainText() == view.edit.toPlainText()) << read.characterCount() << " characters";
