@@ -30,10 +30,15 @@
 // kept from laying the memo out at once: 2.0 to 3.3 s at the run's end, 150 to 430 ms a blink.
 // At 30,000 and 50,000 lines (`1 30000 print`, load 3 to 11) the memo's longest step is 50 to
 // 95 ms; it was 226 to 454 ms, the copy of the memo for the recovery folder before the run (a
-// clone of all its paragraphs on the window's thread).
+// clone of all its paragraphs on the window's thread). "print-formats" does the same with the
+// memo in several formats (the q bold in every third line, in another font and colour in every
+// seventh, every tenth paragraph centred): Intel Xeon family 6 model 167, 8 cores, three runs
+// each at load 2.9 to 3.5, 30,000 lines 52 to 61 ms (277 to 280 ms while such a text was still
+// cloned for its copy), 50,000 lines 61 to 70 ms (487 to 498 ms), the text right in every run.
 //
 // Usage: build/bench/bench_big_document_views [rounds [lines [view]]]   (default 1, both, all;
-//        views: memo, sheet, row, start, print; 419000 lines is the longest output a program may print)
+//        views: memo, sheet, row, start, print, print-formats; 419000 lines is the longest output a
+//        program may print)
 // Without a display, Qt's offscreen platform is used.
 
 #include <sys/wait.h>
@@ -90,10 +95,20 @@ long peakKb() {
   return -1;
 }
 
-QByteArray bigRtf(int lines) {
-  QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl\\f0\\fmodern Courier;}\\f0\\fs24\n";
-  rtf.reserve(static_cast<qsizetype>(lines) * 6 + 100);
-  for (int i = 0; i < lines; ++i) rtf += " q\\par\n";
+// `lines` of " q"; in several formats: the q bold in every third line, in another font and
+// colour in every seventh, and every tenth paragraph centred.
+QByteArray bigRtf(int lines, bool formats = false) {
+  QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl\\f0\\fmodern Courier;\\f1\\fswiss Helvetica;}"
+                   "{\\colortbl;\\red200\\green10\\blue10;}\\f0\\fs24\n";
+  rtf.reserve(static_cast<qsizetype>(lines) * (formats ? 16 : 6) + 100);
+  for (int i = 0; i < lines; ++i) {
+    if (!formats) {
+      rtf += " q\\par\n";
+      continue;
+    }
+    if (i % 10 < 2) rtf += i % 10 == 0 ? "\\pard\\qc " : "\\pard ";
+    rtf += i % 3 == 0 ? " {\\b q}\\par\n" : i % 7 == 0 ? " {\\f1\\cf1 q}\\par\n" : " q\\par\n";
+  }
   return rtf + "}";
 }
 
@@ -247,7 +262,7 @@ void click(QTableWidget* table, int row, int column) {
   const QDate today = QDate::currentDate();
   const QString day = pravella::paths::dayFolder(today.year(), today.month(), today.day());
   if (!writeFile(day + "/Ab.rtfd/TXT.rtf", "{\\rtf1\\ansi small doc\\par\n}") ||
-      !writeFile(day + "/Big.rtfd/TXT.rtf", bigRtf(lines)))
+      !writeFile(day + "/Big.rtfd/TXT.rtf", bigRtf(lines, view == "print-formats")))
     std::_Exit(3);
   pravella::Application application;
   application.showAndFinishLaunching();
@@ -262,7 +277,7 @@ void click(QTableWidget* table, int row, int column) {
   if (row < 0) std::_Exit(6);
   QTextEdit* shownView = memo;
   std::function<void()> open;
-  if (view == "memo" || view == "print") {
+  if (view == "memo" || view == "print" || view == "print-formats") {
     open = [&] { click(table, row, 1); };
   } else if (view == "sheet") {
     QTest::keySequence(memo, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
@@ -299,7 +314,7 @@ void click(QTableWidget* table, int row, int column) {
   std::fprintf(stderr, "  %-6s %s: shown after %5lld ms, longest step %4lld ms, hand-over step %4lld ms, peak %ld MB\n",
                view.c_str(), tall ? "(plain text view)" : "(itself)         ", static_cast<long long>(clock.elapsed()),
                static_cast<long long>(steps.longest()), static_cast<long long>(handOver.longest()), peakKb() / 1024);
-  if (view == "print" && !tall) printIntoLazyMemo(memo, steps);
+  if ((view == "print" || view == "print-formats") && !tall) printIntoLazyMemo(memo, steps);
   if (view == "memo" && !tall) {
     memo->setFocus();
     printKeysWhileLazy("memo", keysWhileLazy(memo, steps));
@@ -532,6 +547,7 @@ int main(int argc, char** argv) {
           if (view == "start") startCase(home, lines);
           applicationCase(home, lines, view);
         });
+      if (argc > 3 && std::string(argv[3]) == "print-formats") continue;
       if (argc > 3 && std::string(argv[3]) == "print") {
         inChild([lines](const std::string& home) { plainPrintCase(home, lines); });
         continue;

@@ -2,8 +2,11 @@
 // without the journal watching the view, the GUI thread's part of a copy at a pause (the text
 // taken from the document), a whole copy written to the recovery folder (on its own thread in
 // the application), and the end's securing of the text before its saves (on the GUI thread),
-// also of a memo of 30 million characters. The copies go to the recovery folder of a
-// temporary home.
+// also of a memo of 30 million characters; then the GUI thread's part at a pause in a memo of
+// 30,000, 50,000 and 75,000 short paragraphs in several formats (fonts, colours, bold, centred
+// and indented paragraphs), under the characters of a long text, and in one of 240,000 empty
+// paragraphs in formats that change at each (the most paragraphs such a text holds). The
+// copies go to the recovery folder of a temporary home.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -150,6 +154,78 @@ BENCHMARK(BM_SecureAtTheEnd)
     ->ArgName("million_chars_30")
     ->Arg(0)
     ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// A memo of `paragraphs` lines of a few characters in several formats (under the 250,000
+// characters of a long text): a bold one in every third, one in another font and colour in
+// every seventh, every tenth paragraph centred, every eleventh indented, and empty paragraphs
+// of their own character format between.
+void fillInFormats(QTextDocument& doc, int paragraphs) {
+  QTextCursor cursor(&doc);
+  QTextCharFormat plain, bold, red, empty;
+  bold.setFontWeight(QFont::Bold);
+  red.setForeground(Qt::red);
+  red.setFontFamilies({QStringLiteral("Courier")});
+  empty.setFontPointSize(20);
+  QTextBlockFormat left, centred, indented;
+  centred.setAlignment(Qt::AlignHCenter);
+  indented.setLeftMargin(30);
+  for (int i = 0; i < paragraphs; ++i) {
+    const QTextBlockFormat& paragraph = i % 10 == 0 ? centred : i % 11 == 0 ? indented : left;
+    if (i) cursor.insertBlock(paragraph, i % 13 == 0 ? empty : plain);
+    if (i % 13 == 0) continue;
+    cursor.insertText(QStringLiteral(" q"), plain);
+    if (i % 3 == 0) cursor.insertText(QStringLiteral("b"), bold);
+    if (i % 7 == 0) cursor.insertText(QStringLiteral("r"), red);
+  }
+}
+
+// Empty paragraphs, each in another paragraph or character format than the one before.
+void fillEmptyInFormats(QTextDocument& doc, int paragraphs) {
+  QTextCursor cursor(&doc);
+  QTextCharFormat plain, bold;
+  bold.setFontWeight(QFont::Bold);
+  QTextBlockFormat left, right;
+  right.setAlignment(Qt::AlignRight);
+  for (int i = 1; i < paragraphs; ++i) cursor.insertBlock(i % 2 ? left : right, i % 3 ? plain : bold);
+}
+
+// The GUI thread's part at a pause in a memo of many paragraphs in several formats.
+void BM_PauseInManyParagraphsOfSeveralFormats(benchmark::State& state) {
+  QTextEdit view;
+  if (state.range(1))
+    fillEmptyInFormats(*view.document(), static_cast<int>(state.range(0)));
+  else
+    fillInFormats(*view.document(), static_cast<int>(state.range(0)));
+  if (view.document()->characterCount() > pravella::EditJournal::kLongestRichCopy)
+    state.SkipWithError("a long text");
+  view.resize(800, 600);
+  view.show();
+  (void)QTest::qWaitForWindowExposed(&view);
+  view.setFocus();
+  pravella::EditJournal journal(
+      view.document(),
+      pravella::EditJournal::Source{[] { return true; },
+                                    [] { return QDir::homePath() + QStringLiteral("/Formats.rtfd"); }},
+      nullptr);
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTest::keyClick(&view, Qt::Key_B);
+    state.ResumeTiming();
+    journal.keepNow();
+    state.PauseTiming();
+    (void)journal.copy();  // waits for the write
+    state.ResumeTiming();
+  }
+  journal.covered();
+}
+BENCHMARK(BM_PauseInManyParagraphsOfSeveralFormats)
+    ->ArgNames({"paragraphs", "empty"})
+    ->Args({30000, 0})
+    ->Args({50000, 0})
+    ->Args({75000, 0})
+    ->Args({240000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 

@@ -71,9 +71,9 @@ bool singleFile(const QString& intended) {
   return intended.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive);
 }
 
-// The text as it stands, taken on the GUI thread: the characters and the one format of a short
-// text of many paragraphs in one format, a clone of another short rich text, else its
-// characters in the document's own font.
+// The text as it stands, taken on the GUI thread: the characters and the runs of their formats
+// of a short text of many paragraphs, a clone of another short rich text (or of one of many
+// paragraphs with a list, a table or a picture), else its characters in the document's own font.
 struct Snapshot {
   std::shared_ptr<QTextDocument> rich;
   std::optional<LongTextTaken> characters;
@@ -215,8 +215,8 @@ void EditJournal::startWrite(bool reuse) {
   const QString intended = source_.intended();
   Snapshot taken;
   if (document_->characterCount() <= kLongestRichCopy) {
-    // Many paragraphs in one format go as their characters; formats and pictures, however many
-    // paragraphs, only in a clone.
+    // Many paragraphs go as their characters and formats; lists, tables and pictures, however
+    // many paragraphs, only in a clone.
     if (document_->blockCount() > kMostClonedParagraphs) taken.characters = LongTextTaken::asCharactersOf(*document_);
     if (!taken.characters) {
       // The clone has no thread: the writer's thread takes it over, and deletes it there.

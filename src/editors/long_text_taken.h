@@ -1,18 +1,21 @@
 #pragma once
 // A long document's text taken on the GUI thread for a write on a thread of its own. A clone of
 // hundreds of thousands of paragraphs costs the GUI thread seconds (each paragraph is made
-// again); a document in one format throughout (a program's output, a recovered edit, a plain
-// text with words typed into it) is taken as its characters and its formats, a tenth of a
-// second for ten megabytes, and made again on the writer's thread. Any other is cloned.
+// again); a document of paragraphs and characters only (no list, table, frame or picture) is
+// taken as its characters, the runs of their formats and of its paragraphs' formats (formats
+// are shared, not copied): a walk over its paragraphs and their pieces, a tenth of the clone,
+// and made again on the writer's thread with the same text and formats. Any other is cloned.
 
 #include <QFont>
+#include <QList>
+#include <QSizeF>
 #include <QString>
-#include <QTextBlockFormat>
-#include <QTextCharFormat>
+#include <QTextFormat>
 #include <QTextOption>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/atomic_file.h"
 
@@ -24,7 +27,8 @@ class LongTextTaken {
  public:
   // GUI thread.
   static LongTextTaken of(const QTextDocument& document);
-  // The same for a document in one format only; none for any other (it is not cloned).
+  // The same for a document of paragraphs and characters only; none for any other (it is not
+  // cloned).
   static std::optional<LongTextTaken> asCharactersOf(const QTextDocument& document);
   // `write` given the document as it was taken; on the thread that writes it.
   WriteResult writtenBy(const std::function<WriteResult(const QTextDocument&)>& write) const;
@@ -32,15 +36,33 @@ class LongTextTaken {
   bool asCharacters() const { return !clone_; }
 
  private:
+  // So many characters in the document's format `format`.
+  struct Run {
+    qsizetype length;
+    int format;
+  };
+  // The paragraphs from the one that begins at `at` on in the document's format `format`.
+  struct Paragraphs {
+    qsizetype at;
+    int format;
+  };
+
   std::shared_ptr<QTextDocument> clone_;
-  QString raw_;
-  QTextCharFormat chars_;       // of its text
-  QTextCharFormat blockChars_;  // of its paragraphs
-  QTextBlockFormat block_;
+  QString raw_;  // its paragraphs, each mark a QChar::ParagraphSeparator
+  // Over raw_, each paragraph mark in the character format of the paragraph it begins.
+  std::vector<Run> chars_;
+  std::vector<Paragraphs> blocks_;  // its paragraphs' formats, the first from 0
+  int firstChars_ = -1;             // the first paragraph's character format
+  QList<QTextFormat> formats_;      // the document's, by index
+  QTextFormat root_;
   QFont font_;
   QTextOption option_;
   qreal margin_ = 0;
   qreal indent_ = 0;
+  QSizeF pageSize_;
+  QString styleSheet_;
+  QString title_;
+  QString url_;
 };
 
 }  // namespace pravella

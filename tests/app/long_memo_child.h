@@ -26,25 +26,28 @@ inline QString longMemoPath() {
   return pravella::paths::dayFolder(today.year(), today.month(), today.day()) + QStringLiteral("/Long.rtfd");
 }
 
-// The parent's home taken, `text` written as today's long memo (status 2 when it cannot be), the
-// application started and waited for until the memo holds all of it and takes typing (status
-// 4 when it never does): the memo takes no keys while it is still being read. Deadlines for a
-// loaded machine, never a measure.
-inline std::unique_ptr<pravella::Application> startOnALongMemo(const QString& text) {
+// The parent's home taken, `document` written as today's long memo (status 2 when it cannot
+// be), the application started and waited for until the memo holds all of it and takes typing
+// (status 4 when it never does): the memo takes no keys while it is still being read.
+// Deadlines for a loaded machine, never a measure.
+inline std::unique_ptr<pravella::Application> startOnALongMemo(const QTextDocument& document) {
   takeParentsHome();
   QDir().mkpath(QFileInfo(longMemoPath()).absolutePath());
-  {
-    QTextDocument document;
-    document.setPlainText(text);
-    if (!pravella::writeRtfdFile(longMemoPath(), document)) std::_Exit(2);
-  }
+  if (!pravella::writeRtfdFile(longMemoPath(), document)) std::_Exit(2);
   std::unique_ptr<pravella::Application> application = startEndingOnSignals();
   mainTextView* memo = application->window().documentView();
-  const qsizetype size = text.size();
+  const int size = document.characterCount();
   if (!pravella::test::becomesTrue(
-          [memo, size] { return memo->document()->characterCount() > size && !memo->isReadOnly(); }, 120000))
+          [memo, size] { return memo->document()->characterCount() >= size && !memo->isReadOnly(); }, 120000))
     std::_Exit(4);
   return application;
+}
+
+// The same of a plain `text`.
+inline std::unique_ptr<pravella::Application> startOnALongMemo(const QString& text) {
+  QTextDocument document;
+  document.setPlainText(text);
+  return startOnALongMemo(document);
 }
 
 }  // namespace app_test

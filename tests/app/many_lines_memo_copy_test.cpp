@@ -15,7 +15,6 @@
 #include <cstdlib>
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -26,6 +25,7 @@
 #include "editors/ui/main_text_view.h"
 #include "long_memo_child.h"
 #include "platform/rich_text_file.h"
+#include "support/documents_handed_over.h"
 #include "unsaved_edits.h"
 
 namespace {
@@ -43,30 +43,11 @@ QString printedText() {
          linesOfText();
 }
 
-// Counts the documents of at least `paragraphs` paragraphs handed to another thread: a clone
-// made for a writer leaves the window's thread so.
-class CopiesHandedOver : public QObject {
- public:
-  explicit CopiesHandedOver(int paragraphs) : paragraphs_(paragraphs) {}
-  int count = 0;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::ThreadChange)
-      if (auto* doc = qobject_cast<QTextDocument*>(watched); doc && doc->blockCount() >= paragraphs_) ++count;
-    return false;
-  }
-
- private:
-  int paragraphs_;
-};
-
 [[noreturn]] void printAtTheTop() {
   const std::unique_ptr<pravella::Application> application = startOnALongMemo(linesOfText());
   mainTextView* memo = application->window().documentView();
   QTextDocument* doc = memo->document();
-  CopiesHandedOver copies(kLines);
-  qApp->installEventFilter(&copies);
+  pravella::test::DocumentsHandedOver copies(kLines);
   memo->setFocus();
   // On a new first line, run with the caret on it.
   QTest::keyClicks(memo, kPrinting);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 #include <QTextBlock>
@@ -22,7 +23,9 @@
 #include "editors/recovered_edits.h"
 #include "platform/paths.h"
 #include "platform/rich_text_file.h"
+#include "platform/rtf.h"
 #include "platform/save_steps.h"
+#include "support/documents_handed_over.h"
 #include "support/folder_snapshot.h"
 #include "support/test_home.h"
 #include "support/wait_for.h"
@@ -160,9 +163,9 @@ INSTANTIATE_TEST_SUITE_P(Copies, JournalCalledOff,
                                                                                                   : "ManyParagraphs");
                          });
 
-// A text of more paragraphs than are cloned on the window's thread when in one format, but not
-// long: in one format throughout, its copy keeps that format and every character (taken as its
-// characters); in several, every character and every format (cloned still).
+// A text of more paragraphs than are cloned on the window's thread, but not long: in one format
+// throughout, its copy keeps that format and every character; in several, every character and
+// every format (both taken as their characters and formats).
 TEST_F(Journal, ATextOfManyParagraphsKeepsEveryCharacterAndItsFormats) {
   for (const bool oneFormat : {true, false}) {
     SCOPED_TRACE(oneFormat ? "one format" : "two formats");
@@ -184,6 +187,59 @@ TEST_F(Journal, ATextOfManyParagraphsKeepsEveryCharacterAndItsFormats) {
     }
     view.journal->covered();
   }
+}
+
+// A text of more paragraphs than are cloned on the window's thread, in many formats (fonts,
+// sizes, colours, bold, italic, a link; paragraphs centred, right, indented, spaced; empty ones
+// in formats of their own), copied at the pause after typing: taken as its characters and the
+// runs of their formats (no clone of its paragraphs goes to the writer's thread), its copy is
+// the file the view's text itself makes, every character and format in it.
+TEST_F(Journal, ATextOfManyParagraphsInManyFormatsIsCopiedWholeWithoutAClone) {
+  View view(document);
+  QTextCharFormat plain, bold, courier, italicRed, linked, empty;
+  bold.setFontWeight(QFont::Bold);
+  courier.setFontFamilies({"Courier"});
+  courier.setFontPointSize(9);
+  italicRed.setFontItalic(true);
+  italicRed.setForeground(QColor(200, 10, 10));
+  linked.setAnchor(true);
+  linked.setAnchorHref("https://example.org/");
+  empty.setFontPointSize(30);
+  QTextBlockFormat left, centred, right, indented;
+  centred.setAlignment(Qt::AlignHCenter);
+  right.setAlignment(Qt::AlignRight);
+  indented.setLeftMargin(36);
+  indented.setTopMargin(4);
+  const QTextBlockFormat paragraphs[] = {left, centred, right, indented, left};
+  const int count = EditJournal::kMostClonedParagraphs + 100;
+  QTextCursor at(view.edit.document());
+  at.beginEditBlock();
+  for (int i = 0; i < count; ++i) {
+    if (i) at.insertBlock(paragraphs[i % 5], i % 9 == 4 ? empty : plain);
+    if (i % 9 == 4) continue;
+    at.insertText(QString::number(i), i % 2 ? courier : plain);
+    if (i % 3 == 0) at.insertText(" bold", bold);
+    if (i % 7 == 0) at.insertText(" red", italicRed);
+    if (i % 11 == 0) at.insertText(" link", linked);
+  }
+  at.endEditBlock();
+  ASSERT_LE(view.edit.document()->characterCount(), EditJournal::kLongestRichCopy);
+  pravella::test::DocumentsHandedOver clones(count);
+  view.edit.moveCursor(QTextCursor::End);
+  view.type(" typed");
+  ASSERT_TRUE(becomesTrue([&view] { return !view.journal->copy().isEmpty(); }, 20000));
+  const QString copy = view.journal->copy();
+  QFile text(copy + "/" + pravella::kRtfdTextName);
+  ASSERT_TRUE(text.open(QIODevice::ReadOnly)) << s(copy);
+  const QByteArray written = text.readAll();
+  using pravella::rtf::AttachmentMode;
+  const QByteArray own = pravella::rtf::write(*view.edit.document(), AttachmentMode::Separate).rtf;
+  EXPECT_TRUE(written == own) << written.size() << " bytes written of " << own.size();
+  QTextDocument read;
+  ASSERT_TRUE(pravella::readRichTextFile(copy, read));
+  EXPECT_TRUE(read.toPlainText() == view.edit.toPlainText()) << read.characterCount() << " characters";
+  EXPECT_EQ(clones.count, 0);
+  view.journal->covered();
 }
 
 // The end secures the text while an older copy is being written: it does not wait, the copy
