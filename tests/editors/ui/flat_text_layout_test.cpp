@@ -1,0 +1,442 @@
+// The flat layout lays a document out as Qt's own layout does: each test drives a text editor
+// given the flat layout and a twin given Qt's, the same document and width, with the same keys
+// and clicks, and compares where the caret lands, the caret's rectangle and what is painted.
+// An edit at the top of 300,000 paragraphs lays out its own paragraph, not those below it
+// (counted by the layout, not timed).
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "editors/ui/flat_text_layout.h"
+
+namespace {
+
+using pravella::FlatTextLayout;
+
+const QString kWords = QStringLiteral(
+    "The quick brown fox jumps over the lazy dog while the five boxing wizards jump quickly and a "
+    "wizard's job is to vex chumps quickly in fog. ");
+
+void plainLines(QTextCursor& c) {
+  for (int i = 0; i < 60; ++i) c.insertText(QStringLiteral("line %1 of a plain memo\n").arg(i));
+  c.insertText(QStringLiteral("the last line"));
+}
+
+void wrapped(QTextCursor& c) {
+  for (int i = 0; i < 12; ++i) {
+    c.insertText(kWords.repeated(1 + i % 4));
+    c.insertBlock();
+    c.insertText(QStringLiteral("short %1").arg(i));
+    c.insertBlock();
+  }
+}
+
+void emptyParagraphs(QTextCursor& c) {
+  for (int i = 0; i < 40; ++i) {
+    if (i % 3 != 0) c.insertText(QStringLiteral("text between empty lines %1").arg(i));
+    c.insertBlock();
+  }
+}
+
+void picture(QTextCursor& c) {
+  QImage image(48, 64, QImage::Format_RGB32);
+  image.fill(QColor(30, 140, 60));
+  c.document()->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("picture")), image);
+  for (int i = 0; i < 8; ++i) {
+    c.insertText(kWords);
+    c.insertImage(QStringLiteral("picture"));
+    c.insertText(QStringLiteral(" after the picture ") + kWords);
+    c.insertBlock();
+    QTextImageFormat middle;
+    middle.setName(QStringLiteral("picture"));
+    middle.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+    middle.setWidth(20);
+    c.insertText(QStringLiteral("small "));
+    c.insertImage(middle);
+    c.insertText(QStringLiteral(" one in the middle"));
+    c.insertBlock();
+  }
+}
+
+void largerFonts(QTextCursor& c) {
+  for (int i = 0; i < 16; ++i) {
+    QTextCharFormat f;
+    f.setFontPointSize(9 + 3 * (i % 6));
+    if (i % 2) f.setFontWeight(QFont::Bold);
+    if (i % 3 == 0) f.setFontItalic(true);
+    f.setForeground(QColor(20 * i % 255, 90, 160));
+    c.insertText(QStringLiteral("paragraph %1 in its size, ").arg(i), f);
+    QTextCharFormat mixed = f;
+    mixed.setFontPointSize(30 - i);
+    c.insertText(QStringLiteral("a larger middle "), mixed);
+    c.insertText(kWords.left(40 + 7 * i), f);
+    c.insertBlock();
+  }
+}
+
+void marginsAndAlignment(QTextCursor& c) {
+  c.document()->setDocumentMargin(11);
+  const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignJustify};
+  for (int i = 0; i < 20; ++i) {
+    QTextBlockFormat b;
+    b.setAlignment(aligns[i % 4]);
+    b.setTopMargin(i % 3 * 7);
+    b.setBottomMargin(i % 4 * 5);
+    b.setLeftMargin(i % 5 * 9);
+    b.setRightMargin(i % 2 * 13);
+    b.setIndent(i % 3);
+    b.setTextIndent(i % 4 * 11);
+    if (i % 5 == 1) b.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
+    if (i % 5 == 2) b.setLineHeight(30, QTextBlockFormat::FixedHeight);
+    if (i % 5 == 3) b.setLineHeight(25, QTextBlockFormat::MinimumHeight);
+    if (i % 5 == 4) b.setLineHeight(6, QTextBlockFormat::LineDistanceHeight);
+    if (i == 0)
+      c.setBlockFormat(b);
+    else
+      c.insertBlock(b);
+    c.insertText(i % 2 ? kWords.repeated(2) : QStringLiteral("paragraph %1").arg(i));
+  }
+}
+
+struct DocumentCase {
+  const char* what;
+  std::function<void(QTextCursor&)> build;
+};
+
+const std::vector<DocumentCase>& documentCases() {
+  static const std::vector<DocumentCase> cases = {
+      {"plain lines", plainLines},          {"wrapped paragraphs", wrapped},
+      {"empty paragraphs", emptyParagraphs}, {"a paragraph with a picture", picture},
+      {"larger fonts", largerFonts},        {"margins and alignment", marginsAndAlignment},
+  };
+  return cases;
+}
+
+// Two editors side by side in one window: `qt` with Qt's layout, `flat` with the flat one,
+// each given its own copy of the same document.
+class Twins : public testing::Test {
+ protected:
+  void SetUp() override {
+    QApplication::setCursorFlashTime(0);  // the caret always shown, painted alike in both
+    auto* row = new QHBoxLayout(&window_);
+    qt_ = new QTextEdit;
+    flat_ = new QTextEdit;
+    for (QTextEdit* edit : {qt_, flat_}) {
+      edit->setFixedSize(420, 300);
+      row->addWidget(edit);
+    }
+    window_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+  }
+  void TearDown() override { QApplication::setCursorFlashTime(1000); }
+
+  void give(const std::function<void(QTextCursor&)>& build) {
+    for (QTextEdit* edit : {qt_, flat_}) {
+      auto* doc = new QTextDocument(edit);
+      doc->setDefaultFont(edit->font());
+      QTextCursor c(doc);
+      build(c);
+      edit->setDocument(doc);
+    }
+    layout_ = new FlatTextLayout(flat_->document());
+    flat_->document()->setDocumentLayout(layout_);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return layout_->laidOutWhole(); }));
+    QApplication::processEvents();
+    for (QTextEdit* edit : {qt_, flat_}) edit->moveCursor(QTextCursor::Start);
+  }
+
+  // Both editors showing the same part, the same caret: what differs is the layout's doing.
+  void expectSame(const char* after) {
+    SCOPED_TRACE(after);
+    EXPECT_EQ(flat_->textCursor().position(), qt_->textCursor().position());
+    EXPECT_EQ(flat_->textCursor().anchor(), qt_->textCursor().anchor());
+    EXPECT_EQ(flat_->cursorRect(), qt_->cursorRect());
+    EXPECT_EQ(flat_->verticalScrollBar()->value(), qt_->verticalScrollBar()->value());
+    EXPECT_EQ(flat_->verticalScrollBar()->maximum(), qt_->verticalScrollBar()->maximum());
+  }
+
+  void keyToBoth(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    for (QTextEdit* edit : {qt_, flat_}) {
+      edit->setFocus();
+      QTest::keyClick(edit, key, modifiers);
+    }
+    QApplication::processEvents();
+  }
+
+  QImage paintedBy(QTextEdit* edit) {
+    edit->setFocus();
+    QApplication::processEvents();
+    return edit->viewport()->grab().toImage();
+  }
+
+  QWidget window_;
+  QTextEdit* qt_ = nullptr;
+  QTextEdit* flat_ = nullptr;
+  FlatTextLayout* layout_ = nullptr;
+};
+
+TEST_F(Twins, EveryParagraphAndCaretPlaceIsWhereQtsLayoutPutsIt) {
+  for (const DocumentCase& c : documentCases()) {
+    SCOPED_TRACE(c.what);
+    give(c.build);
+    QAbstractTextDocumentLayout* qtLayout = qt_->document()->documentLayout();
+    EXPECT_EQ(layout_->documentSize(), qtLayout->documentSize());
+    QTextBlock q = qt_->document()->begin();
+    for (QTextBlock f = flat_->document()->begin(); f.isValid() && q.isValid(); f = f.next(), q = q.next())
+      ASSERT_EQ(layout_->blockBoundingRect(f), qtLayout->blockBoundingRect(q)) << "paragraph " << f.blockNumber();
+    const int length = qt_->document()->characterCount();
+    for (int at = 0; at < length; at += 3) {
+      QTextCursor qc(qt_->document());
+      qc.setPosition(at);
+      QTextCursor fc(flat_->document());
+      fc.setPosition(at);
+      ASSERT_EQ(flat_->cursorRect(fc), qt_->cursorRect(qc)) << "position " << at;
+    }
+  }
+}
+
+TEST_F(Twins, MovingKeysLandTheCaretWhereQtsLayoutDoes) {
+  struct Key {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int times;
+  };
+  const std::vector<Key> keys = {
+      {Qt::Key_Down, {}, 5},           {Qt::Key_End, {}, 1},
+      {Qt::Key_Down, {}, 3},           {Qt::Key_Up, {}, 2},
+      {Qt::Key_PageDown, {}, 2},       {Qt::Key_Right, {}, 7},
+      {Qt::Key_Down, Qt::ShiftModifier, 4}, {Qt::Key_PageUp, {}, 1},
+      {Qt::Key_End, Qt::ControlModifier, 1}, {Qt::Key_Up, {}, 6},
+      {Qt::Key_PageUp, Qt::ShiftModifier, 1}, {Qt::Key_Home, Qt::ControlModifier, 1},
+      {Qt::Key_PageDown, {}, 1},       {Qt::Key_Left, {}, 3},
+  };
+  for (const DocumentCase& c : documentCases()) {
+    SCOPED_TRACE(c.what);
+    give(c.build);
+    for (const Key& k : keys)
+      for (int i = 0; i < k.times; ++i) {
+        keyToBoth(k.key, k.modifiers);
+        expectSame(QTest::toString(QKeySequence(k.key | k.modifiers).toString()));
+      }
+  }
+}
+
+TEST_F(Twins, TypedTextGoesInAtTheCaretAndMovesWhatFollowsAsQtsLayoutDoes) {
+  for (const DocumentCase& c : documentCases()) {
+    SCOPED_TRACE(c.what);
+    give(c.build);
+    keyToBoth(Qt::Key_Down);
+    keyToBoth(Qt::Key_Down);
+    keyToBoth(Qt::Key_Right);
+    for (const QChar ch : QStringLiteral("typed words wrap the line further")) {
+      for (QTextEdit* edit : {qt_, flat_}) QTest::keyClicks(edit, QString(ch));
+    }
+    keyToBoth(Qt::Key_Return);
+    keyToBoth(Qt::Key_Return);
+    keyToBoth(Qt::Key_Backspace);
+    expectSame("typing");
+    EXPECT_EQ(flat_->toPlainText(), qt_->toPlainText());
+    EXPECT_TRUE(flat_->toPlainText().contains(QStringLiteral("typed words wrap the line further")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return layout_->laidOutWhole(); }));
+    EXPECT_EQ(layout_->documentSize(), qt_->document()->documentLayout()->documentSize());
+    for (int i = 0; i < 6; ++i) {
+      keyToBoth(Qt::Key_Down);
+      expectSame("down after typing");
+    }
+    keyToBoth(Qt::Key_End, Qt::ControlModifier);
+    expectSame("to the end after typing");
+  }
+}
+
+TEST_F(Twins, AClickPutsTheCaretWhereQtsLayoutWould) {
+  for (const DocumentCase& c : documentCases()) {
+    SCOPED_TRACE(c.what);
+    give(c.build);
+    keyToBoth(Qt::Key_PageDown);  // not at the very top: the scrolled view maps clicks too
+    for (int y = 1; y < 300 - 6; y += 7) {
+      for (const int x : {1, 9, 40, 133, 260, 330, 398}) {
+        for (QTextEdit* edit : {qt_, flat_})
+          QTest::mouseClick(edit->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+        ASSERT_EQ(flat_->textCursor().position(), qt_->textCursor().position()) << "at " << x << "," << y;
+      }
+    }
+    // Exact hits (what a link under the mouse is found by) answer alike too.
+    for (int y = 0; y < 600; y += 5)
+      for (const int x : {0, 5, 50, 200, 390}) {
+        const QPointF at(x, y);
+        ASSERT_EQ(layout_->hitTest(at, Qt::ExactHit), qt_->document()->documentLayout()->hitTest(at, Qt::ExactHit))
+            << "at " << x << "," << y;
+        ASSERT_EQ(layout_->hitTest(at, Qt::FuzzyHit), qt_->document()->documentLayout()->hitTest(at, Qt::FuzzyHit))
+            << "at " << x << "," << y;
+      }
+  }
+}
+
+TEST_F(Twins, TheSelectionAndTheCaretArePaintedAsQtsLayoutPaintsThem) {
+  give([](QTextCursor& c) {
+    wrapped(c);
+    c.movePosition(QTextCursor::Start);
+    picture(c);
+    c.movePosition(QTextCursor::Start);
+    largerFonts(c);
+  });
+  keyToBoth(Qt::Key_Down);
+  for (int i = 0; i < 4; ++i) keyToBoth(Qt::Key_Right, Qt::ControlModifier);
+  for (int i = 0; i < 5; ++i) keyToBoth(Qt::Key_Down, Qt::ShiftModifier);
+  keyToBoth(Qt::Key_End, Qt::ShiftModifier);
+  ASSERT_TRUE(flat_->textCursor().hasSelection());
+  EXPECT_EQ(paintedBy(flat_), paintedBy(qt_));
+  keyToBoth(Qt::Key_PageDown);
+  keyToBoth(Qt::Key_Left);  // the caret alone, in a picture's paragraph further down
+  EXPECT_EQ(paintedBy(flat_), paintedBy(qt_));
+}
+
+TEST(FlatTextLayout, DocumentsWithTablesListsRulesOrFramesAreNotFlat) {
+  struct Case {
+    const char* what;
+    std::function<void(QTextCursor&)> add;
+    bool flat;
+  };
+  const std::vector<Case> cases = {
+      {"formats of any kind", largerFonts, true},
+      {"margins, alignment, pictures", [](QTextCursor& c) { marginsAndAlignment(c), picture(c); }, true},
+      {"a table", [](QTextCursor& c) { c.insertTable(2, 2); }, false},
+      {"a list", [](QTextCursor& c) { c.insertList(QTextListFormat::ListDisc); }, false},
+      {"a frame", [](QTextCursor& c) { c.insertFrame(QTextFrameFormat()); }, false},
+      {"a horizontal rule", [](QTextCursor& c) { c.insertHtml(QStringLiteral("a<hr>b")); }, false},
+      {"a page break",
+       [](QTextCursor& c) {
+         QTextBlockFormat b;
+         b.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+         c.insertBlock(b);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    cursor.insertText(QStringLiteral("before\n"));
+    c.add(cursor);
+    EXPECT_EQ(FlatTextLayout::isFlat(doc), c.flat);
+  }
+}
+
+TEST(FlatTextLayout, ATableTypedIntoAFlatDocumentIsToldToTheOwner) {
+  QTextEdit edit;
+  edit.resize(300, 200);
+  edit.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+  edit.setPlainText(QStringLiteral("one\ntwo"));
+  auto* layout = new FlatTextLayout(edit.document());
+  edit.document()->setDocumentLayout(layout);
+  QSignalSpy lost(layout, &FlatTextLayout::flatnessLost);
+  QTest::keyClicks(&edit, QStringLiteral("more"));
+  QApplication::processEvents();
+  EXPECT_EQ(lost.count(), 0);
+  edit.textCursor().insertTable(2, 2);
+  ASSERT_TRUE(lost.wait(5000));
+}
+
+// 300,000 paragraphs laid out whole: a key, a Return, a Backspace joining two paragraphs and a
+// deletion over several, all at the top, lay out their own paragraphs and place those painted
+// only, never those below.
+TEST(FlatTextLayout, AnEditAtTheTopOfALongDocumentLeavesTheParagraphsBelowAlone) {
+  constexpr int kParagraphs = 300000;
+  QTextEdit edit;
+  edit.resize(500, 400);
+  edit.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+  edit.setPlainText(QStringLiteral(" q\n").repeated(kParagraphs));
+  auto* layout = new FlatTextLayout(edit.document());
+  edit.document()->setDocumentLayout(layout);
+  layout->layoutWhole();
+  edit.moveCursor(QTextCursor::Start);
+  edit.setFocus();
+  QApplication::processEvents();
+  const qreal lineHeight = layout->blockBoundingRect(edit.document()->begin()).height();
+  const qreal height = layout->documentSize().height();
+  layout->takeWork();
+
+  struct Edit {
+    const char* what;
+    std::function<void()> make;
+    int blocksAfter;
+    qreal heightAfter;
+  };
+  const std::vector<Edit> edits = {
+      {"a key", [&] { QTest::keyClick(&edit, Qt::Key_A); }, kParagraphs + 1, height},
+      {"Return", [&] { QTest::keyClick(&edit, Qt::Key_Return); }, kParagraphs + 2, height + lineHeight},
+      {"Backspace joining two", [&] { QTest::keyClick(&edit, Qt::Key_Backspace); }, kParagraphs + 1, height},
+      {"a deletion over three",
+       [&] {
+         QTest::keyClick(&edit, Qt::Key_Down, Qt::ShiftModifier);
+         QTest::keyClick(&edit, Qt::Key_Down, Qt::ShiftModifier);
+         QTest::keyClick(&edit, Qt::Key_Down, Qt::ShiftModifier);
+         QTest::keyClick(&edit, Qt::Key_Delete);
+       },
+       kParagraphs - 2, height - 3 * lineHeight},
+  };
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.what);
+    e.make();
+    QApplication::processEvents();
+    EXPECT_EQ(edit.document()->blockCount(), e.blocksAfter);
+    EXPECT_EQ(layout->documentSize().height(), e.heightAfter);
+    EXPECT_TRUE(layout->laidOutWhole());
+    const FlatTextLayout::Work work = layout->takeWork();
+    EXPECT_LE(work.laidOut, 8);
+    // Those shown move down or up a line: some tens are placed again, not 300,000.
+    EXPECT_LE(work.placed, 200);
+  }
+  EXPECT_TRUE(edit.toPlainText().startsWith(QStringLiteral("aq\n q\n q\n")));
+}
+
+// A document just given the layout is shown at once: the paragraphs in view laid out, the rest
+// with estimated heights, laid out in steps on the timer that leave the window answering.
+TEST(FlatTextLayout, ALongDocumentIsLaidOutLazilyTheEndAtOnceWhenAskedFor) {
+  constexpr int kParagraphs = 100000;
+  QTextEdit edit;
+  edit.resize(500, 400);
+  edit.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+  edit.setPlainText(QStringLiteral("a longer line of words that wraps only when narrow\n").repeated(kParagraphs));
+  auto* layout = new FlatTextLayout(edit.document());
+  edit.document()->setDocumentLayout(layout);
+  EXPECT_FALSE(layout->laidOutWhole());
+  QTest::keyClick(&edit, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(edit.textCursor().position(), edit.document()->characterCount() - 1);
+  const FlatTextLayout::Work work = layout->takeWork();
+  EXPECT_LT(work.laidOut, 1000);
+  ASSERT_TRUE(QTest::qWaitFor([layout] { return layout->laidOutWhole(); }, 60000));
+  // Laid out whole, the caret is where Qt's layout of the same text puts it.
+  QTextEdit twin;
+  twin.resize(500, 400);
+  twin.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&twin));
+  twin.setPlainText(edit.toPlainText());
+  twin.moveCursor(QTextCursor::End);
+  QApplication::processEvents();
+  EXPECT_EQ(layout->documentSize(), twin.document()->documentLayout()->documentSize());
+  EXPECT_EQ(layout->blockBoundingRect(edit.document()->lastBlock()),
+            twin.document()->documentLayout()->blockBoundingRect(twin.document()->lastBlock()));
+}
+
+}  // namespace
