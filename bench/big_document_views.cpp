@@ -36,9 +36,13 @@
 // each at load 2.9 to 3.5, 30,000 lines 52 to 61 ms (277 to 280 ms while such a text was still
 // cloned for its copy), 50,000 lines 61 to 70 ms (487 to 498 ms), the text right in every run.
 //
+// Layouts ("layouts"): the text in a QTextEdit given the flat layout (flat_text_layout.h), in one
+// with Qt's layout and in a QPlainTextEdit, each laid out whole, then ten keys at the top: the
+// longest step and the process's memory.
+//
 // Usage: build/bench/bench_big_document_views [rounds [lines [view]]]   (default 1, both, all;
-//        views: memo, sheet, row, start, print, print-formats; 419000 lines is the longest output a
-//        program may print)
+//        views: memo, sheet, row, start, print, print-formats, layouts; 419000 lines is the longest
+//        output a program may print)
 // Without a display, Qt's offscreen platform is used.
 
 #include <sys/wait.h>
@@ -77,6 +81,7 @@
 #include "diary/ui/month_diary_drawer.h"
 #include "diary/ui/pravella.h"
 #include "diary/ui/side_view_drawers.h"
+#include "editors/ui/flat_text_layout.h"
 #include "editors/ui/long_memo_layout.h"
 #include "editors/ui/main_text_view.h"
 #include "editors/ui/tall_document_view.h"
@@ -123,8 +128,16 @@ bool shownIn(QTextEdit* view, int lines) {
   return tall && tall->isVisible() && !tall->filling() && tall->textView()->blockCount() >= lines;
 }
 
+long residentKb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+  return -1;
+}
+
 // The longest step while ten keys are typed at the top of `view`, 50 ms apart.
-qint64 tenKeysAtTheTop(QTextEdit* view, StepWatch& steps) {
+qint64 tenKeysAtTheTop(QWidget* view, StepWatch& steps) {
   QApplication::processEvents();
   steps.restart();
   for (int i = 0; i < 10; ++i) {
@@ -518,6 +531,73 @@ void startPlainApplication(const std::string& home) {
   std::_Exit(0);
 }
 
+// The three layouts side by side ("layouts"): the text in a QTextEdit given the flat layout, in
+// one with Qt's layout, and in a QPlainTextEdit, each laid out whole (not measured), then ten keys
+// at its top: the longest step, and the process's memory then and at its peak.
+void printLayoutCase(const char* who, qint64 wholeMs, qint64 keysStep) {
+  std::fprintf(stderr,
+               "  %-34s laid out whole in %6lld ms, ten keys at the top: longest step %4lld ms; memory %4ld MB "
+               "(peak %4ld MB)\n",
+               who, static_cast<long long>(wholeMs), static_cast<long long>(keysStep), residentKb() / 1024,
+               peakKb() / 1024);
+}
+
+[[noreturn]] void flatLayoutCase(const std::string& home, int lines) {
+  startPlainApplication(home);
+  QTextEdit view;
+  showSettled(view);
+  std::fprintf(stderr, "  a process showing an empty QTextEdit: memory %4ld MB\n", residentKb() / 1024);
+  auto* doc = new QTextDocument(&view);
+  doc->setDefaultFont(view.font());
+  auto* layout = new pravella::FlatTextLayout(doc);
+  doc->setDocumentLayout(layout);
+  doc->setPlainText(QStringLiteral(" q\n").repeated(lines));
+  view.setDocument(doc);
+  QApplication::processEvents();
+  std::fprintf(stderr, "  the text in it, the flat layout's heights estimated: memory %4ld MB\n", residentKb() / 1024);
+  QElapsedTimer clock;
+  clock.start();
+  layout->layoutWhole();
+  const qint64 whole = clock.elapsed();
+  view.moveCursor(QTextCursor::Start);
+  StepWatch steps;
+  const qint64 keys = tenKeysAtTheTop(&view, steps);
+  printLayoutCase("QTextEdit with the flat layout:", whole, keys);
+  std::_Exit(0);
+}
+
+[[noreturn]] void qtLayoutCase(const std::string& home, int lines) {
+  startPlainApplication(home);
+  QTextEdit view;
+  showSettled(view);
+  view.setPlainText(QStringLiteral(" q\n").repeated(lines));
+  QElapsedTimer clock;
+  clock.start();
+  (void)view.document()->documentLayout()->documentSize();  // Qt's layout finished
+  const qint64 whole = clock.elapsed();
+  view.moveCursor(QTextCursor::Start);
+  StepWatch steps;
+  const qint64 keys = tenKeysAtTheTop(&view, steps);
+  printLayoutCase("QTextEdit with Qt's layout:", whole, keys);
+  std::_Exit(0);
+}
+
+[[noreturn]] void plainLayoutCase(const std::string& home, int lines) {
+  startPlainApplication(home);
+  QPlainTextEdit view;
+  showSettled(view);
+  view.setPlainText(QStringLiteral(" q\n").repeated(lines));
+  QElapsedTimer clock;
+  clock.start();
+  (void)view.document()->documentLayout()->documentSize();
+  const qint64 whole = clock.elapsed();
+  view.moveCursor(QTextCursor::Start);
+  StepWatch steps;
+  const qint64 keys = tenKeysAtTheTop(&view, steps);
+  printLayoutCase("QPlainTextEdit:", whole, keys);
+  std::_Exit(0);
+}
+
 template <typename Case>
 void inChild(Case run) {
   char home[] = "/tmp/pravella-big-views-XXXXXX";
@@ -543,11 +623,18 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "round %d: a document of %d short lines\n", round, lines);
       for (const std::string& view :
            argc > 3 ? std::vector<std::string>{argv[3]} : std::vector<std::string>{"memo", "sheet", "row", "start"})
-        inChild([lines, view](const std::string& home) {
-          if (view == "start") startCase(home, lines);
-          applicationCase(home, lines, view);
-        });
+        if (view != "layouts")
+          inChild([lines, view](const std::string& home) {
+            if (view == "start") startCase(home, lines);
+            applicationCase(home, lines, view);
+          });
       if (argc > 3 && std::string(argv[3]) == "print-formats") continue;
+      if (argc > 3 && std::string(argv[3]) == "layouts") {
+        inChild([lines](const std::string& home) { flatLayoutCase(home, lines); });
+        inChild([lines](const std::string& home) { qtLayoutCase(home, lines); });
+        inChild([lines](const std::string& home) { plainLayoutCase(home, lines); });
+        continue;
+      }
       if (argc > 3 && std::string(argv[3]) == "print") {
         inChild([lines](const std::string& home) { plainPrintCase(home, lines); });
         continue;

@@ -202,8 +202,9 @@ std::int64_t FlatTextLayout::estimate(const QTextBlock& block) const {
 
 // --- laying out --------------------------------------------------------------------------------
 
-bool FlatTextLayout::layoutBlock(const QTextBlock& block) const {
+bool FlatTextLayout::layoutBlock(const QTextBlock& block, bool withLines) const {
   const int number = block.blockNumber();
+  const size_t at = static_cast<size_t>(number);
   const QTextBlockFormat blockFormat = block.blockFormat();
   const std::int64_t gap = gapBefore(block, blockFormat);
   std::int64_t height = 0;
@@ -211,7 +212,23 @@ bool FlatTextLayout::layoutBlock(const QTextBlock& block) const {
   ++work_.laidOut;
 
   if (block.isVisible()) {
-    QTextLayout* tl = block.layout();
+    QTextLayout* tl = &scratch_;
+    if (withLines) {
+      tl = block.layout();
+    } else {
+      // Measured on a layout of its own: the paragraph's own QTextLayout is not made (some
+      // 400 bytes each), nor are lines kept; its lines are made when it is shown.
+      if (real_[at]) {
+        QTextBlock(block).clearLayout();
+        real_[at] = 0;
+      }
+      // Text in one format (see keepsLines) is measured in that format's font, as the paragraph's
+      // own layout measures it; given as a format range over the block's font instead, a line
+      // has been seen to break elsewhere.
+      scratch_.setText(block.text());
+      const QList<QTextLayout::FormatRange> formats = block.textFormats();
+      scratch_.setFont(formats.isEmpty() ? block.charFormat().font() : formats.constFirst().format.font());
+    }
     const Qt::LayoutDirection dir = block.textDirection();
     const QTextOption& defaults = settings_.option;
     std::int64_t extraMargin = 0;
@@ -282,10 +299,12 @@ bool FlatTextLayout::layoutBlock(const QTextBlock& block) const {
     y = std::max(y, bottom);
     tl->endLayout();
     height = y;
-    withLines_.push_back(number);
+    if (withLines && !real_[at]) {
+      real_[at] = 1;
+      withLines_.push_back(number);
+    }
   }
 
-  const size_t at = static_cast<size_t>(number);
   const std::int64_t oldAdvance = advance_[at];
   height_[at] = height;
   advance_[at] = gap + height;
@@ -323,10 +342,20 @@ void FlatTextLayout::place(const QTextBlock& block) const {
 void FlatTextLayout::ensureLaidOut(const QTextBlock& block) const {
   const int number = block.blockNumber();
   if (number < 0 || number >= count()) return;
-  if (dirty_[static_cast<size_t>(number)] || (block.isVisible() && block.layout()->lineCount() == 0)) {
-    if (layoutBlock(block)) sizeMayHaveChanged();
+  const size_t at = static_cast<size_t>(number);
+  if (dirty_[at] || !real_[at] || (block.isVisible() && block.layout()->lineCount() == 0)) {
+    if (layoutBlock(block, true)) sizeMayHaveChanged();
   }
   place(block);
+}
+
+bool FlatTextLayout::keepsLines(const QTextBlock& block) const {
+  const int number = block.blockNumber();
+  if (number >= shownFirst_ - kKeptAround && number <= shownLast_ + kKeptAround) return true;
+  // A picture is sized by the document's handler, which a layout of its own has not; text in
+  // several formats is measured in the paragraph's own layout too.
+  if (block.begin() != block.end() && !(++block.begin()).atEnd()) return true;
+  return block.text().contains(QChar::ObjectReplacementCharacter);
 }
 
 void FlatTextLayout::markDirty(int first, int last) {
@@ -346,6 +375,12 @@ void FlatTextLayout::applySettings() {
   height_.assign(static_cast<size_t>(n), 0);
   width_.assign(static_cast<size_t>(n), 0);
   dirty_.assign(static_cast<size_t>(n), 1);
+  // Lines laid out at another width or font are let go.
+  for (const int number : withLines_) {
+    QTextBlock block = doc_->findBlockByNumber(number);
+    if (block.isValid()) block.clearLayout();
+  }
+  real_.assign(static_cast<size_t>(n), 0);
   dirtyCount_ = n;
   nextDirty_ = 0;
   widest_ = 0;
@@ -408,6 +443,7 @@ void FlatTextLayout::documentChanged(int from, int oldLength, int length) {
         splice(height_, std::int64_t{0});
         splice(width_, std::int32_t{0});
         splice(dirty_, std::uint8_t{0});
+        splice(real_, std::uint8_t{0});
         QTextBlock block = firstBlock;
         for (int i = first; i <= lastNew && block.isValid(); ++i, block = block.next()) {
           const std::int64_t h = block.isVisible() ? estimate(block) : 0;
@@ -416,7 +452,12 @@ void FlatTextLayout::documentChanged(int from, int oldLength, int length) {
         }
         markDirty(first, lastNew);
         rebuildSums();
-        if (!withLines_.empty()) withLines_.clear();
+        std::vector<int> kept;
+        for (const int number : withLines_) {
+          if (number < first) kept.push_back(number);
+          if (number > lastOld) kept.push_back(number + delta);
+        }
+        withLines_.swap(kept);
       }
       // The edit's own paragraphs laid out now, as far as a short time goes; the rest lazily.
       QElapsedTimer clock;
@@ -424,7 +465,7 @@ void FlatTextLayout::documentChanged(int from, int oldLength, int length) {
       heightsMoved = delta != 0;
       QTextBlock block = firstBlock;
       for (int i = first; i <= lastNew && block.isValid(); ++i, block = block.next()) {
-        if (layoutBlock(block)) heightsMoved = true;
+        if (layoutBlock(block, keepsLines(block))) heightsMoved = true;
         if ((i & 15) == 15 && clock.elapsed() >= kChangeBudgetMs) break;
       }
     }
@@ -473,7 +514,7 @@ void FlatTextLayout::layoutStep() {
   while (block.isValid() && dirtyCount_ > 0) {
     const int number = block.blockNumber();
     if (dirty_[static_cast<size_t>(number)]) {
-      if (layoutBlock(block) && movedFrom < 0) movedFrom = blockTop(number);
+      if (layoutBlock(block, keepsLines(block)) && movedFrom < 0) movedFrom = blockTop(number);
       if ((++done & 15) == 0 && clock.elapsed() >= kStepMs) {
         block = block.next();
         break;
@@ -499,7 +540,7 @@ void FlatTextLayout::layoutWhole() {
   while (dirtyCount_ > 0) {
     QTextBlock block = doc_->findBlockByNumber(nextDirty_);
     for (; block.isValid(); block = block.next())
-      if (dirty_[static_cast<size_t>(block.blockNumber())]) layoutBlock(block);
+      if (dirty_[static_cast<size_t>(block.blockNumber())]) layoutBlock(block, keepsLines(block));
     nextDirty_ = 0;
     releaseFarLines(shownFirst_, shownLast_);
   }
@@ -516,12 +557,14 @@ void FlatTextLayout::releaseFarLines(int firstShown, int lastShown) const {
   if (static_cast<int>(withLines_.size()) < kLinesKept) return;
   std::vector<int> kept;
   for (const int number : withLines_) {
+    if (number >= count() || !real_[static_cast<size_t>(number)]) continue;
     if (number >= firstShown - kKeptAround && number <= lastShown + kKeptAround) {
       kept.push_back(number);
       continue;
     }
     QTextBlock block = doc_->findBlockByNumber(number);
     if (block.isValid()) block.clearLayout();
+    real_[static_cast<size_t>(number)] = 0;
   }
   withLines_.swap(kept);
 }

@@ -24,6 +24,7 @@
 #include <QFont>
 #include <QPointer>
 #include <QSizeF>
+#include <QTextLayout>
 #include <QTextOption>
 
 #include <cstdint>
@@ -32,7 +33,6 @@
 class QTextBlock;
 class QTextBlockFormat;
 class QTextDocument;
-class QTextLayout;
 
 namespace pravella {
 
@@ -105,8 +105,11 @@ class FlatTextLayout : public QAbstractTextDocumentLayout {
 
   std::int64_t gapBefore(const QTextBlock& block, const QTextBlockFormat& format) const;
   std::int64_t estimate(const QTextBlock& block) const;
-  // Lays `block` out (its lines), updates its advance; returns whether its height changed.
-  bool layoutBlock(const QTextBlock& block) const;
+  // Lays `block` out, in its own QTextLayout `withLines` (else on one kept for measuring),
+  // updates its advance; returns whether its advance changed.
+  bool layoutBlock(const QTextBlock& block, bool withLines) const;
+  // Whether `block` is laid out in its own QTextLayout: near what was painted last.
+  bool keepsLines(const QTextBlock& block) const;
   // `block` laid out (lines present) and placed at its position.
   void ensureLaidOut(const QTextBlock& block) const;
   void place(const QTextBlock& block) const;
@@ -131,6 +134,7 @@ class FlatTextLayout : public QAbstractTextDocumentLayout {
   mutable std::vector<std::int64_t> tree_;  // Fenwick tree over advance_
   mutable std::vector<std::int32_t> width_;
   mutable std::vector<std::uint8_t> dirty_;
+  mutable std::vector<std::uint8_t> real_;  // its own QTextLayout holds lines laid out here
   mutable int dirtyCount_ = 0;
   mutable int nextDirty_ = 0;
   mutable std::int64_t widest_ = 0;
@@ -139,6 +143,7 @@ class FlatTextLayout : public QAbstractTextDocumentLayout {
   // front once far from the view.
   mutable std::vector<int> withLines_;
   mutable int shownFirst_ = 0, shownLast_ = 0;
+  mutable QTextLayout scratch_;
   mutable QBasicTimer stepTimer_;
   mutable QBasicTimer sizeTimer_;
   mutable QSizeF reportedSize_;

@@ -91,6 +91,16 @@ void largerFonts(QTextCursor& c) {
   }
 }
 
+void aFontPerParagraph(QTextCursor& c) {
+  for (int i = 0; i < 16; ++i) {
+    QTextCharFormat f;
+    f.setFontPointSize(8 + 4 * (i % 5));
+    if (i % 2) f.setFontWeight(QFont::Bold);
+    c.insertText(kWords.left(30 + 9 * i), f);
+    c.insertBlock();
+  }
+}
+
 void marginsAndAlignment(QTextCursor& c) {
   c.document()->setDocumentMargin(11);
   const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignJustify};
@@ -125,6 +135,7 @@ const std::vector<DocumentCase>& documentCases() {
       {"plain lines", plainLines},          {"wrapped paragraphs", wrapped},
       {"empty paragraphs", emptyParagraphs}, {"a paragraph with a picture", picture},
       {"larger fonts", largerFonts},        {"margins and alignment", marginsAndAlignment},
+      {"a font per paragraph", aFontPerParagraph},
   };
   return cases;
 }
@@ -209,6 +220,25 @@ TEST_F(Twins, EveryParagraphAndCaretPlaceIsWhereQtsLayoutPutsIt) {
       fc.setPosition(at);
       ASSERT_EQ(flat_->cursorRect(fc), qt_->cursorRect(qc)) << "position " << at;
     }
+  }
+}
+
+// Paragraphs far from the view are measured without lines of their own: their heights are Qt's
+// all the same.
+TEST_F(Twins, ParagraphsFarFromTheViewAreMeasuredAsQtsLayoutMeasuresThem) {
+  for (const DocumentCase& c : documentCases()) {
+    SCOPED_TRACE(c.what);
+    give([&c](QTextCursor& cursor) {
+      for (int i = 0; i < 30; ++i) {
+        c.build(cursor);
+        cursor.insertBlock();
+      }
+    });
+    EXPECT_EQ(layout_->documentSize(), qt_->document()->documentLayout()->documentSize());
+    keyToBoth(Qt::Key_End, Qt::ControlModifier);
+    expectSame("at the end");
+    keyToBoth(Qt::Key_PageUp);
+    expectSame("a page up from the end");
   }
 }
 
