@@ -4,11 +4,14 @@
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QTextList>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -30,6 +33,8 @@ constexpr int kKeptAround = 400;
 constexpr int kLinesKept = 2000;
 // An edit's own paragraphs are laid out at once for up to this long, the rest lazily.
 constexpr int kChangeBudgetMs = 8;
+// A place asked for gets this many pixels above it laid out with it.
+constexpr qreal kScreenAbove = 1600;
 
 bool sameOption(const QTextOption& a, const QTextOption& b) {
   return a.alignment() == b.alignment() && a.wrapMode() == b.wrapMode() && a.flags() == b.flags() &&
@@ -63,6 +68,27 @@ bool flatBlock(const QTextBlock& block) {
          !format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth) &&
          format.pageBreakPolicy() == QTextFormat::PageBreak_Auto && plainBrush(format.background()) &&
          format.marker() == QTextBlockFormat::MarkerType::NoMarker;
+}
+
+// Whether no format of the document's (used or left over from text since deleted) would be laid
+// out otherwise by Qt: a list, a table, a frame, a rule, a page break, a marker, a gradient.
+bool flatFormats(const QTextDocument& doc) {
+  const int rootFormat = doc.rootFrame()->formatIndex();
+  const QList<QTextFormat> formats = doc.allFormats();
+  for (int i = 0; i < formats.size(); ++i) {
+    const QTextFormat& format = formats.at(i);
+    if (format.isListFormat() || format.isTableFormat() || format.isTableCellFormat()) return false;
+    if (format.isFrameFormat() && i != rootFormat) return false;
+    if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) return false;
+    if (format.hasProperty(QTextFormat::PageBreakPolicy) &&
+        format.intProperty(QTextFormat::PageBreakPolicy) != QTextFormat::PageBreak_Auto)
+      return false;
+    if (format.hasProperty(QTextFormat::BlockMarker) &&
+        format.intProperty(QTextFormat::BlockMarker) != int(QTextBlockFormat::MarkerType::NoMarker))
+      return false;
+    if (format.isBlockFormat() && !plainBrush(format.background())) return false;
+  }
+  return true;
 }
 
 bool flatFrame(const QTextDocument& doc) {
@@ -109,12 +135,7 @@ FlatTextLayout::FlatTextLayout(QTextDocument* doc) : QAbstractTextDocumentLayout
 
 FlatTextLayout::~FlatTextLayout() = default;
 
-bool FlatTextLayout::isFlat(const QTextDocument& doc) {
-  if (!flatFrame(doc)) return false;
-  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
-    if (!flatBlock(block)) return false;
-  return true;
-}
+bool FlatTextLayout::isFlat(const QTextDocument& doc) { return flatFrame(doc) && flatFormats(doc); }
 
 FlatTextLayout::Settings FlatTextLayout::currentSettings() const {
   Settings s;
@@ -189,15 +210,40 @@ std::int64_t FlatTextLayout::blockTop(int number) const {
   return fx(settings_.topMargin) + sumBefore(number) + (advance_[static_cast<size_t>(number)] - height_[static_cast<size_t>(number)]);
 }
 
-std::int64_t FlatTextLayout::estimate(const QTextBlock& block) const {
+void FlatTextLayout::estimateFrom(QTextBlock block, int blocks) const {
+  // A line of the document's font, as many as the paragraph's characters take at its average
+  // width; the gaps from the formats, as they will be.
   const QFontMetricsF metrics(settings_.font);
   const qreal lineHeight = std::ceil(metrics.height() + std::max(metrics.leading(), qreal(0)));
+  const qreal charWidth = metrics.averageCharWidth();
   const qreal width = real(contentsWidthForLines());
-  const qreal textWidth = (block.length() - 1) * metrics.averageCharWidth();
-  qreal lines = 1;
-  if (width > 0 && doc_->defaultTextOption().wrapMode() != QTextOption::NoWrap)
-    lines = std::max(qreal(1), std::ceil(textWidth / width));
-  return fx(lines * lineHeight);
+  const bool wraps = width > 0 && settings_.option.wrapMode() != QTextOption::NoWrap;
+  const std::int64_t oneLine = fx(lineHeight);
+  qreal scale = 1;
+  if (paintDevice()) scale = qreal(paintDevice()->logicalDpiY()) / 96.0;
+  const QTextBlock previous = block.previous();
+  qreal previousBottom = previous.isValid() ? previous.blockFormat().bottomMargin() : 0;
+  bool first = !previous.isValid();
+  for (int i = 0; i < blocks && block.isValid(); ++i, block = block.next()) {
+    const size_t at = static_cast<size_t>(block.blockNumber());
+    const QTextBlockFormat format = block.blockFormat();
+    std::int64_t gap = 0;
+    if (!first) {
+      qreal margin = std::max(format.topMargin(), previousBottom);
+      if (margin > 0) margin *= scale;
+      gap = fx(margin);
+    }
+    first = false;
+    previousBottom = format.bottomMargin();
+    std::int64_t h = 0;
+    if (block.isVisible()) {
+      h = oneLine;
+      const int length = block.length() - 1;
+      if (wraps && length * charWidth > width) h = fx(std::ceil(length * charWidth / width) * lineHeight);
+    }
+    height_[at] = h;
+    advance_[at] = gap + h;
+  }
 }
 
 // --- laying out --------------------------------------------------------------------------------
@@ -344,7 +390,9 @@ void FlatTextLayout::ensureLaidOut(const QTextBlock& block) const {
   if (number < 0 || number >= count()) return;
   const size_t at = static_cast<size_t>(number);
   if (dirty_[at] || !real_[at] || (block.isVisible() && block.layout()->lineCount() == 0)) {
-    if (layoutBlock(block, true)) sizeMayHaveChanged();
+    const bool moved = layoutBlock(block, true);
+    if (!drawing_) layoutScreenAbove(block);
+    if (moved) sizeMayHaveChanged();
   }
   place(block);
 }
@@ -386,12 +434,7 @@ void FlatTextLayout::applySettings() {
   widest_ = 0;
   widestStale_ = false;
   withLines_.clear();
-  int i = 0;
-  for (QTextBlock block = doc_->begin(); block.isValid(); block = block.next(), ++i) {
-    const std::int64_t h = block.isVisible() ? estimate(block) : 0;
-    height_[static_cast<size_t>(i)] = h;
-    advance_[static_cast<size_t>(i)] = gapBefore(block, block.blockFormat()) + h;
-  }
+  estimateFrom(doc_->begin(), n);
   rebuildSums();
 }
 
@@ -444,12 +487,7 @@ void FlatTextLayout::documentChanged(int from, int oldLength, int length) {
         splice(width_, std::int32_t{0});
         splice(dirty_, std::uint8_t{0});
         splice(real_, std::uint8_t{0});
-        QTextBlock block = firstBlock;
-        for (int i = first; i <= lastNew && block.isValid(); ++i, block = block.next()) {
-          const std::int64_t h = block.isVisible() ? estimate(block) : 0;
-          height_[static_cast<size_t>(i)] = h;
-          advance_[static_cast<size_t>(i)] = gapBefore(block, block.blockFormat()) + h;
-        }
+        estimateFrom(firstBlock, lastNew - first + 1);
         markDirty(first, lastNew);
         rebuildSums();
         std::vector<int> kept;
@@ -491,7 +529,9 @@ void FlatTextLayout::documentChanged(int from, int oldLength, int length) {
 void FlatTextLayout::checkFlatness(int firstBlock, int lastBlock) {
   if (!flat_) return;
   bool flat = flatFrame(*doc_);
-  if (flat) {
+  if (flat && lastBlock - firstBlock > 1000) {
+    flat = flatFormats(*doc_);
+  } else if (flat) {
     QTextBlock block = doc_->findBlockByNumber(firstBlock);
     for (int i = firstBlock; i <= lastBlock && block.isValid(); ++i, block = block.next())
       if (!flatBlock(block)) {
@@ -508,6 +548,8 @@ void FlatTextLayout::layoutStep() {
   QElapsedTimer clock;
   clock.start();
   const std::int64_t shownTop = count() > 0 ? blockTop(std::min(shownFirst_, count() - 1)) : 0;
+  const int shownFirst = shownFirst_;
+  const std::int64_t aboveBefore = sumBefore(std::min(shownFirst, count()));
   std::int64_t movedFrom = -1;
   QTextBlock block = doc_->findBlockByNumber(nextDirty_);
   int done = 0;
@@ -534,6 +576,8 @@ void FlatTextLayout::layoutStep() {
     const qreal top = real(std::min(movedFrom, shownTop));
     Q_EMIT update(QRectF(0, top, INT_MAX, INT_MAX));
   }
+  const std::int64_t aboveNow = sumBefore(std::min(shownFirst, count()));
+  if (aboveNow != aboveBefore && shownFirst > 0) Q_EMIT grewAbove(real(aboveNow - aboveBefore));
 }
 
 void FlatTextLayout::layoutWhole() {
@@ -553,6 +597,15 @@ void FlatTextLayout::layoutWhole() {
   Q_EMIT update(QRectF(0, 0, INT_MAX, INT_MAX));
 }
 
+void FlatTextLayout::keepSteady(QTextEdit* edit) {
+  QPointer<QTextEdit> view = edit;
+  connect(this, &FlatTextLayout::grewAbove, edit, [view](qreal grown) {
+    if (!view) return;
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(bar->value() + qRound(grown));
+  });
+}
+
 void FlatTextLayout::releaseFarLines(int firstShown, int lastShown) const {
   if (static_cast<int>(withLines_.size()) < kLinesKept) return;
   std::vector<int> kept;
@@ -570,7 +623,31 @@ void FlatTextLayout::releaseFarLines(int firstShown, int lastShown) const {
 }
 
 void FlatTextLayout::sizeMayHaveChanged() const {
-  if (!sizeTimer_.isActive()) sizeTimer_.start(0, const_cast<FlatTextLayout*>(this));
+  // Told at once, so that the editor's range is right for the place it asked for (the caret
+  // put at the end and shown); while painting, on the next turn of the event loop.
+  if (drawing_) {
+    if (!sizeTimer_.isActive()) sizeTimer_.start(0, const_cast<FlatTextLayout*>(this));
+    return;
+  }
+  const QSizeF size = documentSize();
+  if (size == reportedSize_) return;
+  reportedSize_ = size;
+  Q_EMIT const_cast<FlatTextLayout*>(this)->documentSizeChanged(size);
+}
+
+void FlatTextLayout::layoutScreenAbove(const QTextBlock& block) const {
+  // A place asked for is shown with a view's height of text above it: that is laid out too, so
+  // that the place does not move as soon as the view is painted.
+  std::int64_t room = fx(kScreenAbove);
+  int laid = 0;
+  for (QTextBlock above = block.previous(); above.isValid() && room > 0 && laid < 2000; above = above.previous()) {
+    const size_t at = static_cast<size_t>(above.blockNumber());
+    if (dirty_[at]) {
+      layoutBlock(above, keepsLines(above));
+      ++laid;
+    }
+    room -= advance_[at];
+  }
 }
 
 void FlatTextLayout::timerEvent(QTimerEvent* event) {
@@ -702,6 +779,8 @@ void FlatTextLayout::resizeInlineObject(QTextInlineObject item, int posInDocumen
 
 void FlatTextLayout::draw(QPainter* painter, const PaintContext& context) {
   if (doc_->pageSize().isNull() || count() == 0) return;
+  drawing_ = true;
+  const auto done = qScopeGuard([this] { drawing_ = false; });
   const QSizeF size = documentSize();
   const QRectF frameRect(QPointF(0, 0), size);
   const QRectF& clip = context.clip;

@@ -33,6 +33,7 @@
 class QTextBlock;
 class QTextBlockFormat;
 class QTextDocument;
+class QTextEdit;
 
 namespace pravella {
 
@@ -47,8 +48,8 @@ class FlatTextLayout : public QAbstractTextDocumentLayout {
 
   // Whether `doc` is laid out here exactly as Qt's layout lays it out: its root frame only (no
   // tables, no child frames, no floating pictures), no lists, no horizontal rules, no page
-  // breaks, no border or padding on the root frame, no page height. It reads every paragraph's
-  // format (not its text): some milliseconds for 300,000 paragraphs.
+  // breaks, no border or padding on the root frame, no page height. It reads the document's
+  // formats, not its paragraphs: a format left over from text since deleted counts too.
   static bool isFlat(const QTextDocument& doc);
 
   void draw(QPainter* painter, const PaintContext& context) override;
@@ -73,8 +74,14 @@ class FlatTextLayout : public QAbstractTextDocumentLayout {
   };
   Work takeWork() const;
 
+  // The view of `edit` (its document laid out here) keeps showing what it shows while the
+  // paragraphs above it are laid out, their estimated heights growing or shrinking.
+  void keepSteady(QTextEdit* edit);
+
  Q_SIGNALS:
   void flatnessLost();
+  // Paragraphs above those painted last were laid out, and now take `grown` pixels more.
+  void grewAbove(qreal grown);
 
  protected:
   void documentChanged(int from, int oldLength, int length) override;
@@ -104,7 +111,8 @@ class FlatTextLayout : public QAbstractTextDocumentLayout {
   int blockAtY(std::int64_t y) const;
 
   std::int64_t gapBefore(const QTextBlock& block, const QTextBlockFormat& format) const;
-  std::int64_t estimate(const QTextBlock& block) const;
+  // Estimated heights (and the gaps above them) of `blocks` blocks from `block` on.
+  void estimateFrom(QTextBlock block, int blocks) const;
   // Lays `block` out, in its own QTextLayout `withLines` (else on one kept for measuring),
   // updates its advance; returns whether its advance changed.
   bool layoutBlock(const QTextBlock& block, bool withLines) const;
@@ -117,6 +125,7 @@ class FlatTextLayout : public QAbstractTextDocumentLayout {
   void markDirty(int first, int last);
   void layoutStep();
   void sizeMayHaveChanged() const;
+  void layoutScreenAbove(const QTextBlock& block) const;
   void releaseFarLines(int firstShown, int lastShown) const;
   std::int64_t contentsWidthFixed() const;
   std::int64_t xLeft() const;
@@ -148,6 +157,7 @@ class FlatTextLayout : public QAbstractTextDocumentLayout {
   mutable QBasicTimer sizeTimer_;
   mutable QSizeF reportedSize_;
   mutable Work work_;
+  mutable bool drawing_ = false;
   bool flat_ = true;
   QPointer<QObject> imageDonor_;  // a document with Qt's layout, whose image handler draws here
 };

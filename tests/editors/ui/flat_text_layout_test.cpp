@@ -470,3 +470,35 @@ TEST(FlatTextLayout, ALongDocumentIsLaidOutLazilyTheEndAtOnceWhenAskedFor) {
 }
 
 }  // namespace
+
+namespace {
+
+// Paragraphs whose estimated heights are far off (wide letters, wrapped into several lines):
+// once the end is shown, the paragraphs above it laid out later do not carry the view away.
+TEST(FlatTextLayout, TheViewStaysOnTheEndWhileTheParagraphsAboveItAreLaidOut) {
+  constexpr int kParagraphs = 200000;
+  QTextEdit edit;
+  edit.resize(500, 400);
+  edit.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+  QString text;
+  for (int i = 0; i < kParagraphs; ++i) text += QStringLiteral("WMW ").repeated(i % 13) + QStringLiteral("end\n");
+  edit.setPlainText(text + QStringLiteral("the last line"));
+  auto* layout = new FlatTextLayout(edit.document());
+  edit.document()->setDocumentLayout(layout);
+  layout->keepSteady(&edit);
+  edit.setFocus();
+  QTest::keyClick(&edit, Qt::Key_End, Qt::ControlModifier);
+  QApplication::processEvents();
+  ASSERT_FALSE(layout->laidOutWhole());
+  const QRect before = edit.cursorRect();
+  ASSERT_TRUE(edit.viewport()->rect().contains(before));
+  ASSERT_TRUE(QTest::qWaitFor([layout] { return layout->laidOutWhole(); }, 60000));
+  QApplication::processEvents();
+  EXPECT_EQ(edit.cursorRect(), before);
+  QTest::keyClicks(&edit, QStringLiteral(" typed"));
+  EXPECT_TRUE(edit.toPlainText().endsWith(QStringLiteral("the last line typed")));
+  EXPECT_TRUE(edit.viewport()->rect().contains(edit.cursorRect()));
+}
+
+}  // namespace
