@@ -38,7 +38,12 @@
 //
 // Layouts ("layouts"): the text in a QTextEdit given the flat layout (flat_text_layout.h), in one
 // with Qt's layout and in a QPlainTextEdit, each laid out whole, then ten keys at the top: the
-// longest step and the process's memory.
+// longest step and the process's memory. 300,000 lines, Intel Xeon family 6 model 167, three
+// runs at load 3.2 to 3.9: the flat layout's hand-over (flatness read, heights estimated) 50 to
+// 72 ms; ten keys: flat layout 11 ms a step at most, 73 MB (the process with an empty editor 21
+// MB, with the text in and nothing laid out 73 MB: paragraphs away from the view are measured
+// without QTextLayouts of their own); Qt's layout 287 to 318 ms, 192 MB; QPlainTextEdit 10 to
+// 13 ms, 160 MB.
 //
 // Usage: build/bench/bench_big_document_views [rounds [lines [view]]]   (default 1, both, all;
 //        views: memo, sheet, row, start, print, print-formats, layouts; 419000 lines is the longest
@@ -549,11 +554,19 @@ void printLayoutCase(const char* who, qint64 wholeMs, qint64 keysStep) {
   std::fprintf(stderr, "  a process showing an empty QTextEdit: memory %4ld MB\n", residentKb() / 1024);
   auto* doc = new QTextDocument(&view);
   doc->setDefaultFont(view.font());
+  doc->setPageSize(QSizeF(view.viewport()->width(), -1));
+  doc->setPlainText(QStringLiteral(" q\n").repeated(lines));
+  // The hand-over: the flatness read, the layout given the text, its heights estimated.
+  QElapsedTimer handOver;
+  handOver.start();
+  const bool flat = pravella::FlatTextLayout::isFlat(*doc);
   auto* layout = new pravella::FlatTextLayout(doc);
   doc->setDocumentLayout(layout);
-  doc->setPlainText(QStringLiteral(" q\n").repeated(lines));
+  const qint64 handOverMs = handOver.elapsed();
   view.setDocument(doc);
   QApplication::processEvents();
+  std::fprintf(stderr, "  the flat layout given the text (flat: %s): %lld ms\n", flat ? "yes" : "NO",
+               static_cast<long long>(handOverMs));
   std::fprintf(stderr, "  the text in it, the flat layout's heights estimated: memory %4ld MB\n", residentKb() / 1024);
   QElapsedTimer clock;
   clock.start();
