@@ -38,6 +38,7 @@
 #include "app/application.h"
 #include "child_app.h"
 #include "diary/ui/main_window.h"
+#include "editors/ui/flat_text_layout.h"
 #include "editors/ui/long_memo_layout.h"
 #include "editors/ui/main_text_view.h"
 #include "long_memo_child.h"
@@ -56,7 +57,15 @@ constexpr int kMiddle = 2000;
 
 QString linesOfText() { return QStringLiteral(" q\n").repeated(kLines - 1) + QStringLiteral(" q"); }
 
+pravella::FlatTextLayout* flatLayoutOf(mainTextView* memo) {
+  return dynamic_cast<pravella::FlatTextLayout*>(memo->document()->documentLayout());
+}
+
 bool laidOutTo(mainTextView* memo, int block) {
+  // The flat layout (a memo of paragraphs only) lays out any place asked for at once; the memo
+  // is laid out whole once no paragraph's height is an estimate any more.
+  if (pravella::FlatTextLayout* flat = flatLayoutOf(memo))
+    return block < memo->document()->blockCount() - 1 || flat->laidOutWhole();
   const QTextLayout* layout = memo->document()->findBlockByNumber(block).layout();
   return layout && layout->lineCount() > 0;
 }
@@ -153,10 +162,11 @@ void expectWholeAndReachable(mainTextView* memo, int failed) {
       QTest::keyClick(memo, Qt::Key_PageDown);
     }
   }
-  // Typed while Qt's layout is still under way, or once it has laid the memo out whole.
+  // Typed while Qt's layout is still under way, or once it has laid the memo out whole. The flat
+  // layout's steps may have reached the end already: typed then, it goes in as well.
   if (typing == Typing::ProgramPrintingAtTheTopOnceLaidOut) {
     if (!pravella::test::becomesTrue([memo] { return laidOutTo(memo, kLines - 1); }, 120000)) std::_Exit(30);
-  } else if (laidOutTo(memo, kLines - 1)) {
+  } else if (!flatLayoutOf(memo) && laidOutTo(memo, kLines - 1)) {
     std::_Exit(7);
   }
   const int top = memo->verticalScrollBar()->value();
@@ -198,7 +208,8 @@ void expectWholeAndReachable(mainTextView* memo, int failed) {
     if (!pravella::test::becomesTrue(
             [memo, doc, &wholeAtTheEnd] {
               if (memo->isRunning() || doc->findBlockByNumber(1 + kPrinted).text() != kRunEnd) return false;
-              wholeAtTheEnd = laidOutTo(memo, doc->blockCount() - 1);
+              // The flat layout's selection lays out the view only, whatever its steps have done.
+              wholeAtTheEnd = !flatLayoutOf(memo) && laidOutTo(memo, doc->blockCount() - 1);
               return true;
             },
             120000))

@@ -25,6 +25,7 @@
 #include <optional>
 #include <utility>
 
+#include "editors/ui/flat_text_layout.h"
 #include "editors/ui/memo_height.h"
 #include "editors/ui/short_layout_steps.h"
 #include "platform/right_to_left.h"
@@ -155,8 +156,28 @@ void unparkLayout(QTextDocument& doc, std::optional<bool> rightToLeft) {
     return;
   }
   assumeLeftToRight(doc, rightToLeft);
+  if (doc.characterCount() >= LongMemoMoves::kWalkFromChars && FlatTextLayout::isFlat(doc)) {
+    // A long memo of paragraphs only: laid out by paragraph, so that an edit or a move far down
+    // costs its own paragraphs only (see flat_text_layout.h).
+    auto* flat = new FlatTextLayout(&doc);
+    swapLayout(doc, flat);
+    QObject::connect(flat, &FlatTextLayout::flatnessLost, &doc, [d = &doc, flat = QPointer<FlatTextLayout>(flat)] {
+      // A table or a list put in: Qt's layout, lazily from the top, as for any long memo.
+      if (flat && d->documentLayout() == flat) swapLayout(*d, nullptr);
+    });
+    for (QObject* up = doc.parent(); up; up = up->parent())
+      if (auto* edit = qobject_cast<QTextEdit*>(up)) {
+        flat->keepSteady(edit);
+        break;
+      }
+    return;
+  }
   // Without a layout of its own the document makes Qt's (the editor asks for it at once).
   swapLayout(doc, nullptr);
+}
+
+bool laidOutByParagraph(const QTextDocument& doc) {
+  return dynamic_cast<const FlatTextLayout*>(doc.documentLayout()) != nullptr;
 }
 
 bool layoutParked(const QTextDocument& doc) {
@@ -357,7 +378,7 @@ bool LongMemoMoves::manyBelow(int at) const {
   constexpr int kLayoutToPlacing = 16;
   if (at < 0 || edit_->isReadOnly()) return false;
   QTextDocument& doc = *edit_->document();
-  if (doc.pageSize().isNull() || doc.blockCount() <= kManyBelow) return false;
+  if (doc.pageSize().isNull() || doc.blockCount() <= kManyBelow || laidOutByParagraph(doc)) return false;
   const int atBlock = doc.findBlock(at).blockNumber();
   const int below = doc.blockCount() - atBlock;
   if (below <= kManyBelow) return false;
@@ -390,6 +411,20 @@ qint64 LongMemoMoves::takeRestartNanoseconds() { return std::exchange(restartNan
 
 void LongMemoMoves::editInto(QTextEdit* edit, const std::function<void()>& change, bool showCaret, int at) {
   LongMemoMoves* moves = of(edit);
+  if (moves && !moves->walking() && !showCaret && laidOutByParagraph(*edit->document()) &&
+      edit->document()->characterCount() >= kWalkFromChars) {
+    // The flat layout takes the edit as it comes; the view stays where the user has it, as in a
+    // long memo that Qt lays out (a program's output going in, its selection at the end).
+    QScrollBar* down = edit->verticalScrollBar();
+    QScrollBar* across = edit->horizontalScrollBar();
+    const int top = down->value();
+    const int left = across->value();
+    change();
+    if (down->maximum() < top) down->setMaximum(top);
+    down->setValue(top);
+    across->setValue(left);
+    return;
+  }
   if (!moves || moves->walking() || !(moves->laysOutLazily() || moves->manyBelow(at))) {
     change();
     return;
@@ -532,7 +567,8 @@ bool LongMemoMoves::eventFilter(QObject* watched, QEvent* event) {
 
 bool LongMemoMoves::laidOutTo(int blockNumber) const {
   const QTextDocument& doc = *edit_->document();
-  if (layoutParked(doc) || doc.characterCount() < kWalkFromChars) return true;
+  // The flat layout lays out what is asked for where it is, the rest by estimate.
+  if (layoutParked(doc) || doc.characterCount() < kWalkFromChars || laidOutByParagraph(doc)) return true;
   // Qt lays a document out from the top and clears a block's lines when it has to lay it out
   // again (an edit): lines in a block mean that all above it is laid out.
   const QTextBlock block = doc.findBlockByNumber(blockNumber);

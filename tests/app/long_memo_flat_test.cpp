@@ -1,0 +1,119 @@
+// A long memo of paragraphs only is laid out by paragraph (flat_text_layout.h): Ctrl+End goes
+// there at once, without a walk down the memo, and a key at its top lays out its own paragraph,
+// not the 200,000 below; a table put in gives it Qt's layout back, whose walk to the end
+// applies again. Each case runs in a process of its own; the saved memo is read here afterwards.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+
+#include "app/application.h"
+#include "child_app.h"
+#include "diary/ui/main_window.h"
+#include "editors/ui/flat_text_layout.h"
+#include "editors/ui/long_memo_layout.h"
+#include "editors/ui/main_text_view.h"
+#include "long_memo_child.h"
+#include "platform/rich_text_file.h"
+#include "support/test_home.h"
+
+namespace {
+
+using namespace app_test;
+
+constexpr int kLines = 200000;
+const QString kWord = QStringLiteral("typed");
+
+QString linesOfText() { return QStringLiteral(" q\n").repeated(kLines - 1) + QStringLiteral(" q"); }
+
+pravella::FlatTextLayout* flatLayoutOf(mainTextView* memo) {
+  return dynamic_cast<pravella::FlatTextLayout*>(memo->document()->documentLayout());
+}
+
+bool caretShownAtTheEnd(mainTextView* memo) {
+  return memo->textCursor().atEnd() && memo->viewport()->rect().contains(memo->cursorRect());
+}
+
+[[noreturn]] void endThenTopThenEnd() {
+  const std::unique_ptr<pravella::Application> application = startOnALongMemo(linesOfText());
+  mainTextView* memo = application->window().documentView();
+  QStatusBar* status = application->window().statusBar();
+  pravella::FlatTextLayout* flat = flatLayoutOf(memo);
+  if (!flat) std::_Exit(5);
+  memo->setFocus();
+  // At the end at once, the word typed there.
+  QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+  if (status->currentMessage() == pravella::LongMemoMoves::walkingMessage()) std::_Exit(6);
+  if (!caretShownAtTheEnd(memo)) std::_Exit(7);
+  QTest::keyClicks(memo, kWord);
+  if (!memo->document()->lastBlock().text().endsWith(kWord)) std::_Exit(8);
+  // Laid out whole, the end is still in view.
+  if (!pravella::test::becomesTrue([flat] { return flat->laidOutWhole(); }, 120000)) std::_Exit(9);
+  QApplication::processEvents();
+  if (!memo->viewport()->rect().contains(memo->cursorRect())) std::_Exit(10);
+  // At the top, a key lays out its own paragraph and those in view.
+  QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+  QApplication::processEvents();
+  flat->takeWork();
+  QTest::keyClicks(memo, kWord);
+  QApplication::processEvents();
+  const pravella::FlatTextLayout::Work work = flat->takeWork();
+  if (work.laidOut > 10 * kWord.size() || work.placed > 1000) std::_Exit(11);
+  if (!memo->document()->firstBlock().text().startsWith(kWord)) std::_Exit(12);
+  // And back at the end, again at once.
+  QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+  if (!caretShownAtTheEnd(memo)) std::_Exit(13);
+  ::alarm(600);
+  ::raise(SIGTERM);
+  std::_Exit(application->exec());
+}
+
+TEST(LongMemoLaidOutByParagraph, CtrlEndGoesThereAtOnceAndAKeyAtTheTopLaysOutItsOwnParagraph) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  passHomeToChild();
+  EXPECT_EXIT(endThenTopThenEnd(), testing::ExitedWithCode(0), "");
+  forgetChildHome();
+  QTextDocument saved;
+  ASSERT_TRUE(pravella::readRichTextFile(longMemoPath(), saved));
+  EXPECT_TRUE(saved.toPlainText() == kWord + linesOfText() + kWord) << "saved " << saved.toPlainText().size();
+}
+
+[[noreturn]] void tableThenEnd() {
+  const std::unique_ptr<pravella::Application> application = startOnALongMemo(linesOfText());
+  mainTextView* memo = application->window().documentView();
+  if (!flatLayoutOf(memo)) std::_Exit(5);
+  memo->setFocus();
+  memo->textCursor().insertTable(2, 2);
+  // Qt's layout takes over on the next turn, lazily from the top.
+  if (!pravella::test::becomesTrue([memo] { return !flatLayoutOf(memo); }, 60000)) std::_Exit(6);
+  QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(memo, kWord);
+  if (!pravella::test::becomesTrue([memo] { return memo->document()->lastBlock().text().endsWith(kWord); },
+                                   120000))
+    std::_Exit(7);
+  ::alarm(600);
+  ::raise(SIGTERM);
+  std::_Exit(application->exec());
+}
+
+TEST(LongMemoLaidOutByParagraph, ATablePutInGivesItQtsLayoutAndCtrlEndStillGoesThere) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  passHomeToChild();
+  EXPECT_EXIT(tableThenEnd(), testing::ExitedWithCode(0), "");
+  forgetChildHome();
+  QTextDocument saved;
+  ASSERT_TRUE(pravella::readRichTextFile(longMemoPath(), saved));
+  EXPECT_TRUE(saved.toPlainText().endsWith(QStringLiteral(" q") + kWord));
+}
+
+}  // namespace
