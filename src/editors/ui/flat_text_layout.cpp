@@ -598,6 +598,9 @@ void FlatTextLayout::layoutWhole() {
 }
 
 void FlatTextLayout::keepSteady(QTextEdit* edit) {
+  if (steadyView_ == edit) return;
+  if (steadyView_) disconnect(this, &FlatTextLayout::grewAbove, steadyView_, nullptr);
+  steadyView_ = edit;
   QPointer<QTextEdit> view = edit;
   connect(this, &FlatTextLayout::grewAbove, edit, [view](qreal grown) {
     if (!view) return;
@@ -851,6 +854,8 @@ void FlatTextLayout::draw(QPainter* painter, const PaintContext& context) {
   }
   shownFirst_ = first;
   shownLast_ = last;
+  // A view scrolled through the memo laid out whole keeps only the lines near it too.
+  releaseFarLines(first, last);
 }
 
 }  // namespace pravella

@@ -75,7 +75,8 @@ class FlatTextLayout : public QAbstractTextDocumentLayout {
   Work takeWork() const;
 
   // The view of `edit` (its document laid out here) keeps showing what it shows while the
-  // paragraphs above it are laid out, their estimated heights growing or shrinking.
+  // paragraphs above it are laid out, their estimated heights growing or shrinking. One view:
+  // a second call for another takes the place of the first.
   void keepSteady(QTextEdit* edit);
 
  Q_SIGNALS:
@@ -159,6 +160,7 @@ class FlatTextLayout : public QAbstractTextDocumentLayout {
   mutable Work work_;
   mutable bool drawing_ = false;
   bool flat_ = true;
+  QPointer<QTextEdit> steadyView_;
   QPointer<QObject> imageDonor_;  // a document with Qt's layout, whose image handler draws here
 };
 

@@ -219,6 +219,7 @@ void layoutLoaded(QTextEdit* edit, std::optional<bool> rightToLeft) {
   edit->setTextCursor(QTextCursor(edit->document()));
   if (LongMemoMoves* moves = LongMemoMoves::of(edit)) moves->fitForm();
   unparkLayout(*edit->document(), rightToLeft);
+  if (auto* flat = dynamic_cast<FlatTextLayout*>(edit->document()->documentLayout())) flat->keepSteady(edit);
   QStatusBar* bar = statusBarOf(edit);
   if (!bar) return;
   if (parkedForHeight(*edit->document()))
