@@ -504,7 +504,7 @@ void FlatTextLayout::documentChanged(int from, int oldLength, int length) {
       QTextBlock block = firstBlock;
       for (int i = first; i <= lastNew && block.isValid(); ++i, block = block.next()) {
         if (layoutBlock(block, keepsLines(block))) heightsMoved = true;
-        if ((i & 15) == 15 && clock.elapsed() >= kChangeBudgetMs) break;
+        if (clock.elapsed() >= kChangeBudgetMs) break;
       }
     }
   }
@@ -551,19 +551,22 @@ void FlatTextLayout::layoutStep() {
   const int shownFirst = shownFirst_;
   const std::int64_t aboveBefore = sumBefore(std::min(shownFirst, count()));
   std::int64_t movedFrom = -1;
+  const bool fromTheTop = nextDirty_ == 0;
   QTextBlock block = doc_->findBlockByNumber(nextDirty_);
-  int done = 0;
   while (block.isValid() && dirtyCount_ > 0) {
     const int number = block.blockNumber();
     if (dirty_[static_cast<size_t>(number)]) {
       if (layoutBlock(block, keepsLines(block)) && movedFrom < 0) movedFrom = blockTop(number);
-      if ((++done & 15) == 0 && clock.elapsed() >= kStepMs) {
+      // A paragraph of 100,000 characters takes tens of milliseconds: the clock is read after each.
+      if (clock.elapsed() >= kStepMs) {
         block = block.next();
         break;
       }
     }
     block = block.next();
   }
+  // A walk from the top to the end lays out every block waiting: none is left then.
+  if (!block.isValid() && fromTheTop) dirtyCount_ = 0;
   nextDirty_ = block.isValid() ? block.blockNumber() : 0;
   if (dirtyCount_ == 0) stepTimer_.stop();
   releaseFarLines(shownFirst_, shownLast_);
@@ -581,13 +584,11 @@ void FlatTextLayout::layoutStep() {
 }
 
 void FlatTextLayout::layoutWhole() {
-  while (dirtyCount_ > 0) {
-    QTextBlock block = doc_->findBlockByNumber(nextDirty_);
-    for (; block.isValid(); block = block.next())
-      if (dirty_[static_cast<size_t>(block.blockNumber())]) layoutBlock(block, keepsLines(block));
-    nextDirty_ = 0;
-    releaseFarLines(shownFirst_, shownLast_);
-  }
+  for (QTextBlock block = doc_->begin(); block.isValid() && dirtyCount_ > 0; block = block.next())
+    if (dirty_[static_cast<size_t>(block.blockNumber())]) layoutBlock(block, keepsLines(block));
+  dirtyCount_ = 0;
+  nextDirty_ = 0;
+  releaseFarLines(shownFirst_, shownLast_);
   stepTimer_.stop();
   const QSizeF size = documentSize();
   if (size != reportedSize_) {
