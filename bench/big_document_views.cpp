@@ -39,11 +39,15 @@
 // Layouts ("layouts"): the text in a QTextEdit given the flat layout (flat_text_layout.h), in one
 // with Qt's layout and in a QPlainTextEdit, each laid out whole, then ten keys at the top: the
 // longest step and the process's memory. 300,000 lines, Intel Xeon family 6 model 167, three
-// runs at load 3.2 to 3.9: the flat layout's hand-over (flatness read, heights estimated) 50 to
-// 72 ms; ten keys: flat layout 11 ms a step at most, 73 MB (the process with an empty editor 21
+// runs at load 1.9 to 2.4: the flat layout's hand-over (flatness read, heights estimated) 13 to
+// 16 ms; ten keys: flat layout 11 ms a step at most, 73 MB (the process with an empty editor 21
 // MB, with the text in and nothing laid out 73 MB: paragraphs away from the view are measured
-// without QTextLayouts of their own); Qt's layout 287 to 318 ms, 192 MB; QPlainTextEdit 10 to
-// 13 ms, 160 MB.
+// without QTextLayouts of their own); Qt's layout 230 to 249 ms (287 to 318 ms in three runs at
+// load 3.2 to 3.9), 192 MB; QPlainTextEdit 11 ms, 160 MB (11 ms is what ten keys 50 ms apart
+// measure at least here). The memo itself, given the flat layout once read (`1 300000 memo` and
+// `start`, load 1.8 to 1.9): hand-over step 39 and 50 ms, ten keys at the top while its steps
+// go on 30 and 41 ms, laid out whole 0.9 and 1.1 s later in steps of 32 ms at most, the whole
+// height shown; ten keys at the top once laid out 11 ms; peak 124 and 125 MB (during the read).
 //
 // Usage: build/bench/bench_big_document_views [rounds [lines [view]]]   (default 1, both, all;
 //        views: memo, sheet, row, start, print, print-formats, layouts; 419000 lines is the longest
@@ -163,9 +167,21 @@ struct KeysWhileLazy {
   int wholeHeight = 0;
 };
 
+// Laid out to its end: the last line laid out by Qt's layout, every height measured by the flat
+// layout (which gives far paragraphs no lines of their own).
 bool lastLineLaidOut(QTextEdit* view) {
+  if (auto* flat = dynamic_cast<pravella::FlatTextLayout*>(view->document()->documentLayout()))
+    return flat->laidOutWhole();
   const QTextLayout* layout = view->document()->lastBlock().layout();
   return layout && layout->lineCount() > 0;
+}
+
+// The layout of `view` finished at once.
+void finishLayout(QTextEdit* view) {
+  if (auto* flat = dynamic_cast<pravella::FlatTextLayout*>(view->document()->documentLayout()))
+    flat->layoutWhole();
+  else
+    view->document()->documentLayout()->documentSize();
 }
 
 // Qt's layout of `view` down to its last line (-1: not within `limitMs`), the height shown then
@@ -407,7 +423,7 @@ void click(QTableWidget* table, int row, int column) {
   // line below a change again.
   qint64 keysAtTop = -1;
   if (!tall) {
-    memo->document()->documentLayout()->documentSize();
+    finishLayout(memo);
     memo->moveCursor(QTextCursor::Start);
     keysAtTop = tenKeysAtTheTop(memo, steps);
   }

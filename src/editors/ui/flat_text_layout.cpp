@@ -224,17 +224,25 @@ void FlatTextLayout::estimateFrom(QTextBlock block, int blocks) const {
   const QTextBlock previous = block.previous();
   qreal previousBottom = previous.isValid() ? previous.blockFormat().bottomMargin() : 0;
   bool first = !previous.isValid();
-  for (int i = 0; i < blocks && block.isValid(); ++i, block = block.next()) {
-    const size_t at = static_cast<size_t>(block.blockNumber());
-    const QTextBlockFormat format = block.blockFormat();
+  // Most paragraphs share a few formats: their margins are read once for each.
+  int formatIndex = -1;
+  qreal topMargin = 0, bottomMargin = 0;
+  size_t at = static_cast<size_t>(block.isValid() ? block.blockNumber() : 0);
+  for (int i = 0; i < blocks && block.isValid(); ++i, block = block.next(), ++at) {
+    if (block.blockFormatIndex() != formatIndex) {
+      formatIndex = block.blockFormatIndex();
+      const QTextBlockFormat format = block.blockFormat();
+      topMargin = format.topMargin();
+      bottomMargin = format.bottomMargin();
+    }
     std::int64_t gap = 0;
     if (!first) {
-      qreal margin = std::max(format.topMargin(), previousBottom);
+      qreal margin = std::max(topMargin, previousBottom);
       if (margin > 0) margin *= scale;
       gap = fx(margin);
     }
     first = false;
-    previousBottom = format.bottomMargin();
+    previousBottom = bottomMargin;
     std::int64_t h = 0;
     if (block.isVisible()) {
       h = oneLine;
