@@ -101,6 +101,21 @@ void aFontPerParagraph(QTextCursor& c) {
   }
 }
 
+void rightToLeft(QTextCursor& c) {
+  const QString hebrew = QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd ");
+  for (int i = 0; i < 14; ++i) {
+    QTextBlockFormat b;
+    b.setTextIndent(i % 3 * 10);
+    b.setRightMargin(i % 2 * 12);
+    if (i % 4 == 1) b.setAlignment(Qt::AlignLeft);
+    if (i == 0)
+      c.setBlockFormat(b);
+    else
+      c.insertBlock(b);
+    c.insertText(i % 3 == 2 ? kWords.left(50) + hebrew.repeated(3) : hebrew.repeated(2 + i % 9));
+  }
+}
+
 void marginsAndAlignment(QTextCursor& c) {
   c.document()->setDocumentMargin(11);
   const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignJustify};
@@ -135,7 +150,7 @@ const std::vector<DocumentCase>& documentCases() {
       {"plain lines", plainLines},          {"wrapped paragraphs", wrapped},
       {"empty paragraphs", emptyParagraphs}, {"a paragraph with a picture", picture},
       {"larger fonts", largerFonts},        {"margins and alignment", marginsAndAlignment},
-      {"a font per paragraph", aFontPerParagraph},
+      {"a font per paragraph", aFontPerParagraph}, {"right to left", rightToLeft},
   };
   return cases;
 }
