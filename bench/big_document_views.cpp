@@ -556,11 +556,12 @@ void startPlainApplication(const std::string& home) {
 // one with Qt's layout, and in a QPlainTextEdit, each laid out whole (not measured), then ten keys
 // at its top: the longest step, and the process's memory then and at its peak.
 void printLayoutCase(const char* who, qint64 wholeMs, qint64 keysStep) {
-  std::fprintf(stderr,
-               "  %-34s laid out whole in %6lld ms, ten keys at the top: longest step %4lld ms; memory %4ld MB "
-               "(peak %4ld MB)\n",
-               who, static_cast<long long>(wholeMs), static_cast<long long>(keysStep), residentKb() / 1024,
-               peakKb() / 1024);
+  std::fprintf(
+      stderr,
+      "  %-34s laid out whole in %6lld ms, ten keys at the top: longest step %4lld ms; memory %4ld MB "
+      "(peak %4ld MB)\n",
+      who, static_cast<long long>(wholeMs), static_cast<long long>(keysStep), residentKb() / 1024,
+      peakKb() / 1024);
 }
 
 [[noreturn]] void flatLayoutCase(const std::string& home, int lines) {
@@ -583,7 +584,8 @@ void printLayoutCase(const char* who, qint64 wholeMs, qint64 keysStep) {
   QApplication::processEvents();
   std::fprintf(stderr, "  the flat layout given the text (flat: %s): %lld ms\n", flat ? "yes" : "NO",
                static_cast<long long>(handOverMs));
-  std::fprintf(stderr, "  the text in it, the flat layout's heights estimated: memory %4ld MB\n", residentKb() / 1024);
+  std::fprintf(stderr, "  the text in it, the flat layout's heights estimated: memory %4ld MB\n",
+               residentKb() / 1024);
   QElapsedTimer clock;
   clock.start();
   layout->layoutWhole();

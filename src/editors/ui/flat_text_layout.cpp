@@ -5,13 +5,13 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QTextList>
-#include <QScrollBar>
-#include <QTextEdit>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -120,8 +120,9 @@ LineHeights lineHeights(const QTextBlockFormat& format, const QTextLine& line, q
 
 bool FlatTextLayout::Settings::operator==(const Settings& other) const {
   return pageWidth == other.pageWidth && pageHeight == other.pageHeight && font == other.font &&
-         sameOption(option, other.option) && indentWidth == other.indentWidth && leftMargin == other.leftMargin &&
-         rightMargin == other.rightMargin && topMargin == other.topMargin && bottomMargin == other.bottomMargin;
+         sameOption(option, other.option) && indentWidth == other.indentWidth &&
+         leftMargin == other.leftMargin && rightMargin == other.rightMargin && topMargin == other.topMargin &&
+         bottomMargin == other.bottomMargin;
 }
 
 FlatTextLayout::FlatTextLayout(QTextDocument* doc) : QAbstractTextDocumentLayout(doc), doc_(doc) {
@@ -130,7 +131,8 @@ FlatTextLayout::FlatTextLayout(QTextDocument* doc) : QAbstractTextDocumentLayout
   auto* donor = new QTextDocument(this);
   imageDonor_ = donor;
   if (QTextObjectInterface* images = donor->documentLayout()->handlerForObject(QTextFormat::ImageObject))
-    if (auto* component = dynamic_cast<QObject*>(images)) registerHandler(QTextFormat::ImageObject, component);
+    if (auto* component = dynamic_cast<QObject*>(images))
+      registerHandler(QTextFormat::ImageObject, component);
 }
 
 FlatTextLayout::~FlatTextLayout() = default;
@@ -207,7 +209,8 @@ std::int64_t FlatTextLayout::gapBefore(const QTextBlock& block, const QTextBlock
 }
 
 std::int64_t FlatTextLayout::blockTop(int number) const {
-  return fx(settings_.topMargin) + sumBefore(number) + (advance_[static_cast<size_t>(number)] - height_[static_cast<size_t>(number)]);
+  return fx(settings_.topMargin) + sumBefore(number) +
+         (advance_[static_cast<size_t>(number)] - height_[static_cast<size_t>(number)]);
 }
 
 void FlatTextLayout::estimateFrom(QTextBlock block, int blocks) const {
@@ -290,9 +293,12 @@ bool FlatTextLayout::layoutBlock(const QTextBlock& block, bool withLines) const 
       extraMargin = fx(QFontMetricsF(block.charFormat().font()).horizontalAdvance(QChar(0x21B5)));
     qreal indentScale = 1;
     if (paintDevice()) indentScale = qreal(paintDevice()->logicalDpiY()) / 96.0;
-    const std::int64_t indent = blockFormat.indent() == 0 ? 0 : fx(blockFormat.indent() * indentScale * settings_.indentWidth);
-    const std::int64_t totalLeftMargin = fx(blockFormat.leftMargin()) + (dir == Qt::RightToLeft ? extraMargin : indent);
-    const std::int64_t totalRightMargin = fx(blockFormat.rightMargin()) + (dir == Qt::RightToLeft ? indent : extraMargin);
+    const std::int64_t indent =
+        blockFormat.indent() == 0 ? 0 : fx(blockFormat.indent() * indentScale * settings_.indentWidth);
+    const std::int64_t totalLeftMargin =
+        fx(blockFormat.leftMargin()) + (dir == Qt::RightToLeft ? extraMargin : indent);
+    const std::int64_t totalRightMargin =
+        fx(blockFormat.rightMargin()) + (dir == Qt::RightToLeft ? indent : extraMargin);
 
     QTextOption option = defaults;
     option.setTextDirection(dir);
@@ -300,7 +306,8 @@ bool FlatTextLayout::layoutBlock(const QTextBlock& block, bool withLines) const 
     Qt::Alignment align = defaults.alignment();
     if (blockFormat.hasProperty(QTextFormat::BlockAlignment)) align = blockFormat.alignment();
     option.setAlignment(visualAlignment(dir, align));
-    if (blockFormat.nonBreakableLines() || settings_.pageWidth < 0) option.setWrapMode(QTextOption::ManualWrap);
+    if (blockFormat.nonBreakableLines() || settings_.pageWidth < 0)
+      option.setWrapMode(QTextOption::ManualWrap);
     tl->setTextOption(option);
     const bool wordOrAnywhere = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
 
@@ -309,7 +316,8 @@ bool FlatTextLayout::layoutBlock(const QTextBlock& block, bool withLines) const 
     const std::int64_t l = xl + totalLeftMargin;
     const std::int64_t r = xr - totalRightMargin;
     qreal scaling = 1;
-    if (paintDevice() && paintDevice()->logicalDpiY() != 96) scaling = qreal(paintDevice()->logicalDpiY()) / 96.0;
+    if (paintDevice() && paintDevice()->logicalDpiY() != 96)
+      scaling = qreal(paintDevice()->logicalDpiY()) / 96.0;
 
     std::int64_t y = 0;
     std::int64_t bottom = 0;
@@ -528,7 +536,8 @@ void FlatTextLayout::documentChanged(int from, int oldLength, int length) {
     Q_EMIT update(QRectF(0, 0, INT_MAX, INT_MAX));
     return;
   }
-  const qreal top = real(blockTop(first) - (advance_[static_cast<size_t>(first)] - height_[static_cast<size_t>(first)]));
+  const qreal top =
+      real(blockTop(first) - (advance_[static_cast<size_t>(first)] - height_[static_cast<size_t>(first)]));
   qreal bottom = INT_MAX;
   if (!heightsMoved) bottom = real(blockTop(lastNew) + height_[static_cast<size_t>(lastNew)]);
   Q_EMIT update(QRectF(0, top, INT_MAX, bottom - top));
@@ -652,7 +661,8 @@ void FlatTextLayout::layoutScreenAbove(const QTextBlock& block) const {
   // that the place does not move as soon as the view is painted.
   std::int64_t room = fx(kScreenAbove);
   int laid = 0;
-  for (QTextBlock above = block.previous(); above.isValid() && room > 0 && laid < 2000; above = above.previous()) {
+  for (QTextBlock above = block.previous(); above.isValid() && room > 0 && laid < 2000;
+       above = above.previous()) {
     const size_t at = static_cast<size_t>(above.blockNumber());
     if (dirty_[at]) {
       layoutBlock(above, keepsLines(above));
@@ -709,7 +719,8 @@ QRectF FlatTextLayout::frameBoundingRect(QTextFrame* frame) const {
 }
 
 QRectF FlatTextLayout::blockBoundingRect(const QTextBlock& block) const {
-  if (doc_->pageSize().isNull() || !block.isValid() || !block.isVisible() || block.document() != doc_) return {};
+  if (doc_->pageSize().isNull() || !block.isValid() || !block.isVisible() || block.document() != doc_)
+    return {};
   ensureLaidOut(block);
   const QTextLayout* layout = block.layout();
   QRectF rect = layout->boundingRect();
@@ -759,7 +770,7 @@ int FlatTextLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) 
       } else {
         if (lr.left() <= at.x() && lr.right() >= at.x()) hit = Exact;
         off = line.xToCursor(at.x(), accuracy == Qt::ExactHit ? QTextLine::CursorOnCharacter
-                                                                : QTextLine::CursorBetweenCharacters);
+                                                              : QTextLine::CursorBetweenCharacters);
         break;
       }
     }
@@ -768,11 +779,13 @@ int FlatTextLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) 
   }
   if (accuracy == Qt::ExactHit && hit < Exact) return -1;
   int lastPosition = doc_->characterCount() - 1;
-  if (hitLayout && !hitLayout->preeditAreaText().isEmpty()) lastPosition += hitLayout->preeditAreaText().length();
+  if (hitLayout && !hitLayout->preeditAreaText().isEmpty())
+    lastPosition += hitLayout->preeditAreaText().length();
   return std::clamp(position, 0, lastPosition);
 }
 
-void FlatTextLayout::resizeInlineObject(QTextInlineObject item, int posInDocument, const QTextFormat& format) {
+void FlatTextLayout::resizeInlineObject(QTextInlineObject item, int posInDocument,
+                                        const QTextFormat& format) {
   const QTextCharFormat f = format.toCharFormat();
   QTextObjectInterface* handler = handlerForObject(f.objectType());
   if (!handler) return;
@@ -796,7 +809,8 @@ void FlatTextLayout::draw(QPainter* painter, const PaintContext& context) {
   const QSizeF size = documentSize();
   const QRectF frameRect(QPointF(0, 0), size);
   const QRectF& clip = context.clip;
-  if (clip.isValid() && (clip.bottom() < 0 || size.height() < clip.top() || clip.right() < 0 || size.width() < clip.left()))
+  if (clip.isValid() &&
+      (clip.bottom() < 0 || size.height() < clip.top() || clip.right() < 0 || size.width() < clip.left()))
     return;
   const QBrush background = doc_->rootFrame()->frameFormat().background();
   if (background != Qt::NoBrush)

@@ -141,7 +141,7 @@ class FlatTextLayout : public QAbstractTextDocumentLayout {
   // whether the advance is an estimate.
   mutable std::vector<std::int64_t> advance_;
   mutable std::vector<std::int64_t> height_;  // the height alone, without the gap above
-  mutable std::vector<std::int64_t> tree_;  // Fenwick tree over advance_
+  mutable std::vector<std::int64_t> tree_;    // Fenwick tree over advance_
   mutable std::vector<std::int32_t> width_;
   mutable std::vector<std::uint8_t> dirty_;
   mutable std::vector<std::uint8_t> real_;  // its own QTextLayout holds lines laid out here

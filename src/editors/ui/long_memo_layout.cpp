@@ -161,10 +161,11 @@ void unparkLayout(QTextDocument& doc, std::optional<bool> rightToLeft) {
     // costs its own paragraphs only (see flat_text_layout.h).
     auto* flat = new FlatTextLayout(&doc);
     swapLayout(doc, flat);
-    QObject::connect(flat, &FlatTextLayout::flatnessLost, &doc, [d = &doc, flat = QPointer<FlatTextLayout>(flat)] {
-      // A table or a list put in: Qt's layout, lazily from the top, as for any long memo.
-      if (flat && d->documentLayout() == flat) swapLayout(*d, nullptr);
-    });
+    QObject::connect(flat, &FlatTextLayout::flatnessLost, &doc,
+                     [d = &doc, flat = QPointer<FlatTextLayout>(flat)] {
+                       // A table or a list put in: Qt's layout, lazily from the top, as for any long memo.
+                       if (flat && d->documentLayout() == flat) swapLayout(*d, nullptr);
+                     });
     for (QObject* up = doc.parent(); up; up = up->parent())
       if (auto* edit = qobject_cast<QTextEdit*>(up)) {
         flat->keepSteady(edit);

@@ -147,10 +147,14 @@ struct DocumentCase {
 
 const std::vector<DocumentCase>& documentCases() {
   static const std::vector<DocumentCase> cases = {
-      {"plain lines", plainLines},          {"wrapped paragraphs", wrapped},
-      {"empty paragraphs", emptyParagraphs}, {"a paragraph with a picture", picture},
-      {"larger fonts", largerFonts},        {"margins and alignment", marginsAndAlignment},
-      {"a font per paragraph", aFontPerParagraph}, {"right to left", rightToLeft},
+      {"plain lines", plainLines},
+      {"wrapped paragraphs", wrapped},
+      {"empty paragraphs", emptyParagraphs},
+      {"a paragraph with a picture", picture},
+      {"larger fonts", largerFonts},
+      {"margins and alignment", marginsAndAlignment},
+      {"a font per paragraph", aFontPerParagraph},
+      {"right to left", rightToLeft},
   };
   return cases;
 }
@@ -226,7 +230,8 @@ TEST_F(Twins, EveryParagraphAndCaretPlaceIsWhereQtsLayoutPutsIt) {
     EXPECT_EQ(layout_->documentSize(), qtLayout->documentSize());
     QTextBlock q = qt_->document()->begin();
     for (QTextBlock f = flat_->document()->begin(); f.isValid() && q.isValid(); f = f.next(), q = q.next())
-      ASSERT_EQ(layout_->blockBoundingRect(f), qtLayout->blockBoundingRect(q)) << "paragraph " << f.blockNumber();
+      ASSERT_EQ(layout_->blockBoundingRect(f), qtLayout->blockBoundingRect(q))
+          << "paragraph " << f.blockNumber();
     const int length = qt_->document()->characterCount();
     for (int at = 0; at < length; at += 3) {
       QTextCursor qc(qt_->document());
@@ -264,13 +269,20 @@ TEST_F(Twins, MovingKeysLandTheCaretWhereQtsLayoutDoes) {
     int times;
   };
   const std::vector<Key> keys = {
-      {Qt::Key_Down, {}, 5},           {Qt::Key_End, {}, 1},
-      {Qt::Key_Down, {}, 3},           {Qt::Key_Up, {}, 2},
-      {Qt::Key_PageDown, {}, 2},       {Qt::Key_Right, {}, 7},
-      {Qt::Key_Down, Qt::ShiftModifier, 4}, {Qt::Key_PageUp, {}, 1},
-      {Qt::Key_End, Qt::ControlModifier, 1}, {Qt::Key_Up, {}, 6},
-      {Qt::Key_PageUp, Qt::ShiftModifier, 1}, {Qt::Key_Home, Qt::ControlModifier, 1},
-      {Qt::Key_PageDown, {}, 1},       {Qt::Key_Left, {}, 3},
+      {Qt::Key_Down, {}, 5},
+      {Qt::Key_End, {}, 1},
+      {Qt::Key_Down, {}, 3},
+      {Qt::Key_Up, {}, 2},
+      {Qt::Key_PageDown, {}, 2},
+      {Qt::Key_Right, {}, 7},
+      {Qt::Key_Down, Qt::ShiftModifier, 4},
+      {Qt::Key_PageUp, {}, 1},
+      {Qt::Key_End, Qt::ControlModifier, 1},
+      {Qt::Key_Up, {}, 6},
+      {Qt::Key_PageUp, Qt::ShiftModifier, 1},
+      {Qt::Key_Home, Qt::ControlModifier, 1},
+      {Qt::Key_PageDown, {}, 1},
+      {Qt::Key_Left, {}, 3},
   };
   for (const DocumentCase& c : documentCases()) {
     SCOPED_TRACE(c.what);
@@ -326,9 +338,11 @@ TEST_F(Twins, AClickPutsTheCaretWhereQtsLayoutWould) {
     for (int y = 0; y < 600; y += 5)
       for (const int x : {0, 5, 50, 200, 390}) {
         const QPointF at(x, y);
-        ASSERT_EQ(layout_->hitTest(at, Qt::ExactHit), qt_->document()->documentLayout()->hitTest(at, Qt::ExactHit))
+        ASSERT_EQ(layout_->hitTest(at, Qt::ExactHit),
+                  qt_->document()->documentLayout()->hitTest(at, Qt::ExactHit))
             << "at " << x << "," << y;
-        ASSERT_EQ(layout_->hitTest(at, Qt::FuzzyHit), qt_->document()->documentLayout()->hitTest(at, Qt::FuzzyHit))
+        ASSERT_EQ(layout_->hitTest(at, Qt::FuzzyHit),
+                  qt_->document()->documentLayout()->hitTest(at, Qt::FuzzyHit))
             << "at " << x << "," << y;
       }
   }
@@ -462,7 +476,8 @@ TEST(FlatTextLayout, ALongDocumentIsLaidOutLazilyTheEndAtOnceWhenAskedFor) {
   edit.resize(500, 400);
   edit.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
-  edit.setPlainText(QStringLiteral("a longer line of words that wraps only when narrow\n").repeated(kParagraphs));
+  edit.setPlainText(
+      QStringLiteral("a longer line of words that wraps only when narrow\n").repeated(kParagraphs));
   auto* layout = new FlatTextLayout(edit.document());
   edit.document()->setDocumentLayout(layout);
   EXPECT_FALSE(layout->laidOutWhole());
@@ -497,7 +512,8 @@ TEST(FlatTextLayout, TheViewStaysOnTheEndWhileTheParagraphsAboveItAreLaidOut) {
   edit.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
   QString text;
-  for (int i = 0; i < kParagraphs; ++i) text += QStringLiteral("WMW ").repeated(i % 13) + QStringLiteral("end\n");
+  for (int i = 0; i < kParagraphs; ++i)
+    text += QStringLiteral("WMW ").repeated(i % 13) + QStringLiteral("end\n");
   edit.setPlainText(text + QStringLiteral("the last line"));
   auto* layout = new FlatTextLayout(edit.document());
   edit.document()->setDocumentLayout(layout);
