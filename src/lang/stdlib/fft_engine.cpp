@@ -31,20 +31,22 @@ constexpr std::size_t kSelfSortingMax = std::size_t{1} << 16;
 // (14 bytes a value), so that a forward transform divided by n scales as it goes instead of in
 // a product for every value of its last pass; beyond it the transform waits on memory, and
 // the product costs next to nothing.
-// The self-sorting passes' second work array starts this many doubles past the 2n of the
-// first, so that the two never sit at the same cache sets (at 2,048 points they would).
-constexpr std::size_t kSelfSortingApart = 40;
 constexpr std::size_t kScaledFirstMax = std::size_t{1} << 16;
+// The self-sorting passes' second work array starts this many doubles past the 2n of the
+// first: half a page, so that from 256 values on the two lie half a page apart in the low
+// twelve bits of their addresses (workPlacedFor says why), and never at the same cache sets.
+constexpr std::size_t kSelfSortingApart = 256;
+constexpr std::size_t kPageDoubles = 4096 / sizeof(double);
 // Tables kept for lengths used before; the least recently used go first beyond this. A length
 // of 2^20 alone keeps 16 MiB for its split levels, 15 MiB for its self-sorting passes and 24 MiB
 // for a chirp-z length that uses it; this holds those of a few such lengths, so that work
 // alternating between them does not make them again on every call.
 constexpr std::size_t kCacheBytes = std::size_t{128} << 20;
 // A thread's work array is given back after a call that needed more than this: it is kept up to
-// the 32 MiB of a 2^20-point interleaved transform (four doubles a value, the lines that set
-// its two arrays apart and a line for alignment), so that repeated calls do not fault fresh
-// pages in every time.
-constexpr std::size_t kKeptScratchDoubles = (std::size_t{1} << 22) + kSelfSortingApart + 8;
+// the 32 MiB of a 2^20-point interleaved transform (four doubles a value, the half page that
+// sets its two arrays apart and the page within which they are placed), so that repeated calls
+// do not fault fresh pages in every time.
+constexpr std::size_t kKeptScratchDoubles = (std::size_t{1} << 22) + kSelfSortingApart + kPageDoubles;
 
 int log2Of(std::size_t n) {
   int k = 0;
@@ -880,6 +882,18 @@ bool interleavedInRange(const double* in, double* out, std::size_t n, bool check
   return ok;
 }
 
+// The self-sorting passes' first work array in a scratch area that starts on a page and holds a
+// page more than they need: half a page past `out` in the low twelve bits of the address (the
+// second array is half a page further, so that it lies where `out` does). The passes load from
+// one array while they store to another, and where a load's address agrees in its low twelve
+// bits with a store still under way a few lines before it, Intel's processors hold the load
+// back as if it read what the store writes: with `out`, which serves as a work array, 64 to
+// 448 bytes past the first array's place in the page, 2,048 points took 12 per cent longer
+// (Xeon of family 6, model 167), and which place a caller's array had varied between runs.
+double* workPlacedFor(double* scratch, const void* out) {
+  return scratch + (reinterpret_cast<std::uintptr_t>(out) + 2048) % 4096 / 64 * kLineDoubles;
+}
+
 // The self-sorting passes run from 16 values on, through two work arrays of 2n doubles each:
 // nothing when memory is short, false where they stopped at a large input.
 std::optional<bool> splitPasses(double* re, double* im, std::size_t n, bool inverse, double scale,
@@ -903,9 +917,10 @@ std::optional<bool> interleavedPasses(const double* in, double* out, std::size_t
   if (n >= 16) {
     const auto plan = selfSortingPlan(n);
     if (!plan) return std::nullopt;
-    ScratchUse work(4 * n + kSelfSortingApart);
+    ScratchUse work(4 * n + kSelfSortingApart + kPageDoubles);
     if (!work.data) return std::nullopt;
-    return kernels().selfSortingInterleaved(*plan, in, out, work.data, inverse, scale, stopIfLarge);
+    return kernels().selfSortingInterleaved(*plan, in, out, workPlacedFor(work.data, out), inverse, scale,
+                                            stopIfLarge);
   }
   const auto plan = radix4Plan(n);
   if (!plan) return std::nullopt;
