@@ -1175,10 +1175,55 @@ bool transformPairs(const double* in, double* out, std::size_t n, bool inverse, 
       });
 }
 
+namespace {
+
+// x times 2^power with one rounding for any power, also one that no double holds (the shifts of
+// a convolution add up to as much as 2,100).
+void byPowerOfTwo(double* x, std::size_t count, int power) {
+  if (power >= -1022 && power <= 1023) {
+    timesPowerOfTwo(x, count, power);
+    return;
+  }
+  for (std::size_t k = 0; k < count; ++k) x[k] = std::ldexp(x[k], power);
+}
+
+// The powers of two by which a convolution over n = 2^log2n points takes its two signals down
+// (0, 0: none) so that no sum or product on the way passes the largest double: a's and b's
+// transforms grow their largest magnitudes A and B by up to 2n, their product to 2 n^2 A B and
+// the inverse's sums to 2 n^3 A B, where the result, divided by n, is at most 2 n A B. Where
+// any of those could pass 2^1022, both are taken down (or up) to below 1: the result and b's
+// transform are then the ordinary ones times a power of two, inf only where they pass the
+// largest double themselves. A vector pass over the four arrays settles the common case, no
+// value past the square root of what the product allows.
+std::pair<int, int> convolutionShifts(const double* ar, const double* ai, const double* br, const double* bi,
+                                      std::size_t n, int log2n) {
+  constexpr int kSafe = 1022;
+  const double screen = std::ldexp(1.0, (kSafe - 3 - 3 * log2n) / 2);
+  const auto past = [&](const double* x) { return kernels().anyPast(x, n, screen); };
+  if (!past(ar) && !past(ai) && !past(br) && !past(bi)) return {0, 0};
+  const auto exponent = [n](const double* re, const double* im) {
+    int e = 0;
+    std::frexp(std::max(largestOf(re, n), largestOf(im, n)), &e);
+    return e;  // the largest magnitude lies below 2^e (0 for none)
+  };
+  const int ea = exponent(ar, ai), eb = exponent(br, bi);
+  if (ea + log2n + 1 <= kSafe && eb + log2n + 1 <= kSafe && ea + eb + 3 * log2n + 1 <= kSafe) return {0, 0};
+  return {ea, eb};
+}
+
+}  // namespace
+
 bool convolveSplit(double* ar, double* ai, double* br, double* bi, std::size_t n) {
   if (n == 0) return true;
   const auto plan = radix4Plan(n);
   if (!plan) return false;
+  const auto [shiftA, shiftB] = convolutionShifts(ar, ai, br, bi, n, plan->log2n);
+  if (shiftA || shiftB) {
+    byPowerOfTwo(ar, n, -shiftA);
+    byPowerOfTwo(ai, n, -shiftA);
+    byPowerOfTwo(br, n, -shiftB);
+    byPowerOfTwo(bi, n, -shiftB);
+  }
   forwardLevels(*plan, ar, ai, false);
   forwardLevels(*plan, br, bi, false);
   multiply(ar, ai, br, bi, n);
@@ -1189,6 +1234,12 @@ bool convolveSplit(double* ar, double* ai, double* br, double* bi, std::size_t n
     ai[k] *= inv;
   }
   reorderSplit(br, bi, plan->log2n, 1.0);
+  if (shiftA || shiftB) {
+    byPowerOfTwo(ar, n, shiftA + shiftB);
+    byPowerOfTwo(ai, n, shiftA + shiftB);
+    byPowerOfTwo(br, n, shiftB);
+    byPowerOfTwo(bi, n, shiftB);
+  }
   return true;
 }
 

@@ -39,7 +39,9 @@ bool chirpZ(double* re, double* im, std::size_t n, bool inverse, bool divideByN)
 bool transformPairs(const double* in, double* out, std::size_t n, bool inverse, bool divideByN);
 
 // Circular convolution of a with b over n (a power of two) points into a, divided by n; b is
-// left holding its forward transform.
+// left holding its forward transform. Signals whose transforms or product would pass the largest
+// double on the way are taken down first, so that a result (or b's transform) is inf only where
+// it passes the largest double itself.
 bool convolveSplit(double* ar, double* ai, double* br, double* bi, std::size_t n);
 
 // Drops every kept table and this thread's work arrays (tests compare fresh and kept plans).

@@ -237,6 +237,50 @@ TEST_P(KernelSets, CircularConvolutionMatchesTheDirectSum) {
   }
 }
 
+TEST_P(KernelSets, CircularConvolutionOfValuesNearTheLargestDoubleGivesTheResultTheyScaleTo) {
+  // The transforms of a and b grow their values by up to 2n, their product and the inverse's
+  // sums to 2 n^3 times the two largest: signals times 2^pa and 2^pb give the ordinary results
+  // times 2^(pa + pb) (b's transform times 2^pb), bit for bit, where those fit, though at 2,048
+  // points a sum on the way passed the largest double (a's own transform at 2^1020, the
+  // inverse's sums at 2^1005 and at 2^503 and 2^502); a result past the largest double is inf,
+  // not NaN. Below the vector path and on it.
+  struct Split {
+    std::vector<double> ar, ai, br, bi;
+  };
+  for (std::size_t n : {8, 2048}) {
+    // Real parts about 1/2, so that bin 0 of each transform grows by n / 2.
+    std::vector<cd> x = randomSignal(n, 21), y = randomSignal(n, 22);
+    for (std::vector<cd>* v : {&x, &y})
+      for (cd& c : *v) c = {0.5 + 0.5 * c.real(), 0.5 * c.imag()};
+    const auto convolved = [&](int pa, int pb) {
+      Split s;
+      for (std::size_t k = 0; k < n; ++k) {
+        s.ar.push_back(std::ldexp(x[k].real(), pa));
+        s.ai.push_back(std::ldexp(x[k].imag(), pa));
+        s.br.push_back(std::ldexp(y[k].real(), pb));
+        s.bi.push_back(std::ldexp(y[k].imag(), pb));
+      }
+      EXPECT_EQ(high_speed_convolution(s.ar.data(), s.ai.data(), s.br.data(), s.bi.data(), static_cast<int>(n)), 1);
+      return s;
+    };
+    const Split plain = convolved(0, 0);
+    for (const auto& [pa, pb] : {std::pair{1005, 0}, {1020, -15}, {503, 502}, {-600, 600}}) {
+      const Split big = convolved(pa, pb);
+      for (std::size_t k = 0; k < n; ++k) {
+        ASSERT_EQ(big.ar[k], std::ldexp(plain.ar[k], pa + pb)) << n << " 2^" << pa << " 2^" << pb << " at " << k;
+        ASSERT_EQ(big.ai[k], std::ldexp(plain.ai[k], pa + pb)) << n << " 2^" << pa << " 2^" << pb << " at " << k;
+        ASSERT_EQ(big.br[k], std::ldexp(plain.br[k], pb)) << n << " 2^" << pa << " 2^" << pb << " b at " << k;
+        ASSERT_EQ(big.bi[k], std::ldexp(plain.bi[k], pb)) << n << " 2^" << pa << " 2^" << pb << " b at " << k;
+      }
+    }
+    const Split past = convolved(1000, 1000);
+    for (std::size_t k = 0; k < n; ++k) {
+      ASSERT_TRUE(std::isinf(past.ar[k]) && std::isinf(past.ai[k])) << n << " at " << k;
+      ASSERT_EQ(std::signbit(past.ar[k]), std::signbit(plain.ar[k])) << n << " at " << k;
+    }
+  }
+}
+
 TEST_P(KernelSets, MixedRadixAndShortChirpLengthsMatchTheDirectTransform) {
   // Lengths with factors 2, 3 and 5 take the mixed-radix passes directly (every radix, alone and
   // mixed: 6 = 2 3, 15 = 3 5, 45 = 3 3 5, 80 = 4 4 5, 96 = 8 4 3, 360 = 8 3 3 5, 1000 = 8 5 5 5,
