@@ -1,6 +1,6 @@
 #pragma once
 // The transform engine behind both Fourier engines of the language (`cfft` and `fft_czt`):
-// self-sorting radix-8 and radix-4 passes with vector code that read and write the caller's
+// self-sorting passes of radix 16, 8 and 4 with vector code that read and write the caller's
 // interleaved (and shorter split) arrays directly, in-place radix-4 levels on longer split
 // arrays, mixed-radix passes (fft_mixed.h) for lengths with factors 2, 3 and 5, Rader's algorithm
 // for the primes one past such a length, and Bluestein's chirp-z algorithm on either for the

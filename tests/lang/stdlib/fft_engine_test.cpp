@@ -89,10 +89,10 @@ class KernelSets : public testing::TestWithParam<KernelSet> {
 
 TEST_P(KernelSets, EverySizeClassMatchesTheDirectTransform) {
   // 1 and 2; powers of two on the scalar path (< 16), the vector path with an even and an odd
-  // number of levels, and past one cache block (2^14); primes and products of small primes
-  // through the chirp-z path.
-  for (std::size_t n : {1,  2,  4,  8,  16,  32,   64,   128, 512, 2048, 4096, 32768, 3,    5,    7,
-                        13, 17, 31, 97, 257, 1021, 2053, 6,   12,  60,   100,  360,   1000, 1536, 3000}) {
+  // number of levels and every mix of its passes (those of 16 with the AVX-512 kernels), and
+  // past one cache block (2^14); primes and products of small primes through the chirp-z path.
+  for (std::size_t n : {1,    2,    4,    8,    16,   32, 64, 128, 256, 512,  1024, 2048, 4096, 8192, 32768, 3,  5,
+                        7,    13,   17,   31,   97,   257, 1021, 2053, 6, 12, 60, 100, 360, 1000, 1536, 3000}) {
     const std::vector<cd> x = randomSignal(n, static_cast<unsigned>(n));
     const bool pow2 = (n & (n - 1)) == 0;
     // The direct transform of 32768 points takes too long; its transform is checked by the
@@ -132,7 +132,8 @@ double* placed(std::vector<double>& v, std::size_t offset) {
 }
 
 TEST_P(KernelSets, InterleavedArraysAtEveryPlacementMatchTheDirectTransform) {
-  // Every mix of passes (4 4, 4 8, 8 8, 4 4 8, 8 4 8, 8 8 8, 8 4 4 8, 8 4 8 8), with input and
+  // Every mix of passes (4 4, 4 8, 8 8, 4 4 8, 8 4 8, 8 8 8, 8 4 4 8, 8 4 8 8; with the AVX-512
+  // kernels 16 8, 16 16, 16 8 8 and 16 8 16 in place of some), with input and
   // output on a 32-byte boundary, 16 bytes past one (the shifted path) or 8 past one, apart or
   // the same array, scaled by 1/2 and by 1/n (which the first pass's kept roots apply); the
   // values around the output stay as they were.
