@@ -161,13 +161,14 @@ std::shared_ptr<Radix4Plan> makeRadix4Plan(std::size_t n) {
 
 // The passes of the self-sorting transform of one power-of-two length n >= 16 and their roots:
 // passes of radix 8 and none, one or two of radix 4 (n = 8^a, 8^a 4 or 8^a 16), or, for the
-// kernels built for AVX-512, a first pass of 16 and a last of 16 in their place; the first
+// kernels built for AVX-512 on Intel's processors, a first pass of 16 (and up to 2,048 points
+// a last one) in their place; the first
 // pass's roots as vectors in the order of its lanes, the others' as pairs, every one taken
 // from the first octant. Up to kScaledFirstMax values the first pass's roots are kept a
 // second time divided by n, for the forward transforms that divide by n.
 struct SelfSortingPlan {
   std::size_t n = 0;
-  bool sixteens = false;  // made for the kernels built for AVX-512 (passes of 16 where they pay)
+  bool sixteens = false;  // passes of 16 where they pay (AVX-512 kernels on Intel's processors)
   int passes = 0;
   int radix[32] = {};
   std::size_t offset[32] = {};
@@ -189,13 +190,14 @@ std::shared_ptr<SelfSortingPlan> makeSelfSortingPlan(std::size_t n, bool sixteen
   // The last pass takes no roots, so a pass of 8 there spares the products that it would take
   // anywhere else: the passes of 4 come second (8, 4, 4, 8 at 1,024 points, 8, 4, 8, 8 at
   // 2,048, where 8, 8, 4, 4 and 8, 8, 8, 4 took 3 to 8 per cent longer). With the 32 vector
-  // registers of AVX-512, where that leaves passes of 4, a first pass of 16 takes their levels
-  // in one pass fewer over the memory: 16, 8, 8 at 1,024 points, 16, 8, 16 at 2,048 and 16, 16
-  // at 256 took 2 to 3 per cent less time than those, 16, 8, 8, 8 at 8,192 9 per cent less
-  // (Xeon of family 6, model 167). A middle pass of 16 took longer (16, 16, 16 at 4,096 a
-  // seventh more than four of 8), and so did a last one past 2,048 points (16, 8, 8, 16 at
-  // 16,384); with the 16 registers of AVX2 the values of 16 spill, and every pass of 16 took
-  // longer (a tenth and more at 256 to 2,048 points).
+  // registers of AVX-512 on Intel's processors (`sixteens`, selfSortingPlan), where that leaves
+  // passes of 4, a first pass of 16 takes their levels in one pass fewer over the memory:
+  // 16, 8, 8 at 1,024 points, 16, 8, 16 at 2,048 and 16, 16 at 256 took 2 to 3 per cent less
+  // time than those, 16, 8, 8, 8 at 8,192 9 per cent less (Xeon of family 6, model 167). A
+  // middle pass of 16 took longer (16, 16, 16 at 4,096 a seventh more than four of 8), and so
+  // did a last one past 2,048 points (16, 8, 8, 16 at 16,384); with the 16 registers of AVX2
+  // the values of 16 spill, and every pass of 16 took longer (a tenth and more at 256 to 2,048
+  // points).
   const int levels = log2Of(n);
   if (sixteens && levels >= 7 && (levels % 3 == 1 || (levels % 3 == 2 && levels <= 11))) {
     const bool lastSixteen = levels % 3 == 2;
@@ -584,7 +586,10 @@ std::shared_ptr<const Radix4Plan> radix4Plan(std::size_t n) {
 thread_local std::shared_ptr<const SelfSortingPlan> lastSelfSorting;
 
 const SelfSortingPlan* selfSortingPlan(std::size_t n) {
-  const bool sixteens = kernels().selfSortingSplit == avx512::runSplit;
+  // Passes of 16 with the AVX-512 kernels on Intel's processors only: on AMD's Zen 5 they took
+  // 5 to 20 per cent longer than 8, 4, 8, 8 at 2,048 points (docs/developers.md).
+  static const bool intel = __builtin_cpu_is("intel");
+  const bool sixteens = intel && kernels().selfSortingSplit == avx512::runSplit;
   if (!lastSelfSorting || lastSelfSorting->n != n || lastSelfSorting->sixteens != sixteens)
     lastSelfSorting = cache().get<SelfSortingPlan>(sixteens ? kSelfSortingSixteens : kSelfSorting, n, false,
                                                    [n, sixteens] { return makeSelfSortingPlan(n, sixteens); });
