@@ -192,7 +192,7 @@ std::shared_ptr<SelfSortingPlan> makeSelfSortingPlan(std::size_t n, bool sixteen
   // 2,048, where 8, 8, 4, 4 and 8, 8, 8, 4 took 3 to 8 per cent longer). With the 32 vector
   // registers of AVX-512 on Intel's processors (`sixteens`, selfSortingPlan), where that leaves
   // passes of 4, a first pass of 16 takes their levels in one pass fewer over the memory:
-  // 16, 8, 8 at 1,024 points, 16, 8, 16 at 2,048 and 16, 16 at 256 took 2 to 3 per cent less
+  // 16, 8, 8 at 1,024 points, 16, 8, 16 at 2,048 and 16, 16 at 256 took 1 to 2 per cent less
   // time than those, 16, 8, 8, 8 at 8,192 9 per cent less (Xeon of family 6, model 167). A
   // middle pass of 16 took longer (16, 16, 16 at 4,096 a seventh more than four of 8), and so
   // did a last one past 2,048 points (16, 8, 8, 16 at 16,384); with the 16 registers of AVX2
@@ -600,14 +600,18 @@ std::shared_ptr<const MixedRadixPlan> mixedPlan(std::size_t n) {
   return cache().get<MixedRadixPlan>(kMixed, n, false, [n] { return makeMixedRadixPlan(n); });
 }
 
-bool vectorKernels() { return kernels().dif != portable::runDif; }
+// The build of the mixed-radix passes that matches the kernels in use.
+MixedBuild mixedBuild() {
+  const auto dif = kernels().dif;
+  return dif == avx512::runDif ? MixedBuild::avx512 : dif == avx2::runDif ? MixedBuild::avx2 : MixedBuild::portable;
+}
 
 // The forward (or, with the arrays exchanged, inverse) mixed-radix transform in place; false
 // where it stopped at a large input (runMixedRadix).
 bool mixedTransform(const MixedRadixPlan& plan, double* re, double* im, double* work, bool inverse,
                     bool stopIfLarge = false) {
-  if (inverse) return runMixedRadix(plan, im, re, work, vectorKernels(), stopIfLarge);
-  return runMixedRadix(plan, re, im, work, vectorKernels(), stopIfLarge);
+  if (inverse) return runMixedRadix(plan, im, re, work, mixedBuild(), stopIfLarge);
+  return runMixedRadix(plan, re, im, work, mixedBuild(), stopIfLarge);
 }
 
 // The convolution length of the chirp-z algorithm for n points: of the lengths from 2n - 1 to
@@ -1182,7 +1186,7 @@ bool transformPairs(const double* in, double* out, std::size_t n, bool inverse, 
           if (!plan) return std::nullopt;
           ScratchUse work(mixedWorkDoubles(n));
           if (!work.data) return std::nullopt;
-          if (!runMixedRadixInterleaved(*plan, from, to, inverse, work.data, vectorKernels(), stop)) return false;
+          if (!runMixedRadixInterleaved(*plan, from, to, inverse, work.data, mixedBuild(), stop)) return false;
           if (divideByN) divideBy(to, nullptr, n);
           return true;
         });
