@@ -52,9 +52,9 @@ constexpr double kSquaresPast = 0x1p1000;
 
 // Which build of the passes runs: for any x86-64, for AVX2 with FMA, or the same four-lane code
 // for AVX-512, whose 32 vector registers hold a pass of 5 or 8 without spilling values to the
-// stack (the AVX2 build spills; on a Xeon of family 6, model 167, the AVX-512 build took a
-// sixth less time at 1,000 points out of place, an eighth less at 6,000). The engine picks the
-// one of its own kernels.
+// stack (the AVX2 build spills; on a Xeon of family 6, model 167, the AVX-512 build took 18 per
+// cent less time at 1,000 points out of place, 14 per cent less at 6,000). The engine picks the
+// one that matches its own kernels.
 enum class MixedBuild { portable, avx2, avx512 };
 
 // The forward transform (e^(-2 pi i j k / n)) in place on split arrays, through
