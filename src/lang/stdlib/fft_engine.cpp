@@ -31,20 +31,22 @@ constexpr std::size_t kSelfSortingMax = std::size_t{1} << 16;
 // (14 bytes a value), so that a forward transform divided by n scales as it goes instead of in
 // a product for every value of its last pass; beyond it the transform waits on memory, and
 // the product costs next to nothing.
-// The self-sorting passes' second work array starts this many doubles past the 2n of the
-// first, so that the two never sit at the same cache sets (at 2,048 points they would).
-constexpr std::size_t kSelfSortingApart = 40;
 constexpr std::size_t kScaledFirstMax = std::size_t{1} << 16;
+// The self-sorting passes' second work array starts this many doubles past the 2n of the
+// first: half a page, so that from 256 values on the two lie half a page apart in the low
+// twelve bits of their addresses (workPlacedFor says why), and never at the same cache sets.
+constexpr std::size_t kSelfSortingApart = 256;
+constexpr std::size_t kPageDoubles = 4096 / sizeof(double);
 // Tables kept for lengths used before; the least recently used go first beyond this. A length
 // of 2^20 alone keeps 16 MiB for its split levels, 15 MiB for its self-sorting passes and 24 MiB
 // for a chirp-z length that uses it; this holds those of a few such lengths, so that work
 // alternating between them does not make them again on every call.
 constexpr std::size_t kCacheBytes = std::size_t{128} << 20;
 // A thread's work array is given back after a call that needed more than this: it is kept up to
-// the 32 MiB of a 2^20-point interleaved transform (four doubles a value, the lines that set
-// its two arrays apart and a line for alignment), so that repeated calls do not fault fresh
-// pages in every time.
-constexpr std::size_t kKeptScratchDoubles = (std::size_t{1} << 22) + kSelfSortingApart + 8;
+// the 32 MiB of a 2^20-point interleaved transform (four doubles a value, the half page that
+// sets its two arrays apart and the page within which they are placed), so that repeated calls
+// do not fault fresh pages in every time.
+constexpr std::size_t kKeptScratchDoubles = (std::size_t{1} << 22) + kSelfSortingApart + kPageDoubles;
 
 int log2Of(std::size_t n) {
   int k = 0;
@@ -158,12 +160,15 @@ std::shared_ptr<Radix4Plan> makeRadix4Plan(std::size_t n) {
 }  // namespace
 
 // The passes of the self-sorting transform of one power-of-two length n >= 16 and their roots:
-// passes of radix 8 and none, one or two of radix 4 (n = 8^a, 8^a 4 or 8^a 16); the first
+// passes of radix 8 and none, one or two of radix 4 (n = 8^a, 8^a 4 or 8^a 16), or, for the
+// kernels built for AVX-512 on Intel's processors, a first pass of 16 (and up to 2,048 points
+// a last one) in their place; the first
 // pass's roots as vectors in the order of its lanes, the others' as pairs, every one taken
 // from the first octant. Up to kScaledFirstMax values the first pass's roots are kept a
 // second time divided by n, for the forward transforms that divide by n.
 struct SelfSortingPlan {
   std::size_t n = 0;
+  bool sixteens = false;  // passes of 16 where they pay (AVX-512 kernels on Intel's processors)
   int passes = 0;
   int radix[32] = {};
   std::size_t offset[32] = {};
@@ -178,21 +183,37 @@ struct SelfSortingPlan {
 
 namespace {
 
-std::shared_ptr<SelfSortingPlan> makeSelfSortingPlan(std::size_t n) {
+std::shared_ptr<SelfSortingPlan> makeSelfSortingPlan(std::size_t n, bool sixteens) {
   auto plan = std::make_shared<SelfSortingPlan>();
   plan->n = n;
+  plan->sixteens = sixteens;
   // The last pass takes no roots, so a pass of 8 there spares the products that it would take
   // anywhere else: the passes of 4 come second (8, 4, 4, 8 at 1,024 points, 8, 4, 8, 8 at
-  // 2,048, where 8, 8, 4, 4 and 8, 8, 8, 4 took 3 to 8 per cent longer).
+  // 2,048, where 8, 8, 4, 4 and 8, 8, 8, 4 took 3 to 8 per cent longer). With the 32 vector
+  // registers of AVX-512 on Intel's processors (`sixteens`, selfSortingPlan), where that leaves
+  // passes of 4, a first pass of 16 takes their levels in one pass fewer over the memory:
+  // 16, 8, 8 at 1,024 points, 16, 8, 16 at 2,048 and 16, 16 at 256 took 1 to 2 per cent less
+  // time than those, 16, 8, 8, 8 at 8,192 9 per cent less (Xeon of family 6, model 167). A
+  // middle pass of 16 took longer (16, 16, 16 at 4,096 a seventh more than four of 8), and so
+  // did a last one past 2,048 points (16, 8, 8, 16 at 16,384); with the 16 registers of AVX2
+  // the values of 16 spill, and every pass of 16 took longer (a tenth and more at 256 to 2,048
+  // points).
   const int levels = log2Of(n);
-  int fours = levels % 3 == 0 ? 0 : levels % 3 == 2 ? 1 : 2;
-  int eights = (levels - 2 * fours) / 3;
-  if (eights >= 2) {
-    plan->radix[plan->passes++] = 8;
-    --eights;
+  if (sixteens && levels >= 7 && (levels % 3 == 1 || (levels % 3 == 2 && levels <= 11))) {
+    const bool lastSixteen = levels % 3 == 2;
+    plan->radix[plan->passes++] = 16;
+    for (int eights = (levels - (lastSixteen ? 8 : 4)) / 3; eights > 0; --eights) plan->radix[plan->passes++] = 8;
+    if (lastSixteen) plan->radix[plan->passes++] = 16;
+  } else {
+    int fours = levels % 3 == 0 ? 0 : levels % 3 == 2 ? 1 : 2;
+    int eights = (levels - 2 * fours) / 3;
+    if (eights >= 2) {
+      plan->radix[plan->passes++] = 8;
+      --eights;
+    }
+    for (; fours > 0; --fours) plan->radix[plan->passes++] = 4;
+    for (; eights > 0; --eights) plan->radix[plan->passes++] = 8;
   }
-  for (; fours > 0; --fours) plan->radix[plan->passes++] = 4;
-  for (; eights > 0; --eights) plan->radix[plan->passes++] = 8;
   // Sizes first: the first pass keeps 2 (R - 1) doubles for each p, a middle pass of length L
   // 2 (R - 1) for each of its L / R values of p, the last none.
   std::size_t total = 0, L = n;
@@ -552,7 +573,7 @@ PlanCache& cache() {
   return c;
 }
 
-enum PlanKind { kRadix4 = 0, kChirp = 1, kSelfSorting = 2, kMixed = 3, kRader = 4 };
+enum PlanKind { kRadix4 = 0, kChirp = 1, kSelfSorting = 2, kMixed = 3, kRader = 4, kSelfSortingSixteens = 5 };
 
 std::shared_ptr<const Radix4Plan> radix4Plan(std::size_t n) {
   return cache().get<Radix4Plan>(kRadix4, n, false, [n] { return makeRadix4Plan(n); });
@@ -565,9 +586,13 @@ std::shared_ptr<const Radix4Plan> radix4Plan(std::size_t n) {
 thread_local std::shared_ptr<const SelfSortingPlan> lastSelfSorting;
 
 const SelfSortingPlan* selfSortingPlan(std::size_t n) {
-  if (!lastSelfSorting || lastSelfSorting->n != n)
-    lastSelfSorting =
-        cache().get<SelfSortingPlan>(kSelfSorting, n, false, [n] { return makeSelfSortingPlan(n); });
+  // Passes of 16 with the AVX-512 kernels on Intel's processors only: on AMD's Zen 5 they took
+  // 5 to 20 per cent longer than 8, 4, 8, 8 at 2,048 points (docs/developers.md).
+  static const bool intel = __builtin_cpu_is("intel");
+  const bool sixteens = intel && kernels().selfSortingSplit == avx512::runSplit;
+  if (!lastSelfSorting || lastSelfSorting->n != n || lastSelfSorting->sixteens != sixteens)
+    lastSelfSorting = cache().get<SelfSortingPlan>(sixteens ? kSelfSortingSixteens : kSelfSorting, n, false,
+                                                   [n, sixteens] { return makeSelfSortingPlan(n, sixteens); });
   return lastSelfSorting.get();
 }
 
@@ -575,14 +600,18 @@ std::shared_ptr<const MixedRadixPlan> mixedPlan(std::size_t n) {
   return cache().get<MixedRadixPlan>(kMixed, n, false, [n] { return makeMixedRadixPlan(n); });
 }
 
-bool vectorKernels() { return kernels().dif != portable::runDif; }
+// The build of the mixed-radix passes that matches the kernels in use.
+MixedBuild mixedBuild() {
+  const auto dif = kernels().dif;
+  return dif == avx512::runDif ? MixedBuild::avx512 : dif == avx2::runDif ? MixedBuild::avx2 : MixedBuild::portable;
+}
 
 // The forward (or, with the arrays exchanged, inverse) mixed-radix transform in place; false
 // where it stopped at a large input (runMixedRadix).
 bool mixedTransform(const MixedRadixPlan& plan, double* re, double* im, double* work, bool inverse,
                     bool stopIfLarge = false) {
-  if (inverse) return runMixedRadix(plan, im, re, work, vectorKernels(), stopIfLarge);
-  return runMixedRadix(plan, re, im, work, vectorKernels(), stopIfLarge);
+  if (inverse) return runMixedRadix(plan, im, re, work, mixedBuild(), stopIfLarge);
+  return runMixedRadix(plan, re, im, work, mixedBuild(), stopIfLarge);
 }
 
 // The convolution length of the chirp-z algorithm for n points: of the lengths from 2n - 1 to
@@ -880,6 +909,18 @@ bool interleavedInRange(const double* in, double* out, std::size_t n, bool check
   return ok;
 }
 
+// The self-sorting passes' first work array in a scratch area that starts on a page and holds a
+// page more than they need: half a page past `out` in the low twelve bits of the address (the
+// second array is half a page further, so that it lies where `out` does). The passes load from
+// one array while they store to another, and where a load's address agrees in its low twelve
+// bits with a store still under way a few lines before it, Intel's processors hold the load
+// back as if it read what the store writes: with `out`, which serves as a work array, 64 to
+// 448 bytes past the first array's place in the page, 2,048 points took 12 per cent longer
+// (Xeon of family 6, model 167), and which place a caller's array had varied between runs.
+double* workPlacedFor(double* scratch, const void* out) {
+  return scratch + (reinterpret_cast<std::uintptr_t>(out) + 2048) % 4096 / 64 * kLineDoubles;
+}
+
 // The self-sorting passes run from 16 values on, through two work arrays of 2n doubles each:
 // nothing when memory is short, false where they stopped at a large input.
 std::optional<bool> splitPasses(double* re, double* im, std::size_t n, bool inverse, double scale,
@@ -903,9 +944,10 @@ std::optional<bool> interleavedPasses(const double* in, double* out, std::size_t
   if (n >= 16) {
     const auto plan = selfSortingPlan(n);
     if (!plan) return std::nullopt;
-    ScratchUse work(4 * n + kSelfSortingApart);
+    ScratchUse work(4 * n + kSelfSortingApart + kPageDoubles);
     if (!work.data) return std::nullopt;
-    return kernels().selfSortingInterleaved(*plan, in, out, work.data, inverse, scale, stopIfLarge);
+    return kernels().selfSortingInterleaved(*plan, in, out, workPlacedFor(work.data, out), inverse, scale,
+                                            stopIfLarge);
   }
   const auto plan = radix4Plan(n);
   if (!plan) return std::nullopt;
@@ -1144,7 +1186,7 @@ bool transformPairs(const double* in, double* out, std::size_t n, bool inverse, 
           if (!plan) return std::nullopt;
           ScratchUse work(mixedWorkDoubles(n));
           if (!work.data) return std::nullopt;
-          if (!runMixedRadixInterleaved(*plan, from, to, inverse, work.data, vectorKernels(), stop)) return false;
+          if (!runMixedRadixInterleaved(*plan, from, to, inverse, work.data, mixedBuild(), stop)) return false;
           if (divideByN) divideBy(to, nullptr, n);
           return true;
         });
@@ -1160,10 +1202,55 @@ bool transformPairs(const double* in, double* out, std::size_t n, bool inverse, 
       });
 }
 
+namespace {
+
+// x times 2^power with one rounding for any power, also one that no double holds (the shifts of
+// a convolution add up to as much as 2,100).
+void byPowerOfTwo(double* x, std::size_t count, int power) {
+  if (power >= -1022 && power <= 1023) {
+    timesPowerOfTwo(x, count, power);
+    return;
+  }
+  for (std::size_t k = 0; k < count; ++k) x[k] = std::ldexp(x[k], power);
+}
+
+// The powers of two by which a convolution over n = 2^log2n points takes its two signals down
+// (0, 0: none) so that no sum or product on the way passes the largest double: a's and b's
+// transforms grow their largest magnitudes A and B by up to 2n, their product to 2 n^2 A B and
+// the inverse's sums to 2 n^3 A B, where the result, divided by n, is at most 2 n A B. Where
+// any of those could pass 2^1022, both are taken down (or up) to below 1: the result and b's
+// transform are then the ordinary ones times a power of two, inf only where they pass the
+// largest double themselves. A vector pass over the four arrays settles the common case, no
+// value past the square root of what the product allows.
+std::pair<int, int> convolutionShifts(const double* ar, const double* ai, const double* br, const double* bi,
+                                      std::size_t n, int log2n) {
+  constexpr int kSafe = 1022;
+  const double screen = std::ldexp(1.0, (kSafe - 3 - 3 * log2n) / 2);
+  const auto past = [&](const double* x) { return kernels().anyPast(x, n, screen); };
+  if (!past(ar) && !past(ai) && !past(br) && !past(bi)) return {0, 0};
+  const auto exponent = [n](const double* re, const double* im) {
+    int e = 0;
+    std::frexp(std::max(largestOf(re, n), largestOf(im, n)), &e);
+    return e;  // the largest magnitude lies below 2^e (0 for none)
+  };
+  const int ea = exponent(ar, ai), eb = exponent(br, bi);
+  if (ea + log2n + 1 <= kSafe && eb + log2n + 1 <= kSafe && ea + eb + 3 * log2n + 1 <= kSafe) return {0, 0};
+  return {ea, eb};
+}
+
+}  // namespace
+
 bool convolveSplit(double* ar, double* ai, double* br, double* bi, std::size_t n) {
   if (n == 0) return true;
   const auto plan = radix4Plan(n);
   if (!plan) return false;
+  const auto [shiftA, shiftB] = convolutionShifts(ar, ai, br, bi, n, plan->log2n);
+  if (shiftA || shiftB) {
+    byPowerOfTwo(ar, n, -shiftA);
+    byPowerOfTwo(ai, n, -shiftA);
+    byPowerOfTwo(br, n, -shiftB);
+    byPowerOfTwo(bi, n, -shiftB);
+  }
   forwardLevels(*plan, ar, ai, false);
   forwardLevels(*plan, br, bi, false);
   multiply(ar, ai, br, bi, n);
@@ -1174,6 +1261,12 @@ bool convolveSplit(double* ar, double* ai, double* br, double* bi, std::size_t n
     ai[k] *= inv;
   }
   reorderSplit(br, bi, plan->log2n, 1.0);
+  if (shiftA || shiftB) {
+    byPowerOfTwo(ar, n, shiftA + shiftB);
+    byPowerOfTwo(ai, n, shiftA + shiftB);
+    byPowerOfTwo(br, n, shiftB);
+    byPowerOfTwo(bi, n, shiftB);
+  }
   return true;
 }
 

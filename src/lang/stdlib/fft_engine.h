@@ -1,6 +1,6 @@
 #pragma once
 // The transform engine behind both Fourier engines of the language (`cfft` and `fft_czt`):
-// self-sorting radix-8 and radix-4 passes with vector code that read and write the caller's
+// self-sorting passes of radix 16, 8 and 4 with vector code that read and write the caller's
 // interleaved (and shorter split) arrays directly, in-place radix-4 levels on longer split
 // arrays, mixed-radix passes (fft_mixed.h) for lengths with factors 2, 3 and 5, Rader's algorithm
 // for the primes one past such a length, and Bluestein's chirp-z algorithm on either for the
@@ -39,7 +39,9 @@ bool chirpZ(double* re, double* im, std::size_t n, bool inverse, bool divideByN)
 bool transformPairs(const double* in, double* out, std::size_t n, bool inverse, bool divideByN);
 
 // Circular convolution of a with b over n (a power of two) points into a, divided by n; b is
-// left holding its forward transform.
+// left holding its forward transform. Signals whose transforms or product would pass the largest
+// double on the way are taken down first, so that a result (or b's transform) is inf only where
+// it passes the largest double itself.
 bool convolveSplit(double* ar, double* ai, double* br, double* bi, std::size_t n);
 
 // Drops every kept table and this thread's work arrays (tests compare fresh and kept plans).

@@ -135,9 +135,35 @@ namespace mixed_avx2 {
 #pragma GCC pop_options
 #endif
 
-bool runMixedRadix(const MixedRadixPlan& plan, double* re, double* im, double* work, bool vector, bool stopIfLarge) {
-  if (vector)
-    return mixed_avx2::runPasses(plan, mixed_avx2::SplitIO{re, im}, mixed_avx2::SplitIO{re, im}, work, stopIfLarge);
+// The same passes for processors with AVX-512 (MixedBuild).
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,fma,avx512f,avx512vl"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2,fma,avx512f,avx512vl")
+#endif
+namespace mixed_avx512 {
+#define PV_MIXED_FMA 1
+#include "lang/stdlib/fft_mixed_passes.inc"
+#undef PV_MIXED_FMA
+}  // namespace mixed_avx512
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+bool runMixedRadix(const MixedRadixPlan& plan, double* re, double* im, double* work, MixedBuild build,
+                   bool stopIfLarge) {
+  switch (build) {
+    case MixedBuild::avx512:
+      return mixed_avx512::runPasses(plan, mixed_avx512::SplitIO{re, im}, mixed_avx512::SplitIO{re, im}, work,
+                                     stopIfLarge);
+    case MixedBuild::avx2:
+      return mixed_avx2::runPasses(plan, mixed_avx2::SplitIO{re, im}, mixed_avx2::SplitIO{re, im}, work, stopIfLarge);
+    case MixedBuild::portable:
+      break;
+  }
   return mixed_portable::runPasses(plan, mixed_portable::SplitIO{re, im}, mixed_portable::SplitIO{re, im}, work,
                                    stopIfLarge);
 }
@@ -145,11 +171,18 @@ bool runMixedRadix(const MixedRadixPlan& plan, double* re, double* im, double* w
 namespace {
 
 template <bool Swap>
-bool interleavedPasses(const MixedRadixPlan& plan, const double* in, double* out, double* work, bool vector,
+bool interleavedPasses(const MixedRadixPlan& plan, const double* in, double* out, double* work, MixedBuild build,
                        bool stopIfLarge) {
-  if (vector)
-    return mixed_avx2::runPasses(plan, mixed_avx2::InterleavedIO<Swap, const double*>{in},
-                                 mixed_avx2::InterleavedIO<Swap>{out}, work, stopIfLarge);
+  switch (build) {
+    case MixedBuild::avx512:
+      return mixed_avx512::runPasses(plan, mixed_avx512::InterleavedIO<Swap, const double*>{in},
+                                     mixed_avx512::InterleavedIO<Swap>{out}, work, stopIfLarge);
+    case MixedBuild::avx2:
+      return mixed_avx2::runPasses(plan, mixed_avx2::InterleavedIO<Swap, const double*>{in},
+                                   mixed_avx2::InterleavedIO<Swap>{out}, work, stopIfLarge);
+    case MixedBuild::portable:
+      break;
+  }
   return mixed_portable::runPasses(plan, mixed_portable::InterleavedIO<Swap, const double*>{in},
                                    mixed_portable::InterleavedIO<Swap>{out}, work, stopIfLarge);
 }
@@ -157,9 +190,9 @@ bool interleavedPasses(const MixedRadixPlan& plan, const double* in, double* out
 }  // namespace
 
 bool runMixedRadixInterleaved(const MixedRadixPlan& plan, const double* in, double* out, bool inverse, double* work,
-                              bool vector, bool stopIfLarge) {
-  if (inverse) return interleavedPasses<true>(plan, in, out, work, vector, stopIfLarge);
-  return interleavedPasses<false>(plan, in, out, work, vector, stopIfLarge);
+                              MixedBuild build, bool stopIfLarge) {
+  if (inverse) return interleavedPasses<true>(plan, in, out, work, build, stopIfLarge);
+  return interleavedPasses<false>(plan, in, out, work, build, stopIfLarge);
 }
 
 }  // namespace pravella::fft

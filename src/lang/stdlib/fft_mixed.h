@@ -50,15 +50,23 @@ constexpr std::size_t mixedWorkDoubles(std::size_t n) { return 4 * n + 3 * kMixe
 // sum of squares costs two products a value on values the first pass has in registers.
 constexpr double kSquaresPast = 0x1p1000;
 
+// Which build of the passes runs: for any x86-64, for AVX2 with FMA, or the same four-lane code
+// for AVX-512, whose 32 vector registers hold a pass of 5 or 8 without spilling values to the
+// stack (the AVX2 build spills; on a Xeon of family 6, model 167, the AVX-512 build took 18 per
+// cent less time at 1,000 points out of place, 14 per cent less at 6,000). The engine picks the
+// one that matches its own kernels.
+enum class MixedBuild { portable, avx2, avx512 };
+
 // The forward transform (e^(-2 pi i j k / n)) in place on split arrays, through
-// mixedWorkDoubles(n) doubles of `work`; the inverse is the forward one with the two arrays exchanged. `vector` picks the
-// AVX2 build of the passes. With `stopIfLarge`, an input whose squares pass kSquaresPast stops
-// it after the first pass (false), with the values as they were.
-bool runMixedRadix(const MixedRadixPlan& plan, double* re, double* im, double* work, bool vector, bool stopIfLarge);
+// mixedWorkDoubles(n) doubles of `work`; the inverse is the forward one with the two arrays
+// exchanged. With `stopIfLarge`, an input whose squares pass kSquaresPast stops it after the
+// first pass (false), with the values as they were.
+bool runMixedRadix(const MixedRadixPlan& plan, double* re, double* im, double* work, MixedBuild build,
+                   bool stopIfLarge);
 
 // The same on n interleaved (real, imaginary) pairs, forward or inverse, from `in` to `out`
 // (which may be the same pairs): the first pass reads `in`, the last writes `out`.
 bool runMixedRadixInterleaved(const MixedRadixPlan& plan, const double* in, double* out, bool inverse, double* work,
-                              bool vector, bool stopIfLarge);
+                              MixedBuild build, bool stopIfLarge);
 
 }  // namespace pravella::fft

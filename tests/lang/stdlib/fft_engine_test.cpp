@@ -89,10 +89,10 @@ class KernelSets : public testing::TestWithParam<KernelSet> {
 
 TEST_P(KernelSets, EverySizeClassMatchesTheDirectTransform) {
   // 1 and 2; powers of two on the scalar path (< 16), the vector path with an even and an odd
-  // number of levels, and past one cache block (2^14); primes and products of small primes
-  // through the chirp-z path.
-  for (std::size_t n : {1,  2,  4,  8,  16,  32,   64,   128, 512, 2048, 4096, 32768, 3,    5,    7,
-                        13, 17, 31, 97, 257, 1021, 2053, 6,   12,  60,   100,  360,   1000, 1536, 3000}) {
+  // number of levels and every mix of its passes (those of 16 with the AVX-512 kernels), and
+  // past one cache block (2^14); primes and products of small primes through the chirp-z path.
+  for (std::size_t n : {1,    2,    4,    8,    16,   32, 64, 128, 256, 512,  1024, 2048, 4096, 8192, 32768, 3,  5,
+                        7,    13,   17,   31,   97,   257, 1021, 2053, 6, 12, 60, 100, 360, 1000, 1536, 3000}) {
     const std::vector<cd> x = randomSignal(n, static_cast<unsigned>(n));
     const bool pow2 = (n & (n - 1)) == 0;
     // The direct transform of 32768 points takes too long; its transform is checked by the
@@ -132,7 +132,8 @@ double* placed(std::vector<double>& v, std::size_t offset) {
 }
 
 TEST_P(KernelSets, InterleavedArraysAtEveryPlacementMatchTheDirectTransform) {
-  // Every mix of passes (4 4, 4 8, 8 8, 4 4 8, 8 4 8, 8 8 8, 8 4 4 8, 8 4 8 8), with input and
+  // Every mix of passes (4 4, 4 8, 8 8, 4 4 8, 8 4 8, 8 8 8, 8 4 4 8, 8 4 8 8; with the AVX-512
+  // kernels 16 8, 16 16, 16 8 8 and 16 8 16 in place of some), with input and
   // output on a 32-byte boundary, 16 bytes past one (the shifted path) or 8 past one, apart or
   // the same array, scaled by 1/2 and by 1/n (which the first pass's kept roots apply); the
   // values around the output stay as they were.
@@ -234,6 +235,50 @@ TEST_P(KernelSets, CircularConvolutionMatchesTheDirectSum) {
     const double tol = 1e-13 * std::sqrt(static_cast<double>(n)) * (1 + std::log2(static_cast<double>(n)));
     EXPECT_LT(maxError(gotA, want), tol * std::sqrt(static_cast<double>(n))) << n;
     EXPECT_LT(maxError(gotB, dft(b, -1)), tol) << n;
+  }
+}
+
+TEST_P(KernelSets, CircularConvolutionOfValuesNearTheLargestDoubleGivesTheResultTheyScaleTo) {
+  // The transforms of a and b grow their values by up to 2n, their product and the inverse's
+  // sums to 2 n^3 times the two largest: signals times 2^pa and 2^pb give the ordinary results
+  // times 2^(pa + pb) (b's transform times 2^pb), bit for bit, where those fit, though at 2,048
+  // points a sum on the way passed the largest double (a's own transform at 2^1020, the
+  // inverse's sums at 2^1005 and at 2^503 and 2^502); a result past the largest double is inf,
+  // not NaN. Below the vector path and on it.
+  struct Split {
+    std::vector<double> ar, ai, br, bi;
+  };
+  for (std::size_t n : {8, 2048}) {
+    // Real parts about 1/2, so that bin 0 of each transform grows by n / 2.
+    std::vector<cd> x = randomSignal(n, 21), y = randomSignal(n, 22);
+    for (std::vector<cd>* v : {&x, &y})
+      for (cd& c : *v) c = {0.5 + 0.5 * c.real(), 0.5 * c.imag()};
+    const auto convolved = [&](int pa, int pb) {
+      Split s;
+      for (std::size_t k = 0; k < n; ++k) {
+        s.ar.push_back(std::ldexp(x[k].real(), pa));
+        s.ai.push_back(std::ldexp(x[k].imag(), pa));
+        s.br.push_back(std::ldexp(y[k].real(), pb));
+        s.bi.push_back(std::ldexp(y[k].imag(), pb));
+      }
+      EXPECT_EQ(high_speed_convolution(s.ar.data(), s.ai.data(), s.br.data(), s.bi.data(), static_cast<int>(n)), 1);
+      return s;
+    };
+    const Split plain = convolved(0, 0);
+    for (const auto& [pa, pb] : {std::pair{1005, 0}, {1020, -15}, {503, 502}, {-600, 600}}) {
+      const Split big = convolved(pa, pb);
+      for (std::size_t k = 0; k < n; ++k) {
+        ASSERT_EQ(big.ar[k], std::ldexp(plain.ar[k], pa + pb)) << n << " 2^" << pa << " 2^" << pb << " at " << k;
+        ASSERT_EQ(big.ai[k], std::ldexp(plain.ai[k], pa + pb)) << n << " 2^" << pa << " 2^" << pb << " at " << k;
+        ASSERT_EQ(big.br[k], std::ldexp(plain.br[k], pb)) << n << " 2^" << pa << " 2^" << pb << " b at " << k;
+        ASSERT_EQ(big.bi[k], std::ldexp(plain.bi[k], pb)) << n << " 2^" << pa << " 2^" << pb << " b at " << k;
+      }
+    }
+    const Split past = convolved(1000, 1000);
+    for (std::size_t k = 0; k < n; ++k) {
+      ASSERT_TRUE(std::isinf(past.ar[k]) && std::isinf(past.ai[k])) << n << " at " << k;
+      ASSERT_EQ(std::signbit(past.ar[k]), std::signbit(plain.ar[k])) << n << " at " << k;
+    }
   }
 }
 
