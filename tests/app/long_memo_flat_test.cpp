@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
@@ -114,6 +116,68 @@ TEST(LongMemoLaidOutByParagraph, ATablePutInGivesItQtsLayoutAndCtrlEndStillGoesT
   QTextDocument saved;
   ASSERT_TRUE(pravella::readRichTextFile(longMemoPath(), saved));
   EXPECT_TRUE(saved.toPlainText().endsWith(QStringLiteral(" q") + kWord));
+}
+
+// The scroll bar's thumb dragged far down just after the memo is read in, while the paragraphs
+// above are still measured: the view stays on its lines as they are laid out, and a click and
+// a word typed land on the line shown under the mouse.
+[[noreturn]] void dragThenClick() {
+  // In a font of its own, not the memo's: the heights first estimated are some way off.
+  QString text;
+  for (int i = 1; i <= 300000; ++i)
+    text += QStringLiteral("Line %1 the quick brown fox jumps over\n").arg(i, 6, 10, QLatin1Char('0'));
+  QTextDocument document;
+  QTextCharFormat courier;
+  courier.setFontFamilies({QStringLiteral("Courier")});
+  courier.setFontPointSize(10);
+  QTextCursor(&document).insertText(text, courier);
+  const std::unique_ptr<pravella::Application> application = startOnALongMemo(document);
+  mainTextView* memo = application->window().documentView();
+  pravella::FlatTextLayout* flat = flatLayoutOf(memo);
+  if (!flat) std::_Exit(5);
+  QApplication::processEvents();
+  if (flat->laidOutWhole()) std::_Exit(6);
+  QScrollBar* bar = memo->verticalScrollBar();
+  const QPoint thumb(bar->width() / 2, bar->width() + 3);
+  const QPoint far(thumb.x(), bar->height() * 6 / 10);
+  QTest::mousePress(bar, Qt::LeftButton, {}, thumb);
+  QTest::mouseMove(bar, far);
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, far);
+  QApplication::processEvents();
+  const QPoint middle = memo->viewport()->rect().center();
+  const int shown = memo->cursorForPosition(middle).blockNumber();
+  if (shown < 100000) std::_Exit(7);
+  for (int step = 0; step < 20 && !flat->laidOutWhole(); ++step) {
+    flat->takeWork();
+    if (!pravella::test::becomesTrue([flat] { return flat->takeWork().laidOut > 0 || flat->laidOutWhole(); }, 60000))
+      std::_Exit(8);
+    QApplication::processEvents();
+    const int now = memo->cursorForPosition(middle).blockNumber();
+    if (std::abs(now - shown) > 3) {
+      std::fprintf(stderr, "step %d: shown %d now %d\n", step, shown, now);
+      std::_Exit(9);
+    }
+  }
+  QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, middle);
+  QTest::keyClicks(memo, kWord);
+  const QTextBlock typedInto = memo->textCursor().block();
+  if (std::abs(typedInto.blockNumber() - shown) > 3 || !typedInto.text().contains(kWord)) {
+    std::fprintf(stderr, "shown %d, typed into %d\n", shown, typedInto.blockNumber());
+    std::_Exit(10);
+  }
+  ::alarm(600);
+  ::raise(SIGTERM);
+  std::_Exit(application->exec());
+}
+
+TEST(LongMemoLaidOutByParagraph, AViewDraggedFarDownStaysOnItsLinesAndAClickLandsOnTheLineShown) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  passHomeToChild();
+  EXPECT_EXIT(dragThenClick(), testing::ExitedWithCode(0), "");
+  forgetChildHome();
+  QTextDocument saved;
+  ASSERT_TRUE(pravella::readRichTextFile(longMemoPath(), saved));
+  EXPECT_EQ(saved.toPlainText().count(kWord), 1);
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include <QByteArray>
 #include <QFileInfo>
+#include <QAbstractTextDocumentLayout>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QUrl>
 
@@ -60,12 +64,12 @@ class LinkClickFilter : public QObject {
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::MouseButtonPress) {
       auto* mouse = static_cast<QMouseEvent*>(event);
-      pressed_ = mouse->button() == Qt::LeftButton ? view_->anchorAt(mouse->position().toPoint()) : QString();
+      pressed_ = mouse->button() == Qt::LeftButton ? linkUnder(*view_, mouse->position().toPoint()) : QString();
     } else if (event->type() == QEvent::MouseButtonRelease) {
       auto* mouse = static_cast<QMouseEvent*>(event);
       const QString pressed = std::exchange(pressed_, QString());
       if (mouse->button() != Qt::LeftButton || pressed.isEmpty() || view_->textCursor().hasSelection()) return false;
-      if (view_->anchorAt(mouse->position().toPoint()) != pressed) return false;
+      if (linkUnder(*view_, mouse->position().toPoint()) != pressed) return false;
       // After the view has seen the release, so that its own handling is done first.
       QMetaObject::invokeMethod(this, [this, pressed] { follow_(pressed); }, Qt::QueuedConnection);
     } else if (event->type() == QEvent::MouseButtonDblClick) {
@@ -81,6 +85,20 @@ class LinkClickFilter : public QObject {
 };
 
 }  // namespace
+
+QString linkUnder(const QTextEdit& view, QPoint point) {
+  const QScrollBar* across = view.horizontalScrollBar();
+  const int left = view.isRightToLeft() ? across->maximum() - across->value() : across->value();
+  const QPointF inDocument(point.x() + left, point.y() + view.verticalScrollBar()->value());
+  const QTextDocument* doc = view.document();
+  const int at = doc->documentLayout()->hitTest(inDocument, Qt::ExactHit);
+  if (at < 0) return {};
+  // The character after that place, as Qt's own lookup takes it.
+  const QTextBlock block = doc->findBlock(at);
+  for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+    if (it.fragment().contains(at)) return it.fragment().charFormat().anchorHref();
+  return {};
+}
 
 void followLinksOnClick(QTextEdit* view, std::function<void(const QString& value)> follow) {
   view->viewport()->installEventFilter(new LinkClickFilter(view, std::move(follow)));

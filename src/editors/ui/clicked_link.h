@@ -2,6 +2,7 @@
 // A click on a link of a memo: programs, dictionary entries, files and web pages. One behaviour
 // for every memo view; each view's controller says whom it asks.
 
+#include <QPoint>
 #include <QString>
 #include <functional>
 
@@ -29,6 +30,13 @@ QString percentDecoded(const QString& value);
 
 // Follows the clicked link value. Always true: every value is handled.
 bool followClickedLink(const QString& value, const LinkAskers& askers);
+
+// The link under `point` (in the viewport of `view`), or an empty text. Qt's own anchorAt looks
+// for the paragraph under the point by asking every paragraph from the first for its place: a
+// layout that measures paragraphs as they are asked for (a long memo's, flat_text_layout.h)
+// would lay out everything above the point at each click, and place the click by heights it
+// had not painted with.
+QString linkUnder(const QTextEdit& view, QPoint point);
 
 // A single click (press and release on the same link, no selection made) on a link of the view
 // calls `follow` with the link's value; the click also places the caret as usual.

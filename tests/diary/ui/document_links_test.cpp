@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "diary/diary_globals.h"
+#include "editors/ui/flat_text_layout.h"
 #include "editors/web_launch.h"
 
 namespace {
@@ -235,6 +236,31 @@ TEST_F(DocumentLinks, AClickOnALinkOnTheMemoSheetFollowsItToo) {
   QTest::mouseClick(sheet->viewport(), Qt::LeftButton, Qt::NoModifier, sheet->cursorRect(c).center());
   QTest::qWait(20);
   EXPECT_EQ(opened, QStringList{"xdg-open https://example.com/y in 28"});
+}
+
+// Far down a long memo laid out by paragraph, scrolled there: the link under the click is
+// found from the paragraph hit, the paragraphs above still waiting for their layout.
+TEST_F(DocumentLinks, AClickOnALinkFarDownALongMemoLaidOutByParagraphFollowsIt) {
+  showMemo("x");
+  memo()->setPlainText(QStringLiteral("a line\n").repeated(100000));
+  QTextCursor end(memo()->document());
+  end.movePosition(QTextCursor::End);
+  end.insertHtml("see <a href=\"https://example.com/z\">the page</a> now");
+  auto* flat = new pravella::FlatTextLayout(memo()->document());
+  memo()->document()->setDocumentLayout(flat);
+  memo()->setFocus();
+  QTest::keyClick(memo(), Qt::Key_End, Qt::ControlModifier);
+  ASSERT_FALSE(flat->laidOutWhole());
+  opened.clear();
+  QTextCursor c(memo()->document());
+  c.setPosition(memo()->document()->characterCount() - 10);
+  const QPoint at = memo()->cursorRect(c).center();
+  ASSERT_TRUE(memo()->viewport()->rect().contains(at));
+  QTest::mouseClick(memo()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !opened.isEmpty(); }));
+  EXPECT_EQ(opened, QStringList{"xdg-open https://example.com/z in 28"});
+  // Nothing above the link was laid out for the click.
+  EXPECT_FALSE(flat->laidOutWhole());
 }
 
 }  // namespace
