@@ -30,6 +30,9 @@ struct MixedRadixPlan {
   // each group of four p (the last one filled up) and each j, four real parts and four imaginary
   // ones.
   bool firstVector = false;
+  // From this pass on (0: none), the passes run one block of kBlockLanes neighbouring q at a time,
+  // all of them over a block before the next (blockedPasses in fft_mixed_passes.inc).
+  int blockFrom = 0;
   PageArray tw;
 
   std::size_t bytes() const { return tw.size() * sizeof(double); }
@@ -42,6 +45,15 @@ std::shared_ptr<MixedRadixPlan> makeMixedRadixPlan(std::size_t n);
 // cache lines past the one before, so that no two of them sit at the same cache sets.
 constexpr std::size_t kMixedApart = 24;
 constexpr std::size_t mixedWorkDoubles(std::size_t n) { return 4 * n + 3 * kMixedApart; }
+
+// Long lengths run their later passes by blocks of this many neighbouring q (a cache line of
+// each part) in two small compact arrays, so that those passes read and write the cache, not
+// the memory: 100,000 points stream 3.2 MB of work arrays a pass, and their seven passes each
+// took twice as long as one that stays in the cache. A block's values keep the passes' order of
+// operations, so the results are the same to the bit. The compact arrays of a block hold at
+// most kBlockDoubles doubles each.
+constexpr std::size_t kBlockLanes = 8;
+constexpr std::size_t kBlockDoubles = 1 << 15;
 
 // The sum of the squares of a transform's input past which the direct passes (these and the
 // self-sorting ones of powers of two) stop after their first pass when asked to, before any
