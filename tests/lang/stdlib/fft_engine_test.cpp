@@ -286,9 +286,10 @@ TEST_P(KernelSets, CircularConvolutionOfValuesNearTheLargestDoubleGivesTheResult
 TEST_P(KernelSets, MixedRadixAndShortChirpLengthsMatchTheDirectTransform) {
   // Lengths with factors 2, 3 and 5 take the mixed-radix passes directly (every radix, alone and
   // mixed: 6 = 2 3, 15 = 3 5, 45 = 3 3 5, 80 = 4 4 5, 96 = 8 4 3, 360 = 8 3 3 5, 1000 = 8 5 5 5,
-  // 62500 = 4 5^6, 100000 = 8 4 5^5 with the last five by blocks); the primes 99991 the chirp-z algorithm over a length with factors 2, 3 and
-  // 5, 4099 over a power of two; the primes whose n - 1 has factors 2, 3 and 5 only Rader's
-  // algorithm over n - 1 points (7, 11 and 2161 mixed, 17 and 65537 a power of two). Up to 4099
+  // 62500 = 4 5^6, 100000 = 8 4 5^5 with the last five by blocks); the primes 99991 the chirp-z
+  // algorithm over a length with factors 2, 3 and 5, 4099 over a power of two; the primes whose
+  // n - 1 has factors 2, 3 and 5 only Rader's algorithm over n - 1 points (7, 11 and 2161 mixed,
+  // 17 and 65537 a power of two). Up to 4099
   // every bin against the direct transform, beyond it a spread of bins, both directions and the
   // round trip.
   for (std::size_t n : {6, 15, 45, 80, 96, 360, 1000, 4099, 62500, 100000, 65537, 99991, 7, 11, 17, 2161}) {
