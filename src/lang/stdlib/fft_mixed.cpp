@@ -75,6 +75,19 @@ std::shared_ptr<MixedRadixPlan> makeMixedRadixPlan(std::size_t n) {
     total += 2 * static_cast<std::size_t>(plan->radix[i] - 1) * m;
     L /= static_cast<std::size_t>(plan->radix[i]);
   }
+  // The first pass from which a block of kBlockLanes q, over the length left, fits the compact
+  // arrays; at least two passes must be left for it to pay, and the stride then must be at
+  // least 4 kBlockLanes, so that the compact arrays fit in the second pair of work arrays.
+  if (2 * n > kBlockDoubles) {
+    std::size_t s = 1;
+    for (int i = 0; i + 2 < plan->passes; ++i) {
+      s *= static_cast<std::size_t>(plan->radix[i]);
+      if (s % kBlockLanes == 0 && s >= 4 * kBlockLanes && 2 * kBlockLanes * (n / s) <= kBlockDoubles) {
+        plan->blockFrom = i + 1;
+        break;
+      }
+    }
+  }
   plan->tw.assign(total, 0.0, 16);
   // Every root is w_n^k with k reduced mod n and taken from the nearer of the axes, so that
   // each is as accurate as one cos or sin.

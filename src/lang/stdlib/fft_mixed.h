@@ -30,6 +30,10 @@ struct MixedRadixPlan {
   // each group of four p (the last one filled up) and each j, four real parts and four imaginary
   // ones.
   bool firstVector = false;
+  // From this pass on (0: none), the passes run one block of kBlockLanes neighbouring q at a time,
+  // all of them over a block before the next; the pass before writes by blocks (runPasses in
+  // fft_mixed_passes.inc).
+  int blockFrom = 0;
   PageArray tw;
 
   std::size_t bytes() const { return tw.size() * sizeof(double); }
@@ -42,6 +46,18 @@ std::shared_ptr<MixedRadixPlan> makeMixedRadixPlan(std::size_t n);
 // cache lines past the one before, so that no two of them sit at the same cache sets.
 constexpr std::size_t kMixedApart = 24;
 constexpr std::size_t mixedWorkDoubles(std::size_t n) { return 4 * n + 3 * kMixedApart; }
+
+// Long lengths run their later passes by blocks of this many neighbouring q, each block through
+// all of them before the next, in two compact arrays that stay in the cache (the pass before
+// writes each block's values together): at 100,000 points every pass over the whole length
+// streams 3.2 MB of work arrays and took about twice as long as one that stays in the cache, and
+// of seven passes five now run by blocks. A block's values go through the same operations in
+// the same order, so the results are the same to the bit. Each compact pair of split arrays
+// holds at most kBlockDoubles doubles (512 kB; on a Xeon of family 6, model 167, with 2 MB of
+// level-2 cache a core, pairs a quarter as large, which block 100,000 points after three passes,
+// not two, took 6 to 10 per cent longer out of place, and blocks of 4 or 16 q longer still).
+constexpr std::size_t kBlockLanes = 8;
+constexpr std::size_t kBlockDoubles = 1 << 16;
 
 // The sum of the squares of a transform's input past which the direct passes (these and the
 // self-sorting ones of powers of two) stop after their first pass when asked to, before any

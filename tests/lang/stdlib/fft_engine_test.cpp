@@ -20,6 +20,7 @@
 
 #include "lang/stdlib/czt.h"
 #include "lang/stdlib/fft.h"
+#include "lang/stdlib/fft_mixed.h"
 #include "lang/stdlib/random_signal.h"
 
 namespace {
@@ -285,12 +286,13 @@ TEST_P(KernelSets, CircularConvolutionOfValuesNearTheLargestDoubleGivesTheResult
 TEST_P(KernelSets, MixedRadixAndShortChirpLengthsMatchTheDirectTransform) {
   // Lengths with factors 2, 3 and 5 take the mixed-radix passes directly (every radix, alone and
   // mixed: 6 = 2 3, 15 = 3 5, 45 = 3 3 5, 80 = 4 4 5, 96 = 8 4 3, 360 = 8 3 3 5, 1000 = 8 5 5 5,
-  // 62500 = 4 5^6); the primes 99991 the chirp-z algorithm over a length with factors 2, 3 and
-  // 5, 4099 over a power of two; the primes whose n - 1 has factors 2, 3 and 5 only Rader's
-  // algorithm over n - 1 points (7, 11 and 2161 mixed, 17 and 65537 a power of two). Up to 4099
+  // 62500 = 4 5^6, 100000 = 8 4 5^5 with the last five by blocks); the primes 99991 the chirp-z
+  // algorithm over a length with factors 2, 3 and 5, 4099 over a power of two; the primes whose
+  // n - 1 has factors 2, 3 and 5 only Rader's algorithm over n - 1 points (7, 11 and 2161 mixed,
+  // 17 and 65537 a power of two). Up to 4099
   // every bin against the direct transform, beyond it a spread of bins, both directions and the
   // round trip.
-  for (std::size_t n : {6, 15, 45, 80, 96, 360, 1000, 4099, 62500, 65537, 99991, 7, 11, 17, 2161}) {
+  for (std::size_t n : {6, 15, 45, 80, 96, 360, 1000, 4099, 62500, 100000, 65537, 99991, 7, 11, 17, 2161}) {
     const std::vector<cd> x = randomSignal(n, static_cast<unsigned>(n) + 1);
     const double tol = 1e-13 * std::sqrt(static_cast<double>(n)) * (1 + std::log2(static_cast<double>(n)));
     const std::vector<cd> forward = viaFftCzt(x, 1);
@@ -438,6 +440,45 @@ INSTANTIATE_TEST_SUITE_P(Fft, KernelSets, testing::Values(KernelSet::best, Kerne
                                   : info.param == KernelSet::avx2 ? "Avx2"
                                                                   : "Portable";
                          });
+
+TEST(FftMixedPasses, PassesByBlocksGiveTheSameBitsAsPassesOverTheWholeLength) {
+  // Long lengths run their later passes by blocks (fft_mixed.h): 100,000 = 8 4 5^5 from the
+  // third pass on (the second writes by blocks), 61,440 = 8^4 3 5 from the third, 625,000 =
+  // 8 5^7 from the fourth (one pass over the whole length between the first and the one that
+  // writes by blocks). The same plan with no blocks gives the same bits, split in place and
+  // interleaved out of place in both directions, in every build of the passes the processor has.
+  using namespace pravella::fft;
+  std::vector<MixedBuild> builds = {MixedBuild::portable};
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) builds.push_back(MixedBuild::avx2);
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) builds.push_back(MixedBuild::avx512);
+  for (const auto& [n, from] : std::vector<std::pair<std::size_t, int>>{{100000, 2}, {61440, 2}, {625000, 3}}) {
+    const auto blocked = makeMixedRadixPlan(n);
+    ASSERT_EQ(blocked->blockFrom, from) << n;
+    const auto whole = makeMixedRadixPlan(n);
+    whole->blockFrom = 0;
+    const std::vector<cd> x = randomSignal(n, static_cast<unsigned>(n) + 5);
+    std::vector<double> in(2 * n), re(n), im(n);
+    for (std::size_t k = 0; k < n; ++k) {
+      in[2 * k] = re[k] = x[k].real();
+      in[2 * k + 1] = im[k] = x[k].imag();
+    }
+    std::vector<double> work(mixedWorkDoubles(n));
+    for (MixedBuild build : builds) {
+      std::vector<double> re1 = re, im1 = im, re2 = re, im2 = im;
+      runMixedRadix(*blocked, re1.data(), im1.data(), work.data(), build, false);
+      runMixedRadix(*whole, re2.data(), im2.data(), work.data(), build, false);
+      EXPECT_EQ(std::memcmp(re1.data(), re2.data(), n * sizeof(double)), 0) << n << " split";
+      EXPECT_EQ(std::memcmp(im1.data(), im2.data(), n * sizeof(double)), 0) << n << " split";
+      for (bool inverse : {false, true}) {
+        std::vector<double> out1(2 * n), out2(2 * n);
+        runMixedRadixInterleaved(*blocked, in.data(), out1.data(), inverse, work.data(), build, false);
+        runMixedRadixInterleaved(*whole, in.data(), out2.data(), inverse, work.data(), build, false);
+        EXPECT_EQ(std::memcmp(out1.data(), out2.data(), 2 * n * sizeof(double)), 0)
+            << n << (inverse ? " inverse" : " forward");
+      }
+    }
+  }
+}
 
 TEST(FftEngine, KeptTablesGiveTheSameResultAsFreshOnes) {
   for (std::size_t n : {8, 1024, 65536, 12, 1000, 4099, 99991}) {
