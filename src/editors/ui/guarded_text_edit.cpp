@@ -1,5 +1,8 @@
 #include "editors/ui/guarded_text_edit.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
+
 #include "editors/ui/long_memo_layout.h"
 #include "editors/ui/paste_guard.h"
 
@@ -17,6 +20,20 @@ void GuardedTextEdit::insertFromMimeData(const QMimeData* source) {
 }
 
 void GuardedTextEdit::insertUsable(const QMimeData& source) { QTextEdit::insertFromMimeData(&source); }
+
+void GuardedTextEdit::contextMenuEvent(QContextMenuEvent* event) {
+  // Qt's own menu looks for a link under the point (for its "Copy Link Location") from the
+  // document's first paragraph on, asking each for its place: a long memo laid out by paragraph
+  // (flat_text_layout.h) would be laid out down to the point at a right click. That entry is
+  // offered only where Qt itself follows links; elsewhere the menu is made without the point.
+  if (textInteractionFlags() & (Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard)) {
+    QTextEdit::contextMenuEvent(event);
+    return;
+  }
+  QMenu* menu = createStandardContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
+}
 
 GuardedPlainTextEdit::GuardedPlainTextEdit(QWidget* parent) : QPlainTextEdit(parent) {}
 

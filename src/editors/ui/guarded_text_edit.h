@@ -15,6 +15,7 @@
 #include <QTextBrowser>
 #include <QTextEdit>
 
+class QContextMenuEvent;
 class QMimeData;
 
 namespace pravella {
@@ -30,6 +31,7 @@ class GuardedTextEdit : public QTextEdit {
 
  protected:
   void insertFromMimeData(const QMimeData* source) final;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   // The insert of data found usable: the editor's own unless a view inserts its own way.
   virtual void insertUsable(const QMimeData& source);
 };

@@ -3,7 +3,10 @@
 
 #include "day_documents_fixture.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QTextBlock>
+#include <QWindow>
 #include <QUrl>
 
 #include "diary/diary_globals.h"
@@ -261,6 +264,30 @@ TEST_F(DocumentLinks, AClickOnALinkFarDownALongMemoLaidOutByParagraphFollowsIt) 
   EXPECT_EQ(opened, QStringList{"xdg-open https://example.com/z in 28"});
   // Nothing above the link was laid out for the click.
   EXPECT_FALSE(flat->laidOutWhole());
+}
+
+// A right click far down such a memo: the menu comes without the paragraphs above the point
+// laid out for it (Qt's own menu looks for a link under the point from the first paragraph on).
+TEST_F(DocumentLinks, TheContextMenuFarDownALongMemoLaidOutByParagraphLaysNothingOutAboveIt) {
+  showMemo("x");
+  memo()->setPlainText(QStringLiteral("a line\n").repeated(100000) + "the last line");
+  auto* flat = new pravella::FlatTextLayout(memo()->document());
+  memo()->document()->setDocumentLayout(flat);
+  memo()->setFocus();
+  QTest::keyClick(memo(), Qt::Key_End, Qt::ControlModifier);
+  // On a letter of the last line.
+  QTextCursor c(memo()->document());
+  c.setPosition(memo()->document()->characterCount() - 6);
+  const QPoint at = memo()->cursorRect(c).center() + QPoint(2, 0);
+  QWidget* viewport = memo()->viewport();
+  QWindow* window = viewport->window()->windowHandle();
+  ASSERT_NE(window, nullptr);
+  QTest::mouseClick(window, Qt::RightButton, {}, viewport->mapTo(viewport->window(), at));
+  ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
+  EXPECT_FALSE(flat->laidOutWhole());
+  QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
+  EXPECT_EQ(memo()->document()->characterCount(), 100000 * 7 + 14);
 }
 
 }  // namespace
