@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlockFormat>
@@ -20,6 +21,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextImageFormat>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
 
 #include <cstdlib>
 #include <memory>
@@ -226,6 +231,73 @@ BENCHMARK(BM_PauseInManyParagraphsOfSeveralFormats)
     ->Args({50000, 0})
     ->Args({75000, 0})
     ->Args({240000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// A list (bulleted, with a numbered one nested in it), a table of merged cells or a picture
+// among the paragraphs of fillInFormats, near the top where typing goes on.
+void addStructure(QTextDocument& doc, int kind) {
+  QTextCursor at(doc.findBlockByNumber(40));
+  switch (kind) {
+    case 0: {
+      QTextList* bullets = at.createList(QTextListFormat::ListDisc);
+      for (int i = 41; i < 60; ++i) bullets->add(doc.findBlockByNumber(i));
+      QTextListFormat numbered;
+      numbered.setStyle(QTextListFormat::ListDecimal);
+      numbered.setIndent(2);
+      QTextCursor inner(doc.findBlockByNumber(45));
+      QTextList* nested = inner.createList(numbered);
+      for (int i = 46; i < 50; ++i) nested->add(doc.findBlockByNumber(i));
+      break;
+    }
+    case 1: {
+      QTextTable* table = at.insertTable(3, 3);
+      table->mergeCells(0, 0, 1, 2);
+      table->cellAt(2, 2).firstCursorPosition().insertText(QStringLiteral("cell"));
+      break;
+    }
+    default: {
+      QImage picture(64, 48, QImage::Format_RGB32);
+      picture.fill(Qt::darkCyan);
+      doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("cyan.png")), picture);
+      QTextImageFormat image;
+      image.setName(QStringLiteral("cyan.png"));
+      at.insertImage(image);
+      break;
+    }
+  }
+}
+
+// The GUI thread's part at a pause in a memo of many paragraphs in several formats holding a
+// list, a table or a picture (over a long text's characters, its copy is its plain text).
+void BM_PauseWithAListATableOrAPicture(benchmark::State& state) {
+  QTextEdit view;
+  fillInFormats(*view.document(), static_cast<int>(state.range(0)));
+  addStructure(*view.document(), static_cast<int>(state.range(1)));
+  view.resize(800, 600);
+  view.show();
+  (void)QTest::qWaitForWindowExposed(&view);
+  view.setFocus();
+  pravella::EditJournal journal(
+      view.document(),
+      pravella::EditJournal::Source{[] { return true; },
+                                    [] { return QDir::homePath() + QStringLiteral("/Structure.rtfd"); }},
+      nullptr);
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTest::keyClick(&view, Qt::Key_B);
+    state.ResumeTiming();
+    journal.keepNow();
+    state.PauseTiming();
+    (void)journal.copy();  // waits for the write
+    state.ResumeTiming();
+  }
+  state.counters["chars"] = view.document()->characterCount();
+  journal.covered();
+}
+BENCHMARK(BM_PauseWithAListATableOrAPicture)
+    ->ArgNames({"paragraphs", "list0_table1_picture2"})
+    ->ArgsProduct({{30000, 75000, 300000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 

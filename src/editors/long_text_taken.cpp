@@ -1,19 +1,28 @@
 #include "editors/long_text_taken.h"
 
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextList>
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "platform/rtf.h"
 
 namespace pravella {
 
 namespace {
 
-// A format runs can carry: of its own kind, of no list, table or frame, no picture or other
-// object (whose data the document holds apart).
-bool carried(const QTextFormat& format, bool block) {
-  return (block ? format.isBlockFormat() : format.isCharFormat()) && format.objectIndex() == -1 &&
-         format.objectType() == QTextFormat::NoObject;
+// A character format runs can carry: of no object, or a picture's (an image character's data
+// is the document's resource, taken beside the runs); any other object's data is the
+// document's alone.
+bool carriedCharacters(const QTextFormat& format) {
+  return format.isCharFormat() && format.objectIndex() == -1 &&
+         (format.objectType() == QTextFormat::NoObject || format.isImageFormat());
 }
 
 // `raw` is what the walk found: its paragraph marks are the paragraphs' (`marks` of them), and
@@ -84,19 +93,41 @@ std::optional<LongTextTaken> LongTextTaken::asCharactersOf(const QTextDocument& 
   taken.raw_ = document.toRawText();
   if (at != taken.raw_.size() || !insertedAsItIs(taken.raw_, marks)) return std::nullopt;
   taken.formats_ = document.allFormats();
-  // Each format used, looked at once.
+  // Each format used, looked at once; a paragraph's list by its format's object, a picture by
+  // its name.
   std::vector<bool> seen(static_cast<std::size_t>(taken.formats_.size()), false);
-  const auto fits = [&taken, &seen](int index, bool block) {
+  std::unordered_set<int> lists;
+  QSet<QString> pictures;
+  const auto fits = [&](int index, bool block) {
     if (index < 0 || index >= taken.formats_.size()) return false;
     if (seen[static_cast<std::size_t>(index)]) return true;
     seen[static_cast<std::size_t>(index)] = true;
-    return carried(taken.formats_.at(index), block);
+    const QTextFormat& format = taken.formats_.at(index);
+    if (!block) {
+      if (!carriedCharacters(format)) return false;
+      if (format.isImageFormat()) pictures.insert(format.toImageFormat().name());
+      return true;
+    }
+    if (!format.isBlockFormat() || format.objectType() != QTextFormat::NoObject) return false;
+    const int object = format.objectIndex();
+    if (object == -1 || lists.contains(object)) return true;
+    const auto* list = qobject_cast<const QTextList*>(document.object(object));
+    if (!list) return false;
+    lists.insert(object);
+    taken.lists_.push_back({object, list->format()});
+    return true;
   };
   if (!fits(taken.firstChars_, false)) return std::nullopt;
   for (const Run& run : taken.chars_)
     if (!fits(run.format, false)) return std::nullopt;
   for (const Paragraphs& run : taken.blocks_)
     if (!fits(run.format, true)) return std::nullopt;
+  // What the writer asks of each picture, as the document answers it now.
+  for (const QString& name : std::as_const(pictures))
+    for (const auto& [type, url] : {std::pair{int(QTextDocument::ImageResource), QUrl(name)},
+                                    std::pair{rtf::kAttachmentDataResource, rtf::attachmentDataUrl(name)}})
+      if (QVariant data = document.resource(type, url); data.isValid())
+        taken.resources_.push_back({type, url, std::move(data)});
   taken.root_ = document.rootFrame()->frameFormat();
   taken.font_ = document.defaultFont();
   taken.option_ = document.defaultTextOption();
@@ -122,9 +153,26 @@ WriteResult LongTextTaken::writtenBy(const std::function<WriteResult(const QText
   doc.setMetaInformation(QTextDocument::DocumentUrl, url_);
   doc.setDocumentMargin(margin_);
   doc.rootFrame()->setFrameFormat(root_.toFrameFormat());
+  for (const Resource& resource : resources_) doc.addResource(resource.type, resource.name, resource.data);
   QTextCursor cursor(&doc);
   cursor.beginEditBlock();
-  cursor.setBlockFormat(formats_.at(blocks_.front().format).toBlockFormat());
+  // A paragraph in the document's format `index`, after `mark` (the first: the one there); its
+  // list is made at the list's first paragraph, and the paragraphs after it join it.
+  std::unordered_map<int, int> made;  // each list's object here, by the document's
+  const auto paragraph = [&](int index, const QTextCharFormat* mark) {
+    QTextBlockFormat format = formats_.at(index).toBlockFormat();
+    const int object = format.objectIndex();
+    const auto list = made.find(object);
+    if (object != -1) format.setObjectIndex(list == made.end() ? -1 : list->second);
+    if (mark)
+      cursor.insertBlock(format, *mark);
+    else
+      cursor.setBlockFormat(format);
+    if (object == -1 || list != made.end()) return;
+    const auto taken = std::find_if(lists_.begin(), lists_.end(), [object](const List& l) { return l.object == object; });
+    made.emplace(object, cursor.createList(taken->format.toListFormat())->objectIndex());
+  };
+  paragraph(blocks_.front().format, nullptr);
   cursor.setBlockCharFormat(formats_.at(firstChars_).toCharFormat());
   // A piece of text between paragraph marks in one run goes in at once (its marks make the
   // paragraphs in the format of the one they follow); a mark that begins a paragraph of
@@ -137,7 +185,7 @@ WriteResult LongTextTaken::writtenBy(const std::function<WriteResult(const QText
     for (; next < blocks_.size() && blocks_[next].at - 1 < end; ++next) {
       const qsizetype mark = blocks_[next].at - 1;
       if (mark > at) cursor.insertText(raw_.mid(at, mark - at), format);
-      cursor.insertBlock(formats_.at(blocks_[next].format).toBlockFormat(), format);
+      paragraph(blocks_[next].format, &format);
       at = mark + 1;
     }
     if (end > at) cursor.insertText(raw_.mid(at, end - at), format);

@@ -1,10 +1,11 @@
 #pragma once
 // A long document's text taken on the GUI thread for a write on a thread of its own. A clone of
 // hundreds of thousands of paragraphs costs the GUI thread seconds (each paragraph is made
-// again); a document of paragraphs and characters only (no list, table, frame or picture) is
+// again); a document of paragraphs, characters, lists and pictures (no table or other frame) is
 // taken as its characters, the runs of their formats and of its paragraphs' formats (formats
-// are shared, not copied): a walk over its paragraphs and their pieces, a tenth of the clone,
-// and made again on the writer's thread with the same text and formats. Any other is cloned.
+// are shared, not copied), its lists' formats and its pictures' data: a walk over its
+// paragraphs and their pieces, a tenth of the clone, and made again on the writer's thread with
+// the same text, formats, lists and pictures. Any other is cloned.
 
 #include <QFont>
 #include <QList>
@@ -12,6 +13,8 @@
 #include <QString>
 #include <QTextFormat>
 #include <QTextOption>
+#include <QUrl>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,8 +30,8 @@ class LongTextTaken {
  public:
   // GUI thread.
   static LongTextTaken of(const QTextDocument& document);
-  // The same for a document of paragraphs and characters only; none for any other (it is not
-  // cloned).
+  // The same for a document of paragraphs, characters, lists and pictures only; none for any
+  // other (it is not cloned).
   static std::optional<LongTextTaken> asCharactersOf(const QTextDocument& document);
   // `write` given the document as it was taken; on the thread that writes it.
   WriteResult writtenBy(const std::function<WriteResult(const QTextDocument&)>& write) const;
@@ -47,6 +50,18 @@ class LongTextTaken {
     int format;
   };
 
+  // A list the paragraphs of its object index `object` are in.
+  struct List {
+    int object;
+    QTextFormat format;
+  };
+  // What the document gives for a picture's (or attachment's) name, of the kind `type`.
+  struct Resource {
+    int type;
+    QUrl name;
+    QVariant data;
+  };
+
   std::shared_ptr<QTextDocument> clone_;
   QString raw_;  // its paragraphs, each mark a QChar::ParagraphSeparator
   // Over raw_, each paragraph mark in the character format of the paragraph it begins.
@@ -54,6 +69,8 @@ class LongTextTaken {
   std::vector<Paragraphs> blocks_;  // its paragraphs' formats, the first from 0
   int firstChars_ = -1;             // the first paragraph's character format
   QList<QTextFormat> formats_;      // the document's, by index
+  std::vector<List> lists_;         // in the order their first paragraphs come
+  std::vector<Resource> resources_;
   QTextFormat root_;
   QFont font_;
   QTextOption option_;

@@ -1,14 +1,21 @@
 // A long text taken for a write on another thread is written as the view's own document would
-// be, and as its clone: taken as its characters and the runs of their formats when it holds
-// paragraphs and characters only, in one format or in many, cloned when it holds a list, a
-// table or a picture.
+// be, and as its clone, to the byte (the .rtfd package's every file, the single .rtf file):
+// taken as its characters and the runs of their formats when it holds paragraphs, characters,
+// lists (nested too) and pictures, in one format or in many, cloned when it holds a table or
+// another frame.
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QDirIterator>
 #include <QImage>
+#include <QMap>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextImageFormat>
 #include <QTextList>
 #include <QTextTable>
 #include <QUrl>
@@ -21,6 +28,7 @@
 #include "editors/long_text_taken.h"
 #include "platform/rich_text_file.h"
 #include "platform/rtf.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -31,9 +39,13 @@ struct Case {
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-// Each paragraph's format, its mark's and each character's, pieces of one format joined.
+// Each paragraph's format (its list's object aside: the list's format and the paragraph's
+// marker instead), its mark's (the frame it begins or follows aside) and each character's,
+// pieces of one format joined.
 struct Paragraph {
   QTextBlockFormat format;
+  QTextFormat list;
+  QString marker;
   QTextCharFormat mark;
   std::vector<std::pair<QString, QTextCharFormat>> pieces;
   bool operator==(const Paragraph&) const = default;
@@ -41,7 +53,12 @@ struct Paragraph {
 std::vector<Paragraph> paragraphsOf(const QTextDocument& doc) {
   std::vector<Paragraph> all;
   for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-    Paragraph p{b.blockFormat(), b.charFormat(), {}};
+    QTextBlockFormat format = b.blockFormat();
+    format.setObjectIndex(-1);
+    QTextCharFormat mark = b.charFormat();
+    mark.setObjectIndex(-1);
+    QTextList* list = b.textList();
+    Paragraph p{format, list ? list->format() : QTextFormat(), list ? list->itemText(b) : QString(), mark, {}};
     for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
       const QTextFragment piece = it.fragment();
       if (!p.pieces.empty() && p.pieces.back().second == piece.charFormat())
@@ -126,6 +143,93 @@ void paragraphRuns(QTextDocument& doc) {
   cursor.setBlockFormat(centred);
 }
 
+// A picture of `colour` under `name` among the document's resources (and the bytes of its file,
+// as a picture read from a package keeps them), put in at `cursor`.
+void insertPicture(QTextCursor& cursor, const QString& name, Qt::GlobalColor colour) {
+  QImage picture(6, 4, QImage::Format_RGB32);
+  picture.fill(colour);
+  QTextDocument& doc = *cursor.document();
+  doc.addResource(QTextDocument::ImageResource, QUrl(name), picture);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  doc.addResource(pravella::rtf::kAttachmentDataResource, pravella::rtf::attachmentDataUrl(name), png);
+  QTextImageFormat image;
+  image.setName(name);
+  image.setWidth(12);
+  cursor.insertImage(image);
+}
+
+// Several formats, then a bulleted list with a numbered one nested in it (the bulleted one going
+// on after it), a paragraph of no list and a list of letters; two pictures, one of them twice
+// and one with its file's bytes only as a picture, in paragraphs of a list and of none.
+void listsAndPictures(QTextDocument& doc) {
+  severalFormats(doc);
+  QTextCursor cursor(doc.findBlockByNumber(3));
+  QTextList* bullets = cursor.createList(QTextListFormat::ListDisc);
+  for (int i = 4; i < 12; ++i) bullets->add(doc.findBlockByNumber(i));
+  QTextListFormat numbered;
+  numbered.setStyle(QTextListFormat::ListDecimal);
+  numbered.setIndent(2);
+  numbered.setNumberSuffix(QStringLiteral(")"));
+  QTextCursor inner(doc.findBlockByNumber(6));
+  QTextList* nested = inner.createList(numbered);
+  for (int i = 7; i < 10; ++i) nested->add(doc.findBlockByNumber(i));
+  QTextListFormat letters;
+  letters.setStyle(QTextListFormat::ListUpperAlpha);
+  QTextCursor(doc.findBlockByNumber(14)).createList(letters)->add(doc.findBlockByNumber(15));
+  QTextCursor at(doc.findBlockByNumber(8));
+  at.movePosition(QTextCursor::EndOfBlock);
+  insertPicture(at, QStringLiteral("blue.png"), Qt::blue);
+  at.insertText(QStringLiteral(" after "));
+  insertPicture(at, QStringLiteral("blue.png"), Qt::blue);
+  QTextCursor plain(doc.findBlockByNumber(20));
+  QImage red(3, 3, QImage::Format_ARGB32);
+  red.fill(Qt::red);
+  doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("red.png")), red);
+  QTextImageFormat image;
+  image.setName(QStringLiteral("red.png"));
+  plain.insertImage(image);
+}
+
+// All of it with a table of merged cells (a list in one), a frame and a picture in a cell.
+void everything(QTextDocument& doc) {
+  listsAndPictures(doc);
+  QTextTableFormat tableFormat;
+  tableFormat.setBorder(1);
+  tableFormat.setCellPadding(3);
+  QTextTable* table = QTextCursor(doc.findBlockByNumber(25)).insertTable(3, 3, tableFormat);
+  table->mergeCells(0, 0, 1, 2);
+  table->mergeCells(1, 2, 2, 1);
+  table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("merged"));
+  QTextCursor cell = table->cellAt(2, 0).firstCursorPosition();
+  cell.insertText(QStringLiteral("item"));
+  cell.createList(QTextListFormat::ListSquare);
+  QTextCursor picture = table->cellAt(1, 1).firstCursorPosition();
+  insertPicture(picture, QStringLiteral("green.png"), Qt::green);
+  QTextFrameFormat frameFormat;
+  frameFormat.setBorder(2);
+  frameFormat.setPadding(4);
+  QTextCursor(doc.findBlockByNumber(40)).insertFrame(frameFormat)->firstCursorPosition().insertText(
+      QStringLiteral("framed"));
+}
+
+// Every file under `folder` (or the file itself), by its path there, with its bytes.
+QMap<QString, QByteArray> filesOf(const QString& path) {
+  QMap<QString, QByteArray> files;
+  if (QFileInfo(path).isFile()) {
+    files.insert(QString(), pravella::test::fileBytes(path));
+    return files;
+  }
+  QDirIterator it(path, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString file = it.next();
+    files.insert(QDir(path).relativeFilePath(file), pravella::test::fileBytes(file));
+  }
+  return files;
+}
+
 class LongTextTakenTest : public testing::TestWithParam<Case> {};
 
 TEST_P(LongTextTakenTest, WritesWhatTheDocumentAndItsCloneWouldWrite) {
@@ -148,6 +252,23 @@ TEST_P(LongTextTakenTest, WritesWhatTheDocumentAndItsCloneWouldWrite) {
   EXPECT_EQ(written, rtfOf(*clone));
   // Made again with every paragraph, character and format it had, those RTF does not write too.
   EXPECT_TRUE(same);
+  // The files written, as a package (the pictures beside the text) and as one file (the pictures
+  // in it), are the clone's to the byte.
+  const QTemporaryDir folder;
+  for (const char* kind : {"package.rtfd", "file.rtf"}) {
+    SCOPED_TRACE(kind);
+    const auto writeTo = [kind](const QString& path, const QTextDocument& d) {
+      return QString(kind).endsWith(".rtf") ? pravella::writeRtfFile(path, d) : pravella::writeRtfdFile(path, d);
+    };
+    const QString fromTaken = folder.filePath(QStringLiteral("taken ") + kind);
+    const QString fromClone = folder.filePath(QStringLiteral("clone ") + kind);
+    ASSERT_TRUE(taken.writtenBy([&](const QTextDocument& made) { return writeTo(fromTaken, made); }));
+    ASSERT_TRUE(writeTo(fromClone, *clone));
+    const QMap<QString, QByteArray> files = filesOf(fromTaken);
+    EXPECT_FALSE(files.isEmpty());
+    EXPECT_TRUE(files == filesOf(fromClone)) << files.keys().join(", ").toStdString() << " against "
+                                             << filesOf(fromClone).keys().join(", ").toStdString();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -196,28 +317,31 @@ INSTANTIATE_TEST_SUITE_P(
                            cursor.setBlockFormat(right);
                            cursor.setBlockCharFormat(big);
                          }},
-                    // What runs cannot carry: cloned.
-                    Case{"AList", false,
+                    Case{"AList", true,
                          [](QTextDocument& doc) {
                            severalFormats(doc);
                            QTextCursor(doc.findBlockByNumber(1)).createList(QTextListFormat::ListDisc);
                          }},
+                    Case{"APicture", true,
+                         [](QTextDocument& doc) {
+                           severalFormats(doc);
+                           QTextCursor at(doc.findBlockByNumber(2));
+                           insertPicture(at, QStringLiteral("blue.png"), Qt::blue);
+                         }},
+                    Case{"TheFirstParagraphInAList", true,
+                         [](QTextDocument& doc) {
+                           doc.setPlainText(lines());
+                           QTextCursor(&doc).createList(QTextListFormat::ListDecimal);
+                         }},
+                    Case{"ListsAndPictures", true, listsAndPictures},
+                    // What runs cannot carry: cloned.
                     Case{"ATable", false,
                          [](QTextDocument& doc) {
                            severalFormats(doc);
                            QTextTable* table = QTextCursor(doc.findBlockByNumber(3)).insertTable(2, 2);
                            table->cellAt(1, 1).firstCursorPosition().insertText(QStringLiteral("cell"));
                          }},
-                    Case{"APicture", false,
-                         [](QTextDocument& doc) {
-                           severalFormats(doc);
-                           QImage picture(4, 4, QImage::Format_RGB32);
-                           picture.fill(Qt::blue);
-                           doc.addResource(QTextDocument::ImageResource, QUrl("blue.png"), picture);
-                           QTextImageFormat image;
-                           image.setName(QStringLiteral("blue.png"));
-                           QTextCursor(doc.findBlockByNumber(2)).insertImage(image);
-                         }}),
+                    Case{"Everything", false, everything}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
