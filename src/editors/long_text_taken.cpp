@@ -4,6 +4,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextList>
 #include <algorithm>
@@ -25,25 +26,12 @@ bool carriedCharacters(const QTextFormat& format) {
          (format.objectType() == QTextFormat::NoObject || format.isImageFormat());
 }
 
-// `raw` is what the walk found: its paragraph marks are the paragraphs' (`marks` of them), and
-// no character in it would end a paragraph or a frame when it is inserted again.
-bool insertedAsItIs(const QString& raw, int marks) {
-  int found = 0;
-  for (const QChar c : raw) {
-    switch (c.unicode()) {
-      case QChar::ParagraphSeparator:
-        ++found;
-        break;
-      case u'\n':
-      case u'\r':
-      case 0xfdd0:  // QTextBeginningOfFrame
-      case 0xfdd1:  // QTextEndOfFrame
-        return false;
-      default:
-        break;
-    }
-  }
-  return found == marks;
+// The names of the pictures in `doc`.
+void picturesIn(const QTextDocument& doc, QSet<QString>& names) {
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+    for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it)
+      if (const QTextCharFormat format = it.fragment().charFormat(); format.isImageFormat())
+        names.insert(format.toImageFormat().name());
 }
 
 }  // namespace
@@ -58,8 +46,6 @@ LongTextTaken LongTextTaken::of(const QTextDocument& document) {
 }
 
 std::optional<LongTextTaken> LongTextTaken::asCharactersOf(const QTextDocument& document) {
-  // A table or any other frame: its structure is not in the runs.
-  if (!document.rootFrame()->childFrames().isEmpty()) return std::nullopt;
   LongTextTaken taken;
   // Only the formats' indexes are noted in the walk (a paragraph and a piece cost no copy);
   // the formats themselves are the document's, shared.
@@ -69,19 +55,48 @@ std::optional<LongTextTaken> LongTextTaken::asCharactersOf(const QTextDocument& 
     else
       taken.chars_.push_back({length, format});
   };
+  QSet<QString> pictures;
+  // A table or other frame among the paragraphs (a few of them, small beside the paragraphs)
+  // is copied whole, from its first mark to its last, and put in again there. The paragraph
+  // after it follows its last mark; its format is noted all the same (its list may be one
+  // begun above the frame).
+  const QList<QTextFrame*> frames = document.rootFrame()->childFrames();
+  qsizetype nextFrame = 0;
+  bool afterFrame = false;
   qsizetype at = 0;
   int marks = 0;
   const QTextBlock first = document.begin();
   taken.firstChars_ = first.charFormatIndex();
   for (QTextBlock b = first; b.isValid(); b = b.next()) {
-    if (b != first) {
+    if (nextFrame < frames.size() && b.position() == frames.at(nextFrame)->firstPosition()) {
+      const QTextFrame* frame = frames.at(nextFrame++);
+      const int end = frame->lastPosition() + 1;
+      if (at != frame->firstPosition() - 1) return std::nullopt;
+      QTextCursor whole(const_cast<QTextDocument*>(&document));
+      whole.setPosition(static_cast<int>(at));
+      whole.setPosition(end, QTextCursor::KeepAnchor);
+      // It has no thread: the writer's thread uses it, and the last holder deletes it.
+      auto part = std::make_shared<QTextDocument>();
+      part->setUndoRedoEnabled(false);
+      QTextCursor(part.get()).insertFragment(QTextDocumentFragment(whole));
+      part->moveToThread(nullptr);
+      picturesIn(*part, pictures);
+      taken.chars_.push_back({end - at, kFrame});
+      taken.frames_.push_back(std::move(part));
+      at = end;
+      afterFrame = true;
+      b = document.findBlock(end);
+      if (!b.isValid() || b.position() != end) return std::nullopt;
+    }
+    if (b != first && !afterFrame) {
       // Its mark, in the character format of the paragraph it begins.
       add(1, b.charFormatIndex());
       ++at;
       ++marks;
     }
-    if (taken.blocks_.empty() || taken.blocks_.back().format != b.blockFormatIndex())
+    if (afterFrame || taken.blocks_.empty() || taken.blocks_.back().format != b.blockFormatIndex())
       taken.blocks_.push_back({at, b.blockFormatIndex()});
+    afterFrame = false;
     // An empty paragraph has no pieces (and looking for them costs as much as the rest).
     if (b.length() == 1) continue;
     for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
@@ -90,14 +105,40 @@ std::optional<LongTextTaken> LongTextTaken::asCharactersOf(const QTextDocument& 
       at += piece.length();
     }
   }
+  if (nextFrame != frames.size()) return std::nullopt;
   taken.raw_ = document.toRawText();
-  if (at != taken.raw_.size() || !insertedAsItIs(taken.raw_, marks)) return std::nullopt;
+  if (at != taken.raw_.size()) return std::nullopt;
+  // Outside the frames, the paragraph marks are the paragraphs' and no character would end a
+  // paragraph or a frame when it is inserted again.
+  {
+    qsizetype runAt = 0;
+    int found = 0;
+    for (const Run& run : taken.chars_) {
+      if (run.format != kFrame) {
+        for (qsizetype i = runAt; i < runAt + run.length; ++i) {
+          switch (taken.raw_.at(i).unicode()) {
+            case QChar::ParagraphSeparator:
+              ++found;
+              break;
+            case u'\n':
+            case u'\r':
+            case 0xfdd0:  // QTextBeginningOfFrame
+            case 0xfdd1:  // QTextEndOfFrame
+              return std::nullopt;
+            default:
+              break;
+          }
+        }
+      }
+      runAt += run.length;
+    }
+    if (found != marks) return std::nullopt;
+  }
   taken.formats_ = document.allFormats();
   // Each format used, looked at once; a paragraph's list by its format's object, a picture by
   // its name.
   std::vector<bool> seen(static_cast<std::size_t>(taken.formats_.size()), false);
   std::unordered_set<int> lists;
-  QSet<QString> pictures;
   const auto fits = [&](int index, bool block) {
     if (index < 0 || index >= taken.formats_.size()) return false;
     if (seen[static_cast<std::size_t>(index)]) return true;
@@ -119,7 +160,7 @@ std::optional<LongTextTaken> LongTextTaken::asCharactersOf(const QTextDocument& 
   };
   if (!fits(taken.firstChars_, false)) return std::nullopt;
   for (const Run& run : taken.chars_)
-    if (!fits(run.format, false)) return std::nullopt;
+    if (run.format != kFrame && !fits(run.format, false)) return std::nullopt;
   for (const Paragraphs& run : taken.blocks_)
     if (!fits(run.format, true)) return std::nullopt;
   // What the writer asks of each picture, as the document answers it now.
@@ -178,8 +219,16 @@ WriteResult LongTextTaken::writtenBy(const std::function<WriteResult(const QText
   // paragraphs in the format of the one they follow); a mark that begins a paragraph of
   // another format goes in as a paragraph of that format.
   std::size_t next = 1;
+  std::size_t frame = 0;
   qsizetype at = 0;
   for (const Run& run : chars_) {
+    if (run.format == kFrame) {
+      cursor.insertFragment(QTextDocumentFragment(frames_[frame++].get()));
+      at += run.length;
+      // The paragraph after it, in its own format.
+      paragraph(blocks_[next++].format, nullptr);
+      continue;
+    }
     const QTextCharFormat format = formats_.at(run.format).toCharFormat();
     const qsizetype end = at + run.length;
     for (; next < blocks_.size() && blocks_[next].at - 1 < end; ++next) {

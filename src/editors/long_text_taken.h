@@ -1,11 +1,13 @@
 #pragma once
 // A long document's text taken on the GUI thread for a write on a thread of its own. A clone of
 // hundreds of thousands of paragraphs costs the GUI thread seconds (each paragraph is made
-// again); a document of paragraphs, characters, lists and pictures (no table or other frame) is
-// taken as its characters, the runs of their formats and of its paragraphs' formats (formats
-// are shared, not copied), its lists' formats and its pictures' data: a walk over its
-// paragraphs and their pieces, a tenth of the clone, and made again on the writer's thread with
-// the same text, formats, lists and pictures. Any other is cloned.
+// again); so a document is taken as its characters, the runs of their formats and of its
+// paragraphs' formats (formats are shared, not copied), its lists' formats, its pictures' data
+// and a copy of each table or other frame among its paragraphs (only the frame's own
+// paragraphs are made again): a walk over its paragraphs and their pieces, a tenth of the
+// clone, and made again on the writer's thread with the same text, formats, lists, pictures and
+// frames. One that does not read back as it was taken (a character that would end a paragraph
+// or a frame inserted again, an object of another kind) is cloned.
 
 #include <QFont>
 #include <QList>
@@ -30,8 +32,7 @@ class LongTextTaken {
  public:
   // GUI thread.
   static LongTextTaken of(const QTextDocument& document);
-  // The same for a document of paragraphs, characters, lists and pictures only; none for any
-  // other (it is not cloned).
+  // The same, taken as its runs; none for a document they cannot carry (it is not cloned).
   static std::optional<LongTextTaken> asCharactersOf(const QTextDocument& document);
   // `write` given the document as it was taken; on the thread that writes it.
   WriteResult writtenBy(const std::function<WriteResult(const QTextDocument&)>& write) const;
@@ -39,7 +40,8 @@ class LongTextTaken {
   bool asCharacters() const { return !clone_; }
 
  private:
-  // So many characters in the document's format `format`.
+  // So many characters in the document's format `format`, or a frame (kFrame).
+  static constexpr int kFrame = -2;
   struct Run {
     qsizetype length;
     int format;
@@ -70,6 +72,8 @@ class LongTextTaken {
   int firstChars_ = -1;             // the first paragraph's character format
   QList<QTextFormat> formats_;      // the document's, by index
   std::vector<List> lists_;         // in the order their first paragraphs come
+  // Each frame's copy, from its first mark to its last (no thread: the writer's uses it).
+  std::vector<std::shared_ptr<QTextDocument>> frames_;
   std::vector<Resource> resources_;
   QTextFormat root_;
   QFont font_;

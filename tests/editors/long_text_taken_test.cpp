@@ -1,8 +1,7 @@
 // A long text taken for a write on another thread is written as the view's own document would
 // be, and as its clone, to the byte (the .rtfd package's every file, the single .rtf file):
-// taken as its characters and the runs of their formats when it holds paragraphs, characters,
-// lists (nested too) and pictures, in one format or in many, cloned when it holds a table or
-// another frame.
+// taken as its characters and the runs of their formats, with its lists (nested too), pictures,
+// tables and frames, in one format or in many; cloned when it holds what runs cannot carry.
 
 #include <gtest/gtest.h>
 
@@ -334,14 +333,45 @@ INSTANTIATE_TEST_SUITE_P(
                            QTextCursor(&doc).createList(QTextListFormat::ListDecimal);
                          }},
                     Case{"ListsAndPictures", true, listsAndPictures},
-                    // What runs cannot carry: cloned.
-                    Case{"ATable", false,
+                    Case{"ATable", true,
                          [](QTextDocument& doc) {
                            severalFormats(doc);
                            QTextTable* table = QTextCursor(doc.findBlockByNumber(3)).insertTable(2, 2);
                            table->cellAt(1, 1).firstCursorPosition().insertText(QStringLiteral("cell"));
                          }},
-                    Case{"Everything", false, everything}),
+                    Case{"TablesFirstAndInARowAndLast", true,
+                         [](QTextDocument& doc) {
+                           doc.setPlainText(lines());
+                           QTextCursor(&doc).insertTable(1, 2)->cellAt(0, 1).firstCursorPosition().insertText(
+                               QStringLiteral("first"));
+                           QTextCursor end(&doc);
+                           end.movePosition(QTextCursor::End);
+                           end.insertTable(2, 1);
+                           end.movePosition(QTextCursor::End);
+                           end.insertFrame(QTextFrameFormat());
+                         }},
+                    Case{"AListAroundATable", true,
+                         [](QTextDocument& doc) {
+                           severalFormats(doc);
+                           QTextList* list = QTextCursor(doc.findBlockByNumber(2)).createList(QTextListFormat::ListDecimal);
+                           for (int i = 3; i < 8; ++i) list->add(doc.findBlockByNumber(i));
+                           QTextTable* table = QTextCursor(doc.findBlockByNumber(5)).insertTable(2, 2);
+                           QTextCursor inner = table->cellAt(0, 0).firstCursorPosition();
+                           inner.insertFrame(QTextFrameFormat())->firstCursorPosition().insertTable(1, 1);
+                           // The paragraph right after the table an item of the list too.
+                           QTextCursor after(&doc);
+                           after.setPosition(table->lastPosition() + 1);
+                           list->add(after.block());
+                         }},
+                    Case{"Everything", true, everything},
+                    // What runs cannot carry: cloned.
+                    Case{"AnObjectOfAnotherKind", false,
+                         [](QTextDocument& doc) {
+                           severalFormats(doc);
+                           QTextCharFormat object;
+                           object.setObjectType(QTextFormat::UserObject + 1);
+                           QTextCursor(doc.findBlockByNumber(2)).insertText(QString(QChar::ObjectReplacementCharacter), object);
+                         }}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
