@@ -5,8 +5,16 @@
 // also of a memo of 30 million characters; then the GUI thread's part at a pause in a memo of
 // 30,000, 50,000 and 75,000 short paragraphs in several formats (fonts, colours, bold, centred
 // and indented paragraphs), under the characters of a long text, and in one of 240,000 empty
-// paragraphs in formats that change at each (the most paragraphs such a text holds). The
-// copies go to the recovery folder of a temporary home.
+// paragraphs in formats that change at each (the most paragraphs such a text holds); the same
+// at 30,000, 75,000 and 300,000 paragraphs holding a list (a numbered one nested in it), a
+// table of merged cells or a picture (BM_PauseWithAListATableOrAPicture; at 300,000 the text
+// is long and copied as its plain characters), and the GUI thread's part of taking such a text
+// for a write aside, cloned against taken as runs (BM_TakenForAWriteAside). The copies go to
+// the recovery folder of a temporary home.
+// Intel Xeon family 6 model 167, 8 cores, load 7 to 11, the pause with a list, a table, a
+// picture: 30,000 paragraphs 279, 248, 237 ms while such a text was cloned, now 20 to 29, 19, 16
+// to 19 ms; 75,000 paragraphs 663, 738, 772 ms, now 53 to 57, 44, 43 to 59 ms. Taken aside,
+// 300,000 paragraphs: cloned 2,773, 2,946, 3,015 ms, taken 229, 213, 255 ms.
 
 #include <benchmark/benchmark.h>
 
@@ -28,8 +36,10 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "editors/edit_journal.h"
+#include "editors/long_text_taken.h"
 #include "platform/rich_text_file.h"
 
 namespace {
@@ -298,6 +308,35 @@ void BM_PauseWithAListATableOrAPicture(benchmark::State& state) {
 BENCHMARK(BM_PauseWithAListATableOrAPicture)
     ->ArgNames({"paragraphs", "list0_table1_picture2"})
     ->ArgsProduct({{30000, 75000, 300000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// The GUI thread's part of taking such a memo for a write on another thread (the memo sheet's
+// save of a long text takes it so; a copy at a pause, of one under a long text's characters):
+// cloned, as one with a list, a table or a picture was, or taken as it is now. The taken text
+// goes (on the writer's thread in the application) untimed.
+void BM_TakenForAWriteAside(benchmark::State& state) {
+  QTextDocument doc;
+  fillInFormats(doc, static_cast<int>(state.range(0)));
+  addStructure(doc, static_cast<int>(state.range(1)));
+  const bool cloned = state.range(2) == 0;
+  for (auto _ : state) {
+    std::unique_ptr<QTextDocument> clone;
+    std::optional<pravella::LongTextTaken> taken;
+    if (cloned)
+      clone.reset(doc.clone());
+    else
+      taken = pravella::LongTextTaken::of(doc);
+    state.PauseTiming();
+    if (taken && !taken->asCharacters()) state.SkipWithError("cloned");
+    clone.reset();
+    taken.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_TakenForAWriteAside)
+    ->ArgNames({"paragraphs", "list0_table1_picture2", "clone0_taken1"})
+    ->ArgsProduct({{75000, 300000}, {0, 1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 

@@ -72,8 +72,9 @@ bool singleFile(const QString& intended) {
 }
 
 // The text as it stands, taken on the GUI thread: the characters and the runs of their formats
-// of a short text of many paragraphs, a clone of another short rich text (or of one of many
-// paragraphs with a list, a table or a picture), else its characters in the document's own font.
+// of a short text of many paragraphs (its lists, pictures and tables with them), a clone of
+// another short rich text (or of one of many paragraphs that runs cannot carry), else its
+// characters in the document's own font.
 struct Snapshot {
   std::shared_ptr<QTextDocument> rich;
   std::optional<LongTextTaken> characters;
@@ -215,8 +216,8 @@ void EditJournal::startWrite(bool reuse) {
   const QString intended = source_.intended();
   Snapshot taken;
   if (document_->characterCount() <= kLongestRichCopy) {
-    // Many paragraphs go as their characters and formats; lists, tables and pictures, however
-    // many paragraphs, only in a clone.
+    // Many paragraphs go as their characters and formats (with their lists, pictures and
+    // tables); what runs cannot carry, however many paragraphs, only in a clone.
     if (document_->blockCount() > kMostClonedParagraphs) taken.characters = LongTextTaken::asCharactersOf(*document_);
     if (!taken.characters) {
       // The clone has no thread: the writer's thread takes it over, and deletes it there.

@@ -8,10 +8,10 @@
 //
 // A keystroke costs only the note that the text changed (and, in a long text, its characters
 // brought into a mirror of them). At the pause the text is taken on the GUI thread (a clone of a
-// short rich text; of one of many paragraphs its characters and the runs of their formats, a
-// clone only when it holds a list, a table or a picture; of a long one its characters from the
-// mirror, which are written as a plain RTF file without building a document) and written on a
-// thread of its own.
+// short rich text; of one of many paragraphs its characters and the runs of their formats, with
+// its lists, pictures and tables, a clone only of what runs cannot carry; of a long one its
+// characters from the mirror, which are written as a plain RTF file without building a
+// document) and written on a thread of its own.
 // Nothing is written while the text stays as it was; a change made during a write waits for
 // it to end. Nothing ever waits for a copy being written: a save that covers the text, and the
 // end, call it off (what it put in place goes, and it puts nothing there afterwards).
@@ -115,8 +115,9 @@ class EditJournal : public QObject {
   // A clone also makes every paragraph again, some 5 microseconds each on a busy machine: 30,000
   // short lines held the window 150 to 240 ms before each run and at each pause. A text of more
   // paragraphs is taken as its characters and the runs of their formats and of its paragraphs'
-  // formats (a tenth of the clone; made again on the writer's thread, nothing lost); one with a
-  // list, a table or a picture is still cloned, so that its copy keeps them.
+  // formats, its lists' formats, its pictures' data and a copy of each table (a tenth of the
+  // clone; made again on the writer's thread, nothing lost); one holding what runs cannot carry
+  // is still cloned, so that its copy keeps it.
   static constexpr int kMostClonedParagraphs = 10000;
 
  private:

@@ -8,11 +8,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextImageFormat>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
 
 #include <atomic>
 #include <chrono>
@@ -27,6 +32,7 @@
 #include "platform/save_steps.h"
 #include "support/documents_handed_over.h"
 #include "support/folder_snapshot.h"
+#include "support/test_files.h"
 #include "support/test_home.h"
 #include "support/wait_for.h"
 
@@ -238,6 +244,48 @@ TEST_F(Journal, ATextOfManyParagraphsInManyFormatsIsCopiedWholeWithoutAClone) {
   QTextDocument read;
   ASSERT_TRUE(pravella::readRichTextFile(copy, read));
   EXPECT_TRUE(read.toPlainText() == view.edit.toPlainText()) << read.characterCount() << " characters";
+  EXPECT_EQ(clones.count, 0);
+  view.journal->covered();
+}
+
+// A text of more paragraphs than are cloned on the window's thread holding a bulleted list with
+// a numbered one nested in it, a table of merged cells and a picture, copied at the pause after
+// typing: no clone of its paragraphs goes to the writer's thread, and its copy is the package
+// the view's text itself makes (the text and the picture's file beside it, to the byte).
+TEST_F(Journal, ATextOfManyParagraphsWithListsATableAndAPictureIsCopiedWholeWithoutAClone) {
+  View view(document);
+  QTextDocument& doc = *view.edit.document();
+  const int count = EditJournal::kMostClonedParagraphs + 100;
+  QTextCursor at(&doc);
+  at.insertText(QString("line\n").repeated(count - 1) + "end");
+  QTextList* bullets = QTextCursor(doc.findBlockByNumber(10)).createList(QTextListFormat::ListDisc);
+  for (int i = 11; i < 20; ++i) bullets->add(doc.findBlockByNumber(i));
+  QTextListFormat numbered;
+  numbered.setStyle(QTextListFormat::ListDecimal);
+  numbered.setIndent(2);
+  QTextList* nested = QTextCursor(doc.findBlockByNumber(13)).createList(numbered);
+  nested->add(doc.findBlockByNumber(14));
+  QTextTable* table = QTextCursor(doc.findBlockByNumber(30)).insertTable(2, 3);
+  table->mergeCells(0, 0, 1, 2);
+  table->cellAt(1, 2).firstCursorPosition().insertText("cell");
+  QImage picture(5, 3, QImage::Format_RGB32);
+  picture.fill(Qt::magenta);
+  doc.addResource(QTextDocument::ImageResource, QUrl("magenta.png"), picture);
+  QTextImageFormat image;
+  image.setName("magenta.png");
+  QTextCursor(doc.findBlockByNumber(50)).insertImage(image);
+  ASSERT_LE(doc.characterCount(), EditJournal::kLongestRichCopy);
+  pravella::test::DocumentsHandedOver clones(count);
+  view.edit.moveCursor(QTextCursor::End);
+  view.type(" typed");
+  ASSERT_TRUE(becomesTrue([&view] { return !view.journal->copy().isEmpty(); }, 20000));
+  const QString copy = view.journal->copy();
+  using pravella::rtf::AttachmentMode;
+  const pravella::rtf::WriteOutput own = pravella::rtf::write(doc, AttachmentMode::Separate);
+  const QByteArray written = pravella::test::fileBytes(copy + "/" + pravella::kRtfdTextName);
+  EXPECT_TRUE(written == own.rtf) << written.size() << " bytes written of " << own.rtf.size();
+  ASSERT_EQ(own.attachments.size(), 1u);
+  EXPECT_TRUE(pravella::test::fileBytes(copy + "/" + own.attachments.front().fileName) == own.attachments.front().data);
   EXPECT_EQ(clones.count, 0);
   view.journal->covered();
 }
