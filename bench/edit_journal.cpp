@@ -11,10 +11,11 @@
 // is long and copied as its plain characters), and the GUI thread's part of taking such a text
 // for a write aside, cloned against taken as runs (BM_TakenForAWriteAside). The copies go to
 // the recovery folder of a temporary home.
-// Intel Xeon family 6 model 167, 8 cores, load 7 to 11, the pause with a list, a table, a
-// picture: 30,000 paragraphs 279, 248, 237 ms while such a text was cloned, now 20 to 29, 19, 16
-// to 19 ms; 75,000 paragraphs 663, 738, 772 ms, now 53 to 57, 44, 43 to 59 ms. Taken aside,
-// 300,000 paragraphs: cloned 2,773, 2,946, 3,015 ms, taken 229, 213, 255 ms.
+// Intel Xeon family 6 model 167, 8 cores, three runs each at load 4.4 to 11.4, the pause with a
+// list, a table, a picture: 30,000 paragraphs 209 to 279, 211 to 265, 220 to 239 ms while such a
+// text was cloned, now 20 to 29, 17 to 19, 16 to 19 ms; 75,000 paragraphs 634 to 813, 660 to
+// 759, 706 to 772 ms, now 53 to 57, 44 to 52, 43 to 59 ms. Taken aside, 300,000 paragraphs
+// (load 5 to 7): cloned 2,773, 2,946, 3,015 ms, taken 229, 213, 255 ms.
 
 #include <benchmark/benchmark.h>
 
