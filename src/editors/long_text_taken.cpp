@@ -61,6 +61,9 @@ std::optional<LongTextTaken> LongTextTaken::asCharactersOf(const QTextDocument& 
   // after it follows its last mark; its format is noted all the same (its list may be one
   // begun above the frame).
   const QList<QTextFrame*> frames = document.rootFrame()->childFrames();
+  // The lists of the paragraphs in each frame: one list both in a frame and outside it (or in
+  // two frames) would become two lists in the copies.
+  std::unordered_map<int, const QTextFrame*> framesLists;
   qsizetype nextFrame = 0;
   bool afterFrame = false;
   qsizetype at = 0;
@@ -81,6 +84,9 @@ std::optional<LongTextTaken> LongTextTaken::asCharactersOf(const QTextDocument& 
       QTextCursor(part.get()).insertFragment(QTextDocumentFragment(whole));
       part->moveToThread(nullptr);
       picturesIn(*part, pictures);
+      for (QTextBlock inner = b; inner.isValid() && inner.position() < end; inner = inner.next())
+        if (inner.textList() && framesLists.emplace(inner.blockFormat().objectIndex(), frame).first->second != frame)
+          return std::nullopt;
       taken.chars_.push_back({end - at, kFrame});
       taken.frames_.push_back(std::move(part));
       at = end;
@@ -152,6 +158,7 @@ std::optional<LongTextTaken> LongTextTaken::asCharactersOf(const QTextDocument& 
     if (!format.isBlockFormat() || format.objectType() != QTextFormat::NoObject) return false;
     const int object = format.objectIndex();
     if (object == -1 || lists.contains(object)) return true;
+    if (framesLists.contains(object)) return false;
     const auto* list = qobject_cast<const QTextList*>(document.object(object));
     if (!list) return false;
     lists.insert(object);

@@ -6,8 +6,9 @@
 // and a copy of each table or other frame among its paragraphs (only the frame's own
 // paragraphs are made again): a walk over its paragraphs and their pieces, a tenth of the
 // clone, and made again on the writer's thread with the same text, formats, lists, pictures and
-// frames. One that does not read back as it was taken (a character that would end a paragraph
-// or a frame inserted again, an object of another kind) is cloned.
+// frames. One that would not read back as it was taken (a character that would end a paragraph
+// or a frame inserted again, an object of another kind, a list both in a frame and outside it)
+// is cloned.
 
 #include <QFont>
 #include <QList>

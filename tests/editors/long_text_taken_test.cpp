@@ -371,6 +371,18 @@ INSTANTIATE_TEST_SUITE_P(
                            QTextCharFormat object;
                            object.setObjectType(QTextFormat::UserObject + 1);
                            QTextCursor(doc.findBlockByNumber(2)).insertText(QString(QChar::ObjectReplacementCharacter), object);
+                         }},
+                    // One list with items in a table's cell and outside it: its copy would be
+                    // two lists.
+                    Case{"AListInAndOutOfATable", false,
+                         [](QTextDocument& doc) {
+                           severalFormats(doc);
+                           QTextList* list = QTextCursor(doc.findBlockByNumber(2)).createList(QTextListFormat::ListDecimal);
+                           list->add(doc.findBlockByNumber(3));
+                           QTextTable* table = QTextCursor(doc.findBlockByNumber(6)).insertTable(2, 2);
+                           QTextCursor cell = table->cellAt(1, 0).firstCursorPosition();
+                           cell.insertText(QStringLiteral("item"));
+                           list->add(cell.block());
                          }}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
