@@ -140,6 +140,79 @@ void marginsAndAlignment(QTextCursor& c) {
   }
 }
 
+// Items of `style` after a paragraph: some wrapped, two of them a nested list of `inner` (indented
+// further), the last back in the outer list; one item with an indent of its own besides, one
+// aligned to its leading side explicitly.
+void aList(QTextCursor& c, QTextListFormat::Style style, QTextListFormat::Style inner, int items,
+           const QTextBlockFormat& paragraph = {}) {
+  c.insertBlock(paragraph);
+  c.insertText(QStringLiteral("a paragraph before the list"));
+  QTextListFormat outerFormat;
+  outerFormat.setStyle(style);
+  QTextList* outer = nullptr;
+  QTextList* nested = nullptr;
+  for (int i = 0; i < items; ++i) {
+    QTextBlockFormat item = paragraph;
+    if (i == 5) item.setIndent(1);
+    if (i == 4) item.setAlignment(Qt::AlignLeft);
+    c.insertBlock(item);
+    c.insertText(i % 3 == 1 ? kWords.repeated(1 + i % 2) : QStringLiteral("item %1").arg(i));
+    if (i == 2 || i == 3) {
+      if (!nested) {
+        QTextListFormat f;
+        f.setStyle(inner);
+        f.setIndent(2);
+        nested = c.createList(f);
+      } else {
+        nested->add(c.block());
+      }
+    } else if (!outer) {
+      outer = c.createList(outerFormat);
+    } else {
+      outer->add(c.block());
+    }
+  }
+  c.insertBlock(paragraph);
+  c.insertText(QStringLiteral("a paragraph after the list"));
+}
+
+void bulletedLists(QTextCursor& c) {
+  c.insertText(QStringLiteral("bullets"));
+  aList(c, QTextListFormat::ListDisc, QTextListFormat::ListCircle, 7);
+  aList(c, QTextListFormat::ListCircle, QTextListFormat::ListSquare, 6);
+  aList(c, QTextListFormat::ListSquare, QTextListFormat::ListDisc, 6);
+}
+
+void numberedLists(QTextCursor& c) {
+  c.insertText(QStringLiteral("numbers"));
+  aList(c, QTextListFormat::ListDecimal, QTextListFormat::ListLowerRoman, 13);
+  aList(c, QTextListFormat::ListLowerAlpha, QTextListFormat::ListUpperAlpha, 8);
+  aList(c, QTextListFormat::ListUpperRoman, QTextListFormat::ListDecimal, 9);
+  // A prefix and a suffix of the list's own, and a larger font.
+  c.insertBlock();
+  QTextCharFormat large;
+  large.setFontPointSize(17);
+  c.setBlockCharFormat(large);
+  c.insertText(QStringLiteral("a larger item"), large);
+  QTextListFormat own;
+  own.setStyle(QTextListFormat::ListDecimal);
+  own.setNumberPrefix(QStringLiteral("("));
+  own.setNumberSuffix(QStringLiteral(")"));
+  QTextList* list = c.createList(own);
+  c.insertBlock();
+  c.insertText(QStringLiteral("and a second"));
+  list->add(c.block());
+}
+
+void rightToLeftLists(QTextCursor& c) {
+  QTextBlockFormat rtl;
+  rtl.setLayoutDirection(Qt::RightToLeft);
+  c.setBlockFormat(rtl);
+  c.insertText(QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd"));
+  aList(c, QTextListFormat::ListDisc, QTextListFormat::ListSquare, 6, rtl);
+  aList(c, QTextListFormat::ListDecimal, QTextListFormat::ListLowerAlpha, 7, rtl);
+}
+
 struct DocumentCase {
   const char* what;
   std::function<void(QTextCursor&)> build;
@@ -155,6 +228,9 @@ const std::vector<DocumentCase>& documentCases() {
       {"margins and alignment", marginsAndAlignment},
       {"a font per paragraph", aFontPerParagraph},
       {"right to left", rightToLeft},
+      {"bulleted lists", bulletedLists},
+      {"numbered lists", numberedLists},
+      {"right-to-left lists", rightToLeftLists},
   };
   return cases;
 }
@@ -367,7 +443,30 @@ TEST_F(Twins, TheSelectionAndTheCaretArePaintedAsQtsLayoutPaintsThem) {
   EXPECT_EQ(paintedBy(flat_), paintedBy(qt_));
 }
 
-TEST(FlatTextLayout, DocumentsWithTablesListsRulesOrFramesAreNotFlat) {
+// Markers of every style, nested, numbered past nine, with a prefix and a suffix, in a larger
+// font and right to left: painted pixel for pixel as Qt's layout paints them, with a selection
+// over some items and the caret in one, at the top and a page down.
+TEST_F(Twins, ListMarkersArePaintedAsQtsLayoutPaintsThem) {
+  for (const auto& build : {bulletedLists, numberedLists, rightToLeftLists}) {
+    give(build);
+    SCOPED_TRACE(flat_->document()->firstBlock().text().toStdString());
+    for (int page = 0; page < 3; ++page) {
+      SCOPED_TRACE(page);
+      EXPECT_EQ(paintedBy(flat_), paintedBy(qt_));
+      keyToBoth(Qt::Key_Down);
+      keyToBoth(Qt::Key_Down, Qt::ShiftModifier);
+      keyToBoth(Qt::Key_Down, Qt::ShiftModifier);
+      EXPECT_EQ(paintedBy(flat_), paintedBy(qt_));
+      keyToBoth(Qt::Key_Down);
+      keyToBoth(Qt::Key_Home);
+      keyToBoth(Qt::Key_Up, Qt::ShiftModifier);
+      EXPECT_EQ(paintedBy(flat_), paintedBy(qt_));
+      keyToBoth(Qt::Key_PageDown);
+    }
+  }
+}
+
+TEST(FlatTextLayout, DocumentsWithTablesRulesOrFramesAreNotFlatThoseWithListsAre) {
   struct Case {
     const char* what;
     std::function<void(QTextCursor&)> add;
@@ -377,7 +476,34 @@ TEST(FlatTextLayout, DocumentsWithTablesListsRulesOrFramesAreNotFlat) {
       {"formats of any kind", largerFonts, true},
       {"margins, alignment, pictures", [](QTextCursor& c) { marginsAndAlignment(c), picture(c); }, true},
       {"a table", [](QTextCursor& c) { c.insertTable(2, 2); }, false},
-      {"a list", [](QTextCursor& c) { c.insertList(QTextListFormat::ListDisc); }, false},
+      {"a list", [](QTextCursor& c) { c.insertList(QTextListFormat::ListDisc); }, true},
+      {"lists of every style drawn", [](QTextCursor& c) { bulletedLists(c), numberedLists(c); }, true},
+      {"a list of a style not drawn", [](QTextCursor& c) { c.insertList(QTextListFormat::ListStyleUndefined); },
+       false},
+      {"a centred list item",
+       [](QTextCursor& c) {
+         QTextBlockFormat b;
+         b.setAlignment(Qt::AlignHCenter);
+         c.insertBlock(b);
+         c.createList(QTextListFormat::ListDisc);
+       },
+       false},
+      {"a justified list item",
+       [](QTextCursor& c) {
+         QTextBlockFormat b;
+         b.setAlignment(Qt::AlignJustify);
+         c.insertBlock(b);
+         c.createList(QTextListFormat::ListDecimal);
+       },
+       false},
+      {"a list item with a check box",
+       [](QTextCursor& c) {
+         QTextBlockFormat b;
+         b.setMarker(QTextBlockFormat::MarkerType::Unchecked);
+         c.insertBlock(b);
+         c.createList(QTextListFormat::ListDisc);
+       },
+       false},
       {"a frame", [](QTextCursor& c) { c.insertFrame(QTextFrameFormat()); }, false},
       {"a horizontal rule", [](QTextCursor& c) { c.insertHtml(QStringLiteral("a<hr>b")); }, false},
       {"a page break",
