@@ -202,6 +202,15 @@ void numberedLists(QTextCursor& c) {
   c.insertBlock();
   c.insertText(QStringLiteral("and a second"));
   list->add(c.block());
+  // Its text larger than the paragraph's own format; in a colour of the paragraph's.
+  c.insertBlock(QTextBlockFormat(), QTextCharFormat());
+  c.insertText(QStringLiteral("larger text only"), large);
+  list->add(c.block());
+  QTextCharFormat red;
+  red.setForeground(QColor(200, 30, 30));
+  c.insertBlock(QTextBlockFormat(), red);
+  c.insertText(QStringLiteral("in red"), red);
+  list->add(c.block());
 }
 
 void rightToLeftLists(QTextCursor& c) {
@@ -444,8 +453,8 @@ TEST_F(Twins, TheSelectionAndTheCaretArePaintedAsQtsLayoutPaintsThem) {
 }
 
 // Markers of every style, nested, numbered past nine, with a prefix and a suffix, in a larger
-// font and right to left: painted pixel for pixel as Qt's layout paints them, with a selection
-// over some items and the caret in one, at the top and a page down.
+// font and colour and right to left: painted pixel for pixel as Qt's layout paints them, with
+// selections over some items and the caret in one, page by page and at the end.
 TEST_F(Twins, ListMarkersArePaintedAsQtsLayoutPaintsThem) {
   for (const auto& build : {bulletedLists, numberedLists, rightToLeftLists}) {
     give(build);
@@ -463,6 +472,11 @@ TEST_F(Twins, ListMarkersArePaintedAsQtsLayoutPaintsThem) {
       EXPECT_EQ(paintedBy(flat_), paintedBy(qt_));
       keyToBoth(Qt::Key_PageDown);
     }
+    keyToBoth(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(paintedBy(flat_), paintedBy(qt_)) << "at the end";
+    keyToBoth(Qt::Key_Up, Qt::ShiftModifier);
+    keyToBoth(Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(paintedBy(flat_), paintedBy(qt_)) << "at the end, selected";
   }
 }
 
