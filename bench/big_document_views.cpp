@@ -50,7 +50,7 @@
 // height shown; ten keys at the top once laid out 11 ms; peak 124 and 125 MB (during the read).
 //
 // Usage: build/bench/bench_big_document_views [rounds [lines [view]]]   (default 1, both, all;
-//        views: memo, sheet, row, start, print, print-formats, layouts; 419000 lines is the longest
+//        views: memo, sheet, row, start, print, print-formats, layouts, layouts-lists; 419000 lines is the longest
 //        output a program may print)
 // Without a display, Qt's offscreen platform is used.
 
@@ -73,6 +73,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextList>
 #include <QTimer>
 
 #include <algorithm>
@@ -564,7 +565,28 @@ void printLayoutCase(const char* who, qint64 wholeMs, qint64 keysStep) {
       peakKb() / 1024);
 }
 
-[[noreturn]] void flatLayoutCase(const std::string& home, int lines) {
+// "layouts-lists": the same text holding lists, as a diary memo with lists does: a bulleted list
+// of 20 items near the top, in view while the keys are typed, and a numbered one of 1,000 items
+// halfway down.
+void putLists(QTextDocument* doc) {
+  const int lines = doc->blockCount();
+  const struct {
+    int first, items;
+    QTextListFormat::Style style;
+  } lists[] = {{10, 20, QTextListFormat::ListDisc}, {lines / 2, 1000, QTextListFormat::ListDecimal}};
+  for (const auto& l : lists) {
+    QTextList* list = nullptr;
+    for (int i = 0; i < l.items; ++i) {
+      const QTextBlock block = doc->findBlockByNumber(l.first + i);
+      if (list)
+        list->add(block);
+      else
+        list = QTextCursor(block).createList(l.style);
+    }
+  }
+}
+
+[[noreturn]] void flatLayoutCase(const std::string& home, int lines, bool lists) {
   startPlainApplication(home);
   QTextEdit view;
   showSettled(view);
@@ -573,6 +595,7 @@ void printLayoutCase(const char* who, qint64 wholeMs, qint64 keysStep) {
   doc->setDefaultFont(view.font());
   doc->setPageSize(QSizeF(view.viewport()->width(), -1));
   doc->setPlainText(QStringLiteral(" q\n").repeated(lines));
+  if (lists) putLists(doc);
   // The hand-over: the flatness read, the layout given the text, its heights estimated.
   QElapsedTimer handOver;
   handOver.start();
@@ -597,11 +620,21 @@ void printLayoutCase(const char* who, qint64 wholeMs, qint64 keysStep) {
   std::_Exit(0);
 }
 
-[[noreturn]] void qtLayoutCase(const std::string& home, int lines) {
+[[noreturn]] void qtLayoutCase(const std::string& home, int lines, bool lists) {
   startPlainApplication(home);
   QTextEdit view;
   showSettled(view);
-  view.setPlainText(QStringLiteral(" q\n").repeated(lines));
+  if (lists) {
+    // The lists put in before the view has the document: each item added would be laid out anew
+    // by the view's layout down to the end.
+    auto* doc = new QTextDocument(&view);
+    doc->setDefaultFont(view.font());
+    doc->setPlainText(QStringLiteral(" q\n").repeated(lines));
+    putLists(doc);
+    view.setDocument(doc);
+  } else {
+    view.setPlainText(QStringLiteral(" q\n").repeated(lines));
+  }
   QElapsedTimer clock;
   clock.start();
   (void)view.document()->documentLayout()->documentSize();  // Qt's layout finished
@@ -654,16 +687,22 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "round %d: a document of %d short lines\n", round, lines);
       for (const std::string& view :
            argc > 3 ? std::vector<std::string>{argv[3]} : std::vector<std::string>{"memo", "sheet", "row", "start"})
-        if (view != "layouts")
+        if (view != "layouts" && view != "layouts-lists")
           inChild([lines, view](const std::string& home) {
             if (view == "start") startCase(home, lines);
             applicationCase(home, lines, view);
           });
       if (argc > 3 && std::string(argv[3]) == "print-formats") continue;
       if (argc > 3 && std::string(argv[3]) == "layouts") {
-        inChild([lines](const std::string& home) { flatLayoutCase(home, lines); });
-        inChild([lines](const std::string& home) { qtLayoutCase(home, lines); });
+        inChild([lines](const std::string& home) { flatLayoutCase(home, lines, false); });
+        inChild([lines](const std::string& home) { qtLayoutCase(home, lines, false); });
         inChild([lines](const std::string& home) { plainLayoutCase(home, lines); });
+        continue;
+      }
+      // A QPlainTextEdit shows no lists: the two others only.
+      if (argc > 3 && std::string(argv[3]) == "layouts-lists") {
+        inChild([lines](const std::string& home) { flatLayoutCase(home, lines, true); });
+        inChild([lines](const std::string& home) { qtLayoutCase(home, lines, true); });
         continue;
       }
       if (argc > 3 && std::string(argv[3]) == "print") {
