@@ -48,6 +48,10 @@
 // `start`, load 1.8 to 1.9): hand-over step 39 and 50 ms, ten keys at the top while its steps
 // go on 30 and 41 ms, laid out whole 0.9 and 1.1 s later in steps of 32 ms at most, the whole
 // height shown; ten keys at the top once laid out 11 ms; peak 124 and 125 MB (during the read).
+// "layouts-lists", the same lines holding a bulleted list of 20 items at the top and a numbered
+// one of 1,000 halfway (Intel Xeon family 6 model 167, three runs at load 5.0 to 5.1): the flat
+// layout 11 to 12 ms a step for ten keys, 73 MB; Qt's layout 298 to 320 ms, 192 MB, which is
+// what such a memo had before the flat layout drew lists.
 //
 // Usage: build/bench/bench_big_document_views [rounds [lines [view]]]   (default 1, both, all;
 //        views: memo, sheet, row, start, print, print-formats, layouts, layouts-lists; 419000 lines is the longest
