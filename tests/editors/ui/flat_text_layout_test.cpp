@@ -538,7 +538,7 @@ TEST(FlatTextLayout, DocumentsWithTablesRulesOrFramesAreNotFlatThoseWithListsAre
   }
 }
 
-TEST(FlatTextLayout, ATableTypedIntoAFlatDocumentIsToldToTheOwner) {
+TEST(FlatTextLayout, AListMadeAndUndoneKeepsAFlatDocumentATableIsToldToTheOwner) {
   QTextEdit edit;
   edit.resize(300, 200);
   edit.show();
@@ -549,6 +549,17 @@ TEST(FlatTextLayout, ATableTypedIntoAFlatDocumentIsToldToTheOwner) {
   QSignalSpy lost(layout, &FlatTextLayout::flatnessLost);
   QTest::keyClicks(&edit, QStringLiteral("more"));
   QApplication::processEvents();
+  EXPECT_EQ(lost.count(), 0);
+  // A list made, typed into, undone and its formats left over: still flat.
+  edit.textCursor().createList(QTextListFormat::ListDecimal);
+  QTest::keyClick(&edit, Qt::Key_Return);
+  QTest::keyClicks(&edit, QStringLiteral("item"));
+  QApplication::processEvents();
+  ASSERT_TRUE(edit.textCursor().block().textList());
+  while (edit.document()->isUndoAvailable()) QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(edit.toPlainText(), QStringLiteral("one\ntwo"));
+  EXPECT_FALSE(edit.document()->firstBlock().textList());
   EXPECT_EQ(lost.count(), 0);
   edit.textCursor().insertTable(2, 2);
   ASSERT_TRUE(lost.wait(5000));
