@@ -54,8 +54,8 @@
 // what such a memo had before the flat layout drew lists.
 //
 // Usage: build/bench/bench_big_document_views [rounds [lines [view]]]   (default 1, both, all;
-//        views: memo, sheet, row, start, print, print-formats, layouts, layouts-lists; 419000 lines is the longest
-//        output a program may print)
+//        views: memo, sheet, row, start, print, print-formats, layouts, layouts-lists; 419000 lines is the
+//        longest output a program may print)
 // Without a display, Qt's offscreen platform is used.
 
 #include <sys/wait.h>

@@ -105,7 +105,8 @@ bool flatFormats(const QTextDocument& doc) {
       return false;
     if (format.isBlockFormat() && !plainBrush(format.background())) return false;
     // A list item's (its format names its list).
-    if (format.isBlockFormat() && format.hasProperty(QTextFormat::ObjectIndex) && !markerPlaced(format)) return false;
+    if (format.isBlockFormat() && format.hasProperty(QTextFormat::ObjectIndex) && !markerPlaced(format))
+      return false;
   }
   return true;
 }
@@ -136,11 +137,11 @@ LineHeights lineHeights(const QTextBlockFormat& format, const QTextLine& line, q
 }
 
 // A list item's marker, beside its first line as Qt's layout draws it (worked out by comparing
-// the pixels of the two): a bullet a third of the font's height across, centred on the line's
-// upper half-height, or the item's number ending a space before the text; to the right of the
-// text in a right-to-left paragraph. Metrics are the block's font's, in whole pixels.
-// Selected (`selection` not null: a selection holds the item's start and the paragraph's end above it), a bullet is drawn on the
-// selection's background, a number in its colours too.
+// the pixels of the two): a bullet a third of the font's height across, centred half the font's
+// height below the line's top, or the item's number ending a space before the line; a space
+// after it in a right-to-left paragraph. Metrics are the block's font's, in whole pixels.
+// Selected (`selection` not null: a selection holds the item's start and the paragraph's end
+// above it), a bullet is drawn on the selection's background, a number in its colours too.
 void drawListMarker(QPainter* painter, const QTextBlock& block, const QTextLayout* tl, QPaintDevice* device,
                     const QColor& textColor, const QTextCharFormat* selection) {
   const QTextList* list = block.textList();
@@ -956,7 +957,8 @@ void FlatTextLayout::draw(QPainter* painter, const PaintContext& context) {
       for (const Selection& range : context.selections)
         if (range.cursor.selectionStart() < blpos && range.cursor.selectionEnd() > blpos)
           markerSelection = &range.format;
-      drawListMarker(painter, block, tl, paintDevice(), context.palette.color(QPalette::Text), markerSelection);
+      drawListMarker(painter, block, tl, paintDevice(), context.palette.color(QPalette::Text),
+                     markerSelection);
     }
     tl->draw(painter, QPointF(0, 0), selections, lineClip);
     if ((context.cursorPosition >= blpos && context.cursorPosition < blpos + bllen) ||

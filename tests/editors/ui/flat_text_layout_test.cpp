@@ -492,8 +492,8 @@ TEST(FlatTextLayout, DocumentsWithTablesRulesOrFramesAreNotFlatThoseWithListsAre
       {"a table", [](QTextCursor& c) { c.insertTable(2, 2); }, false},
       {"a list", [](QTextCursor& c) { c.insertList(QTextListFormat::ListDisc); }, true},
       {"lists of every style drawn", [](QTextCursor& c) { bulletedLists(c), numberedLists(c); }, true},
-      {"a list of a style not drawn", [](QTextCursor& c) { c.insertList(QTextListFormat::ListStyleUndefined); },
-       false},
+      {"a list of a style not drawn",
+       [](QTextCursor& c) { c.insertList(QTextListFormat::ListStyleUndefined); }, false},
       {"a centred list item",
        [](QTextCursor& c) {
          QTextBlockFormat b;
