@@ -48,10 +48,14 @@
 // `start`, load 1.8 to 1.9): hand-over step 39 and 50 ms, ten keys at the top while its steps
 // go on 30 and 41 ms, laid out whole 0.9 and 1.1 s later in steps of 32 ms at most, the whole
 // height shown; ten keys at the top once laid out 11 ms; peak 124 and 125 MB (during the read).
+// "layouts-lists", the same lines holding a bulleted list of 20 items at the top and a numbered
+// one of 1,000 halfway (Intel Xeon family 6 model 167, three runs at load 5.0 to 5.1): the flat
+// layout 11 to 12 ms a step for ten keys, 73 MB; Qt's layout 298 to 320 ms, 192 MB, which is
+// what such a memo had before the flat layout drew lists.
 //
 // Usage: build/bench/bench_big_document_views [rounds [lines [view]]]   (default 1, both, all;
-//        views: memo, sheet, row, start, print, print-formats, layouts; 419000 lines is the longest
-//        output a program may print)
+//        views: memo, sheet, row, start, print, print-formats, layouts, layouts-lists; 419000 lines is the
+//        longest output a program may print)
 // Without a display, Qt's offscreen platform is used.
 
 #include <sys/wait.h>
@@ -73,6 +77,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextList>
 #include <QTimer>
 
 #include <algorithm>
@@ -564,7 +569,28 @@ void printLayoutCase(const char* who, qint64 wholeMs, qint64 keysStep) {
       peakKb() / 1024);
 }
 
-[[noreturn]] void flatLayoutCase(const std::string& home, int lines) {
+// "layouts-lists": the same text holding lists, as a diary memo with lists does: a bulleted list
+// of 20 items near the top, in view while the keys are typed, and a numbered one of 1,000 items
+// halfway down.
+void putLists(QTextDocument* doc) {
+  const int lines = doc->blockCount();
+  const struct {
+    int first, items;
+    QTextListFormat::Style style;
+  } lists[] = {{10, 20, QTextListFormat::ListDisc}, {lines / 2, 1000, QTextListFormat::ListDecimal}};
+  for (const auto& l : lists) {
+    QTextList* list = nullptr;
+    for (int i = 0; i < l.items; ++i) {
+      const QTextBlock block = doc->findBlockByNumber(l.first + i);
+      if (list)
+        list->add(block);
+      else
+        list = QTextCursor(block).createList(l.style);
+    }
+  }
+}
+
+[[noreturn]] void flatLayoutCase(const std::string& home, int lines, bool lists) {
   startPlainApplication(home);
   QTextEdit view;
   showSettled(view);
@@ -573,6 +599,7 @@ void printLayoutCase(const char* who, qint64 wholeMs, qint64 keysStep) {
   doc->setDefaultFont(view.font());
   doc->setPageSize(QSizeF(view.viewport()->width(), -1));
   doc->setPlainText(QStringLiteral(" q\n").repeated(lines));
+  if (lists) putLists(doc);
   // The hand-over: the flatness read, the layout given the text, its heights estimated.
   QElapsedTimer handOver;
   handOver.start();
@@ -597,11 +624,21 @@ void printLayoutCase(const char* who, qint64 wholeMs, qint64 keysStep) {
   std::_Exit(0);
 }
 
-[[noreturn]] void qtLayoutCase(const std::string& home, int lines) {
+[[noreturn]] void qtLayoutCase(const std::string& home, int lines, bool lists) {
   startPlainApplication(home);
   QTextEdit view;
   showSettled(view);
-  view.setPlainText(QStringLiteral(" q\n").repeated(lines));
+  if (lists) {
+    // The lists put in before the view has the document: each item added would be laid out anew
+    // by the view's layout down to the end.
+    auto* doc = new QTextDocument(&view);
+    doc->setDefaultFont(view.font());
+    doc->setPlainText(QStringLiteral(" q\n").repeated(lines));
+    putLists(doc);
+    view.setDocument(doc);
+  } else {
+    view.setPlainText(QStringLiteral(" q\n").repeated(lines));
+  }
   QElapsedTimer clock;
   clock.start();
   (void)view.document()->documentLayout()->documentSize();  // Qt's layout finished
@@ -654,16 +691,22 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "round %d: a document of %d short lines\n", round, lines);
       for (const std::string& view :
            argc > 3 ? std::vector<std::string>{argv[3]} : std::vector<std::string>{"memo", "sheet", "row", "start"})
-        if (view != "layouts")
+        if (view != "layouts" && view != "layouts-lists")
           inChild([lines, view](const std::string& home) {
             if (view == "start") startCase(home, lines);
             applicationCase(home, lines, view);
           });
       if (argc > 3 && std::string(argv[3]) == "print-formats") continue;
       if (argc > 3 && std::string(argv[3]) == "layouts") {
-        inChild([lines](const std::string& home) { flatLayoutCase(home, lines); });
-        inChild([lines](const std::string& home) { qtLayoutCase(home, lines); });
+        inChild([lines](const std::string& home) { flatLayoutCase(home, lines, false); });
+        inChild([lines](const std::string& home) { qtLayoutCase(home, lines, false); });
         inChild([lines](const std::string& home) { plainLayoutCase(home, lines); });
+        continue;
+      }
+      // A QPlainTextEdit shows no lists: the two others only.
+      if (argc > 3 && std::string(argv[3]) == "layouts-lists") {
+        inChild([lines](const std::string& home) { flatLayoutCase(home, lines, true); });
+        inChild([lines](const std::string& home) { qtLayoutCase(home, lines, true); });
         continue;
       }
       if (argc > 3 && std::string(argv[3]) == "print") {

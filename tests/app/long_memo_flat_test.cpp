@@ -1,7 +1,7 @@
 // A long memo of paragraphs only is laid out by paragraph (flat_text_layout.h): Ctrl+End goes
 // there at once, without a walk down the memo, and a key at its top lays out its own paragraph,
-// not the 200,000 below; a table put in gives it Qt's layout back, whose walk to the end
-// applies again. Each case runs in a process of its own; the saved memo is read here afterwards.
+// not the 200,000 below; lists keep it; a table put in gives it Qt's layout back, whose walk to
+// the end applies again. Each case runs in a process of its own; the saved memo is read here afterwards.
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 #include <QTextTable>
 
 #include "app/application.h"
@@ -116,6 +120,92 @@ TEST(LongMemoLaidOutByParagraph, ATablePutInGivesItQtsLayoutAndCtrlEndStillGoesT
   QTextDocument saved;
   ASSERT_TRUE(pravella::readRichTextFile(longMemoPath(), saved));
   EXPECT_TRUE(saved.toPlainText().endsWith(QStringLiteral(" q") + kWord));
+}
+
+// A long memo read in with a numbered list keeps the flat layout, and so do a bulleted list
+// pasted at its top, the paste undone, a word typed into an item (laying out its own
+// paragraphs) and the read-in list deleted; a table put in afterwards still gives it Qt's layout.
+[[noreturn]] void listsInAndOut() {
+  QTextDocument document;
+  QTextCursor cursor(&document);
+  cursor.insertText(QStringLiteral("title"));
+  QTextList* list = nullptr;
+  for (const char* item : {"item A", "item B", "item C"}) {
+    cursor.insertBlock();
+    cursor.insertText(QString::fromLatin1(item));
+    if (list)
+      list->add(cursor.block());
+    else
+      list = cursor.createList(QTextListFormat::ListDecimal);
+  }
+  cursor.insertBlock(QTextBlockFormat());
+  cursor.insertText(linesOfText());
+  const std::unique_ptr<pravella::Application> application = startOnALongMemo(document);
+  mainTextView* memo = application->window().documentView();
+  pravella::FlatTextLayout* flat = flatLayoutOf(memo);
+  if (!flat) std::_Exit(5);
+  if (!memo->document()->findBlockByNumber(2).textList()) std::_Exit(6);
+  memo->setFocus();
+  auto stillFlat = [memo, flat] {
+    QApplication::processEvents();  // where flatnessLost would be told
+    QApplication::processEvents();
+    return flatLayoutOf(memo) == flat;
+  };
+  if (!pravella::test::becomesTrue([flat] { return flat->laidOutWhole(); }, 120000)) std::_Exit(16);
+  // A list pasted at the top, then undone: their own paragraphs laid out, not those below.
+  QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+  QApplication::processEvents();
+  flat->takeWork();
+  auto* pasted = new QMimeData;
+  pasted->setHtml(QStringLiteral("<ul><li>pasted one</li><li>pasted two</li></ul>"));
+  QGuiApplication::clipboard()->setMimeData(pasted);
+  QTest::keySequence(memo, QKeySequence::Paste);
+  const QTextBlock first = memo->document()->firstBlock();
+  if (!first.text().startsWith(QStringLiteral("pasted one")) || !first.textList()) std::_Exit(7);
+  if (!stillFlat()) std::_Exit(8);
+  QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+  if (memo->toPlainText().contains(QStringLiteral("pasted"))) std::_Exit(9);
+  if (!stillFlat()) std::_Exit(10);
+  if (flat->takeWork().laidOut > 1000) std::_Exit(17);
+  // A word typed into the second item lays out its own paragraph and those in view.
+  QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(memo, Qt::Key_Down);
+  QTest::keyClick(memo, Qt::Key_Down);
+  QTest::keyClick(memo, Qt::Key_End);
+  QApplication::processEvents();
+  flat->takeWork();
+  QTest::keyClicks(memo, kWord);
+  QApplication::processEvents();
+  const pravella::FlatTextLayout::Work work = flat->takeWork();
+  if (work.laidOut > 10 * kWord.size() || work.placed > 1000) std::_Exit(11);
+  if (memo->document()->findBlockByNumber(2).text() != QStringLiteral("item B") + kWord) std::_Exit(12);
+  // The read-in list deleted.
+  QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(memo, Qt::Key_Down);
+  for (int i = 0; i < 3; ++i) QTest::keyClick(memo, Qt::Key_Down, Qt::ShiftModifier);
+  QTest::keyClick(memo, Qt::Key_Delete);
+  if (memo->toPlainText().contains(QStringLiteral("item"))) std::_Exit(13);
+  if (!stillFlat()) std::_Exit(14);
+  // A table: Qt's layout.
+  memo->textCursor().insertTable(2, 2);
+  if (!pravella::test::becomesTrue([memo] { return !flatLayoutOf(memo); }, 60000)) std::_Exit(15);
+  ::alarm(600);
+  ::raise(SIGTERM);
+  std::_Exit(application->exec());
+}
+
+TEST(LongMemoLaidOutByParagraph, ListsReadInPastedUndoneAndDeletedKeepItATableDoesNot) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  passHomeToChild();
+  EXPECT_EXIT(listsInAndOut(), testing::ExitedWithCode(0), "");
+  forgetChildHome();
+  QTextDocument saved;
+  ASSERT_TRUE(pravella::readRichTextFile(longMemoPath(), saved));
+  const QString text = saved.toPlainText();
+  EXPECT_TRUE(text.startsWith(QStringLiteral("title\n"))) << text.left(40).toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("item")));
+  EXPECT_FALSE(text.contains(QStringLiteral("pasted")));
+  EXPECT_TRUE(text.endsWith(linesOfText().right(20)));
 }
 
 // The scroll bar's thumb dragged far down just after the memo is read in, while the paragraphs

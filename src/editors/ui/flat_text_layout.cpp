@@ -1,6 +1,7 @@
 #include "editors/ui/flat_text_layout.h"
 
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
@@ -62,22 +63,38 @@ void fillBackground(QPainter* p, const QRectF& rect, const QBrush& brush, const 
   p->restore();
 }
 
+// The list styles whose markers are drawn here (drawListMarker), as Qt's layout draws them.
+bool drawnListStyle(int style) {
+  return style <= QTextListFormat::ListDisc && style >= QTextListFormat::ListUpperRoman;
+}
+
+// A list item's marker is placed here beside text aligned to the paragraph's leading side;
+// centred, justified or aligned to the other side, where Qt puts it was not worked out (a
+// justified right-to-left item's marker was seen a fraction of a pixel off).
+bool markerPlaced(const QTextFormat& format) {
+  if (!format.hasProperty(QTextFormat::BlockAlignment)) return true;
+  return (format.intProperty(QTextFormat::BlockAlignment) & Qt::AlignHorizontal_Mask) == Qt::AlignLeft;
+}
+
 bool flatBlock(const QTextBlock& block) {
   const QTextBlockFormat format = block.blockFormat();
-  return !block.textList() && block.isVisible() &&
+  const QTextList* list = block.textList();
+  return (!list || (drawnListStyle(list->format().style()) && markerPlaced(format))) && block.isVisible() &&
          !format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth) &&
          format.pageBreakPolicy() == QTextFormat::PageBreak_Auto && plainBrush(format.background()) &&
          format.marker() == QTextBlockFormat::MarkerType::NoMarker;
 }
 
 // Whether no format of the document's (used or left over from text since deleted) would be laid
-// out otherwise by Qt: a list, a table, a frame, a rule, a page break, a marker, a gradient.
+// out otherwise by Qt: a table, a frame, a rule, a page break, a check box, a gradient, a list of
+// a style or an item of an alignment not drawn here.
 bool flatFormats(const QTextDocument& doc) {
   const int rootFormat = doc.rootFrame()->formatIndex();
   const QList<QTextFormat> formats = doc.allFormats();
   for (int i = 0; i < formats.size(); ++i) {
     const QTextFormat& format = formats.at(i);
-    if (format.isListFormat() || format.isTableFormat() || format.isTableCellFormat()) return false;
+    if (format.isListFormat() && !drawnListStyle(format.toListFormat().style())) return false;
+    if (format.isTableFormat() || format.isTableCellFormat()) return false;
     if (format.isFrameFormat() && i != rootFormat) return false;
     if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) return false;
     if (format.hasProperty(QTextFormat::PageBreakPolicy) &&
@@ -87,6 +104,9 @@ bool flatFormats(const QTextDocument& doc) {
         format.intProperty(QTextFormat::BlockMarker) != int(QTextBlockFormat::MarkerType::NoMarker))
       return false;
     if (format.isBlockFormat() && !plainBrush(format.background())) return false;
+    // A list item's (its format names its list).
+    if (format.isBlockFormat() && format.hasProperty(QTextFormat::ObjectIndex) && !markerPlaced(format))
+      return false;
   }
   return true;
 }
@@ -114,6 +134,69 @@ LineHeights lineHeights(const QTextBlockFormat& format, const QTextLine& line, q
   else if (format.lineHeightType() == QTextBlockFormat::MinimumHeight)
     h.adjustment = fx(line.height()) - h.height;
   return h;
+}
+
+// A list item's marker, beside its first line as Qt's layout draws it (worked out by comparing
+// the pixels of the two): a bullet a third of the font's height across, centred half the font's
+// height below the line's top, or the item's number ending a space before the line; a space
+// after it in a right-to-left paragraph. Metrics are the block's font's, in whole pixels.
+// Selected (`selection` not null: a selection holds the item's start and the paragraph's end
+// above it), a bullet is drawn on the selection's background, a number in its colours too.
+void drawListMarker(QPainter* painter, const QTextBlock& block, const QTextLayout* tl, QPaintDevice* device,
+                    const QColor& textColor, const QTextCharFormat* selection) {
+  const QTextList* list = block.textList();
+  if (!list || tl->lineCount() == 0) return;
+  const QTextLine line = tl->lineAt(0);
+  const QTextCharFormat charFormat = block.charFormat();
+  const QFont font = device ? QFont(charFormat.font(), device) : charFormat.font();
+  const QFontMetrics metrics = device ? QFontMetrics(font, device) : QFontMetrics(font);
+  const bool rightToLeft = block.textDirection() == Qt::RightToLeft;
+  const qreal top = tl->position().y() + line.y();
+  const qreal left = tl->position().x() + line.x();
+  // Right to left, the marker follows the text's natural width's fraction of a pixel.
+  const qreal right = left + line.width() + line.naturalTextWidth() - qRound(line.naturalTextWidth());
+  const int space = metrics.horizontalAdvance(QLatin1Char(' '));
+  const QBrush foreground = charFormat.foreground();
+  const QColor color = foreground.style() == Qt::NoBrush ? textColor : foreground.color();
+
+  painter->save();
+  const auto restore = qScopeGuard([painter] { painter->restore(); });
+  painter->setRenderHint(QPainter::Antialiasing, true);
+  const int style = list->format().style();
+  if (style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle ||
+      style == QTextListFormat::ListSquare) {
+    const int size = metrics.height() / 3;
+    const QRectF r(rightToLeft ? right + space : left - space - size, top + metrics.height() / 2 - size / 2.0,
+                   size, size);
+    if (selection) painter->fillRect(r, selection->background());
+    if (style == QTextListFormat::ListDisc) {
+      painter->setPen(Qt::NoPen);
+      painter->setBrush(color);
+      painter->drawEllipse(r);
+    } else if (style == QTextListFormat::ListCircle) {
+      painter->setPen(QPen(color, 0));
+      painter->setBrush(Qt::NoBrush);
+      painter->drawEllipse(r.translated(0.5, 0.5));
+    } else {
+      painter->fillRect(r, color);
+    }
+    return;
+  }
+  const QString text = list->itemText(block);
+  if (text.isEmpty()) return;
+  const int width = metrics.horizontalAdvance(text);
+  const qreal x = rightToLeft ? right + space : left - space - width;
+  QColor pen = color;
+  if (selection) {
+    painter->fillRect(QRectF(x, top, width, metrics.height()), selection->background());
+    const QBrush selected = selection->foreground();
+    if (selected.style() != Qt::NoBrush) pen = selected.color();
+  }
+  painter->setFont(font);
+  painter->setPen(pen);
+  // The text of a right-to-left item comes reversed ("1." as ".1"): laid out right to left.
+  if (rightToLeft) painter->setLayoutDirection(Qt::RightToLeft);
+  painter->drawText(QPointF(x, top + metrics.ascent()), text);
 }
 
 }  // namespace
@@ -293,8 +376,13 @@ bool FlatTextLayout::layoutBlock(const QTextBlock& block, bool withLines) const 
       extraMargin = fx(QFontMetricsF(block.charFormat().font()).horizontalAdvance(QChar(0x21B5)));
     qreal indentScale = 1;
     if (paintDevice()) indentScale = qreal(paintDevice()->logicalDpiY()) / 96.0;
-    const std::int64_t indent =
-        blockFormat.indent() == 0 ? 0 : fx(blockFormat.indent() * indentScale * settings_.indentWidth);
+    // A list item is indented by its own indent and its list's (its marker drawn in that room).
+    int indentLevel = blockFormat.indent();
+    if (const QTextList* list = block.textList()) {
+      indentLevel += list->format().indent();
+      listsSeen_ = true;
+    }
+    const std::int64_t indent = indentLevel == 0 ? 0 : fx(indentLevel * indentScale * settings_.indentWidth);
     const std::int64_t totalLeftMargin =
         fx(blockFormat.leftMargin()) + (dir == Qt::RightToLeft ? extraMargin : indent);
     const std::int64_t totalRightMargin =
@@ -539,7 +627,8 @@ void FlatTextLayout::documentChanged(int from, int oldLength, int length) {
   const qreal top =
       real(blockTop(first) - (advance_[static_cast<size_t>(first)] - height_[static_cast<size_t>(first)]));
   qreal bottom = INT_MAX;
-  if (!heightsMoved) bottom = real(blockTop(lastNew) + height_[static_cast<size_t>(lastNew)]);
+  // A list's items below an edit may be numbered anew: painted again down to the end.
+  if (!heightsMoved && !listsSeen_) bottom = real(blockTop(lastNew) + height_[static_cast<size_t>(lastNew)]);
   Q_EMIT update(QRectF(0, top, INT_MAX, bottom - top));
 }
 
@@ -863,6 +952,14 @@ void FlatTextLayout::draw(QPainter* painter, const PaintContext& context) {
 
     const QPen oldPen = painter->pen();
     painter->setPen(context.palette.color(QPalette::Text));
+    if (block.textList()) {
+      const QTextCharFormat* markerSelection = nullptr;
+      for (const Selection& range : context.selections)
+        if (range.cursor.selectionStart() < blpos && range.cursor.selectionEnd() > blpos)
+          markerSelection = &range.format;
+      drawListMarker(painter, block, tl, paintDevice(), context.palette.color(QPalette::Text),
+                     markerSelection);
+    }
     tl->draw(painter, QPointF(0, 0), selections, lineClip);
     if ((context.cursorPosition >= blpos && context.cursorPosition < blpos + bllen) ||
         (context.cursorPosition < -1 && !tl->preeditAreaText().isEmpty())) {

@@ -15,7 +15,10 @@
 //   timer from the top, each step telling the new size as Qt's lazy layout does.
 // - The lines of paragraphs far from what was last painted are let go once their height is
 //   known (the heights stay), so that the memory does not grow with every paragraph laid out.
-// - A document that stops being flat (a table, a list pasted in) is still laid out, though not
+// - List items (bullets, numbers, letters, roman numerals; nested by their lists' indents; right
+//   to left) are paragraphs indented by their list's indent, their markers drawn beside their
+//   first lines where and as Qt's layout draws them.
+// - A document that stops being flat (a table, a frame pasted in) is still laid out, though not
 //   as Qt would; `flatnessLost` says so (on the next turn of the event loop) so that the owner
 //   can give the document Qt's layout back.
 
@@ -47,9 +50,10 @@ class FlatTextLayout : public QAbstractTextDocumentLayout {
   ~FlatTextLayout() override;
 
   // Whether `doc` is laid out here exactly as Qt's layout lays it out: its root frame only (no
-  // tables, no child frames, no floating pictures), no lists, no horizontal rules, no page
-  // breaks, no border or padding on the root frame, no page height. It reads the document's
-  // formats, not its paragraphs: a format left over from text since deleted counts too.
+  // tables, no child frames, no floating pictures), lists only of the styles drawn here with
+  // items aligned to their leading side, no check boxes, no horizontal rules, no page breaks, no
+  // border or padding on the root frame, no page height. It reads the document's formats, not
+  // its paragraphs: a format left over from text since deleted counts too.
   static bool isFlat(const QTextDocument& doc);
 
   void draw(QPainter* painter, const PaintContext& context) override;
@@ -159,6 +163,7 @@ class FlatTextLayout : public QAbstractTextDocumentLayout {
   mutable QSizeF reportedSize_;
   mutable Work work_;
   mutable bool drawing_ = false;
+  mutable bool listsSeen_ = false;  // a list item was laid out: an edit may renumber those below
   bool flat_ = true;
   QPointer<QTextEdit> steadyView_;
   QPointer<QObject> imageDonor_;  // a document with Qt's layout, whose image handler draws here

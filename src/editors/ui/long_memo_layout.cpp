@@ -163,7 +163,7 @@ void unparkLayout(QTextDocument& doc, std::optional<bool> rightToLeft) {
     swapLayout(doc, flat);
     QObject::connect(flat, &FlatTextLayout::flatnessLost, &doc,
                      [d = &doc, flat = QPointer<FlatTextLayout>(flat)] {
-                       // A table or a list put in: Qt's layout, lazily from the top, as for any long memo.
+                       // A table or a frame put in: Qt's layout, lazily from the top, as for any long memo.
                        if (flat && d->documentLayout() == flat) swapLayout(*d, nullptr);
                      });
     for (QObject* up = doc.parent(); up; up = up->parent())

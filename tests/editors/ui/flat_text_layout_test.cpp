@@ -140,6 +140,88 @@ void marginsAndAlignment(QTextCursor& c) {
   }
 }
 
+// Items of `style` after a paragraph: some wrapped, two of them a nested list of `inner` (indented
+// further), the last back in the outer list; one item with an indent of its own besides, one
+// aligned to its leading side explicitly.
+void aList(QTextCursor& c, QTextListFormat::Style style, QTextListFormat::Style inner, int items,
+           const QTextBlockFormat& paragraph = {}) {
+  c.insertBlock(paragraph);
+  c.insertText(QStringLiteral("a paragraph before the list"));
+  QTextListFormat outerFormat;
+  outerFormat.setStyle(style);
+  QTextList* outer = nullptr;
+  QTextList* nested = nullptr;
+  for (int i = 0; i < items; ++i) {
+    QTextBlockFormat item = paragraph;
+    if (i == 5) item.setIndent(1);
+    if (i == 4) item.setAlignment(Qt::AlignLeft);
+    c.insertBlock(item);
+    c.insertText(i % 3 == 1 ? kWords.repeated(1 + i % 2) : QStringLiteral("item %1").arg(i));
+    if (i == 2 || i == 3) {
+      if (!nested) {
+        QTextListFormat f;
+        f.setStyle(inner);
+        f.setIndent(2);
+        nested = c.createList(f);
+      } else {
+        nested->add(c.block());
+      }
+    } else if (!outer) {
+      outer = c.createList(outerFormat);
+    } else {
+      outer->add(c.block());
+    }
+  }
+  c.insertBlock(paragraph);
+  c.insertText(QStringLiteral("a paragraph after the list"));
+}
+
+void bulletedLists(QTextCursor& c) {
+  c.insertText(QStringLiteral("bullets"));
+  aList(c, QTextListFormat::ListDisc, QTextListFormat::ListCircle, 7);
+  aList(c, QTextListFormat::ListCircle, QTextListFormat::ListSquare, 6);
+  aList(c, QTextListFormat::ListSquare, QTextListFormat::ListDisc, 6);
+}
+
+void numberedLists(QTextCursor& c) {
+  c.insertText(QStringLiteral("numbers"));
+  aList(c, QTextListFormat::ListDecimal, QTextListFormat::ListLowerRoman, 13);
+  aList(c, QTextListFormat::ListLowerAlpha, QTextListFormat::ListUpperAlpha, 8);
+  aList(c, QTextListFormat::ListUpperRoman, QTextListFormat::ListDecimal, 9);
+  // A prefix and a suffix of the list's own, and a larger font.
+  c.insertBlock();
+  QTextCharFormat large;
+  large.setFontPointSize(17);
+  c.setBlockCharFormat(large);
+  c.insertText(QStringLiteral("a larger item"), large);
+  QTextListFormat own;
+  own.setStyle(QTextListFormat::ListDecimal);
+  own.setNumberPrefix(QStringLiteral("("));
+  own.setNumberSuffix(QStringLiteral(")"));
+  QTextList* list = c.createList(own);
+  c.insertBlock();
+  c.insertText(QStringLiteral("and a second"));
+  list->add(c.block());
+  // Its text larger than the paragraph's own format; in a colour of the paragraph's.
+  c.insertBlock(QTextBlockFormat(), QTextCharFormat());
+  c.insertText(QStringLiteral("larger text only"), large);
+  list->add(c.block());
+  QTextCharFormat red;
+  red.setForeground(QColor(200, 30, 30));
+  c.insertBlock(QTextBlockFormat(), red);
+  c.insertText(QStringLiteral("in red"), red);
+  list->add(c.block());
+}
+
+void rightToLeftLists(QTextCursor& c) {
+  QTextBlockFormat rtl;
+  rtl.setLayoutDirection(Qt::RightToLeft);
+  c.setBlockFormat(rtl);
+  c.insertText(QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd"));
+  aList(c, QTextListFormat::ListDisc, QTextListFormat::ListSquare, 6, rtl);
+  aList(c, QTextListFormat::ListDecimal, QTextListFormat::ListLowerAlpha, 7, rtl);
+}
+
 struct DocumentCase {
   const char* what;
   std::function<void(QTextCursor&)> build;
@@ -155,6 +237,9 @@ const std::vector<DocumentCase>& documentCases() {
       {"margins and alignment", marginsAndAlignment},
       {"a font per paragraph", aFontPerParagraph},
       {"right to left", rightToLeft},
+      {"bulleted lists", bulletedLists},
+      {"numbered lists", numberedLists},
+      {"right-to-left lists", rightToLeftLists},
   };
   return cases;
 }
@@ -367,7 +452,35 @@ TEST_F(Twins, TheSelectionAndTheCaretArePaintedAsQtsLayoutPaintsThem) {
   EXPECT_EQ(paintedBy(flat_), paintedBy(qt_));
 }
 
-TEST(FlatTextLayout, DocumentsWithTablesListsRulesOrFramesAreNotFlat) {
+// Markers of every style, nested, numbered past nine, with a prefix and a suffix, in a larger
+// font and colour and right to left: painted pixel for pixel as Qt's layout paints them, with
+// selections over some items and the caret in one, page by page and at the end.
+TEST_F(Twins, ListMarkersArePaintedAsQtsLayoutPaintsThem) {
+  for (const auto& build : {bulletedLists, numberedLists, rightToLeftLists}) {
+    give(build);
+    SCOPED_TRACE(flat_->document()->firstBlock().text().toStdString());
+    for (int page = 0; page < 3; ++page) {
+      SCOPED_TRACE(page);
+      EXPECT_EQ(paintedBy(flat_), paintedBy(qt_));
+      keyToBoth(Qt::Key_Down);
+      keyToBoth(Qt::Key_Down, Qt::ShiftModifier);
+      keyToBoth(Qt::Key_Down, Qt::ShiftModifier);
+      EXPECT_EQ(paintedBy(flat_), paintedBy(qt_));
+      keyToBoth(Qt::Key_Down);
+      keyToBoth(Qt::Key_Home);
+      keyToBoth(Qt::Key_Up, Qt::ShiftModifier);
+      EXPECT_EQ(paintedBy(flat_), paintedBy(qt_));
+      keyToBoth(Qt::Key_PageDown);
+    }
+    keyToBoth(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(paintedBy(flat_), paintedBy(qt_)) << "at the end";
+    keyToBoth(Qt::Key_Up, Qt::ShiftModifier);
+    keyToBoth(Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(paintedBy(flat_), paintedBy(qt_)) << "at the end, selected";
+  }
+}
+
+TEST(FlatTextLayout, DocumentsWithTablesRulesOrFramesAreNotFlatThoseWithListsAre) {
   struct Case {
     const char* what;
     std::function<void(QTextCursor&)> add;
@@ -377,7 +490,34 @@ TEST(FlatTextLayout, DocumentsWithTablesListsRulesOrFramesAreNotFlat) {
       {"formats of any kind", largerFonts, true},
       {"margins, alignment, pictures", [](QTextCursor& c) { marginsAndAlignment(c), picture(c); }, true},
       {"a table", [](QTextCursor& c) { c.insertTable(2, 2); }, false},
-      {"a list", [](QTextCursor& c) { c.insertList(QTextListFormat::ListDisc); }, false},
+      {"a list", [](QTextCursor& c) { c.insertList(QTextListFormat::ListDisc); }, true},
+      {"lists of every style drawn", [](QTextCursor& c) { bulletedLists(c), numberedLists(c); }, true},
+      {"a list of a style not drawn",
+       [](QTextCursor& c) { c.insertList(QTextListFormat::ListStyleUndefined); }, false},
+      {"a centred list item",
+       [](QTextCursor& c) {
+         QTextBlockFormat b;
+         b.setAlignment(Qt::AlignHCenter);
+         c.insertBlock(b);
+         c.createList(QTextListFormat::ListDisc);
+       },
+       false},
+      {"a justified list item",
+       [](QTextCursor& c) {
+         QTextBlockFormat b;
+         b.setAlignment(Qt::AlignJustify);
+         c.insertBlock(b);
+         c.createList(QTextListFormat::ListDecimal);
+       },
+       false},
+      {"a list item with a check box",
+       [](QTextCursor& c) {
+         QTextBlockFormat b;
+         b.setMarker(QTextBlockFormat::MarkerType::Unchecked);
+         c.insertBlock(b);
+         c.createList(QTextListFormat::ListDisc);
+       },
+       false},
       {"a frame", [](QTextCursor& c) { c.insertFrame(QTextFrameFormat()); }, false},
       {"a horizontal rule", [](QTextCursor& c) { c.insertHtml(QStringLiteral("a<hr>b")); }, false},
       {"a page break",
@@ -398,7 +538,7 @@ TEST(FlatTextLayout, DocumentsWithTablesListsRulesOrFramesAreNotFlat) {
   }
 }
 
-TEST(FlatTextLayout, ATableTypedIntoAFlatDocumentIsToldToTheOwner) {
+TEST(FlatTextLayout, AListMadeAndUndoneKeepsAFlatDocumentATableIsToldToTheOwner) {
   QTextEdit edit;
   edit.resize(300, 200);
   edit.show();
@@ -409,6 +549,17 @@ TEST(FlatTextLayout, ATableTypedIntoAFlatDocumentIsToldToTheOwner) {
   QSignalSpy lost(layout, &FlatTextLayout::flatnessLost);
   QTest::keyClicks(&edit, QStringLiteral("more"));
   QApplication::processEvents();
+  EXPECT_EQ(lost.count(), 0);
+  // A list made, typed into, undone and its formats left over: still flat.
+  edit.textCursor().createList(QTextListFormat::ListDecimal);
+  QTest::keyClick(&edit, Qt::Key_Return);
+  QTest::keyClicks(&edit, QStringLiteral("item"));
+  QApplication::processEvents();
+  ASSERT_TRUE(edit.textCursor().block().textList());
+  while (edit.document()->isUndoAvailable()) QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(edit.toPlainText(), QStringLiteral("one\ntwo"));
+  EXPECT_FALSE(edit.document()->firstBlock().textList());
   EXPECT_EQ(lost.count(), 0);
   edit.textCursor().insertTable(2, 2);
   ASSERT_TRUE(lost.wait(5000));
