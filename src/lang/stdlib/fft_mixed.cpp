@@ -157,7 +157,9 @@ namespace mixed_avx2 {
 #endif
 namespace mixed_avx512 {
 #define PV_MIXED_FMA 1
+#define PV_MIXED_WIDE 1
 #include "lang/stdlib/fft_mixed_passes.inc"
+#undef PV_MIXED_WIDE
 #undef PV_MIXED_FMA
 }  // namespace mixed_avx512
 #if defined(__clang__)
