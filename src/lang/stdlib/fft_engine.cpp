@@ -1186,7 +1186,8 @@ bool transformPairs(const double* in, double* out, std::size_t n, bool inverse, 
           if (!plan) return std::nullopt;
           ScratchUse work(mixedWorkDoubles(n));
           if (!work.data) return std::nullopt;
-          if (!runMixedRadixInterleaved(*plan, from, to, inverse, work.data, mixedBuild(), stop)) return false;
+          if (!runMixedRadixInterleaved(*plan, from, to, inverse, work.data, mixedBuild(), stop, !divideByN))
+            return false;
           if (divideByN) divideBy(to, nullptr, n);
           return true;
         });
