@@ -122,51 +122,10 @@ std::shared_ptr<MixedRadixPlan> makeMixedRadixPlan(std::size_t n) {
   return plan;
 }
 
-// Four-lane values pass between always-inlined functions only, so the calling convention of
-// wide vectors without AVX never comes into play.
-#pragma GCC diagnostic ignored "-Wpsabi"
-namespace mixed_portable {
-#define PV_MIXED_FMA 0
-#include "lang/stdlib/fft_mixed_passes.inc"
-#undef PV_MIXED_FMA
-}  // namespace mixed_portable
-
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
-#endif
-namespace mixed_avx2 {
-#define PV_MIXED_FMA 1
-#include "lang/stdlib/fft_mixed_passes.inc"
-#undef PV_MIXED_FMA
-}  // namespace mixed_avx2
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
-
-// The same passes for processors with AVX-512 (MixedBuild).
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,fma,avx512f,avx512vl"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,fma,avx512f,avx512vl")
-#endif
-namespace mixed_avx512 {
-#define PV_MIXED_FMA 1
-#define PV_MIXED_WIDE 1
-#include "lang/stdlib/fft_mixed_passes.inc"
-#undef PV_MIXED_WIDE
-#undef PV_MIXED_FMA
-}  // namespace mixed_avx512
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+// The passes for any x86-64, for AVX2 with FMA and for AVX-512 (MixedBuild).
+#define PV_BUILDS_FILE "lang/stdlib/fft_mixed_passes.inc"
+#define PV_BUILDS_PREFIX mixed_
+#include "lang/stdlib/fft_builds.inc"
 
 bool runMixedRadix(const MixedRadixPlan& plan, double* re, double* im, double* work, MixedBuild build,
                    bool stopIfLarge) {
