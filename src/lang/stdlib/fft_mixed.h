@@ -86,7 +86,7 @@ bool runMixedRadix(const MixedRadixPlan& plan, double* re, double* im, double* w
 // place into pairs on a 64-byte boundary stores them past the caches: its work arrays, roots,
 // input and output are several times the second-level cache, so the output would leave it
 // anyway, and a store that goes past it needs no read of the line first (at 100,000 points out
-// of place, 0.80 to 0.89 of the time; docs/developers.md).
+// of place, 596 microseconds where it took 719; docs/developers.md).
 bool runMixedRadixInterleaved(const MixedRadixPlan& plan, const double* in, double* out, bool inverse, double* work,
                               MixedBuild build, bool stopIfLarge, bool outputUnread = false);
 

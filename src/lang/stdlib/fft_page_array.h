@@ -22,8 +22,8 @@ class PageArray {
   // Arrays from 1 MiB on start on a 2 MiB boundary and ask for huge pages (where the system
   // gives them on request): a long transform strides over several MB of work arrays and roots,
   // and on 4 KiB pages its misses of the address cache cost it more than the arithmetic (the
-  // n x 2 matrix of 100,000 points out of place took 0.80 to 1.28 of FFTW's time, 0.79 to 1.06
-  // with huge pages; docs/developers.md).
+  // n x 2 matrix of 100,000 points out of place took 1.07 of FFTW's time, the median of ten
+  // processes, and 0.95 with huge pages; docs/developers.md).
   static constexpr std::size_t kHuge = std::size_t{2} << 20;
   static constexpr std::size_t kHugeFrom = std::size_t{1} << 20;
 

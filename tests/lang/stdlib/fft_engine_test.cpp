@@ -441,6 +441,20 @@ INSTANTIATE_TEST_SUITE_P(Fft, KernelSets, testing::Values(KernelSet::best, Kerne
                                                                   : "Portable";
                          });
 
+// A signal as interleaved (real, imaginary) pairs and as split arrays.
+struct BothLayouts {
+  std::vector<double> pairs, re, im;
+};
+
+BothLayouts bothLayouts(const std::vector<cd>& x) {
+  BothLayouts b{std::vector<double>(2 * x.size()), std::vector<double>(x.size()), std::vector<double>(x.size())};
+  for (std::size_t k = 0; k < x.size(); ++k) {
+    b.pairs[2 * k] = b.re[k] = x[k].real();
+    b.pairs[2 * k + 1] = b.im[k] = x[k].imag();
+  }
+  return b;
+}
+
 TEST(FftMixedPasses, PassesByBlocksGiveTheSameBitsAsPassesOverTheWholeLength) {
   // Long lengths run their later passes by blocks (fft_mixed.h): 100,000 = 8 4 5^5 from the
   // third pass on (the second writes by blocks), 61,440 = 8^4 3 5 from the third, 625,000 =
@@ -456,12 +470,7 @@ TEST(FftMixedPasses, PassesByBlocksGiveTheSameBitsAsPassesOverTheWholeLength) {
     ASSERT_EQ(blocked->blockFrom, from) << n;
     const auto whole = makeMixedRadixPlan(n);
     whole->blockFrom = 0;
-    const std::vector<cd> x = randomSignal(n, static_cast<unsigned>(n) + 5);
-    std::vector<double> in(2 * n), re(n), im(n);
-    for (std::size_t k = 0; k < n; ++k) {
-      in[2 * k] = re[k] = x[k].real();
-      in[2 * k + 1] = im[k] = x[k].imag();
-    }
+    const auto [in, re, im] = bothLayouts(randomSignal(n, static_cast<unsigned>(n) + 5));
     std::vector<double> work(mixedWorkDoubles(n));
     for (MixedBuild build : builds) {
       std::vector<double> re1 = re, im1 = im, re2 = re, im2 = im;
@@ -491,12 +500,7 @@ TEST(FftMixedPasses, TheAvx512BuildGivesTheSameBitsAsTheAvx2Build) {
     GTEST_SKIP() << "no AVX-512 here";
   for (std::size_t n : {1000, 6000, 100000, 625000}) {
     const auto plan = makeMixedRadixPlan(n);
-    const std::vector<cd> x = randomSignal(n, static_cast<unsigned>(n) + 9);
-    std::vector<double> in(2 * n), re(n), im(n);
-    for (std::size_t k = 0; k < n; ++k) {
-      in[2 * k] = re[k] = x[k].real();
-      in[2 * k + 1] = im[k] = x[k].imag();
-    }
+    const auto [in, re, im] = bothLayouts(randomSignal(n, static_cast<unsigned>(n) + 9));
     std::vector<double> work(mixedWorkDoubles(n));
     std::vector<double> re4 = re, im4 = im, re8 = re, im8 = im;
     runMixedRadix(*plan, re4.data(), im4.data(), work.data(), MixedBuild::avx2, false);
