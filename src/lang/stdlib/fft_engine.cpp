@@ -295,54 +295,11 @@ struct RaderPlan {
 
 // ------------------------------------------------------------------------------------------
 // The vector kernels, once for any x86-64, once for AVX2 with fused multiply-add and once more
-// for AVX-512 (the same code with twice the registers).
-
-// Four-lane values pass between always-inlined functions only, so the calling convention of
-// wide vectors without AVX never comes into play (GCC warns at the end of the file, so the
-// warning is off for the rest of it).
-#pragma GCC diagnostic ignored "-Wpsabi"
-namespace portable {
-#define PV_FFT_FMA 0
-#include "lang/stdlib/fft_kernels.inc"
-#undef PV_FFT_FMA
-}  // namespace portable
-
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
-#endif
-namespace avx2 {
-#define PV_FFT_FMA 1
-#include "lang/stdlib/fft_kernels.inc"
-#undef PV_FFT_FMA
-}  // namespace avx2
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
-
-// The same vectors of four for processors with AVX-512: the code keeps its four-lane vectors,
-// but the compiler has 32 vector registers instead of 16, so a radix-8 pass holds its values
-// and roots without spilling them to the stack (a tenth or more off 1,024 and 2,048 points).
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,fma,avx512f,avx512vl"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,fma,avx512f,avx512vl")
-#endif
-namespace avx512 {
-#define PV_FFT_FMA 1
-#include "lang/stdlib/fft_kernels.inc"
-#undef PV_FFT_FMA
-}  // namespace avx512
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+// for AVX-512 (the same code with twice the registers: a radix-8 pass holds its values and
+// roots without spilling them to the stack, a tenth or more off 1,024 and 2,048 points).
+#define PV_BUILDS_FILE "lang/stdlib/fft_kernels.inc"
+#define PV_BUILDS_PREFIX
+#include "lang/stdlib/fft_builds.inc"
 
 namespace {
 
@@ -1186,7 +1143,8 @@ bool transformPairs(const double* in, double* out, std::size_t n, bool inverse, 
           if (!plan) return std::nullopt;
           ScratchUse work(mixedWorkDoubles(n));
           if (!work.data) return std::nullopt;
-          if (!runMixedRadixInterleaved(*plan, from, to, inverse, work.data, mixedBuild(), stop)) return false;
+          if (!runMixedRadixInterleaved(*plan, from, to, inverse, work.data, mixedBuild(), stop, !divideByN))
+            return false;
           if (divideByN) divideBy(to, nullptr, n);
           return true;
         });

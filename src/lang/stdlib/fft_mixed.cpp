@@ -122,49 +122,10 @@ std::shared_ptr<MixedRadixPlan> makeMixedRadixPlan(std::size_t n) {
   return plan;
 }
 
-// Four-lane values pass between always-inlined functions only, so the calling convention of
-// wide vectors without AVX never comes into play.
-#pragma GCC diagnostic ignored "-Wpsabi"
-namespace mixed_portable {
-#define PV_MIXED_FMA 0
-#include "lang/stdlib/fft_mixed_passes.inc"
-#undef PV_MIXED_FMA
-}  // namespace mixed_portable
-
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
-#endif
-namespace mixed_avx2 {
-#define PV_MIXED_FMA 1
-#include "lang/stdlib/fft_mixed_passes.inc"
-#undef PV_MIXED_FMA
-}  // namespace mixed_avx2
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
-
-// The same passes for processors with AVX-512 (MixedBuild).
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,fma,avx512f,avx512vl"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,fma,avx512f,avx512vl")
-#endif
-namespace mixed_avx512 {
-#define PV_MIXED_FMA 1
-#include "lang/stdlib/fft_mixed_passes.inc"
-#undef PV_MIXED_FMA
-}  // namespace mixed_avx512
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+// The passes for any x86-64, for AVX2 with FMA and for AVX-512 (MixedBuild).
+#define PV_BUILDS_FILE "lang/stdlib/fft_mixed_passes.inc"
+#define PV_BUILDS_PREFIX mixed_
+#include "lang/stdlib/fft_builds.inc"
 
 bool runMixedRadix(const MixedRadixPlan& plan, double* re, double* im, double* work, MixedBuild build,
                    bool stopIfLarge) {
@@ -183,29 +144,43 @@ bool runMixedRadix(const MixedRadixPlan& plan, double* re, double* im, double* w
 
 namespace {
 
-template <bool Swap>
+template <bool Swap, bool Stream>
 bool interleavedPasses(const MixedRadixPlan& plan, const double* in, double* out, double* work, MixedBuild build,
                        bool stopIfLarge) {
   switch (build) {
     case MixedBuild::avx512:
       return mixed_avx512::runPasses(plan, mixed_avx512::InterleavedIO<Swap, const double*>{in},
-                                     mixed_avx512::InterleavedIO<Swap>{out}, work, stopIfLarge);
+                                     mixed_avx512::InterleavedIO<Swap, double*, Stream>{out}, work, stopIfLarge);
     case MixedBuild::avx2:
       return mixed_avx2::runPasses(plan, mixed_avx2::InterleavedIO<Swap, const double*>{in},
-                                   mixed_avx2::InterleavedIO<Swap>{out}, work, stopIfLarge);
+                                   mixed_avx2::InterleavedIO<Swap, double*, Stream>{out}, work, stopIfLarge);
     case MixedBuild::portable:
       break;
   }
   return mixed_portable::runPasses(plan, mixed_portable::InterleavedIO<Swap, const double*>{in},
-                                   mixed_portable::InterleavedIO<Swap>{out}, work, stopIfLarge);
+                                   mixed_portable::InterleavedIO<Swap, double*, Stream>{out}, work, stopIfLarge);
+}
+
+template <bool Swap>
+bool interleavedPasses(const MixedRadixPlan& plan, const double* in, double* out, double* work, MixedBuild build,
+                       bool stopIfLarge, bool stream) {
+  if (!stream) return interleavedPasses<Swap, false>(plan, in, out, work, build, stopIfLarge);
+  const bool done = interleavedPasses<Swap, true>(plan, in, out, work, build, stopIfLarge);
+  _mm_sfence();  // the streamed stores ordered before whatever the caller does next
+  return done;
 }
 
 }  // namespace
 
 bool runMixedRadixInterleaved(const MixedRadixPlan& plan, const double* in, double* out, bool inverse, double* work,
-                              MixedBuild build, bool stopIfLarge) {
-  if (inverse) return interleavedPasses<true>(plan, in, out, work, build, stopIfLarge);
-  return interleavedPasses<false>(plan, in, out, work, build, stopIfLarge);
+                              MixedBuild build, bool stopIfLarge, bool outputUnread) {
+  // Only the blocked passes write whole cache lines (two of them for every kBlockLanes values),
+  // and only out of place: stored past the caches, lines the first pass has just read would be
+  // thrown out of them.
+  const bool stream = outputUnread && plan.blockFrom > 0 && in != out &&
+                      reinterpret_cast<std::uintptr_t>(out) % 64 == 0;
+  if (inverse) return interleavedPasses<true>(plan, in, out, work, build, stopIfLarge, stream);
+  return interleavedPasses<false>(plan, in, out, work, build, stopIfLarge, stream);
 }
 
 }  // namespace pravella::fft

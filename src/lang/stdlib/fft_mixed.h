@@ -81,8 +81,13 @@ bool runMixedRadix(const MixedRadixPlan& plan, double* re, double* im, double* w
                    bool stopIfLarge);
 
 // The same on n interleaved (real, imaginary) pairs, forward or inverse, from `in` to `out`
-// (which may be the same pairs): the first pass reads `in`, the last writes `out`.
+// (which may be the same pairs): the first pass reads `in`, the last writes `out`. With
+// `outputUnread` (the caller does not read the output again itself), a long transform out of
+// place into pairs on a 64-byte boundary stores them past the caches: its work arrays, roots,
+// input and output are several times the second-level cache, so the output would leave it
+// anyway, and a store that goes past it needs no read of the line first (at 100,000 points out
+// of place, 596 microseconds where it took 719; docs/developers.md).
 bool runMixedRadixInterleaved(const MixedRadixPlan& plan, const double* in, double* out, bool inverse, double* work,
-                              MixedBuild build, bool stopIfLarge);
+                              MixedBuild build, bool stopIfLarge, bool outputUnread = false);
 
 }  // namespace pravella::fft

@@ -11,12 +11,21 @@
 #include <memory>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace pravella::fft {
 
 class PageArray {
  public:
   static constexpr std::size_t kPage = 4096;
   static constexpr std::size_t kLine = 64;
+  // Arrays from 1 MiB on start on a 2 MiB boundary and ask for huge pages (where the system
+  // gives them on request): a long transform strides over several MB of work arrays and roots,
+  // and on 4 KiB pages its misses of the address cache cost it more than the arithmetic (the
+  // n x 2 matrix of 100,000 points out of place took 1.07 of FFTW's time, the median of ten
+  // processes, and 0.95 with huge pages; docs/developers.md).
+  static constexpr std::size_t kHuge = std::size_t{2} << 20;
+  static constexpr std::size_t kHugeFrom = std::size_t{1} << 20;
 
   PageArray() = default;
 
@@ -36,7 +45,14 @@ class PageArray {
       return;
     }
     const std::size_t bytes = n * sizeof(double) + lines * kLine;
-    void* p = std::aligned_alloc(kPage, (bytes + kPage - 1) / kPage * kPage + kPage);
+    void* p;
+    if (bytes >= kHugeFrom) {
+      const std::size_t whole = (bytes + kHuge - 1) / kHuge * kHuge;
+      p = std::aligned_alloc(kHuge, whole);
+      if (p) ::madvise(p, whole, MADV_HUGEPAGE);
+    } else {
+      p = std::aligned_alloc(kPage, (bytes + kPage - 1) / kPage * kPage + kPage);
+    }
     if (!p) throw std::bad_alloc();
     base_.reset(static_cast<char*>(p));
     data_ = reinterpret_cast<double*>(base_.get() + lines * kLine);

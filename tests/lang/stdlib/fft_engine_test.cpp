@@ -441,6 +441,20 @@ INSTANTIATE_TEST_SUITE_P(Fft, KernelSets, testing::Values(KernelSet::best, Kerne
                                                                   : "Portable";
                          });
 
+// A signal as interleaved (real, imaginary) pairs and as split arrays.
+struct BothLayouts {
+  std::vector<double> pairs, re, im;
+};
+
+BothLayouts bothLayouts(const std::vector<cd>& x) {
+  BothLayouts b{std::vector<double>(2 * x.size()), std::vector<double>(x.size()), std::vector<double>(x.size())};
+  for (std::size_t k = 0; k < x.size(); ++k) {
+    b.pairs[2 * k] = b.re[k] = x[k].real();
+    b.pairs[2 * k + 1] = b.im[k] = x[k].imag();
+  }
+  return b;
+}
+
 TEST(FftMixedPasses, PassesByBlocksGiveTheSameBitsAsPassesOverTheWholeLength) {
   // Long lengths run their later passes by blocks (fft_mixed.h): 100,000 = 8 4 5^5 from the
   // third pass on (the second writes by blocks), 61,440 = 8^4 3 5 from the third, 625,000 =
@@ -456,12 +470,7 @@ TEST(FftMixedPasses, PassesByBlocksGiveTheSameBitsAsPassesOverTheWholeLength) {
     ASSERT_EQ(blocked->blockFrom, from) << n;
     const auto whole = makeMixedRadixPlan(n);
     whole->blockFrom = 0;
-    const std::vector<cd> x = randomSignal(n, static_cast<unsigned>(n) + 5);
-    std::vector<double> in(2 * n), re(n), im(n);
-    for (std::size_t k = 0; k < n; ++k) {
-      in[2 * k] = re[k] = x[k].real();
-      in[2 * k + 1] = im[k] = x[k].imag();
-    }
+    const auto [in, re, im] = bothLayouts(randomSignal(n, static_cast<unsigned>(n) + 5));
     std::vector<double> work(mixedWorkDoubles(n));
     for (MixedBuild build : builds) {
       std::vector<double> re1 = re, im1 = im, re2 = re, im2 = im;
@@ -477,6 +486,38 @@ TEST(FftMixedPasses, PassesByBlocksGiveTheSameBitsAsPassesOverTheWholeLength) {
             << n << (inverse ? " inverse" : " forward");
       }
     }
+  }
+}
+
+TEST(FftMixedPasses, TheAvx512BuildGivesTheSameBitsAsTheAvx2Build) {
+  // The AVX-512 build runs the passes whose stride is a multiple of 8 eight lanes at a time,
+  // the AVX2 build four: the same operations on every value, so the same bits, over lengths
+  // whose passes run at strides of 8 and more (1,000 = 8 5^3, 6,000 = 4 4 3 5^3 from the second
+  // pass, 100,000 and 625,000 blocked), split in place and interleaved out of place, with the
+  // output on a 64-byte boundary (streamed past the caches where long) and off it.
+  using namespace pravella::fft;
+  if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512vl") || !__builtin_cpu_supports("fma"))
+    GTEST_SKIP() << "no AVX-512 here";
+  for (std::size_t n : {1000, 6000, 100000, 625000}) {
+    const auto plan = makeMixedRadixPlan(n);
+    const auto [in, re, im] = bothLayouts(randomSignal(n, static_cast<unsigned>(n) + 9));
+    std::vector<double> work(mixedWorkDoubles(n));
+    std::vector<double> re4 = re, im4 = im, re8 = re, im8 = im;
+    runMixedRadix(*plan, re4.data(), im4.data(), work.data(), MixedBuild::avx2, false);
+    runMixedRadix(*plan, re8.data(), im8.data(), work.data(), MixedBuild::avx512, false);
+    EXPECT_EQ(std::memcmp(re4.data(), re8.data(), n * sizeof(double)), 0) << n << " split";
+    EXPECT_EQ(std::memcmp(im4.data(), im8.data(), n * sizeof(double)), 0) << n << " split";
+    // 2n doubles on a 64-byte boundary and 2n one double past one.
+    std::vector<double> room(4 * n + 16);
+    double* aligned = reinterpret_cast<double*>((reinterpret_cast<std::uintptr_t>(room.data()) + 63) & ~std::uintptr_t{63});
+    for (double* out8 : {aligned, aligned + 2 * n + 1})
+      for (bool inverse : {false, true}) {
+        std::vector<double> out4(2 * n);
+        runMixedRadixInterleaved(*plan, in.data(), out4.data(), inverse, work.data(), MixedBuild::avx2, false);
+        runMixedRadixInterleaved(*plan, in.data(), out8, inverse, work.data(), MixedBuild::avx512, false, true);
+        EXPECT_EQ(std::memcmp(out4.data(), out8, 2 * n * sizeof(double)), 0)
+            << n << (inverse ? " inverse" : " forward") << (out8 == aligned ? " aligned" : " unaligned");
+      }
   }
 }
 
