@@ -116,7 +116,9 @@ bool removeEntry(const QString& path, QString* why, ReadOnlyFolders readOnly) {
 
 }  // namespace
 
-bool removeOwnEntry(const QString& path, QString* why) { return removeEntry(path, why, ReadOnlyFolders::Stay); }
+bool removeOwnEntry(const QString& path, QString* why) {
+  return removeEntry(path, why, ReadOnlyFolders::Stay);
+}
 
 bool removeSaveTemporary(const QString& path, QString* why) {
   return removeEntry(path, why, ReadOnlyFolders::Open);

@@ -22,7 +22,9 @@ namespace {
 
 using pravella::test::fileBytes;
 
-void makeReadOnly(const QString& folder) { ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0); }
+void makeReadOnly(const QString& folder) {
+  ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+}
 
 QTextDocument* memoWithPackage(const QString& text, const QString& package) {
   auto* doc = new QTextDocument;

@@ -813,7 +813,8 @@ bool Calcndar::saveDocument(bool withPanel) {
     // The user kept the file as another view or program left it: the memo shows it again.
     if (saved.outcome == pravella::SaveOutcome::KeptDisk) return true;
     nowDisplayedDocument_ = saved.path;
-    if (rtfAsShown && saved.outcome == pravella::SaveOutcome::Written) putSupersededRtfAside(supersededRtf, saved.path);
+    if (rtfAsShown && saved.outcome == pravella::SaveOutcome::Written)
+      putSupersededRtfAside(supersededRtf, saved.path);
     return finishSave(saved.path, false);
   }
 
@@ -879,12 +880,11 @@ void Calcndar::putSupersededRtfAside(const QString& rtf, const QString& package)
   }
   pravella::tellDocumentTrashed(rtf);
   deleteDocumentToRireki(rtf);
+  const QString other = pravella::withoutExtension(rtfName) + QStringLiteral(".rtfd");
   window_->statusBar()->showMessage(
       QStringLiteral("Saved as \"%1\" (\"%2\" is another document); \"%3\" as it was before the edit is "
                      "in the Trash.")
-          .arg(packageName, pravella::documentDisplayName(pravella::withoutExtension(rtfName) +
-                                                          QStringLiteral(".rtfd")),
-               rtfName));
+          .arg(packageName, pravella::documentDisplayName(other), rtfName));
 }
 
 bool Calcndar::keepMemoInRecovery(const QString& intended) {

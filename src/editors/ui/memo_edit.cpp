@@ -27,7 +27,8 @@ namespace {
 
 // Ctrl+Y where the platform's Redo is another key.
 bool isOtherRedoKey(const QKeyEvent* key) {
-  return key->key() == Qt::Key_Y && key->modifiers() == Qt::ControlModifier && !key->matches(QKeySequence::Redo);
+  return key->key() == Qt::Key_Y && key->modifiers() == Qt::ControlModifier &&
+         !key->matches(QKeySequence::Redo);
 }
 
 }  // namespace
