@@ -144,7 +144,7 @@ int syncTree(const QString& path) {
 bool removeTree(const QString& path) {
   QFileInfo info(path);
   step();
-  if (info.isDir() && !info.isSymLink()) return removeOwnEntry(path);
+  if (info.isDir() && !info.isSymLink()) return removeSaveTemporary(path);
   return ::unlink(native(path).constData()) == 0 || errno == ENOENT;
 }
 

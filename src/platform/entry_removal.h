@@ -14,6 +14,11 @@ namespace pravella {
 // given) says what stayed and why.
 bool removeOwnEntry(const QString& path, QString* why = nullptr);
 
+// The same for a save's own temporary (the new version written aside, or the old one it
+// replaced): a folder inside that its owner made read-only (an attached package copied with its
+// modes) is opened for the removal rather than left behind under the temporary's name.
+bool removeSaveTemporary(const QString& path, QString* why = nullptr);
+
 // Removes everything inside the real folder `folder` and keeps the folder. A `folder` that is
 // a link is refused whole (false, nothing removed). True when it is empty afterwards, or when
 // there is no such folder.

@@ -131,6 +131,8 @@ void appendEscaped(QByteArray& out, QStringView text);
 // Whether a plain .rtf (Embed) keeps an image character of `doc`: pictures stay; a file that
 // is no picture, a package and an attachment without data live only in an RTFD document.
 bool keptInPlainRtf(const QTextDocument& doc, const QTextImageFormat& f);
+// Whether a plain .rtf keeps every attachment of `doc` (true for one without any).
+bool wholeInPlainRtf(const QTextDocument& doc);
 
 // The format text takes beside an attachment: the attachment's font, colour and the like
 // without its picture. Text typed, pasted or carried to a new line after a picture inherits its

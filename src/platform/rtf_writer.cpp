@@ -788,6 +788,15 @@ bool keptInPlainRtf(const QTextDocument& doc, const QTextImageFormat& f) {
   return attachmentData(doc, f, name, data, image) && embedding(data, image).has_value();
 }
 
+bool wholeInPlainRtf(const QTextDocument& doc) {
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+      const QTextCharFormat f = it.fragment().charFormat();
+      if (f.isImageFormat() && !keptInPlainRtf(doc, f.toImageFormat())) return false;
+    }
+  return true;
+}
+
 QTextCharFormat textFormatOf(const QTextCharFormat& format) {
   QTextCharFormat text = format;
   for (int property : {int(QTextFormat::ObjectType), int(QTextFormat::ObjectIndex),

@@ -356,6 +356,8 @@ class Calcndar : public QObject, public DiaryFileTableDelegate {
   // A new memo whose folder cannot be made, saved where no one watches: its text goes to the
   // recovery folder instead. Always false (the memo was not saved where it belongs).
   bool keepMemoInRecovery(const QString& intended);
+  // After a save put the text of the plain RTF document `rtf` into `package` of another name.
+  void putSupersededRtfAside(const QString& rtf, const QString& package);
   void moveRecoveredEdit(const pravella::RecoveredEdit& edit);
   bool finishSave(const QString& savedPath, bool fromPanel);
   // Writes the memo (through the document registry); a failure is told in an alert.

@@ -776,27 +776,45 @@ bool Calcndar::saveDocument(bool withPanel) {
     // moved it: in the shown day it would split the document across two days.
     const QString beside = shownDocumentFolder() + QLatin1Char('/');
     QString target;
+    // The plain RTF document whose text goes to a package of another name: it would stay in the
+    // day looking like the document, unedited.
+    QString supersededRtf;
     if (ext == QLatin1String("rtfd")) {
       target = nowDisplayedDocument_;
     } else if (ext == QLatin1String("rtf")) {
       const QString shown = fileNameOf(nowDisplayedDocument_);
       target = beside + pravella::packageNameFromField(shown, name);
+      const bool ownName = name == pravella::withoutExtension(shown);
       // A document of the longest name has no room for the package's "d": its package would
       // be another document of a shortened name beside the old one. It keeps its name and is
       // written back in place, as the other views write a plain RTF document.
-      if (name == pravella::withoutExtension(shown) && fileNameOf(target) != name + QStringLiteral(".rtfd"))
+      if (ownName && fileNameOf(target) != name + QStringLiteral(".rtfd")) {
         target = nowDisplayedDocument_;
+      } else if (ownName && entryExists(target)) {
+        // The package of its name is another document. A package of a free name would leave
+        // this one in the list (and first of the day) unedited: what a plain RTF holds whole
+        // goes back into it; only attachments it would lose make the new package, and then the
+        // unedited file goes to the Trash.
+        if (pravella::rtf::wholeInPlainRtf(*memo->document()))
+          target = nowDisplayedDocument_;
+        else
+          supersededRtf = nowDisplayedDocument_;
+      }
     } else {
       target = beside + name + QStringLiteral(".rtfd");
     }
     // A package made from another kind of document never replaces a document already there.
     if (target != nowDisplayedDocument_) target = freeDocumentPath(target);
+    // Changed by another program since it was read, it holds what the memo does not: it stays.
+    const bool rtfAsShown = !supersededRtf.isEmpty() && !memoSlot_->gone() && !memoSlot_->changedOnDisk();
     const pravella::DocumentSave saved = writeMemo(target);
     // A document another program took away, kept in the recovery folder: an end may go on.
     if (!saved.ok()) return saved.secured();
     // The user kept the file as another view or program left it: the memo shows it again.
     if (saved.outcome == pravella::SaveOutcome::KeptDisk) return true;
     nowDisplayedDocument_ = saved.path;
+    if (rtfAsShown && saved.outcome == pravella::SaveOutcome::Written)
+      putSupersededRtfAside(supersededRtf, saved.path);
     return finishSave(saved.path, false);
   }
 
@@ -843,6 +861,30 @@ bool Calcndar::saveDocument(bool withPanel) {
   nowDisplayedDocument_ = QFileInfo(chosen).absolutePath() + QLatin1Char('/') + fileNameOf(chosen);
   finishSave(nowDisplayedDocument_, true);
   return true;
+}
+
+void Calcndar::putSupersededRtfAside(const QString& rtf, const QString& package) {
+  // Only the file itself: a link leads elsewhere, and the tables and pages of its name belong
+  // to the package that has it.
+  const QFileInfo info(rtf);
+  if (info.isSymLink() || !info.isFile()) return;
+  const pravella::TrashResult trashed = pravella::moveToTrash(rtf, clock_());
+  const QString rtfName = fileNameOf(rtf);
+  const QString packageName = pravella::documentDisplayName(fileNameOf(package));
+  if (!trashed.ok || trashed.trashedPath.isEmpty()) {
+    const QString message = QStringLiteral("Saved as \"%1\"; \"%2\", as it was before the edit, stays: %3")
+                                .arg(packageName, rtfName, trashed.error);
+    showErrMessageToConsole((message + QLatin1Char('\n')).toStdString());
+    window_->statusBar()->showMessage(message);
+    return;
+  }
+  pravella::tellDocumentTrashed(rtf);
+  deleteDocumentToRireki(rtf);
+  const QString other = pravella::withoutExtension(rtfName) + QStringLiteral(".rtfd");
+  window_->statusBar()->showMessage(
+      QStringLiteral("Saved as \"%1\" (\"%2\" is another document); \"%3\" as it was before the edit is "
+                     "in the Trash.")
+          .arg(packageName, pravella::documentDisplayName(other), rtfName));
 }
 
 bool Calcndar::keepMemoInRecovery(const QString& intended) {

@@ -1,5 +1,8 @@
 #include "editors/ui/memo_edit.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMimeData>
 #include <QTextCursor>
 
@@ -18,6 +21,30 @@ MemoEdit::MemoEdit(QWidget* parent) : GuardedTextEdit(parent) {
 MemoEdit::MemoEdit(const QString& text, QWidget* parent) : GuardedTextEdit(text, parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   keepLongWordsWrapped(this);
+}
+
+namespace {
+
+// Ctrl+Y where the platform's Redo is another key.
+bool isOtherRedoKey(const QKeyEvent* key) {
+  return key->key() == Qt::Key_Y && key->modifiers() == Qt::ControlModifier &&
+         !key->matches(QKeySequence::Redo);
+}
+
+}  // namespace
+
+bool MemoEdit::event(QEvent* event) {
+  if (event->type() == QEvent::KeyPress && isOtherRedoKey(static_cast<QKeyEvent*>(event))) {
+    const QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Redo);
+    if (!keys.isEmpty() && !keys.first().isEmpty()) {
+      const QKeyCombination redo = keys.first()[0];
+      QKeyEvent asRedo(QEvent::KeyPress, redo.key(), redo.keyboardModifiers());
+      QCoreApplication::sendEvent(this, &asRedo);
+      event->accept();
+      return true;
+    }
+  }
+  return GuardedTextEdit::event(event);
 }
 
 QMimeData* MemoEdit::createMimeDataFromSelection() const {

@@ -9,6 +9,8 @@
 // million pixels (a million short lines a program printed) had the bar flip at each edit, and
 // each edit then took a layout of everything.
 // A memo holding a word longer than a few thousand characters wraps anywhere (long_word_wrap.h).
+// Ctrl+Y redoes as well as the platform's Redo key (Ctrl+Shift+Z on X11): it is sent on as that
+// key, so that a long memo's step made parked is redone the same way (parked_edit_step.h).
 
 #include "editors/ui/guarded_text_edit.h"
 
@@ -21,6 +23,7 @@ class MemoEdit : public GuardedTextEdit {
   explicit MemoEdit(const QString& text, QWidget* parent = nullptr);
 
  protected:
+  bool event(QEvent* event) override;
   QMimeData* createMimeDataFromSelection() const override;
   void insertUsable(const QMimeData& source) override;
   // A picture alone is something to paste, which the text editor alone would refuse.

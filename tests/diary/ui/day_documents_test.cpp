@@ -590,8 +590,11 @@ TEST_F(DayDocuments, AnRtfDocumentNeverReplacesAPackageOfItsName) {
   type("edited ");
   ASSERT_TRUE(calendar->save());
   EXPECT_EQ(textOf(day() + "/r.rtfd"), "another document");
-  EXPECT_EQ(textOf(day() + "/r_1.rtfd"), "edited from rtf");
-  EXPECT_EQ(calendar->nowDisplayedDocument(), day() + "/r_1.rtfd");
+  // A plain RTF holds the whole edit: it goes back where the day shows it
+  // (rtf_beside_its_package_test.cpp).
+  EXPECT_EQ(textOf(day() + "/r.rtf"), "edited from rtf");
+  EXPECT_FALSE(QFileInfo::exists(day() + "/r_1.rtfd"));
+  EXPECT_EQ(calendar->nowDisplayedDocument(), day() + "/r.rtf");
 }
 
 TEST_F(DayDocuments, ALinkedDocumentIsReadAndWrittenAtItsTarget) {

@@ -1,0 +1,148 @@
+// A plain RTF document beside a package of its own name (x.rtf and x.rtfd: two documents). Its
+// edits go where the day lists it and opens it again, and never over the other document.
+
+#include "day_documents_fixture.h"
+
+#include <QStatusBar>
+#include <QTextCursor>
+
+#include "platform/rtf.h"
+
+namespace {
+
+using namespace day_documents_test;
+
+QStringList entriesOf(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                QDir::Name);
+}
+
+QByteArray bytesOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class RtfBesideItsPackage : public DayDocuments {
+ protected:
+  void SetUp() override {
+    QTextDocument rtf;
+    rtf.setPlainText("from rtf");
+    QDir().mkpath(day());
+    ASSERT_TRUE(pravella::writeRtfFile(day() + "/x.rtf", rtf).ok);
+    writeRtfd(day() + "/x.rtfd", "another document");
+    packageText = bytesOf(day() + "/x.rtfd/TXT.rtf");
+    ASSERT_FALSE(packageText.isEmpty());
+  }
+  void openRow(const QString& fileName) {
+    const int row = static_cast<int>(calendar->diaryFiles().indexOf(fileName));
+    ASSERT_GE(row, 0) << s(fileName);
+    clickRow(row);
+    ASSERT_EQ(calendar->nowDisplayedDocument(), day() + "/" + fileName);
+  }
+  void saveByKey() { QTest::keyClick(memo(), Qt::Key_S, Qt::ControlModifier); }
+  // To the next day and back by the list's arrows: the day opens its first document.
+  void reopenDay() {
+    table()->setFocus();
+    QTest::keyClick(table(), Qt::Key_Right);
+    ASSERT_EQ(calendar->selectedDay(), QDate(2008, 2, 29));
+    table()->setFocus();
+    QTest::keyClick(table(), Qt::Key_Left);
+    ASSERT_EQ(calendar->selectedDay(), QDate(2008, 2, 28));
+  }
+  void expectOtherDocumentUntouched() {
+    EXPECT_EQ(bytesOf(day() + "/x.rtfd/TXT.rtf"), packageText);
+    EXPECT_EQ(entriesOf(day() + "/x.rtfd"), QStringList{"TXT.rtf"});
+  }
+  QByteArray packageText;
+};
+
+TEST_F(RtfBesideItsPackage, AnEditThatAPlainRtfHoldsGoesBackIntoIt) {
+  start();
+  openRow("x.rtf");
+  QTest::keyClick(memo(), Qt::Key_Home, Qt::ControlModifier);
+  type("edited ");
+  saveByKey();
+
+  EXPECT_FALSE(window->isWindowModified());
+  EXPECT_TRUE(alerts.isEmpty());
+  EXPECT_EQ(textOf(day() + "/x.rtf"), "edited from rtf");
+  EXPECT_EQ(calendar->nowDisplayedDocument(), day() + "/x.rtf");
+  EXPECT_EQ(nameField()->text(), "x");
+  expectOtherDocumentUntouched();
+  // Nothing new in the day: no package of another name, no temporaries.
+  EXPECT_EQ(entriesOf(day()), QStringList({"x.rtf", "x.rtfd"}));
+
+  reopenDay();
+  EXPECT_EQ(calendar->nowDisplayedDocument(), day() + "/x.rtf");
+  EXPECT_EQ(memo()->toPlainText(), "edited from rtf");
+}
+
+// An attached file that is no picture lives only in a package: the edit becomes one of a free
+// name, and the unedited plain file goes to the Trash rather than stay the day's "x.rtf".
+TEST_F(RtfBesideItsPackage, AnEditThatNeedsAPackageReplacesThePlainFileInTheDay) {
+  {
+    QTextDocument withFile;
+    QTextCursor cursor(&withFile);
+    cursor.insertText("clip ");
+    pravella::rtf::insertAttachment(cursor, "notes.txt", "not a picture");
+    ASSERT_TRUE(pravella::writeRtfdFile(day() + "/z.rtfd", withFile).ok);
+  }
+  const QByteArray zText = bytesOf(day() + "/z.rtfd/TXT.rtf");
+  start();
+  openRow("z.rtfd");
+  QTest::keyClick(memo(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(memo(), Qt::Key_C, Qt::ControlModifier);
+  openRow("x.rtf");
+  QTest::keyClick(memo(), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(memo(), Qt::Key_V, Qt::ControlModifier);
+  saveByKey();
+
+  EXPECT_FALSE(window->isWindowModified());
+  EXPECT_TRUE(alerts.isEmpty());
+  const QString saved = day() + "/x_1.rtfd";
+  EXPECT_EQ(calendar->nowDisplayedDocument(), saved);
+  EXPECT_EQ(textOf(saved), QString("from rtfclip ") + QChar(0xFFFC));
+  EXPECT_EQ(bytesOf(saved + "/notes.txt"), "not a picture");
+  expectOtherDocumentUntouched();
+  EXPECT_EQ(bytesOf(day() + "/z.rtfd/TXT.rtf"), zText);
+  EXPECT_EQ(entriesOf(day()), QStringList({"x.rtfd", "x_1.rtfd", "z.rtfd"}));
+  EXPECT_EQ(textOf(paths::trash() + "/files/x.rtf"), "from rtf");
+  EXPECT_FALSE(calendar->history().paths().contains(day() + "/x.rtf"));
+  EXPECT_TRUE(window->statusBar()->currentMessage().contains("Trash"));
+
+  // The day lists the saved document, and opens it with the edit; nothing there is the old one.
+  reopenDay();
+  EXPECT_EQ(rows(), QStringList({"x", "x_1", "z"}));
+  EXPECT_EQ(calendar->nowDisplayedDocument(), day() + "/x.rtfd");
+  openRow("x_1.rtfd");
+  EXPECT_EQ(memo()->toPlainText(), QString("from rtfclip ") + QChar(0xFFFC));
+}
+
+// Changed by another program since the memo read it, the plain file holds what the memo does
+// not: it stays where it is.
+TEST_F(RtfBesideItsPackage, APlainFileChangedOnDiskIsNotPutAside) {
+  {
+    QTextDocument withFile;
+    QTextCursor cursor(&withFile);
+    pravella::rtf::insertAttachment(cursor, "notes.txt", "not a picture");
+    ASSERT_TRUE(pravella::writeRtfdFile(day() + "/z.rtfd", withFile).ok);
+  }
+  start();
+  openRow("z.rtfd");
+  QTest::keyClick(memo(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(memo(), Qt::Key_C, Qt::ControlModifier);
+  openRow("x.rtf");
+  QTextDocument other;
+  other.setPlainText("changed elsewhere");
+  ASSERT_TRUE(pravella::writeRtfFile(day() + "/x.rtf", other).ok);
+  QTest::keyClick(memo(), Qt::Key_V, Qt::ControlModifier);
+  saveByKey();
+
+  EXPECT_EQ(calendar->nowDisplayedDocument(), day() + "/x_1.rtfd");
+  EXPECT_EQ(textOf(day() + "/x.rtf"), "changed elsewhere");
+  expectOtherDocumentUntouched();
+  EXPECT_EQ(entriesOf(day()), QStringList({"x.rtf", "x.rtfd", "x_1.rtfd", "z.rtfd"}));
+  EXPECT_FALSE(QFileInfo::exists(paths::trash() + "/files/x.rtf"));
+}
+
+}  // namespace
