@@ -207,15 +207,9 @@ void fillEmptyInFormats(QTextDocument& doc, int paragraphs) {
   for (int i = 1; i < paragraphs; ++i) cursor.insertBlock(i % 2 ? left : right, i % 3 ? plain : bold);
 }
 
-// The GUI thread's part at a pause in a memo of many paragraphs in several formats.
-void BM_PauseInManyParagraphsOfSeveralFormats(benchmark::State& state) {
-  QTextEdit view;
-  if (state.range(1))
-    fillEmptyInFormats(*view.document(), static_cast<int>(state.range(0)));
-  else
-    fillInFormats(*view.document(), static_cast<int>(state.range(0)));
-  if (view.document()->characterCount() > pravella::EditJournal::kLongestRichCopy)
-    state.SkipWithError("a long text");
+// The view shown and focused, a key typed before each pause; only the journal's keeping at the
+// pause is timed (the write it starts is waited for outside the time).
+void timeTheWindowsPartAtPauses(benchmark::State& state, QTextEdit& view, const QString& fileName) {
   view.resize(800, 600);
   view.show();
   (void)QTest::qWaitForWindowExposed(&view);
@@ -223,7 +217,7 @@ void BM_PauseInManyParagraphsOfSeveralFormats(benchmark::State& state) {
   pravella::EditJournal journal(
       view.document(),
       pravella::EditJournal::Source{[] { return true; },
-                                    [] { return QDir::homePath() + QStringLiteral("/Formats.rtfd"); }},
+                                    [fileName] { return QDir::homePath() + QLatin1Char('/') + fileName; }},
       nullptr);
   for (auto _ : state) {
     state.PauseTiming();
@@ -235,6 +229,18 @@ void BM_PauseInManyParagraphsOfSeveralFormats(benchmark::State& state) {
     state.ResumeTiming();
   }
   journal.covered();
+}
+
+// The GUI thread's part at a pause in a memo of many paragraphs in several formats.
+void BM_PauseInManyParagraphsOfSeveralFormats(benchmark::State& state) {
+  QTextEdit view;
+  if (state.range(1))
+    fillEmptyInFormats(*view.document(), static_cast<int>(state.range(0)));
+  else
+    fillInFormats(*view.document(), static_cast<int>(state.range(0)));
+  if (view.document()->characterCount() > pravella::EditJournal::kLongestRichCopy)
+    state.SkipWithError("a long text");
+  timeTheWindowsPartAtPauses(state, view, QStringLiteral("Formats.rtfd"));
 }
 BENCHMARK(BM_PauseInManyParagraphsOfSeveralFormats)
     ->ArgNames({"paragraphs", "empty"})
@@ -285,26 +291,8 @@ void BM_PauseWithAListATableOrAPicture(benchmark::State& state) {
   QTextEdit view;
   fillInFormats(*view.document(), static_cast<int>(state.range(0)));
   addStructure(*view.document(), static_cast<int>(state.range(1)));
-  view.resize(800, 600);
-  view.show();
-  (void)QTest::qWaitForWindowExposed(&view);
-  view.setFocus();
-  pravella::EditJournal journal(
-      view.document(),
-      pravella::EditJournal::Source{[] { return true; },
-                                    [] { return QDir::homePath() + QStringLiteral("/Structure.rtfd"); }},
-      nullptr);
-  for (auto _ : state) {
-    state.PauseTiming();
-    QTest::keyClick(&view, Qt::Key_B);
-    state.ResumeTiming();
-    journal.keepNow();
-    state.PauseTiming();
-    (void)journal.copy();  // waits for the write
-    state.ResumeTiming();
-  }
+  timeTheWindowsPartAtPauses(state, view, QStringLiteral("Structure.rtfd"));
   state.counters["chars"] = view.document()->characterCount();
-  journal.covered();
 }
 BENCHMARK(BM_PauseWithAListATableOrAPicture)
     ->ArgNames({"paragraphs", "list0_table1_picture2"})

@@ -17,6 +17,7 @@
 #include "app/desk_tools.h"
 #include "editors/ui/long_memo_layout.h"
 #include "app_fixture.h"
+#include "long_replace_all.h"
 #include "diary/ui/calcndar.h"
 #include "diary/ui/side_view_drawers.h"
 #include "editors/ui/tall_document_read.h"
@@ -28,7 +29,7 @@ namespace {
 
 using namespace app_test;
 
-class LongReplaceAllUndo : public App {
+class LongReplaceAllUndo : public LongReplaceAll {
  protected:
   // A right click in the memo, as the window system gives it, and the menu's entry by its key.
   void contextMenuKey(Qt::Key key) {
@@ -39,33 +40,11 @@ class LongReplaceAllUndo : public App {
     QTest::keyClick(QApplication::activePopupWidget(), key);
     ASSERT_TRUE(waitFor([] { return !QApplication::activePopupWidget(); }));
   }
-  // The undo or redo of a Replace All made in spans goes in turns, the memo's input held.
-  void untilUnheld() {
-    ASSERT_TRUE(waitFor([this] { return !pravella::LongMemoMoves::of(memo())->walking(); }, 60000));
-  }
 };
 
 TEST_F(LongReplaceAllUndo, TheCaretStaysAtTheTopThroughUndoAndRedo) {
-  CalDocSearch* search = app->deskTools().docSearch();
-  QString text;
-  for (int i = 0; i < 9100; ++i) text += QStringLiteral("alpha beta\n");
-  memo()->setFocus();
-  setMemo(text, 0, 0);
-  typeShortcut(action("openSearchSheetAction")->shortcut());
-  QTest::keyClicks(search->findStringField(), "beta");
-  QTest::keyClicks(search->replaceStringField(), "gamma");
-  QPushButton* replaceAll = nullptr;
-  for (QPushButton* b : search->panel()->findChildren<QPushButton*>())
-    if (b->text() == "Replace All") replaceAll = b;
-  ASSERT_NE(replaceAll, nullptr);
-  QTest::mouseClick(replaceAll, Qt::LeftButton);
-  ASSERT_TRUE(search->replacing());
-  ASSERT_TRUE(waitFor([search] { return !search->replacing(); }, 60000));
-  QString replaced = text;
-  replaced.replace("beta", "gamma");
-  ASSERT_EQ(memo()->toPlainText(), replaced);
-  EXPECT_EQ(window().statusBar()->currentMessage(), CalDocSearch::replacedMessage(9100, 9100, false));
-  EXPECT_EQ(memo()->textCursor().position(), 0);
+  QString text, replaced;
+  ASSERT_NO_FATAL_FAILURE(replaceAllInALongMemo(text, replaced));
 
   memo()->setFocus();
   QTest::keyClick(memo(), Qt::Key_Z, Qt::ControlModifier);

@@ -3,26 +3,17 @@
 // its layout parked, the caret at the top, as by Ctrl+Shift+Z.
 
 #include <QKeySequence>
-#include <QLineEdit>
-#include <QPushButton>
 
-#include "app/app_fixture.h"
-#include "app/desk_tools.h"
-#include "editors/ui/long_memo_layout.h"
-#include "tools/text/ui/cal_doc_search.h"
+#include "app/long_replace_all.h"
 
 namespace {
 
 using namespace app_test;
 
-class RedoKey : public App {
+class RedoKey : public LongReplaceAll {
  protected:
   void undoKey() { QTest::keyClick(memo(), Qt::Key_Z, Qt::ControlModifier); }
   void controlY() { QTest::keyClick(memo(), Qt::Key_Y, Qt::ControlModifier); }
-  // The undo or redo of a Replace All made in spans goes in turns, the memo's input held.
-  void untilUnheld() {
-    ASSERT_TRUE(waitFor([this] { return !pravella::LongMemoMoves::of(memo())->walking(); }, 60000));
-  }
 };
 
 TEST_F(RedoKey, ControlYRedoesInTheMemo) {
@@ -42,23 +33,8 @@ TEST_F(RedoKey, ControlYRedoesInTheMemo) {
 }
 
 TEST_F(RedoKey, ControlYRedoesALongReplaceAllAsTheRedoKeyDoes) {
-  CalDocSearch* search = app->deskTools().docSearch();
-  QString text;
-  for (int i = 0; i < 9100; ++i) text += QStringLiteral("alpha beta\n");
-  memo()->setFocus();
-  setMemo(text, 0, 0);
-  typeShortcut(action("openSearchSheetAction")->shortcut());
-  QTest::keyClicks(search->findStringField(), "beta");
-  QTest::keyClicks(search->replaceStringField(), "gamma");
-  QPushButton* replaceAll = nullptr;
-  for (QPushButton* b : search->panel()->findChildren<QPushButton*>())
-    if (b->text() == "Replace All") replaceAll = b;
-  ASSERT_NE(replaceAll, nullptr);
-  QTest::mouseClick(replaceAll, Qt::LeftButton);
-  ASSERT_TRUE(waitFor([search] { return !search->replacing(); }, 60000));
-  QString replaced = text;
-  replaced.replace("beta", "gamma");
-  ASSERT_EQ(memo()->toPlainText(), replaced);
+  QString text, replaced;
+  ASSERT_NO_FATAL_FAILURE(replaceAllInALongMemo(text, replaced));
 
   memo()->setFocus();
   undoKey();
