@@ -90,7 +90,8 @@ TEST(EndSignalsLastLimit, EndsTheProcessWhenTheEndDoesNotFinish) {
 // while the GUI thread spends processor time in it, up to the furthest limit; one that works on
 // past that is named as the hung one is. The limits count the time the process runs: a stop
 // (SIGSTOP, then SIGCONT from another process) longer than the furthest limit costs the save
-// nothing.
+// nothing. The limits are wall time the process runs, not processor time: the furthest one
+// leaves the save's 600 ms of processor time room for a machine five times oversubscribed.
 TEST(EndSignalsLastLimit, ASaveStillWorkingAtTheLimitIsWaitedForToTheFurthestLimit) {
   // Processor time of the calling thread, in ms: what the save spends, whatever the load.
   const auto work = [](long long ms) {
@@ -113,7 +114,7 @@ TEST(EndSignalsLastLimit, ASaveStillWorkingAtTheLimitIsWaitedForToTheFurthestLim
   };
   for (const Case& c :
        {Case{"done within", 600, 0, 20000, 0, "still saving the edits of \"/home/u/.memoSheet.rtfd\"; waiting for it.\n.*saved after all"},
-        Case{"stopped past the furthest", 600, 4000, 3000, 0, "saved after all"},
+        Case{"stopped past the furthest", 600, 8000, 7000, 0, "saved after all"},
         Case{"past the furthest", 600000, 0, 3000, 1,
              "did not finish in time; not saved: the memo sheet; ending now"}}) {
     SCOPED_TRACE(c.name);
