@@ -363,8 +363,12 @@ int stringOperator(char op, const CalcStackEntry& a, const CalcStackEntry& b, Ca
   std::string result;
   int msize = 0, nsize = 0;
   if (op == '+') {
-    if (left.size() + right.size() + 1 > static_cast<std::size_t>(TNumber) * 8) {
-      error_disp("Too big data.");
+    // A string holds 8 bytes for every element a value may have, its closing zero among them.
+    const std::size_t bytes = static_cast<std::size_t>(TNumber) * 8;
+    if (left.size() + right.size() + 1 > bytes) {
+      error_disp(
+          pravella::cformat("Too big data: the joined string has %zu bytes; a string holds at most %zu.",
+                            left.size() + right.size(), bytes > 0 ? bytes - 1 : 0));
       return 0;
     }
     result.reserve(left.size() + right.size());
