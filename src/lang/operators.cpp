@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lang/assignment_target.h"
+#include "lang/matrix_shape.h"
 #include "lang/picture_ops.h"
 #include "lang/report.h"
 #include "lang/run_state.h"
@@ -335,6 +336,16 @@ bool resultFits(int rows, int cols, bool integer) {
   return integer ? n <= 2 * static_cast<int64_t>(TNumber) : n <= TNumber;
 }
 
+// Operands within the limit can make a result past it (an outer product, a column times a
+// row): the operator's own message, then the shape check's reason, "a matrix of 625000 x 2
+// has 1250000 elements; a value holds at most 1000000". Said before anything is written.
+int refuseResultSize(const char* message, int rows, int cols, bool integer) {
+  const std::string reason = integer ? pravella::integerMatrixShapeProblem(rows, cols, 0)
+                                     : pravella::matrixShapeProblem(rows, cols, 0);
+  error_disp(std::string(message) + ": " + reason + ".");
+  return 0;
+}
+
 bool needOperands(int* sp, int n) {
   if (*sp >= n) return true;
   // Compiled code always provides the operands; code built by hand may not.
@@ -352,8 +363,12 @@ int stringOperator(char op, const CalcStackEntry& a, const CalcStackEntry& b, Ca
   std::string result;
   int msize = 0, nsize = 0;
   if (op == '+') {
-    if (left.size() + right.size() + 1 > static_cast<std::size_t>(TNumber) * 8) {
-      error_disp("Too big data.");
+    // A string holds 8 bytes for every element a value may have, its closing zero among them.
+    const std::size_t bytes = static_cast<std::size_t>(TNumber) * 8;
+    if (left.size() + right.size() + 1 > bytes) {
+      error_disp(
+          pravella::cformat("Too big data: the joined string has %zu bytes; a string holds at most %zu.",
+                            left.size() + right.size(), bytes > 0 ? bytes - 1 : 0));
       return 0;
     }
     result.reserve(left.size() + right.size());
@@ -429,10 +444,7 @@ int arithmetic(char op, CalcStackEntry* stack, int* sp, const StoreTarget& targe
         return 0;
       }
       resultDims(s, d, &rows, &cols);
-      if (!resultFits(rows, cols, intResult)) {
-        error_disp("Too big data.");
-        return 0;
-      }
+      if (!resultFits(rows, cols, intResult)) return refuseResultSize("Too big data", rows, cols, intResult);
       return combine(op == '+' ? Arith::Add : Arith::Sub, s, a, b, stack, sp, target);
     }
     if (op == 'x' || op == '%') {
@@ -442,10 +454,7 @@ int arithmetic(char op, CalcStackEntry* stack, int* sp, const StoreTarget& targe
         return 0;
       }
       resultDims(s, d, &rows, &cols);
-      if (!resultFits(rows, cols, intResult)) {
-        error_disp("size overflow.");
-        return 0;
-      }
+      if (!resultFits(rows, cols, intResult)) return refuseResultSize("size overflow", rows, cols, intResult);
       if (op == '%' && rows * static_cast<int64_t>(cols) > 0 && hasZero(b, elementsOf(b))) {
         error_disp("Divide by Zero");
         return 0;
@@ -463,10 +472,8 @@ int arithmetic(char op, CalcStackEntry* stack, int* sp, const StoreTarget& targe
         return 0;
       }
       resultDims(s, d, &rows, &cols);
-      if (!resultFits(rows, cols, intResult)) {
-        error_disp("Elements overflow");
-        return 0;
-      }
+      if (!resultFits(rows, cols, intResult))
+        return refuseResultSize("Elements overflow", rows, cols, intResult);
       if (rows * static_cast<int64_t>(cols) > 0 && hasZero(b, elementsOf(b))) {
         error_disp("Divide by Zero");
         return 0;
@@ -480,10 +487,8 @@ int arithmetic(char op, CalcStackEntry* stack, int* sp, const StoreTarget& targe
       return 0;
     }
     resultDims(s, d, &rows, &cols);
-    if (!resultFits(rows, cols, intResult)) {
-      error_disp("Invalid data structure.");
-      return 0;
-    }
+    if (!resultFits(rows, cols, intResult))
+      return refuseResultSize("Invalid data structure", rows, cols, intResult);
     if (s != Shape::Product) return combine(Arith::Mul, s, a, b, stack, sp, target);
     const int k = a.nsize;
     const std::size_t n = static_cast<std::size_t>(rows) * cols;
@@ -651,10 +656,7 @@ int power(CalcStackEntry* stack, int* sp, const StoreTarget& target) {
   }
   int rows = 0, cols = 0;
   resultDims(s, d, &rows, &cols);
-  if (!resultFits(rows, cols, false)) {
-    error_disp("Too big data.");
-    return 0;
-  }
+  if (!resultFits(rows, cols, false)) return refuseResultSize("Too big data", rows, cols, false);
   return combine(Arith::Pow, s, a, b, stack, sp, target, true);
 }
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "lang/assignment_target.h"
+#include "lang/matrix_shape.h"
 #include "lang/picture_ops.h"
 #include "lang/report.h"
 #include "lang/stack.h"
@@ -500,8 +501,9 @@ inline int finishAssignment(int* pc, int* sp) {
 int storeNumbers(vk_Code& rec, int* pc, CalcStackEntry* stack, int* sp, int kind) {
   CalcStackEntry& top = stack[*sp - 1];
   const int64_t elements = static_cast<int64_t>(top.msize) * top.nsize;
+  // An integer value may hold more elements than a real variable takes: the shape check's reason.
   if (kind == kVarReal && elements > TNumber) {
-    error_disp("Too big data.");
+    error_disp("Too big data: " + pravella::matrixShapeProblem(top.msize, top.nsize, 0) + ".");
     return 0;
   }
   if (kind == kVarInt && top.type == kValueReal)

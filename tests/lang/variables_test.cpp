@@ -92,7 +92,8 @@ TEST_F(Variables, FailedFirstAssignmentLeavesNothingToRead) {
   std::vector<int32_t> ints(2 * static_cast<size_t>(TNumber), 1);
   ASSERT_EQ(PushToStack(stack.data(), &sp, ints.data(), kValueInt, TNumber + 1, 1), 1);
   EXPECT_EQ(assign("big", kCodeNumVariable), 0);
-  EXPECT_EQ(ResultString, "...<Error>...Too big data.\n");
+  EXPECT_EQ(ResultString,
+            "...<Error>...Too big data: a matrix of 1000001 x 1; rows and columns are at most 1000000.\n");
   sp = 0;
   ResultString.clear();
   EXPECT_EQ(read("big", kCodeNumVariable), 0);

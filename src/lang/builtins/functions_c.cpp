@@ -138,7 +138,7 @@ int chr(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (n == 0) return invalidArguments();
   // A string may hold 8 bytes for every element a matrix may have.
   if (n > static_cast<std::size_t>(TNumber)) {
-    error_disp("Too big data.");
+    error_disp("Too big data: " + pravella::matrixShapeProblem(1, static_cast<double>(n), 0) + ".");
     return 0;
   }
   const auto* bytes = reinterpret_cast<const unsigned char*>(vk_ta);

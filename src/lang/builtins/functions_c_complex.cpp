@@ -12,6 +12,7 @@
 #include "lang/stdlib/complex_matrix.h"
 #include "lang/stdlib/czt.h"
 #include "lang/stdlib/shape_refusal.h"
+#include "platform/cformat.h"
 
 namespace pravella::builtins {
 
@@ -74,7 +75,9 @@ int twoDimensional(CalcStackEntry* stack, int* sp, bool withImaginary, int flag)
   }
   const long long k = static_cast<long long>(rows) * cols;
   if (2 * k > TNumber) {
-    error_disp("Too big aata");
+    // The system's own words, then why: the result holds the real parts above the imaginary.
+    error_disp(cformat("Too big aata: the result of 2 x %d x %d has %lld elements; a value holds at most %d.",
+                       rows, cols, 2 * k, TNumber));
     return 0;
   }
   double* re = vk_tc;
