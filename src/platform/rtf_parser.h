@@ -227,8 +227,8 @@ class Parser {
   std::vector<int> rowCellx_;
   // Merge marks of a cell: \clmgf, \clmrg, \clvmgf, \clvmrg.
   static constexpr uint8_t kMergeFirst = 1, kMergeNext = 2, kMergeTop = 4, kMergeBelow = 8;
-  uint8_t cellMerge_ = 0;            // the marks of the cell whose \cellx comes next
-  std::vector<uint8_t> rowMerges_;   // beside rowCellx_
+  uint8_t cellMerge_ = 0;                            // the marks of the cell whose \cellx comes next
+  std::vector<uint8_t> rowMerges_;                   // beside rowCellx_
   std::map<int, std::vector<uint8_t>> tableMerges_;  // the open table's rows that carry marks
 
   QByteArray pictBytes_;

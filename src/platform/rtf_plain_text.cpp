@@ -131,7 +131,7 @@ class PlainTextSink : public detail::Sink {
   qsizetype listItemEndsAt_ = -1;
   bool inTable_ = false;
   std::vector<std::vector<QString>> cells_;  // the open table, row by row
-  std::set<std::pair<int, int>> taken_;     // its cells taken into merged ones
+  std::set<std::pair<int, int>> taken_;      // its cells taken into merged ones
   size_t row_ = 0, column_ = 0;
 };
 

@@ -57,34 +57,36 @@ std::string steppedShape(const QByteArray& rtf) {
 
 struct SpanCase {
   const char* name;
-  const char* html;  // a table as a browser paste gives it
+  const char* html;   // a table as a browser paste gives it
   const char* marks;  // merge marks the written file holds, in order
 };
 
 TEST(RtfMergedCells, SpansSurviveASave) {
   const SpanCase cases[] = {
       {"columns only",
-       "<table border=1><tr><td colspan=2>wide</td><td>c</td></tr><tr><td>x1</td><td>x2</td><td>x3</td></tr></table>"
-       "<p>after</p>",
+       "<table border=1><tr><td colspan=2>wide</td><td>c</td></tr>"
+       "<tr><td>x1</td><td>x2</td><td>x3</td></tr></table><p>after</p>",
        "clmgf clmrg"},
       {"rows only",
-       "<table border=1><tr><td rowspan=2>tall</td><td>b</td></tr><tr><td>d</td></tr><tr><td>e</td><td>f</td></tr>"
-       "</table><p>after</p>",
+       "<table border=1><tr><td rowspan=2>tall</td><td>b</td></tr><tr><td>d</td></tr>"
+       "<tr><td>e</td><td>f</td></tr></table><p>after</p>",
        "clvmgf clvmrg"},
       {"the pasted table of the report",
-       "<table border=1><tr><td colspan=2>HSPAN</td><td rowspan=2>VSPAN</td></tr><tr><td>x1</td><td>x2</td></tr>"
-       "<tr><td>y1</td><td>y2</td><td>y3</td></tr></table>",
+       "<table border=1><tr><td colspan=2>HSPAN</td><td rowspan=2>VSPAN</td></tr>"
+       "<tr><td>x1</td><td>x2</td></tr><tr><td>y1</td><td>y2</td><td>y3</td></tr></table>",
        "clmgf clmrg clvmgf clvmrg"},
       {"rows and columns in one cell",
        "<table border=1><tr><td colspan=2 rowspan=2>big</td><td>c</td></tr><tr><td>f</td></tr>"
        "<tr><td>g</td><td>h</td><td>i</td></tr></table><p>after</p>",
        "clmgf clvmgf clmrg clvmgf clmgf clvmrg clmrg clvmrg"},
       {"the last column and the last row, the table last in the memo",
-       "<table border=1><tr><td>a</td><td>b</td><td>c</td></tr><tr><td>d</td><td colspan=2 rowspan=2>corner</td></tr>"
+       "<table border=1><tr><td>a</td><td>b</td><td>c</td></tr>"
+       "<tr><td>d</td><td colspan=2 rowspan=2>corner</td></tr>"
        "<tr><td>g</td></tr></table>",
        "clmgf clvmgf clmrg clvmgf clmgf clvmrg clmrg clvmrg"},
       {"a whole row of two paragraphs",
-       "<table border=1><tr><td colspan=3><p>one</p><p>two</p></td></tr><tr><td>a</td><td>b</td><td>c</td></tr>"
+       "<table border=1><tr><td colspan=3><p>one</p><p>two</p></td></tr>"
+       "<tr><td>a</td><td>b</td><td>c</td></tr>"
        "</table><p>after</p>",
        "clmgf clmrg clmrg"},
       {"two spans side by side",
@@ -122,7 +124,8 @@ TEST(RtfMergedCells, SpansSurviveASave) {
 TEST(RtfMergedCells, SpansSurviveTheMemoFile) {
   QTextDocument original;
   original.setHtml(
-      "<table border=1><tr><td colspan=2>HSPAN</td><td rowspan=2>VSPAN</td></tr><tr><td>x1</td><td>x2</td></tr>"
+      "<table border=1><tr><td colspan=2>HSPAN</td><td rowspan=2>VSPAN</td></tr>"
+      "<tr><td>x1</td><td>x2</td></tr>"
       "<tr><td>y1</td><td>y2</td><td>y3</td></tr></table>");
   const QString path = test::home() + "/spans.rtfd";
   ASSERT_TRUE(writeRtfdFile(path, original).ok);
