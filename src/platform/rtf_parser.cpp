@@ -29,7 +29,7 @@ namespace pravella::rtf::detail {
   X(ansi) X(mac) X(pc) X(pca) X(ansicpg) X(deff) X(deftab) X(pardeftab) X(par) X(sect) X(page)     \
   X(line) X(tab) X(cell) X(row) X(nestcell) X(nestrow) X(trowd) X(cellx) X(emdash) X(endash)       \
   X(emspace) X(enspace) X(qmspace) X(bullet) X(lquote) X(rquote) X(ldblquote) X(rdblquote) X(zwj)  \
-  X(zwnj)                                                                                          \
+  X(zwnj) X(clmgf) X(clmrg) X(clvmgf) X(clvmrg)                                                    \
   /* character formats */                                                                          \
   X(plain) X(fs) X(b) X(i) X(ul) X(uld) X(uldash) X(uldashd) X(uldashdd) X(uldb) X(ulth) X(ulw)    \
   X(ulwave) X(ulhwave) X(ululdbwave) X(ulnone) X(strike) X(striked) X(cf) X(cb) X(highlight)       \
@@ -664,10 +664,25 @@ void Parser::handleWord(Kw k, std::optional<int64_t> param) {
     case Kw::nestrow:
       return paragraphEnd();
     case Kw::trowd:
+      rowMerges_.clear();
+      cellMerge_ = 0;
       return rowCellx_.clear();
     case Kw::cellx:
-      if (static_cast<int>(rowCellx_.size()) < kMaxColumns) rowCellx_.push_back(clampInt(n, 0, kMaxTwips));
+      if (static_cast<int>(rowCellx_.size()) < kMaxColumns) {
+        rowCellx_.push_back(clampInt(n, 0, kMaxTwips));
+        rowMerges_.push_back(cellMerge_);
+      }
+      cellMerge_ = 0;
       return;
+    // A cell's merge marks come before its \cellx.
+    case Kw::clmgf:
+      return void(cellMerge_ |= kMergeFirst);
+    case Kw::clmrg:
+      return void(cellMerge_ |= kMergeNext);
+    case Kw::clvmgf:
+      return void(cellMerge_ |= kMergeTop);
+    case Kw::clvmrg:
+      return void(cellMerge_ |= kMergeBelow);
     case Kw::emdash:
       return unicodeChar(0x2014);
     case Kw::endash:
@@ -1011,6 +1026,8 @@ void Parser::finish() {
     flushRun();
     lastPara_ = top().para;
   }
+  // A table at the end with merged cells is closed, so that its cells are merged.
+  if (inTable_ && !tableMerges_.empty()) endTable();
   // The last paragraph has no \par: it takes the paragraph state in force at the end.
   sink_->finish(lastPara_, listMarker_, lastChars_ ? &*lastChars_ : nullptr);
   listMarker_.clear();
@@ -1056,12 +1073,50 @@ void Parser::startTable() {
   inTable_ = true;
   row_ = col_ = 0;
   rowEnded_ = cellPending_ = false;
+  tableMerges_.clear();
 }
 
 void Parser::endTable() {
+  mergeCells();
   sink_->endTable();
   inTable_ = false;
   rowEnded_ = cellPending_ = false;
+}
+
+// The table's merged cells, from the marks its rows carried: a cell marked first (\clmgf,
+// \clvmgf) takes in the cells marked as merged (\clmrg, \clvmrg) right of it and below it. A
+// merged mark without a first one before it stays a cell of its own, and no cell is taken into
+// two merges.
+void Parser::mergeCells() {
+  if (tableMerges_.empty()) return;
+  const int rows = row_ + 1;
+  const auto marks = [&](int r, int c) -> uint8_t {
+    const auto row = tableMerges_.find(r);
+    if (row == tableMerges_.end() || c >= static_cast<int>(row->second.size())) return 0;
+    return row->second[static_cast<size_t>(c)];
+  };
+  std::vector<bool> taken(static_cast<size_t>(rows) * static_cast<size_t>(columns_));
+  const auto isTaken = [&](int r, int c) { return taken[static_cast<size_t>(r) * columns_ + c]; };
+  for (const auto& [r, rowMarks] : tableMerges_) {
+    if (r >= rows) break;
+    for (int c = 0; c < columns_ && c < static_cast<int>(rowMarks.size()); ++c) {
+      const uint8_t m = rowMarks[static_cast<size_t>(c)];
+      if (!(m & (kMergeFirst | kMergeTop)) || (m & (kMergeNext | kMergeBelow)) || isTaken(r, c)) continue;
+      int across = 1, down = 1;
+      if (m & kMergeFirst)
+        while (c + across < columns_ && (marks(r, c + across) & kMergeNext)) ++across;
+      if (m & kMergeTop)
+        while (r + down < rows && (marks(r + down, c) & kMergeBelow)) ++down;
+      bool free = true;
+      for (int rr = r; rr < r + down && free; ++rr)
+        for (int cc = c; cc < c + across && free; ++cc) free = !isTaken(rr, cc);
+      if (!free || (across == 1 && down == 1)) continue;
+      for (int rr = r; rr < r + down; ++rr)
+        for (int cc = c; cc < c + across; ++cc) taken[static_cast<size_t>(rr) * columns_ + cc] = true;
+      sink_->mergeCells(r, c, down, across);
+    }
+  }
+  tableMerges_.clear();
 }
 
 void Parser::cellEnd() {
@@ -1082,6 +1137,10 @@ void Parser::rowEnd() {
   // A run outside the table's paragraphs closed the table: the row ends a paragraph then.
   if (!inTable_) return paragraphEnd();
   sink_->rowEnd(rowCellx_);
+  if (std::any_of(rowMerges_.begin(), rowMerges_.end(), [](uint8_t m) { return m != 0; }))
+    tableMerges_[row_] = rowMerges_;
+  else
+    tableMerges_.erase(row_);
   rowEnded_ = true;
   cellPending_ = false;
 }

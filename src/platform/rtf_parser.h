@@ -14,6 +14,7 @@
 #include <QTextOption>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -122,6 +123,9 @@ class Sink {
   // A tab at the end of the cell, the cursor behind it: a row with more cells than a table has
   // columns joins the rest into its last cell.
   virtual void tabIntoCell(int row, int column) = 0;
+  // The cell at `row`, `column` takes in the cells of `rows` rows and `columns` columns from
+  // it, before the table ends; the places never overlap an earlier merge.
+  virtual void mergeCells(int /*row*/, int /*column*/, int /*rows*/, int /*columns*/) {}
   // The cursor goes to the paragraph after the table.
   virtual void endTable() = 0;
   // The row ended; `cellx` are its cells' right edges.
@@ -172,6 +176,7 @@ class Parser {
   void endTable();
   void cellEnd();
   void rowEnd();
+  void mergeCells();
   void finishPicture();
   void finishAttachment();
   void insertAt(const Attachment& a, QSizeF size);
@@ -220,6 +225,11 @@ class Parser {
   bool cellPending_ = false;
   bool rowEnded_ = false;
   std::vector<int> rowCellx_;
+  // Merge marks of a cell: \clmgf, \clmrg, \clvmgf, \clvmrg.
+  static constexpr uint8_t kMergeFirst = 1, kMergeNext = 2, kMergeTop = 4, kMergeBelow = 8;
+  uint8_t cellMerge_ = 0;                            // the marks of the cell whose \cellx comes next
+  std::vector<uint8_t> rowMerges_;                   // beside rowCellx_
+  std::map<int, std::vector<uint8_t>> tableMerges_;  // the open table's rows that carry marks
 
   QByteArray pictBytes_;
   std::string pictHex_;

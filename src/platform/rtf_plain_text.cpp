@@ -6,6 +6,8 @@
 // table is its cells, each after U+FDD0, and U+FDD1 behind the last), since where a table
 // begins depends on what the text before it ends with; the separators become "\n" at the end.
 
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/rtf.h"
@@ -82,14 +84,29 @@ class PlainTextSink : public detail::Sink {
     place().append(u'\t');
   }
 
+  // As the document merges: the text of each cell taken in follows as paragraphs of its own,
+  // and the cell itself is gone.
+  void mergeCells(int row, int column, int rows, int columns) override {
+    QString& first = cells_[static_cast<size_t>(row)][static_cast<size_t>(column)];
+    for (int r = row; r < row + rows; ++r)
+      for (int c = column; c < column + columns; ++c) {
+        if (r == row && c == column) continue;
+        const QString& cell = cells_[static_cast<size_t>(r)][static_cast<size_t>(c)];
+        if (!cell.isEmpty()) first += QChar(kParagraphEnd) + cell;
+        taken_.emplace(r, c);
+      }
+  }
+
   void endTable() override {
-    for (const std::vector<QString>& row : cells_)
-      for (const QString& cell : row) {
+    for (size_t r = 0; r < cells_.size(); ++r)
+      for (size_t c = 0; c < cells_[r].size(); ++c) {
+        if (taken_.count({static_cast<int>(r), static_cast<int>(c)})) continue;
         out_.append(QChar(kCellStart));
-        out_.append(cell);
+        out_.append(cells_[r][c]);
       }
     out_.append(QChar(kTableEnd));
     cells_.clear();
+    taken_.clear();
     inTable_ = false;
   }
 
@@ -114,6 +131,7 @@ class PlainTextSink : public detail::Sink {
   qsizetype listItemEndsAt_ = -1;
   bool inTable_ = false;
   std::vector<std::vector<QString>> cells_;  // the open table, row by row
+  std::set<std::pair<int, int>> taken_;      // its cells taken into merged ones
   size_t row_ = 0, column_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTextLength>
 #include <QTextList>
 #include <QTextTable>
@@ -105,6 +106,25 @@ class DocumentSink : public detail::Sink {
   void tabIntoCell(int row, int column) override {
     cursor_ = table_->cellAt(row, column).lastCursorPosition();
     cursor_.insertText(QStringLiteral("\t"));
+  }
+
+  void mergeCells(int row, int column, int rows, int columns) override {
+    // Qt would join the text of the cells taken in by a space or a paragraph as it sees fit;
+    // each one's text goes in as paragraphs of its own, as the plain text reader puts it.
+    for (int r = row; r < row + rows; ++r)
+      for (int c = column; c < column + columns; ++c) {
+        if (r == row && c == column) continue;
+        const QTextTableCell cell = table_->cellAt(r, c);
+        if (cell.firstPosition() == cell.lastPosition()) continue;
+        QTextCursor from = cell.firstCursorPosition();
+        from.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+        const QTextDocumentFragment moved = from.selection();
+        from.removeSelectedText();
+        QTextCursor to = table_->cellAt(row, column).lastCursorPosition();
+        to.insertBlock();
+        to.insertFragment(moved);
+      }
+    table_->mergeCells(row, column, rows, columns);
   }
 
   void endTable() override {
@@ -294,7 +314,7 @@ class DocumentSink : public detail::Sink {
 struct Recorded {
   enum class Kind : uint8_t {
     Begin, Text, ParagraphEnd, CellEnd, StartTable, AppendRow, AppendColumn, MoveToCell,
-    TabIntoCell, EndTable, RowEnd, Attachment, DefaultTabStop, Finish
+    TabIntoCell, MergeCells, EndTable, RowEnd, Attachment, DefaultTabStop, Finish
   };
   struct Op {
     Kind kind;
@@ -302,8 +322,8 @@ struct Recorded {
     int para = -1;   // into paras
     int a = 0;       // a row, a column count, twips, an index into cellxs or attachments
     int b = 0;       // a column
-    qsizetype text = 0;  // a run or a list marker in texts
-    qsizetype length = 0;
+    qsizetype text = 0;  // a run or a list marker in texts; the rows a merge takes in
+    qsizetype length = 0;  // the run's length; the columns a merge takes in
   };
   // A run's format as the document took it then: with the fonts and colours known so far
   // (text may come before the tables, or between their entries).
@@ -386,6 +406,9 @@ class RecordingSink : public detail::Sink {
   void appendColumn() override { add({Recorded::Kind::AppendColumn}); }
   void moveToCell(int row, int column) override { add({Recorded::Kind::MoveToCell, -1, -1, row, column}); }
   void tabIntoCell(int row, int column) override { add({Recorded::Kind::TabIntoCell, -1, -1, row, column}); }
+  void mergeCells(int row, int column, int rows, int columns) override {
+    add({Recorded::Kind::MergeCells, -1, -1, row, column, rows, columns});
+  }
   void endTable() override { add({Recorded::Kind::EndTable}); }
   void rowEnd(const std::vector<int>& cellx) override { add({Recorded::Kind::RowEnd, -1, -1, keepCellx(cellx)}); }
 
@@ -525,6 +548,9 @@ bool SteppedRead::buildInto(QTextDocument& doc, int ms) {
       case Recorded::Kind::AppendColumn: sink.appendColumn(); break;
       case Recorded::Kind::MoveToCell: sink.moveToCell(op.a, op.b); break;
       case Recorded::Kind::TabIntoCell: sink.tabIntoCell(op.a, op.b); break;
+      case Recorded::Kind::MergeCells:
+        sink.mergeCells(op.a, op.b, static_cast<int>(op.text), static_cast<int>(op.length));
+        break;
       case Recorded::Kind::EndTable: sink.endTable(); break;
       case Recorded::Kind::RowEnd: sink.rowEnd(r.cellxs[static_cast<size_t>(op.a)]); break;
       case Recorded::Kind::Attachment: {

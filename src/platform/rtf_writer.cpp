@@ -500,6 +500,10 @@ class Writer {
       o += "\\trowd\\trgaph108\\trleft0";
       int right = 0;
       for (int c = 0; c < columns; ++c) {
+        // A cell spanning several places marks its first place and the places it takes in.
+        const QTextTableCell cell = table->cellAt(r, c);
+        if (cell.columnSpan() > 1) o += cell.column() == c ? "\\clmgf" : "\\clmrg";
+        if (cell.rowSpan() > 1) o += cell.row() == r ? "\\clvmgf" : "\\clvmrg";
         if (borders)
           o += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\"
                "brdrw10";
