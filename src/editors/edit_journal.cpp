@@ -132,6 +132,31 @@ WriteResult writeSnapshot(const Snapshot& taken, const QString& path, const Copy
   return taken.characters ? taken.characters->writtenBy(write) : write(*taken.rich);
 }
 
+// The copy of a snapshot, written with `keep` (into the recovery folder, with the kind's extension)
+// on the writer's thread. A copy meant as a plain .rtf file whose text plain RTF cannot hold
+// whole (an attached file that is no picture) is kept as a package instead: after a kill the copy
+// is all there is. Decided here, where the text is made: the window's step at a pause stays the
+// taking alone.
+using KeepCopy = std::function<Recovery(const QString& extension, const std::function<WriteResult(const QString&)>&)>;
+Recovery keepSnapshot(const Snapshot& taken, const CopyInProgress* progress, const KeepCopy& keep) {
+  if (taken.plainOnly || taken.richExtension != QLatin1String("rtf"))
+    return keep(taken.extension(), [&](const QString& path) { return writeSnapshot(taken, path, progress); });
+  Recovery kept;
+  const auto keepDocument = [&](const QTextDocument& doc) {
+    const bool whole = rtf::wholeInPlainRtf(doc);
+    kept = keep(whole ? QStringLiteral("rtf") : QStringLiteral("rtfd"), [&](const QString& path) {
+      return whole ? writeRtfFile(path, doc) : writeRtfdFile(path, doc);
+    });
+    return WriteResult{kept.ok, kept.error};
+  };
+  // Made from its characters once, and written from what was made.
+  if (taken.characters)
+    (void)taken.characters->writtenBy(keepDocument);
+  else
+    (void)keepDocument(*taken.rich);
+  return kept;
+}
+
 }  // namespace
 
 EditJournal::ProgramOutput::ProgramOutput() { ++programOutputDepth; }
@@ -238,11 +263,12 @@ void EditJournal::startWrite(bool reuse) {
   ++writersGoing;
   try {
     std::thread([write, taken = std::move(taken), intended, over, what = source_.what]() mutable {
-      const QString extension = taken.extension();
-      Recovery kept = writeRecoveryCopy(
-          intended, over, extension,
-          [&taken, &write](const QString& path) { return writeSnapshot(taken, path, &write->progress); },
-          &write->progress, QDateTime::currentDateTime(), what);
+      Recovery kept = keepSnapshot(
+          taken, &write->progress,
+          [&](const QString& extension, const std::function<WriteResult(const QString&)>& writeCopy) {
+            return writeRecoveryCopy(intended, over, extension, writeCopy, &write->progress,
+                                     QDateTime::currentDateTime(), what);
+          });
       taken = {};
       {
         const std::lock_guard lock(write->mutex);

@@ -11,7 +11,10 @@
 #include <memory>
 
 #include <QDockWidget>
+#include <QFile>
+#include <QTableWidget>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include "app/application.h"
@@ -24,6 +27,7 @@
 #include "editors/ui/main_text_view.h"
 #include "lang/builtins/startup.h"
 #include "platform/paths.h"
+#include "platform/rtf.h"
 #include "platform/rich_text_file.h"
 #include "support/dialog_watchdog.h"
 #include "support/folder_snapshot.h"
@@ -155,6 +159,82 @@ TEST_F(KilledWithUnsavedEdits, ADocumentNamedWithALineEndIsOfferedWholeAndSavedI
   QTest::keyClick(sheet, Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(s(pravella::plainTextOfRichTextFile(document)), "eggs list");
   EXPECT_TRUE(day.changedOnly({"one\ntwo.rtfd"})) << s(day.changesSince({"one\ntwo.rtfd"}).join(", "));
+  EXPECT_TRUE(keptEdits().isEmpty());
+  application.reset();
+  QDir::setCurrent(folder);
+}
+
+// A plain RTF document given an attached file that is no picture: its copy keeps the file (a
+// package; plain RTF would drop it), and once opened, Ctrl+S on the memo sheet saves it whole
+// into the package of the document's name, leaving the plain file as it was.
+TEST_F(KilledWithUnsavedEdits, APlainRtfDocumentKeepsAnAttachedFileInItsCopy) {
+  QDir().mkpath(today());
+  {
+    QTextDocument plain;
+    plain.setPlainText("from rtf");
+    ASSERT_TRUE(pravella::writeRtfFile(today() + "/x.rtf", plain).ok);
+    QTextDocument withFile;
+    QTextCursor cursor(&withFile);
+    pravella::rtf::insertAttachment(cursor, "notes.txt", "not a picture");
+    ASSERT_TRUE(pravella::writeRtfdFile(today() + "/z.rtfd", withFile).ok);
+  }
+  const auto day = pravella::test::FolderSnapshot::of(today());
+  const QString attached = QString("from rtftyped ") + QChar(0xFFFC);
+  EXPECT_EXIT(typeAndKill([&attached](pravella::Application& app) {
+                mainTextView* memo = app.window().documentView();
+                const auto open = [&app](const QString& name) {
+                  QTableWidget* list = app.window().diaryFileField();
+                  const int row = static_cast<int>(app.calendar().diaryFiles().indexOf(name));
+                  if (row < 0) return false;
+                  const QRect rect = list->visualItemRect(list->item(row, 1));
+                  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+                  return app.calendar().nowDisplayedDocument() == today() + "/" + name;
+                };
+                if (!open("z.rtfd")) return Texts{};
+                memo->setFocus();
+                QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+                if (!open("x.rtf")) return Texts{};
+                QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+                typeInto(memo, "typed ");
+                QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+                return Texts{{today() + "/x.rtf", attached}};
+              }),
+              testing::KilledBySignal(SIGKILL), "");
+  EXPECT_TRUE(day.unchanged());
+  const QList<pravella::RecoveredEdit> kept = pravella::recoveredEdits();
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_TRUE(kept[0].path.endsWith(".rtfd")) << s(kept[0].path);
+  QFile file(kept[0].path + "/notes.txt");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << s(kept[0].path);
+  EXPECT_EQ(file.readAll(), "not a picture");
+
+  // The next start offers it; opened on the memo sheet and saved by its key, it keeps the file.
+  const QString folder = QDir::currentPath();
+  pravella::test::DialogWatchdog watchdog;
+  watchdog.answer("Open");
+  ASSERT_EQ(vkStartUp(), 1);
+  auto application = std::make_unique<pravella::Application>();
+  application->showAndFinishLaunching();
+  Calcndar& calendar = application->calendar();
+  QTextEdit* sheet = nullptr;
+  ASSERT_TRUE(pravella::test::becomesTrue(
+      [&] {
+        sheet = calendar.memoSheet() ? calendar.memoSheet()->toggleMemoField() : nullptr;
+        return sheet && sheet->isVisible() && sheet->toPlainText() == attached;
+      },
+      20000));
+  EXPECT_EQ(watchdog.answered(), QStringList{"Recovered Edit"});
+  application->window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&application->window()));
+  sheet->setFocus();
+  QTest::keyClick(sheet, Qt::Key_S, Qt::ControlModifier);
+  const QString package = today() + "/x.rtfd";
+  EXPECT_EQ(s(pravella::plainTextOfRichTextFile(package)), s(attached));
+  QFile saved(package + "/notes.txt");
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), "not a picture");
+  EXPECT_EQ(s(pravella::plainTextOfRichTextFile(today() + "/x.rtf")), "from rtf");
   EXPECT_TRUE(keptEdits().isEmpty());
   application.reset();
   QDir::setCurrent(folder);

@@ -730,14 +730,30 @@ bool Calcndar::saveWithSymbolicLink(const QString& path) {
 
 namespace {
 
-// `path`, or when something is there, the first free "stem_N.rtfd" beside it.
+// `path`, or when something is there, the first free "stem_N.rtfd" beside it: free of a plain
+// "stem_N.rtf" too, which would be another document of the same name.
 QString freeDocumentPath(const QString& path) {
   if (!entryExists(path)) return path;
   const QString stem = pravella::withoutExtension(path);
   for (int n = 1;; ++n) {
     const QString candidate = stem + QStringLiteral("_%1.rtfd").arg(n);
-    if (!entryExists(candidate)) return candidate;
+    if (!entryExists(candidate) && !entryExists(stem + QStringLiteral("_%1.rtf").arg(n))) return candidate;
   }
+}
+
+// The edit of a plain RTF document went to a package of a free name, and the plain file stays
+// (changed by another program, or gone): where the edit went, and why the file is still there.
+void tellSupersededRtfStays(QStatusBar* status, const QString& rtf, const QString& package) {
+  const QString rtfName = fileNameOf(rtf);
+  const QString other = pravella::withoutExtension(rtfName) + QStringLiteral(".rtfd");
+  QString message = QStringLiteral("Saved as \"%1\" (\"%2\" is another document)")
+                        .arg(pravella::documentDisplayName(fileNameOf(package)), pravella::documentDisplayName(other));
+  // Changed by another program since the memo read it, it holds what the memo does not.
+  if (entryExists(rtf))
+    message += QStringLiteral("; \"%1\" was changed by another program and stays.").arg(rtfName);
+  else
+    message += QLatin1Char('.');
+  status->showMessage(message);
 }
 
 }  // namespace
@@ -807,14 +823,20 @@ bool Calcndar::saveDocument(bool withPanel) {
     if (target != nowDisplayedDocument_) target = freeDocumentPath(target);
     // Changed by another program since it was read, it holds what the memo does not: it stays.
     const bool rtfAsShown = !supersededRtf.isEmpty() && !memoSlot_->gone() && !memoSlot_->changedOnDisk();
+    // What an earlier save said of its plain file is not this save's.
+    if (!supersededRtf.isEmpty()) window_->statusBar()->clearMessage();
     const pravella::DocumentSave saved = writeMemo(target);
     // A document another program took away, kept in the recovery folder: an end may go on.
     if (!saved.ok()) return saved.secured();
     // The user kept the file as another view or program left it: the memo shows it again.
     if (saved.outcome == pravella::SaveOutcome::KeptDisk) return true;
     nowDisplayedDocument_ = saved.path;
-    if (rtfAsShown && saved.outcome == pravella::SaveOutcome::Written)
-      putSupersededRtfAside(supersededRtf, saved.path);
+    if (!supersededRtf.isEmpty() && saved.outcome == pravella::SaveOutcome::Written) {
+      if (rtfAsShown)
+        putSupersededRtfAside(supersededRtf, saved.path);
+      else
+        tellSupersededRtfStays(window_->statusBar(), supersededRtf, saved.path);
+    }
     return finishSave(saved.path, false);
   }
 

@@ -231,9 +231,22 @@ bool CalOption::saveRecoveredEdit() {
   // kept) is no move on from it. Taken back when nothing was written.
   std::unique_ptr<pravella::RecoveredEditInView> edit = std::move(recovered_);
   QString target = edit->document();
+  bool there = edit->documentThere();
+  // A copy kept as a package for a plain .rtf document holds what plain RTF cannot (an attached
+  // file that is no picture): written back into the .rtf it would lose it again. It becomes the
+  // package of the document's name beside it, as the main memo's save makes it; when that name
+  // is another document's (or too long), the user chooses the place.
+  if (there && QFileInfo(edit->copy()).isDir() && !QFileInfo(target).isDir() &&
+      pravella::fileExtension(QFileInfo(target).fileName()).toLower() == QLatin1String("rtf")) {
+    const QFileInfo package(pravella::withoutExtension(target) + QStringLiteral(".rtfd"));
+    if (!package.exists() && !package.isSymLink() && QFile::encodeName(package.fileName()).size() <= 255)
+      target = package.filePath();
+    else
+      there = false;
+  }
   // A day folder made for the panel stays only if the edit is written into it.
   std::shared_ptr<pravella::ProvisionalDayFolder> day;
-  if (!edit->documentThere()) {
+  if (!there) {
     target = calendar_ ? calendar_->choosePlaceForRecoveredEdit(edit->document(), &day) : QString();
     if (target.isEmpty()) {
       recovered_ = std::move(edit);

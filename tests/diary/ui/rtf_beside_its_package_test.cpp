@@ -78,8 +78,26 @@ TEST_F(RtfBesideItsPackage, AnEditThatAPlainRtfHoldsGoesBackIntoIt) {
 }
 
 // An attached file that is no picture lives only in a package: the edit becomes one of a free
-// name, and the unedited plain file goes to the Trash rather than stay the day's "x.rtf".
-TEST_F(RtfBesideItsPackage, AnEditThatNeedsAPackageReplacesThePlainFileInTheDay) {
+// name, and the unedited plain file goes to the Trash rather than stay the day's "x.rtf". A name
+// is free only when no document has it, a plain file of that name neither.
+struct PackageCase {
+  const char* what;
+  QStringList plainFiles;  // written beside x.rtf and x.rtfd first
+  QString saved;           // where the edit goes
+  QStringList entries;     // the day after the save
+  QStringList rows;        // the day's list shown again
+};
+
+class RtfBesideItsPackageAndOthers : public RtfBesideItsPackage,
+                                     public testing::WithParamInterface<PackageCase> {};
+
+TEST_P(RtfBesideItsPackageAndOthers, AnEditThatNeedsAPackageReplacesThePlainFileInTheDay) {
+  const PackageCase& c = GetParam();
+  for (const QString& name : c.plainFiles) {
+    QTextDocument plain;
+    plain.setPlainText("plain " + name);
+    ASSERT_TRUE(pravella::writeRtfFile(day() + "/" + name, plain).ok);
+  }
   {
     QTextDocument withFile;
     QTextCursor cursor(&withFile);
@@ -99,24 +117,35 @@ TEST_F(RtfBesideItsPackage, AnEditThatNeedsAPackageReplacesThePlainFileInTheDay)
 
   EXPECT_FALSE(window->isWindowModified());
   EXPECT_TRUE(alerts.isEmpty());
-  const QString saved = day() + "/x_1.rtfd";
+  const QString saved = day() + "/" + c.saved;
   EXPECT_EQ(calendar->nowDisplayedDocument(), saved);
   EXPECT_EQ(textOf(saved), QString("from rtfclip ") + QChar(0xFFFC));
   EXPECT_EQ(bytesOf(saved + "/notes.txt"), "not a picture");
   expectOtherDocumentUntouched();
+  for (const QString& name : c.plainFiles) EXPECT_EQ(textOf(day() + "/" + name), "plain " + name);
   EXPECT_EQ(bytesOf(day() + "/z.rtfd/TXT.rtf"), zText);
-  EXPECT_EQ(entriesOf(day()), QStringList({"x.rtfd", "x_1.rtfd", "z.rtfd"}));
+  EXPECT_EQ(entriesOf(day()), c.entries);
   EXPECT_EQ(textOf(paths::trash() + "/files/x.rtf"), "from rtf");
   EXPECT_FALSE(calendar->history().paths().contains(day() + "/x.rtf"));
   EXPECT_TRUE(window->statusBar()->currentMessage().contains("Trash"));
 
   // The day lists the saved document, and opens it with the edit; nothing there is the old one.
   reopenDay();
-  EXPECT_EQ(rows(), QStringList({"x", "x_1", "z"}));
+  EXPECT_EQ(rows(), c.rows);
   EXPECT_EQ(calendar->nowDisplayedDocument(), day() + "/x.rtfd");
-  openRow("x_1.rtfd");
+  openRow(c.saved);
   EXPECT_EQ(memo()->toPlainText(), QString("from rtfclip ") + QChar(0xFFFC));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RtfBesideItsPackageAndOthers,
+    testing::Values(PackageCase{"FirstFreeName", {}, "x_1.rtfd", {"x.rtfd", "x_1.rtfd", "z.rtfd"}, {"x", "x_1", "z"}},
+                    PackageCase{"PlainFileOfTheNextName",
+                                {"x_1.rtf"},
+                                "x_2.rtfd",
+                                {"x.rtfd", "x_1.rtf", "x_2.rtfd", "z.rtfd"},
+                                {"x", "x_1.rtf", "x_2", "z"}}),
+    [](const testing::TestParamInfo<PackageCase>& info) { return std::string(info.param.what); });
 
 // Changed by another program since the memo read it, the plain file holds what the memo does
 // not: it stays where it is.
@@ -143,6 +172,9 @@ TEST_F(RtfBesideItsPackage, APlainFileChangedOnDiskIsNotPutAside) {
   expectOtherDocumentUntouched();
   EXPECT_EQ(entriesOf(day()), QStringList({"x.rtf", "x.rtfd", "x_1.rtfd", "z.rtfd"}));
   EXPECT_FALSE(QFileInfo::exists(paths::trash() + "/files/x.rtf"));
+  // The status line says where the edit went, and why the plain file is still there.
+  EXPECT_EQ(s(window->statusBar()->currentMessage()),
+            "Saved as \"x_1\" (\"x\" is another document); \"x.rtf\" was changed by another program and stays.");
 }
 
 }  // namespace
