@@ -29,7 +29,7 @@ namespace pravella::rtf::detail {
   X(ansi) X(mac) X(pc) X(pca) X(ansicpg) X(deff) X(deftab) X(pardeftab) X(par) X(sect) X(page)     \
   X(line) X(tab) X(cell) X(row) X(nestcell) X(nestrow) X(trowd) X(cellx) X(emdash) X(endash)       \
   X(emspace) X(enspace) X(qmspace) X(bullet) X(lquote) X(rquote) X(ldblquote) X(rdblquote) X(zwj)  \
-  X(zwnj) X(clmgf) X(clmrg) X(clvmgf) X(clvmrg)                                                    \
+  X(zwnj) X(clmgf) X(clmrg) X(clvmgf) X(clvmrg) X(clftsWidth) X(clwWidth) X(trftsWidth) X(trwWidth) \
   /* character formats */                                                                          \
   X(plain) X(fs) X(b) X(i) X(ul) X(uld) X(uldash) X(uldashd) X(uldashdd) X(uldb) X(ulth) X(ulw)    \
   X(ulwave) X(ulhwave) X(ululdbwave) X(ulnone) X(strike) X(striked) X(cf) X(cb) X(highlight)       \
@@ -112,6 +112,12 @@ class WordTable {
 };
 
 int clampInt(int64_t v, int lo, int hi) { return static_cast<int>(std::clamp<int64_t>(v, lo, hi)); }
+
+// A unit of \clftsWidth or \trftsWidth; one we do not know asks for nothing.
+uint8_t widthUnit(int64_t n) {
+  return n >= AskedWidth::None && n <= AskedWidth::Twips ? static_cast<uint8_t>(n)
+                                                         : uint8_t{AskedWidth::None};
+}
 
 // The code page of an RTF font character set (0 when it follows the document's).
 int codePageOfCharset(int charset) {
@@ -666,14 +672,27 @@ void Parser::handleWord(Kw k, std::optional<int64_t> param) {
     case Kw::trowd:
       rowMerges_.clear();
       cellMerge_ = 0;
-      return rowCellx_.clear();
+      cellWidth_ = {};
+      return void(rowCells_ = {});
     case Kw::cellx:
-      if (static_cast<int>(rowCellx_.size()) < kMaxColumns) {
-        rowCellx_.push_back(clampInt(n, 0, kMaxTwips));
+      if (static_cast<int>(rowCells_.cellx.size()) < kMaxColumns) {
+        rowCells_.cellx.push_back(clampInt(n, 0, kMaxTwips));
+        rowCells_.widths.push_back(cellWidth_);
         rowMerges_.push_back(cellMerge_);
       }
       cellMerge_ = 0;
+      cellWidth_ = {};
       return;
+    // The width a cell (a row) asks for, beside its \cellx: automatic, in fiftieths of a
+    // percent or in twips.
+    case Kw::clftsWidth:
+      return void(cellWidth_.unit = widthUnit(n));
+    case Kw::clwWidth:
+      return void(cellWidth_.value = clampInt(n, 0, kMaxTwips));
+    case Kw::trftsWidth:
+      return void(rowCells_.row.unit = widthUnit(n));
+    case Kw::trwWidth:
+      return void(rowCells_.row.value = clampInt(n, 0, kMaxTwips));
     // A cell's merge marks come before its \cellx.
     case Kw::clmgf:
       return void(cellMerge_ |= kMergeFirst);
@@ -1068,8 +1087,8 @@ void Parser::placeForText(bool cellContent) {
 }
 
 void Parser::startTable() {
-  columns_ = std::clamp(static_cast<int>(rowCellx_.size()), 1, kMaxColumns);
-  sink_->startTable(columns_, rowCellx_);
+  columns_ = std::clamp(static_cast<int>(rowCells_.cellx.size()), 1, kMaxColumns);
+  sink_->startTable(columns_, rowCells_);
   inTable_ = true;
   row_ = col_ = 0;
   rowEnded_ = cellPending_ = false;
@@ -1136,7 +1155,7 @@ void Parser::rowEnd() {
   flushRun();
   // A run outside the table's paragraphs closed the table: the row ends a paragraph then.
   if (!inTable_) return paragraphEnd();
-  sink_->rowEnd(rowCellx_);
+  sink_->rowEnd(rowCells_);
   if (std::any_of(rowMerges_.begin(), rowMerges_.end(), [](uint8_t m) { return m != 0; }))
     tableMerges_[row_] = rowMerges_;
   else

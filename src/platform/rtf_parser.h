@@ -99,6 +99,22 @@ struct Tables {
 // A paragraph is a list item when it names a list or carries a marker of its own.
 bool isListItem(const ParaState& pa, const QString& listMarker);
 
+// A width as a table row asks for it: \clftsWidth (\trftsWidth) gives the unit of \clwWidth
+// (\trwWidth).
+struct AskedWidth {
+  enum Unit : uint8_t { None = 0, Auto = 1, Fiftieths = 2, Twips = 3 };  // Fiftieths: of a percent
+  uint8_t unit = None;
+  int value = 0;
+};
+
+// A row's cells as its properties give them: the right edges (\cellx, twips), beside them the
+// width each cell asks for, and the width the row asks for.
+struct RowCells {
+  std::vector<int> cellx;
+  std::vector<AskedWidth> widths;
+  AskedWidth row;
+};
+
 // What the parser builds. Text comes at the cursor; the parser moves the cursor into tables and
 // out of them through the table calls, in the order a document needs them.
 class Sink {
@@ -114,9 +130,9 @@ class Sink {
   virtual void paragraphEnd(const ParaState& pa, const QString& listMarker, const Group& g) = 0;
   // The cell at the cursor ends with the paragraph state `pa`, the character state `g`.
   virtual void cellEnd(const ParaState&, const QString&, const Group&) {}
-  // A table of one row at the cursor, the cursor in its first cell. `cellx`: the right edges of
-  // the row's cells (twips), as far as known.
-  virtual void startTable(int columns, const std::vector<int>& cellx) = 0;
+  // A table of one row at the cursor, the cursor in its first cell. `cells`: the row's cells, as
+  // far as known.
+  virtual void startTable(int columns, const RowCells& cells) = 0;
   virtual void appendRow() = 0;
   virtual void appendColumn() = 0;
   virtual void moveToCell(int row, int column) = 0;
@@ -128,8 +144,8 @@ class Sink {
   virtual void mergeCells(int /*row*/, int /*column*/, int /*rows*/, int /*columns*/) {}
   // The cursor goes to the paragraph after the table.
   virtual void endTable() = 0;
-  // The row ended; `cellx` are its cells' right edges.
-  virtual void rowEnd(const std::vector<int>&) {}
+  // The row ended; `cells` are its cells.
+  virtual void rowEnd(const RowCells&) {}
   // An attachment (or picture) at the cursor, in the format of `g`.
   virtual void attachment(const Attachment& a, QSizeF size, const Group& g) = 0;
   virtual void defaultTabStop(int) {}
@@ -224,11 +240,12 @@ class Parser {
   int row_ = 0, col_ = 0;
   bool cellPending_ = false;
   bool rowEnded_ = false;
-  std::vector<int> rowCellx_;
+  RowCells rowCells_;
+  AskedWidth cellWidth_;  // the width asked for the cell whose \cellx comes next
   // Merge marks of a cell: \clmgf, \clmrg, \clvmgf, \clvmrg.
   static constexpr uint8_t kMergeFirst = 1, kMergeNext = 2, kMergeTop = 4, kMergeBelow = 8;
   uint8_t cellMerge_ = 0;                            // the marks of the cell whose \cellx comes next
-  std::vector<uint8_t> rowMerges_;                   // beside rowCellx_
+  std::vector<uint8_t> rowMerges_;                   // beside rowCells_.cellx
   std::map<int, std::vector<uint8_t>> tableMerges_;  // the open table's rows that carry marks
 
   QByteArray pictBytes_;

@@ -55,7 +55,7 @@ class PlainTextSink : public detail::Sink {
     if (!inTable_) listItemEndsAt_ = detail::isListItem(pa, listMarker) ? out_.size() : -1;
   }
 
-  void startTable(int columns, const std::vector<int>&) override {
+  void startTable(int columns, const detail::RowCells&) override {
     // As in the document: an empty paragraph behind an ordinary one is taken back, so that the
     // table follows that paragraph.
     const bool emptyParagraph =

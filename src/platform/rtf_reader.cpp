@@ -26,8 +26,10 @@
 namespace pravella::rtf {
 namespace {
 
+using detail::AskedWidth;
 using detail::Group;
 using detail::ParaState;
+using detail::RowCells;
 
 class DocumentSink : public detail::Sink {
  public:
@@ -80,7 +82,7 @@ class DocumentSink : public detail::Sink {
     keepEmptyParagraphsFormat(g);
   }
 
-  void startTable(int columns, const std::vector<int>& cellx) override {
+  void startTable(int columns, const RowCells& cells) override {
     // The paragraph before the table ended with \par, which began an empty one; Qt puts a
     // table behind a paragraph of its own, so the empty one is taken back.
     if (cursor_.block().length() == 1 && cursor_.position() > 0) {
@@ -92,7 +94,7 @@ class DocumentSink : public detail::Sink {
     format.setBorder(1);
     format.setCellSpacing(0);
     format.setCellPadding(2);
-    format.setColumnWidthConstraints(cellWidths(cellx));
+    setWidths(format, cells);
     table_ = cursor_.insertTable(1, columns, format);
     moveToCell(0, 0);
   }
@@ -133,11 +135,11 @@ class DocumentSink : public detail::Sink {
     table_ = nullptr;
   }
 
-  void rowEnd(const std::vector<int>& cellx) override {
+  void rowEnd(const RowCells& cells) override {
     // Row properties may come at the end of the row: the widths are taken when they are known.
-    if (table_->format().columnWidthConstraints().isEmpty() && !cellx.empty()) {
+    if (table_->format().columnWidthConstraints().isEmpty() && !cells.cellx.empty()) {
       QTextTableFormat format = table_->format();
-      format.setColumnWidthConstraints(cellWidths(cellx));
+      setWidths(format, cells);
       table_->setFormat(format);
     }
   }
@@ -289,14 +291,28 @@ class DocumentSink : public detail::Sink {
     list = cursor_.createList(format);
   }
 
-  static QList<QTextLength> cellWidths(const std::vector<int>& cellx) {
+  // A column asking for an automatic width or a share of the table keeps asking for it, so
+  // that the table follows the window; any other takes the width its \cellx gives. The table
+  // itself takes the width its row asks for.
+  static void setWidths(QTextTableFormat& format, const RowCells& cells) {
     QList<QTextLength> widths;
     int left = 0;
-    for (const int right : cellx) {
-      widths.append(QTextLength(QTextLength::FixedLength, std::max(right - left, 20) / 20.0));
+    for (size_t i = 0; i < cells.cellx.size(); ++i) {
+      const int right = cells.cellx[i];
+      const AskedWidth asked = i < cells.widths.size() ? cells.widths[i] : AskedWidth{};
+      if (asked.unit == AskedWidth::Auto || (asked.unit == AskedWidth::Fiftieths && asked.value <= 0))
+        widths.append(QTextLength());
+      else if (asked.unit == AskedWidth::Fiftieths)
+        widths.append(QTextLength(QTextLength::PercentageLength, std::min(asked.value, 5000) / 50.0));
+      else
+        widths.append(QTextLength(QTextLength::FixedLength, std::max(right - left, 20) / 20.0));
       left = right;
     }
-    return widths;
+    format.setColumnWidthConstraints(widths);
+    if (cells.row.unit == AskedWidth::Fiftieths && cells.row.value > 0)
+      format.setWidth(QTextLength(QTextLength::PercentageLength, std::min(cells.row.value, 5000) / 50.0));
+    else if (cells.row.unit == AskedWidth::Twips && cells.row.value > 0)
+      format.setWidth(QTextLength(QTextLength::FixedLength, cells.row.value / 20.0));
   }
 
   QTextDocument& doc_;
@@ -320,7 +336,7 @@ struct Recorded {
     Kind kind;
     int group = -1;  // into groups (-1: none)
     int para = -1;   // into paras
-    int a = 0;       // a row, a column count, twips, an index into cellxs or attachments
+    int a = 0;       // a row, a column count, twips, an index into rows or attachments
     int b = 0;       // a column
     qsizetype text = 0;  // a run or a list marker in texts; the rows a merge takes in
     qsizetype length = 0;  // the run's length; the columns a merge takes in
@@ -338,7 +354,7 @@ struct Recorded {
   std::deque<Op> ops;
   std::vector<Chars> groups;
   std::vector<ParaState> paras;
-  std::vector<std::vector<int>> cellxs;
+  std::vector<RowCells> rows;
   std::vector<std::pair<Attachment, QSizeF>> attachments;
   QString texts;
 };
@@ -396,10 +412,10 @@ class RecordingSink : public detail::Sink {
     add(op);
   }
 
-  void startTable(int columns, const std::vector<int>& cellx) override {
+  void startTable(int columns, const RowCells& cells) override {
     Recorded::Op op{Recorded::Kind::StartTable};
     op.a = columns;
-    op.b = keepCellx(cellx);
+    op.b = keepCells(cells);
     add(op);
   }
   void appendRow() override { add({Recorded::Kind::AppendRow}); }
@@ -410,7 +426,7 @@ class RecordingSink : public detail::Sink {
     add({Recorded::Kind::MergeCells, -1, -1, row, column, rows, columns});
   }
   void endTable() override { add({Recorded::Kind::EndTable}); }
-  void rowEnd(const std::vector<int>& cellx) override { add({Recorded::Kind::RowEnd, -1, -1, keepCellx(cellx)}); }
+  void rowEnd(const RowCells& cells) override { add({Recorded::Kind::RowEnd, -1, -1, keepCells(cells)}); }
 
   void attachment(const Attachment& a, QSizeF size, const Group& g) override {
     out_.attachments.emplace_back(a, size);
@@ -457,9 +473,9 @@ class RecordingSink : public detail::Sink {
     return static_cast<int>(out_.paras.size() - 1);
   }
 
-  int keepCellx(const std::vector<int>& cellx) {
-    out_.cellxs.push_back(cellx);
-    return static_cast<int>(out_.cellxs.size() - 1);
+  int keepCells(const RowCells& cells) {
+    out_.rows.push_back(cells);
+    return static_cast<int>(out_.rows.size() - 1);
   }
 
   Recorded& out_;
@@ -543,7 +559,7 @@ bool SteppedRead::buildInto(QTextDocument& doc, int ms) {
       case Recorded::Kind::CellEnd:
         sink.cellEnd(r.paras[static_cast<size_t>(op.para)], textOf(op), groupAt(op.group));
         break;
-      case Recorded::Kind::StartTable: sink.startTable(op.a, r.cellxs[static_cast<size_t>(op.b)]); break;
+      case Recorded::Kind::StartTable: sink.startTable(op.a, r.rows[static_cast<size_t>(op.b)]); break;
       case Recorded::Kind::AppendRow: sink.appendRow(); break;
       case Recorded::Kind::AppendColumn: sink.appendColumn(); break;
       case Recorded::Kind::MoveToCell: sink.moveToCell(op.a, op.b); break;
@@ -552,7 +568,7 @@ bool SteppedRead::buildInto(QTextDocument& doc, int ms) {
         sink.mergeCells(op.a, op.b, static_cast<int>(op.text), static_cast<int>(op.length));
         break;
       case Recorded::Kind::EndTable: sink.endTable(); break;
-      case Recorded::Kind::RowEnd: sink.rowEnd(r.cellxs[static_cast<size_t>(op.a)]); break;
+      case Recorded::Kind::RowEnd: sink.rowEnd(r.rows[static_cast<size_t>(op.a)]); break;
       case Recorded::Kind::Attachment: {
         const auto& [attachment, size] = r.attachments[static_cast<size_t>(op.a)];
         sink.attachment(attachment, size, groupAt(op.group));

@@ -88,6 +88,8 @@ QString bulletOf(QTextListFormat::Style style) {
 }
 
 int twips(qreal points) { return static_cast<int>(std::lround(points * 20.0)); }
+// A percentage in fiftieths, as \clwWidth and \trwWidth give one.
+int fiftieths(qreal percent) { return static_cast<int>(std::lround(std::clamp(percent, 0.0, 100.0) * 50.0)); }
 
 // The placeholder picture of an attachment that is not a picture: a sheet with a folded corner.
 QImage fileIcon() {
@@ -484,20 +486,38 @@ class Writer {
     const int rows = table->rows();
     const int columns = table->columns();
     const QList<QTextLength> constraints = table->format().columnWidthConstraints();
+    // Automatic and percentage widths are written as such (\clftsWidth, \trftsWidth), so that
+    // the table read back still follows the window; \cellx gives every column a width too, for
+    // readers that know only that.
+    const QTextLength tableWidth = table->format().width();
+    QByteArray rowWidth = "\\trftsWidth1";
+    int tableTwips = kTableTwips;
+    if (tableWidth.type() == QTextLength::PercentageLength && tableWidth.rawValue() > 0) {
+      rowWidth = cformat("\\trftsWidth2\\trwWidth%d", fiftieths(tableWidth.rawValue())).c_str();
+    } else if (tableWidth.type() == QTextLength::FixedLength && tableWidth.rawValue() > 0) {
+      tableTwips = std::max(twips(tableWidth.rawValue()), 20);
+      rowWidth = cformat("\\trftsWidth3\\trwWidth%d", tableTwips).c_str();
+    }
     std::vector<int> widths;
+    std::vector<QByteArray> asked;
     for (int c = 0; c < columns; ++c) {
       const QTextLength length = constraints.value(c);
-      int w = kTableTwips / std::max(columns, 1);
-      if (length.type() == QTextLength::FixedLength && length.rawValue() > 0)
+      int w = tableTwips / std::max(columns, 1);
+      if (length.type() == QTextLength::FixedLength && length.rawValue() > 0) {
         w = twips(length.rawValue());
-      else if (length.type() == QTextLength::PercentageLength && length.rawValue() > 0)
-        w = static_cast<int>(std::lround(kTableTwips * length.rawValue() / 100.0));
+        asked.push_back(cformat("\\clftsWidth3\\clwWidth%d", std::max(w, 20)).c_str());
+      } else if (length.type() == QTextLength::PercentageLength && length.rawValue() > 0) {
+        w = static_cast<int>(std::lround(tableTwips * std::min(length.rawValue(), 100.0) / 100.0));
+        asked.push_back(cformat("\\clftsWidth2\\clwWidth%d", fiftieths(length.rawValue())).c_str());
+      } else {
+        asked.push_back("\\clftsWidth1");
+      }
       widths.push_back(std::max(w, 20));
     }
     const bool borders = table->format().border() > 0;
     for (int r = 0; r < rows; ++r) {
       QByteArray& o = *out_;
-      o += "\\trowd\\trgaph108\\trleft0";
+      o += "\\trowd\\trgaph108\\trleft0" + rowWidth;
       int right = 0;
       for (int c = 0; c < columns; ++c) {
         // A cell spanning several places marks its first place and the places it takes in.
@@ -507,6 +527,7 @@ class Writer {
         if (borders)
           o += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\"
                "brdrw10";
+        o += asked[static_cast<size_t>(c)];
         right += widths[static_cast<size_t>(c)];
         o += cformat("\\cellx%d", right).c_str();
       }
