@@ -386,4 +386,42 @@ INSTANTIATE_TEST_SUITE_P(
                          }}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// The copy against a crash, made from the runs on the writer's thread, keeps a table's
+// automatic and percentage widths: opened again, the table still follows the window.
+TEST(LongTextTakenTables, CopiesKeepAutomaticAndPercentageWidths) {
+  QTextDocument doc;
+  severalFormats(doc);
+  QTextTableFormat format;
+  format.setBorder(1);
+  format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+  format.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 30), QTextLength(),
+                                    QTextLength(QTextLength::FixedLength, 72)});
+  QTextTable* table = QTextCursor(doc.findBlockByNumber(3)).insertTable(2, 3, format);
+  table->mergeCells(0, 0, 1, 2);
+  const pravella::LongTextTaken taken = pravella::LongTextTaken::of(doc);
+  ASSERT_TRUE(taken.asCharacters());
+  const QTemporaryDir folder;
+  for (const char* kind : {"package.rtfd", "file.rtf"}) {
+    SCOPED_TRACE(kind);
+    const QString path = folder.filePath(QString::fromUtf8(kind));
+    ASSERT_TRUE(taken.writtenBy([&](const QTextDocument& made) {
+      return path.endsWith(".rtf") ? pravella::writeRtfFile(path, made) : pravella::writeRtfdFile(path, made);
+    }));
+    QTextDocument back;
+    ASSERT_TRUE(pravella::readRichTextFile(path, back));
+    QTextTable* read = nullptr;
+    for (QTextFrame* f : back.rootFrame()->childFrames())
+      if ((read = qobject_cast<QTextTable*>(f))) break;
+    ASSERT_NE(read, nullptr);
+    const auto text = [](const QTextLength& l) {
+      return std::to_string(l.type()) + ":" + QString::number(l.rawValue()).toStdString();
+    };
+    EXPECT_EQ(text(read->format().width()), "2:100");  // a percentage
+    std::string widths;
+    for (const QTextLength& l : read->format().columnWidthConstraints()) widths += text(l) + " ";
+    EXPECT_EQ(widths, "2:30 0:0 1:72 ");  // a percentage, automatic, fixed
+    EXPECT_EQ(read->cellAt(0, 1).columnSpan(), 2);
+  }
+}
+
 }  // namespace
