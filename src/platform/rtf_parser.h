@@ -105,6 +105,7 @@ struct AskedWidth {
   enum Unit : uint8_t { None = 0, Auto = 1, Fiftieths = 2, Twips = 3 };  // Fiftieths: of a percent
   uint8_t unit = None;
   int value = 0;
+  bool operator==(const AskedWidth&) const = default;
 };
 
 // A row's cells as its properties give them: the right edges (\cellx, twips), beside them the
@@ -113,6 +114,7 @@ struct RowCells {
   std::vector<int> cellx;
   std::vector<AskedWidth> widths;
   AskedWidth row;
+  bool operator==(const RowCells&) const = default;
 };
 
 // What the parser builds. Text comes at the cursor; the parser moves the cursor into tables and

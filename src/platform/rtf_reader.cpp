@@ -474,7 +474,8 @@ class RecordingSink : public detail::Sink {
   }
 
   int keepCells(const RowCells& cells) {
-    out_.rows.push_back(cells);
+    // The rows of a table mostly repeat the same cells: kept once.
+    if (out_.rows.empty() || !(out_.rows.back() == cells)) out_.rows.push_back(cells);
     return static_cast<int>(out_.rows.size() - 1);
   }
 
