@@ -64,4 +64,8 @@ int integerMatrixShape(double rowsAsked, double colsAsked, int least, int* rows,
                        cols);
 }
 
+std::string valueShapeProblem(double rowsAsked, double colsAsked, bool integer) {
+  return integer ? integerMatrixShapeProblem(rowsAsked, colsAsked, 0) : matrixShapeProblem(rowsAsked, colsAsked, 0);
+}
+
 }  // namespace pravella

@@ -21,4 +21,8 @@ int matrixShape(double rowsAsked, double colsAsked, int least, int* rows, int* c
 std::string integerMatrixShapeProblem(double rowsAsked, double colsAsked, int least);
 int integerMatrixShape(double rowsAsked, double colsAsked, int least, int* rows, int* cols);
 
+// The check of the value of that kind: integerMatrixShapeProblem when `integer`, else
+// matrixShapeProblem. For the places that hold either kind and refuse one too big.
+std::string valueShapeProblem(double rowsAsked, double colsAsked, bool integer);
+
 }  // namespace pravella

@@ -248,7 +248,9 @@ int LetModule(VkParser& parser) {
   const std::string name = head.empty() ? std::string() : head.substr(0, head.size() - 1);
   showErrMessageToConsole(pravella::cformat("Loading Module [%s]\n", name.c_str()));
   if (head.size() < 2 || head.back() != '(') {
-    error_disp("Invalid module structure.");
+    // "module forward(x)": the name came without its "(", since it begins with "for".
+    const std::string word = statementWordNameProblem(head);
+    error_disp(word.empty() ? std::string("Invalid module structure.") : "Invalid module structure: " + word);
     return 0;
   }
   if (name.size() > 254) {

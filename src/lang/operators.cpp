@@ -668,7 +668,7 @@ int matrixLiteral(const vk_Code& rec, CalcStackEntry* stack, int* sp) {
   const int cols = rec.argc;
   const int64_t n = static_cast<int64_t>(rows) * cols;
   if (n < 0 || n > TNumber || !needOperands(sp, static_cast<int>(n))) {
-    if (n > TNumber) error_disp("Too big data.");
+    if (n > TNumber) error_disp("Too big data: " + pravella::matrixShapeProblem(rows, cols, 0) + ".");
     return 0;
   }
   const int base = *sp - static_cast<int>(n);

@@ -29,12 +29,15 @@ inline bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 // never met here, since punctuation is returned before the table is looked at.
 constexpr const char* kCtrl[] = {"for", "while", "repeat", "if", "else", "call", "module"};
 
-bool beginsWithStatementWord(const std::string& t) {
+// The statement word a token begins with, or null.
+const char* statementWordOf(const std::string& t) {
   for (const char* w : kCtrl) {
-    if (t.compare(0, std::strlen(w), w) == 0) return true;
+    if (t.compare(0, std::strlen(w), w) == 0) return w;
   }
-  return false;
+  return nullptr;
 }
+
+bool beginsWithStatementWord(const std::string& t) { return statementWordOf(t) != nullptr; }
 
 inline bool isCommand(const std::string& t) { return t.compare(0, 5, "break") == 0; }
 
@@ -82,6 +85,15 @@ int SetToCode(VkCodeArray& code, int* count, const std::string& name, int kind) 
   return SetFunctionToCode(code, count, name, kind, 0);
 }
 
+std::string statementWordNameProblem(const std::string& name) {
+  const char* word = statementWordOf(name);
+  if (!word) return {};
+  return pravella::cformat(
+      "%s begins with the statement word %s, and a name that begins with one (for, while, repeat, if, else, call, "
+      "module) names no call or module.",
+      name.c_str(), word);
+}
+
 int findFuncAlias(std::string& name) {
   const int n = static_cast<int>(fncAliasTable.size());
   for (int i = 0; i < n && i < kAliasEntries; ++i) {
@@ -105,6 +117,12 @@ bool VkParser::next() {
   token.assign(lines_[index_]);
   const unsigned char first = static_cast<unsigned char>(token[0]);
   if (isPunct(first) || beginsWithStatementWord(token)) {
+    // Such a name before "(" is no call: the refusal that meets the "(" says why.
+    if (!isPunct(first) && token != "if" && token != "for" && token != "while" && token != "module" &&
+        index_ + 1 < n && lines_[index_ + 1] == "(") {
+      wordCallName_ = token;
+      wordCallLine_ = index_ + 1;
+    }
     ++index_;
     return true;
   }
@@ -142,6 +160,11 @@ bool VkParser::enter() {
 }
 
 bool VkParser::fail(const char* message) {
+  // The "(" just read after a name such as "forward": the message it always gave, then why.
+  if (token == "(" && index_ - 1 == wordCallLine_ && !wordCallName_.empty()) {
+    error_disp(std::string(message) + ": " + statementWordNameProblem(wordCallName_));
+    return false;
+  }
   error_disp(message);
   return false;
 }

@@ -24,6 +24,11 @@ int freeCodeData(VkCodeArray& code, int n);
 int SetToCode(VkCodeArray& code, int* count, const std::string& name, int kind);
 int SetFunctionToCode(VkCodeArray& code, int* count, const std::string& name, int kind, int argc);
 
+// Why `name` cannot be called or define a module: it begins with a statement word ("format",
+// "forward", "iffy"), so the parser reads it as a variable and the "(" after it as no call.
+// Empty for any other name.
+std::string statementWordNameProblem(const std::string& name);
+
 // Replaces `name` by the target of its alias; 1 when it did.
 int findFuncAlias(std::string& name);
 
@@ -82,4 +87,8 @@ class VkParser {
   std::vector<std::string_view> lines_;
   int index_ = 0;
   int depth_ = 0;
+  // The last name that begins with a statement word and stood before "(", and the line of
+  // that "(" (fail() explains the refusal that meets it).
+  std::string wordCallName_;
+  int wordCallLine_ = -1;
 };

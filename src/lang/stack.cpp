@@ -4,7 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include "lang/matrix_shape.h"
 #include "lang/report.h"
+#include "platform/cformat.h"
 
 int HeapCalkStack(VkCalcStack& stack, int n) {
   try {
@@ -73,7 +75,7 @@ int PushToStack(CalcStackEntry* stack, int* sp, const void* data, int type, int 
       const int64_t elements = static_cast<int64_t>(msize) * nsize;
       const bool tooBig = type == kValueReal ? elements > limit : elements * 4 > limit * 8;
       if (tooBig) {
-        error_disp("Too big data.");
+        error_disp("Too big data: " + pravella::valueShapeProblem(msize, nsize, type == kValueInt) + ".");
         return 0;
       }
       const std::size_t bytes = static_cast<std::size_t>(elements) * (type == kValueReal ? 8 : 4);
@@ -142,7 +144,12 @@ int PopFromStack(CalcStackEntry* stack, int* sp, void* dst, int* type, int* msiz
   }
   // "element" may have made the buffers smaller than a value pushed before it.
   if (dst && e.data.size() > static_cast<std::size_t>(TNumber) * 8) {
-    error_disp("Too big data.");
+    const std::string reason =
+        e.type == kValuePicture
+            ? pravella::cformat("a picture of %zu bytes; a value holds at most %lld", e.data.size(),
+                                static_cast<long long>(TNumber) * 8)
+            : pravella::valueShapeProblem(e.msize, e.nsize, e.type == kValueInt);
+    error_disp("Too big data: " + reason + ".");
     return 0;
   }
   --*sp;

@@ -323,14 +323,14 @@ int vkStoreVariable(int index, const std::string& name, int nameId, int kind, co
   switch (kind) {
     case kVarReal:
       if (msize < 0 || nsize < 0 || elements > limit) {
-        error_disp("Too big data.");
+        error_disp("Too big data: " + pravella::matrixShapeProblem(msize, nsize, 0) + ".");
         return 0;
       }
       bytes = static_cast<std::size_t>(elements) * 8;
       break;
     case kVarInt:
       if (msize < 0 || nsize < 0 || elements * 4 > limit * 8) {
-        error_disp("Too big data.");
+        error_disp("Too big data: " + pravella::integerMatrixShapeProblem(msize, nsize, 0) + ".");
         return 0;
       }
       bytes = static_cast<std::size_t>(elements) * 4;

@@ -28,9 +28,13 @@ TEST_F(Stack, SizeLimitsAndMessages) {
     const char* message;
   } cases[] = {
       {kValueReal, TNumber, 1, 1, ""},
-      {kValueReal, TNumber + 1, 1, 0, "Too big data."},
+      {kValueReal, TNumber + 1, 1, 0,
+       "Too big data: a matrix of 1000001 x 1; rows and columns are at most 1000000."},
       {kValueInt, 2 * TNumber, 1, 1, ""},
-      {kValueInt, 2 * TNumber + 1, 1, 0, "Too big data."},
+      {kValueInt, 2 * TNumber + 1, 1, 0,
+       "Too big data: a matrix of 2000001 x 1; rows and columns are at most 2000000."},
+      {kValueInt, 2000, 1001, 0,
+       "Too big data: a matrix of 2000 x 1001 has 2002000 elements; an integer value holds at most 2000000."},
       {kValueReal, -1, 1, 0, "(-)Memory allocation error."},
       {kValueInt, 2, -3, 0, "(-)Memory allocation error."},
       {kValuePicture, 0, 0, 0, "Too Big Picture (at push into the stack)."},

@@ -4,7 +4,9 @@
 #include "lang/builtins/dispatch.h"
 
 #include <QByteArray>
+#include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -25,6 +27,7 @@
 #include "lang/stdlib/image_stats.h"
 #include "lang/stdlib/string_utils.h"
 #include "lang/variables.h"
+#include "platform/cformat.h"
 
 namespace {
 
@@ -244,7 +247,13 @@ int leftStringUTF8Builtin(int, vk_Code*, int*, CalcStackEntry* stack, int* sp) {
   if (!popText(stack, sp, source)) return 0;
   std::string out;
   if (!leftStringUTF8(source.c_str(), vkTruncToInt(n), out)) {
-    error_disp("Too big data.");
+    // Only a text of bytes that are no UTF-8 can grow so: each becomes a 3-byte replacement.
+    const QString whole = QString::fromUtf8(source.data(), static_cast<qsizetype>(source.size()));
+    const qsizetype k = std::clamp<qsizetype>(vkTruncToInt(n), 0, whole.size());
+    const std::size_t bytes = static_cast<std::size_t>(TNumber) * 8;
+    error_disp(pravella::cformat(
+        "Too big data: the first %lld characters have %lld bytes as UTF-8; a string holds at most %zu.",
+        static_cast<long long>(k), static_cast<long long>(whole.left(k).toUtf8().size()), bytes > 0 ? bytes - 1 : 0));
     return 0;
   }
   return pushText(stack, sp, out);

@@ -21,6 +21,7 @@
 #include "lang/builtins/user_exchange.h"
 #include "lang/builtins/work_folders.h"
 #include "lang/executor.h"
+#include "lang/matrix_shape.h"
 #include "platform/cformat.h"
 #include "platform/child_processes.h"
 #include "platform/console_log.h"
@@ -110,7 +111,11 @@ int DoFunctionUserProg(int, vk_Code* code, int* pc, CalcStackEntry* stack, int* 
   if (!readFileHeader(resultPath.c_str(), header)) return 0;
   if (header[0] == 1) {
     const long long elements = static_cast<long long>(header[1]) * header[2];
-    if (elements > TNumber) return fail("Too big data");
+    if (elements > TNumber) {
+      error_disp("Too big data: in the program's result, " + pravella::matrixShapeProblem(header[1], header[2], 0) +
+                 ".");
+      return 0;
+    }
     if (!readDoubleData(resultPath.c_str(), vk_tc, elements)) return 0;
     return vkPushReals(stack, sp, vk_tc, header[1], header[2]);
   }

@@ -151,7 +151,9 @@ int volumeBoundary2StringBuiltin(int, vk_Code*, int*, CalcStackEntry* stack, int
     text += pravella::cformat("%g %g %g %ld\n", t[6], t[7], t[8], k);
     text += pravella::cformat("%g %g %g %ld\n", t[0], t[1], t[2], k);
     if (text.size() > limit) {
-      error_disp("Too big data.");
+      error_disp(pravella::cformat("Too big data: the outlines of the first %d of %d triangles have %zu bytes; a "
+                                   "string holds at most %zu.",
+                                   r + 1, list.rows, text.size(), limit));
       return 0;
     }
   }

@@ -783,6 +783,25 @@ bool pastKept(const double* x, std::size_t count) {
   return kernels().anyPast(x, count, std::ldexp(1.0, kLargestKept));
 }
 
+// The same at the other end: random values times 1e-310 through 8,192 points came back with a
+// relative error of 5e-11 to 1.5e-10 where divided by n (numpy's forward transform 7.5e-13), since their products with the roots, and the scale
+// of 1/n that the self-sorting passes take with the first roots, rounded to subnormals. An input
+// whose largest magnitude is below 2^kSmallestKept is taken up by a power of two, to below 1,
+// and the result back down, which rounds once. The transforms out of place learn it from the
+// processor's underflow flag, those in place from their first pass (kSquaresBelow); an input
+// where no product underflowed gives the same bits either way.
+constexpr int kSmallestKept = -500;
+
+// The power of two to take an input down by (positive) or up by (negative), from its largest
+// finite magnitude; 0 leaves it alone (also an input of zeros).
+int rangeShift(double largest) {
+  if (const int down = downShift(largest)) return down;
+  if (!(largest > 0) || !(largest < std::ldexp(1.0, kSmallestKept))) return 0;
+  int exponent = 0;
+  std::frexp(largest, &exponent);
+  return exponent;
+}
+
 // The largest finite magnitude (only where a check found a large one: a plain loop).
 double largestOf(const double* x, std::size_t count) {
   double largest = 0;
@@ -796,8 +815,19 @@ void timesPowerOfTwo(double* x, std::size_t count, int power) {
   for (std::size_t k = 0; k < count; ++k) x[k] *= factor;
 }
 
+// x times 2^power with one rounding for any power, also one that no double holds (the shifts of
+// a convolution add up to as much as 2,100; a subnormal input is taken up by as much as 1,074).
+void byPowerOfTwo(double* x, std::size_t count, int power) {
+  if (power >= -1022 && power <= 1023) {
+    timesPowerOfTwo(x, count, power);
+    return;
+  }
+  for (std::size_t k = 0; k < count; ++k) x[k] = std::ldexp(x[k], power);
+}
+
 // run(stopIfLarge) transforms (re, im) in place: nothing where it could not start (memory
-// short), false where it stopped before writing them at values whose squares pass kSquaresPast.
+// short), false where it stopped before writing them at values whose squares pass kSquaresPast
+// or stay below kSquaresBelow.
 // Paths that cannot stop so (`checkFirst`) have the input checked first instead. Returns false
 // only where memory was short; the values are then as they were.
 template <typename Run>
@@ -807,25 +837,27 @@ bool splitInRange(double* re, double* im, std::size_t n, bool checkFirst, Run ru
   } else if (const std::optional<bool> whole = run(true); !whole || *whole) {
     return whole.has_value();
   }
-  const int shift = downShift(std::max(largestOf(re, n), largestOf(im, n)));
+  const int shift = rangeShift(std::max(largestOf(re, n), largestOf(im, n)));
   if (!shift) return run(false).has_value();
-  timesPowerOfTwo(re, n, -shift);
-  timesPowerOfTwo(im, n, -shift);
+  byPowerOfTwo(re, n, -shift);
+  byPowerOfTwo(im, n, -shift);
   const bool ok = run(false).has_value();
-  // The result back up or, where the run failed before it touched the values, the input.
-  timesPowerOfTwo(re, n, shift);
-  timesPowerOfTwo(im, n, shift);
+  // The result back or, where the run failed before it touched the values, the input.
+  byPowerOfTwo(re, n, shift);
+  byPowerOfTwo(im, n, shift);
   return ok;
 }
 
-// The processor's sticky overflow flag (of SSE and AVX arithmetic), cleared for a run and read
-// after it: set where any product or sum of finite values passed the largest double. The
-// flags set before the run are set again after it.
+// The processor's sticky overflow and underflow flags (of SSE and AVX arithmetic), cleared for
+// a run and read after it: set where any product or sum of finite values passed the largest
+// double, or rounded to a subnormal (or to 0). The flags set before the run are set again after
+// it.
 class OverflowWatch {
  public:
+  static constexpr unsigned kWatched = _MM_EXCEPT_OVERFLOW | _MM_EXCEPT_UNDERFLOW;
   OverflowWatch() : saved_(_mm_getcsr()) {
     asm volatile("" ::: "memory");
-    _mm_setcsr(saved_ & ~static_cast<unsigned>(_MM_EXCEPT_OVERFLOW));
+    _mm_setcsr(saved_ & ~kWatched);
     asm volatile("" ::: "memory");
   }
   ~OverflowWatch() { _mm_setcsr(_mm_getcsr() | (saved_ & _MM_EXCEPT_MASK)); }
@@ -833,7 +865,7 @@ class OverflowWatch {
   OverflowWatch& operator=(const OverflowWatch&) = delete;
   bool raised() const {
     asm volatile("" ::: "memory");
-    return (_mm_getcsr() & _MM_EXCEPT_OVERFLOW) != 0;
+    return (_mm_getcsr() & kWatched) != 0;
   }
 
  private:
@@ -852,17 +884,17 @@ bool interleavedInRange(const double* in, double* out, std::size_t n, bool check
   } else if (in != out) {
     const OverflowWatch watch;
     if (!run(in, out, false)) return false;
-    if (!watch.raised() || !downShift(largestOf(in, 2 * n))) return true;  // the ordinary result stands
+    if (!watch.raised() || !rangeShift(largestOf(in, 2 * n))) return true;  // the ordinary result stands
   } else if (const std::optional<bool> whole = run(in, out, true); !whole || *whole) {
     return whole.has_value();
   }
-  const int shift = downShift(largestOf(in, 2 * n));
+  const int shift = rangeShift(largestOf(in, 2 * n));
   if (!shift) return run(in, out, false).has_value();
-  // The input taken down into `out` and transformed there in place.
-  const double down = std::ldexp(1.0, -shift);
-  for (std::size_t k = 0; k < 2 * n; ++k) out[k] = in[k] * down;
+  // The input taken down (or up) into `out` and transformed there in place.
+  if (in != out) std::copy(in, in + 2 * n, out);
+  byPowerOfTwo(out, 2 * n, -shift);
   const bool ok = run(out, out, false).has_value();
-  timesPowerOfTwo(out, 2 * n, shift);
+  byPowerOfTwo(out, 2 * n, shift);
   return ok;
 }
 
@@ -1161,16 +1193,6 @@ bool transformPairs(const double* in, double* out, std::size_t n, bool inverse, 
 }
 
 namespace {
-
-// x times 2^power with one rounding for any power, also one that no double holds (the shifts of
-// a convolution add up to as much as 2,100).
-void byPowerOfTwo(double* x, std::size_t count, int power) {
-  if (power >= -1022 && power <= 1023) {
-    timesPowerOfTwo(x, count, power);
-    return;
-  }
-  for (std::size_t k = 0; k < count; ++k) x[k] = std::ldexp(x[k], power);
-}
 
 // The powers of two by which a convolution over n = 2^log2n points takes its two signals down
 // (0, 0: none) so that no sum or product on the way passes the largest double: a's and b's

@@ -10,7 +10,10 @@
 // engines are their callers' business: here a transform is forward (e^(-2 pi i j k / N)) or
 // inverse (e^(+2 pi i j k / N)) and its result is multiplied by `scale`. Values so near the
 // largest double that a sum on the way would overflow are taken down by a power of two and the
-// result back up, so that only a result past the largest double is inf.
+// result back up, so that only a result past the largest double is inf; on the direct paths from
+// 16 points (split arrays up to 2^16) and the mixed-radix ones, values so small that products on the way would
+// round to subnormals are taken up and the result back down, so that it keeps the digits its
+// own values hold.
 //
 // Each routine returns false, with the data untouched, when its tables or work memory cannot
 // be had.

@@ -65,6 +65,12 @@ constexpr std::size_t kBlockDoubles = 1 << 16;
 // values past 2^900 down by a power of two and runs the transform again (fft_engine.cpp). A
 // sum of squares costs two products a value on values the first pass has in registers.
 constexpr double kSquaresPast = 0x1p1000;
+// The sum below which they stop as well: every value below 2^-500, so small that products on
+// the way (and the scale of 1/n that the self-sorting passes take with their first roots) would
+// round to subnormals, which hold fewer digits (random values times 1e-310 through 8,192 points
+// kept 10 of them). The caller takes such an input up by a power of two and the result back
+// down. An input of zeros stops too, and runs again as it is.
+constexpr double kSquaresBelow = 0x1p-1000;
 
 // Which build of the passes runs: for any x86-64, for AVX2 with FMA, or the same four-lane code
 // for AVX-512, whose 32 vector registers hold a pass of 5 or 8 without spilling values to the
@@ -75,8 +81,8 @@ enum class MixedBuild { portable, avx2, avx512 };
 
 // The forward transform (e^(-2 pi i j k / n)) in place on split arrays, through
 // mixedWorkDoubles(n) doubles of `work`; the inverse is the forward one with the two arrays
-// exchanged. With `stopIfLarge`, an input whose squares pass kSquaresPast stops it after the
-// first pass (false), with the values as they were.
+// exchanged. With `stopIfLarge`, an input whose squares pass kSquaresPast (or stay below
+// kSquaresBelow) stops it after the first pass (false), with the values as they were.
 bool runMixedRadix(const MixedRadixPlan& plan, double* re, double* im, double* work, MixedBuild build,
                    bool stopIfLarge);
 

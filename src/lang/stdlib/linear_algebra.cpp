@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lang/block_product.h"
+#include "lang/matrix_shape.h"
 #include "lang/report.h"
 #include "lang/run_state.h"
 #include "lang/stdlib/lu_blocked.h"
@@ -730,8 +731,15 @@ int Do_R_Circuit(const double* circuit, int k, double* out, int* outSize, int mo
   const long long nl = nodes + sources;
   // The matrix G is as big as a value may be; the system written out has one column more.
   const long long elements = nl * (mode == 1 ? nl : nl + 1);
+  // "Too big circuit" as it always was, then what is too big: the unknowns and the matrix of
+  // them that would pass the limit.
+  const auto unknowns = [&] {
+    return pravella::cformat("%d nodes and %lld voltage sources make %lld unknowns; ", nodes, sources, nl);
+  };
   if (nl * nl > TNumber || elements > TNumber) {
-    error_disp("Too big circuit");
+    const double cols = static_cast<double>(mode == 1 ? nl : nl + 1);
+    error_disp("Too big circuit: " + unknowns() + pravella::matrixShapeProblem(static_cast<double>(nl), cols, 0) +
+               ".");
     return 0;
   }
   const int n = static_cast<int>(nl);
@@ -740,7 +748,7 @@ int Do_R_Circuit(const double* circuit, int k, double* out, int* outSize, int mo
     g.assign(static_cast<std::size_t>(n) * n, 0.0);
     rhs.assign(n, 0.0);
   } catch (const std::bad_alloc&) {
-    error_disp("Too big circuit");
+    error_disp("Too big circuit: " + unknowns() + pravella::cformat("no memory was left for their %d x %d matrix.", n, n));
     return 0;
   }
   auto G = [&](int i, int j) -> double& { return g[static_cast<std::size_t>(i) * n + j]; };

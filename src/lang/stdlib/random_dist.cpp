@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "lang/matrix_shape.h"
 #include "lang/report.h"
 #include "lang/run_state.h"
 #include "lang/stdlib/distributions.h"
@@ -421,7 +422,8 @@ int fisherNonePara(long long a, long long b, long long c, long long d, double* o
   // int limit from taking billions of steps.
   const long long first = std::max(0LL, a - d), last = std::min(ab, ac);
   if (last - first + 1 > maxRows) {
-    error_disp("Too big data.");
+    error_disp(pravella::cformat("Too big data: the margins allow %lld tables; ", last - first + 1) +
+               pravella::matrixShapeProblem(static_cast<double>(last - first + 1), 5, 0) + ".");
     return 0;
   }
   long long rows = 0;

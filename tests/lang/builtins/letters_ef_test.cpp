@@ -103,7 +103,9 @@ TEST_F(LettersEF, ElementGrowsAndShrinksWithValuesInUse) {
   EXPECT_EQ(run("big = even(1000, 1000); element(10000);"), ".OK.\n");
   EXPECT_EQ(TNumber, 10000);
   EXPECT_EQ(run("small = even(100, 100); msize(small) * nsize(small);"), "10000.0000\n.OK.\n");
-  EXPECT_EQ(run("b = big;"), "...<Error>...Too big data.\n.NO.\n");
+  EXPECT_EQ(run("b = big;"),
+            "...<Error>...Too big data: a matrix of 1000 x 1000 has 1000000 elements; a value holds at most 10000.\n"
+            ".NO.\n");
   EXPECT_EQ(run("even(101, 100);"),
             "...<Error>...Invalid arguments: a matrix of 101 x 100 has 10100 elements; a value holds at most "
             "10000.\n.NO.\n");

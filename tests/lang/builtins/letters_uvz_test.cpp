@@ -314,7 +314,9 @@ TEST_F(UserPrograms, ResultHeadersGiveTheirShapes) {
   EXPECT_EQ(run("usr_short(1);"), "...<Error>...Can not read param\n\n.NO.\n");
   EXPECT_EQ(run("usr_fewer(1);"), "...<Error>...Can not read num_data\n\n.NO.\n");
   EXPECT_EQ(run("usr_fewerstr(1);"), "...<Error>...Can not read strings\n\n.NO.\n");
-  EXPECT_EQ(run("usr_huge(1);"), "...<Error>...Too big data\n.NO.\n");
+  EXPECT_EQ(run("usr_huge(1);"),
+            "...<Error>...Too big data: in the program's result, a matrix of 1001 x 1000 has 1001000 elements; a "
+            "value holds at most 1000000.\n.NO.\n");
   EXPECT_EQ(run("usr_negative(1);"), "...<Error>...(-)Memory allocation error.\n.NO.\n");
 }
 

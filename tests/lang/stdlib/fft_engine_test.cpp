@@ -392,6 +392,64 @@ TEST_P(KernelSets, ValuesNearTheLargestDoubleGiveTheResultTheyScaleTo) {
   }
 }
 
+// How far got, taken up by 2^power, lies from want, over want's size (both as vectors).
+double relativeError(const std::vector<cd>& want, const std::vector<cd>& got, int power) {
+  double diff = 0, size = 0;
+  for (std::size_t k = 0; k < want.size(); ++k) {
+    const cd up(std::ldexp(got[k].real(), power), std::ldexp(got[k].imag(), power));
+    diff += std::norm(up - want[k]);
+    size += std::norm(want[k]);
+  }
+  return std::sqrt(diff / size);
+}
+
+TEST_P(KernelSets, SubnormalInputsKeepTheDigitsTheResultHolds) {
+  // A signal times 2^-1030 (random values times 1e-310) through the self-sorting passes (the
+  // forward FFT divides by n with its first roots) and the mixed passes: its products with the
+  // roots rounded to subnormals, 8,192 points of the divided directions came back 1.5e-10 off
+  // (numpy's forward transform, undivided, 7.5e-13). Taken up for the transform, the result has
+  // the digits that its own subnormal values hold: 8,192 points divided are some 4.5e-13 in
+  // size, whose last place is 1e-12 of them. Zeros and values above 2^-500, which need no
+  // scaling, give the same bits as before (the larger ones times their power, exactly).
+  constexpr int kPower = 1030;
+  for (std::size_t n : {16, 1024, 8192, 65536, 1000, 6000}) {
+    const bool pow2 = (n & (n - 1)) == 0;
+    const std::vector<cd> x = randomSignal(n, static_cast<unsigned>(n) + 11);
+    std::vector<cd> tiny(n), modest(n);
+    for (std::size_t k = 0; k < n; ++k) {
+      tiny[k] = {std::ldexp(x[k].real(), -kPower), std::ldexp(x[k].imag(), -kPower)};
+      modest[k] = {std::ldexp(x[k].real(), -400), std::ldexp(x[k].imag(), -400)};
+    }
+    const auto expectClose = [&](const std::vector<cd>& want, const std::vector<cd>& got, const char* route) {
+      EXPECT_LT(relativeError(want, got, kPower), 2e-11) << n << " " << route;
+    };
+    const auto expectScaled = [&](const std::vector<cd>& want, const std::vector<cd>& got, const char* route) {
+      for (std::size_t k = 0; k < n; ++k) {
+        ASSERT_EQ(std::ldexp(got[k].real(), 400), want[k].real()) << n << " " << route << " bin " << k;
+        ASSERT_EQ(std::ldexp(got[k].imag(), 400), want[k].imag()) << n << " " << route << " bin " << k;
+      }
+    };
+    for (int flag : {1, 0}) {
+      const char* split = flag ? "split" : "split inverse";
+      const char* pairs = flag ? "pairs" : "pairs inverse";
+      const char* inPlace = flag ? "pairs in place" : "pairs inverse in place";
+      expectClose(viaFftCzt(x, flag), viaFftCzt(tiny, flag), split);
+      expectClose(viaPairs(x, flag, false), viaPairs(tiny, flag, false), pairs);
+      expectClose(viaPairs(x, flag, true), viaPairs(tiny, flag, true), inPlace);
+      expectScaled(viaFftCzt(x, flag), viaFftCzt(modest, flag), split);
+      expectScaled(viaPairs(x, flag, false), viaPairs(modest, flag, false), pairs);
+      expectScaled(viaPairs(x, flag, true), viaPairs(modest, flag, true), inPlace);
+      const std::vector<cd> zeros(n);
+      for (const cd& v : viaPairs(zeros, flag, true)) ASSERT_EQ(v, cd(0, 0)) << n << " zeros";
+    }
+    if (pow2)
+      for (double sign : {-1.0, 1.0}) {
+        expectClose(viaDoFFT(x, sign), viaDoFFT(tiny, sign), sign < 0 ? "FFT" : "FFTinv");
+        expectScaled(viaDoFFT(x, sign), viaDoFFT(modest, sign), sign < 0 ? "FFT" : "FFTinv");
+      }
+  }
+}
+
 TEST_P(KernelSets, PairsInAndOutOfPlaceMatchTheDirectTransform) {
   // The n x 2 matrices of CZT: every route (1, a power of two below and on the vector path, the
   // mixed passes with a vector first pass, with one whose length over its radix is not a multiple

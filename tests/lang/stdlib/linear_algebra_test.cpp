@@ -308,7 +308,9 @@ TEST_F(LinearAlgebra, ResistorCircuits) {
   ResultString.clear();
   const double huge[] = {2, 1, 5000, 1};  // 5000 x 5000 unknowns pass the element limit
   EXPECT_EQ(Do_R_Circuit(huge, 1, out.data(), &size, 1), 0);
-  EXPECT_EQ(ResultString, "...<Error>...Too big circuit\n");
+  EXPECT_EQ(ResultString,
+            "...<Error>...Too big circuit: 5000 nodes and 0 voltage sources make 5000 unknowns; a matrix of 5000 x "
+            "5000 has 25000000 elements; a value holds at most 1000000.\n");
 }
 
 std::vector<std::complex<double>> eigenvalues(const Matrix& a, int n) {
