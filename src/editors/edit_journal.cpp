@@ -96,15 +96,27 @@ Snapshot plainSnapshot(const QTextDocument& document, TextMirror& mirror) {
   return taken;
 }
 
+// Asked between the pieces of a copy's write: one called off stops there (it is never used).
+std::function<bool()> stopWhenCalledOff(const CopyInProgress* progress) {
+  if (!progress) return {};
+  return [progress] { return progress->calledOff(); };
+}
+
+// A rich text's copy, as a plain RTF file or as a package.
+WriteResult writeDocument(const QTextDocument& doc, bool package, const QString& path,
+                          const CopyInProgress* progress) {
+  return package ? writeRtfdFile(path, doc, stopWhenCalledOff(progress))
+                 : writeRtfFile(path, doc, stopWhenCalledOff(progress));
+}
+
 WriteResult writeSnapshot(const Snapshot& taken, const QString& path, const CopyInProgress* progress) {
   if (taken.plainOnly) {
     // Written piece by piece through one buffer: megabytes of fresh memory would cost more than
-    // the writing itself. A copy called off ends early (it is never used).
+    // the writing itself.
     QByteArray buffer;
     std::size_t next = 0;
     enum class Part { Head, Text, Tail, Done } part = Part::Head;
-    return writeFileAtomicallyInPieces(path, [&]() -> QByteArrayView {
-      if (progress && progress->calledOff()) return {};
+    const PieceSource pieces = [&]() -> QByteArrayView {
       switch (part) {
         case Part::Head:
           part = Part::Text;
@@ -124,10 +136,11 @@ WriteResult writeSnapshot(const Snapshot& taken, const QString& path, const Copy
           break;
       }
       return {};
-    });
+    };
+    return writeFileAtomicallyInPieces(path, pieces, {}, stopWhenCalledOff(progress));
   }
-  const auto write = [&taken, &path](const QTextDocument& doc) {
-    return taken.richExtension == QLatin1String("rtf") ? writeRtfFile(path, doc) : writeRtfdFile(path, doc);
+  const auto write = [&taken, &path, progress](const QTextDocument& doc) {
+    return writeDocument(doc, taken.richExtension != QLatin1String("rtf"), path, progress);
   };
   return taken.characters ? taken.characters->writtenBy(write) : write(*taken.rich);
 }
@@ -145,7 +158,7 @@ Recovery keepSnapshot(const Snapshot& taken, const CopyInProgress* progress, con
   const auto keepDocument = [&](const QTextDocument& doc) {
     const bool whole = rtf::wholeInPlainRtf(doc);
     kept = keep(whole ? QStringLiteral("rtf") : QStringLiteral("rtfd"), [&](const QString& path) {
-      return whole ? writeRtfFile(path, doc) : writeRtfdFile(path, doc);
+      return writeDocument(doc, !whole, path, progress);
     });
     return WriteResult{kept.ok, kept.error};
   };

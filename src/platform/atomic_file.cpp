@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -353,12 +354,24 @@ WriteResult writeFileAtomicallyAt(const QString& given, qint64 zeros, const QByt
 }
 
 WriteResult writeFileAtomicallyInPieces(const QString& path, const PieceSource& next,
-                                        const QString& shownName) {
+                                        const QString& shownName, const std::function<bool()>& stopped) {
   return saveThroughTemporary(path, shownName, [&](int fd, const QString&, const QString& shown) {
-    for (QByteArrayView piece = next(); !piece.isEmpty(); piece = next())
+    for (;;) {
+      if (stopped && stopped()) return failure(QString::fromLatin1(kWriteStopped));
+      const QByteArrayView piece = next();
+      if (piece.isEmpty()) return success();
       if (!writeAll(fd, piece.data(), piece.size())) return failed(shown, errno);
-    return success();
+    }
   });
+}
+
+PieceSource piecesOf(const QByteArray& data) {
+  static constexpr qsizetype kPiece = qsizetype{4} << 20;
+  return [&data, at = qsizetype{0}]() mutable -> QByteArrayView {
+    const QByteArrayView piece = QByteArrayView(data).sliced(at, std::min(kPiece, data.size() - at));
+    at += piece.size();
+    return piece;
+  };
 }
 
 WriteResult writeFileAtomicallyThrough(const QString& path,

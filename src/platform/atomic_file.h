@@ -47,9 +47,17 @@ WriteResult writeFileAtomicallyAt(const QString& path, qint64 zeros, const QByte
                                   const QString& shownName = {});
 // The same with the content given piece by piece, so that a large file is never whole in
 // memory: `next` returns each piece in turn (valid until the next call), then an empty one.
+// `stopped`, when given, is asked before each piece: once it says so, the write fails with
+// kWriteStopped and the file stays as it was (a copy called off stops at once).
 using PieceSource = std::function<QByteArrayView()>;
 WriteResult writeFileAtomicallyInPieces(const QString& path, const PieceSource& next,
-                                        const QString& shownName = {});
+                                        const QString& shownName = {},
+                                        const std::function<bool()>& stopped = {});
+// The error of a write that was stopped.
+inline constexpr char kWriteStopped[] = "The write was stopped.";
+// `data` (kept by the caller until the write ends) as pieces of a few megabytes, for a write
+// that may be stopped between them.
+PieceSource piecesOf(const QByteArray& data);
 
 // The same for a writer that opens the file itself by name (a library's muxer): `fill` writes
 // the whole content into the temporary named `temp`, which exists, empty and with the mode the

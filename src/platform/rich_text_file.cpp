@@ -123,6 +123,10 @@ QString entryNoCopyCanMake(const QString& path) {
   return {};
 }
 
+bool isStopped(const std::function<bool()>& stopped) { return stopped && stopped(); }
+
+WriteResult stoppedWrite() { return WriteResult{false, QString::fromLatin1(kWriteStopped)}; }
+
 }  // namespace
 
 bool readRichTextFile(const QString& path, QTextDocument& doc) { return readRichTextDocument(path, doc).shown(); }
@@ -166,7 +170,8 @@ std::shared_ptr<rtf::SteppedRead> parseRichTextFile(const QString& path) {
   return rtf::SteppedRead::parse(rtf, loader);
 }
 
-WriteResult writeRtfdFile(const QString& path, const QTextDocument& doc) {
+WriteResult writeRtfdFile(const QString& path, const QTextDocument& doc, const std::function<bool()>& stopped) {
+  if (isStopped(stopped)) return stoppedWrite();
   // A package's text file made read-only makes the document read-only, though the package
   // folder itself would let a new version be put in its place.
   if (const QString text = path + u'/' + QLatin1String(kRtfdTextName); writingForbidden(text))
@@ -177,12 +182,13 @@ WriteResult writeRtfdFile(const QString& path, const QTextDocument& doc) {
   const rtf::WriteOutput out = rtf::write(doc, rtf::AttachmentMode::Separate);
   // The files go into a hidden temporary folder: a failure names the document, and an
   // attachment by its place in the document.
-  WriteResult written = replaceFolderAtomically(path, [&out, &path](const QString& temp) -> WriteResult {
-    if (WriteResult r =
-            writeFileAtomically(temp + QStringLiteral("/") + QLatin1String(kRtfdTextName), out.rtf, path);
+  WriteResult written = replaceFolderAtomically(path, [&out, &path, &stopped](const QString& temp) -> WriteResult {
+    if (WriteResult r = writeFileAtomicallyInPieces(temp + QStringLiteral("/") + QLatin1String(kRtfdTextName),
+                                                    piecesOf(out.rtf), path, stopped);
         !r)
       return r;
     for (const rtf::Attachment& a : out.attachments) {
+      if (isStopped(stopped)) return stoppedWrite();
       const QString target = temp + u'/' + a.fileName;
       if (a.sourceFolder.isEmpty()) {
         if (WriteResult r = writeFileAtomically(target, a.data, path + u'/' + a.fileName); !r) return r;
@@ -207,9 +213,11 @@ WriteResult writeRtfdFile(const QString& path, const QTextDocument& doc) {
   return written;
 }
 
-WriteResult writeRtfFile(const QString& path, const QTextDocument& doc) {
+WriteResult writeRtfFile(const QString& path, const QTextDocument& doc, const std::function<bool()>& stopped) {
+  if (isStopped(stopped)) return stoppedWrite();
   if (WriteResult aside = keepUnreadableDocumentAside(path); !aside) return aside;
-  WriteResult written = writeFileAtomically(path, rtf::write(doc, rtf::AttachmentMode::Embed).rtf);
+  const QByteArray rtf = rtf::write(doc, rtf::AttachmentMode::Embed).rtf;
+  WriteResult written = writeFileAtomicallyInPieces(path, piecesOf(rtf), {}, stopped);
   if (written) noteDocumentRead(path, true);
   return written;
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QTextDocument>
+#include <functional>
 #include <memory>
 
 #include "platform/atomic_file.h"
@@ -50,10 +51,12 @@ std::shared_ptr<rtf::SteppedRead> parseRichTextFile(const QString& path);
 
 // Writes `doc` as an RTFD folder at `path`, replacing what is there only when the whole new
 // document has been written.
-WriteResult writeRtfdFile(const QString& path, const QTextDocument& doc);
+// `stopped`, when given, is asked between the steps of a long write (and between the pieces of
+// its text): once it says so, the write fails with kWriteStopped and what is at `path` stays.
+WriteResult writeRtfdFile(const QString& path, const QTextDocument& doc, const std::function<bool()>& stopped = {});
 
-// Writes `doc` as a single RTF file, pictures embedded.
-WriteResult writeRtfFile(const QString& path, const QTextDocument& doc);
+// Writes `doc` as a single RTF file, pictures embedded; `stopped` as above.
+WriteResult writeRtfFile(const QString& path, const QTextDocument& doc, const std::function<bool()>& stopped = {});
 
 // The plain text of a rich text document, paragraphs separated by "\n"; attachments stay as
 // U+FFFC. *ok (when given) says whether the file read as rich text.

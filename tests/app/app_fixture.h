@@ -41,6 +41,7 @@
 #include "support/programs_on_path.h"
 #include "support/test_home.h"
 #include "support/wait_for.h"
+#include "test_day.h"
 
 namespace app_test {
 
@@ -93,6 +94,7 @@ class App : public testing::Test {
       sounds_ << name;
     });
     app = std::make_unique<pravella::Application>();
+    app_test::onTheTestsDay(*app);
     Calcndar& c = app->calendar();
     c.setAlertPanel([this](const QString& title, const QString& message, const QStringList&) {
       alerts << title + ": " + message;

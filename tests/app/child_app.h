@@ -23,6 +23,7 @@
 #include "diary/ui/main_window.h"
 #include "lang/builtins/startup.h"
 #include "support/test_home.h"
+#include "test_day.h"
 #include "support/wait_for.h"
 
 namespace app_test {
@@ -31,10 +32,15 @@ inline constexpr char kParentsHome[] = "PRAVELLA_PARENT_TEST_HOME";
 
 // The parent's part, before EXPECT_EXIT; `forget` after it.
 inline void passHomeToChild() {
-  if (qEnvironmentVariableIsEmpty(kParentsHome))
+  if (qEnvironmentVariableIsEmpty(kParentsHome)) {
+    qputenv(kParentsDay, testDay().toString(Qt::ISODate).toLatin1());
     qputenv(kParentsHome, QFile::encodeName(pravella::test::home()));
+  }
 }
-inline void forgetChildHome() { qunsetenv(kParentsHome); }
+inline void forgetChildHome() {
+  qunsetenv(kParentsHome);
+  qunsetenv(kParentsDay);
+}
 
 // The child's part: the parent's home and its folders become this process's.
 inline void takeParentsHome() {
@@ -52,6 +58,7 @@ inline void takeParentsHome() {
 inline std::unique_ptr<pravella::Application> startEndingOnSignals() {
   if (vkStartUp() != 1) std::_Exit(2);
   auto application = std::make_unique<pravella::Application>(true);
+  onTheTestsDay(*application);
   application->endOnSignalsAndSessionEnd();
   application->showAndFinishLaunching();
   if (!QTest::qWaitForWindowExposed(&application->window())) std::_Exit(3);
@@ -68,6 +75,7 @@ inline std::unique_ptr<pravella::Application> startEndingOnSignals() {
 inline std::unique_ptr<pravella::Application> startAnotherUntilItWouldAsk(int waitMs) {
   if (vkStartUp() != 1) return nullptr;
   auto another = std::make_unique<pravella::Application>();
+  onTheTestsDay(*another);
   another->showAndFinishLaunching();
   if (!QTest::qWaitForWindowExposed(&another->window())) return nullptr;
   const bool toolsMade = pravella::test::becomesTrue([&] { return another->madeWhole(); }, waitMs);

@@ -25,7 +25,7 @@ class CloseQuestion : public App, public ::testing::WithParamInterface<CloseAnsw
 
 TEST_P(CloseQuestion, SavesAndEndsOrChangesNothing) {
   const CloseAnswer& c = GetParam();
-  const QDate date = QDate::currentDate();
+  const QDate date = app_test::testDay();
   const QString day = pravella::paths::dayFolder(date.year(), date.month(), date.day());
   window().editingDiaryFileName()->setText("plan");
   memo()->setFocus();

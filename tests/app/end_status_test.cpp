@@ -31,7 +31,7 @@ using namespace app_test;
 
 [[noreturn]] void editThenEndWithFullDisks() {
   takeParentsHome();
-  const QDate today = QDate::currentDate();
+  const QDate today = app_test::testDay();
   const QString day = pravella::paths::dayFolder(today.year(), today.month(), today.day());
   QDir().mkpath(day);
   QTextDocument big;

@@ -30,7 +30,7 @@ using app_test::kFtpPort;
 constexpr int kWait = 60000;  // a deadline for a loaded machine, never a measure
 
 QString today() {
-  const QDate d = QDate::currentDate();
+  const QDate d = app_test::testDay();
   return pravella::paths::dayFolder(d.year(), d.month(), d.day());
 }
 

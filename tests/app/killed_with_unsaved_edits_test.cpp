@@ -142,6 +142,7 @@ TEST_F(KilledWithUnsavedEdits, ADocumentNamedWithALineEndIsOfferedWholeAndSavedI
   watchdog.answer("Open");
   ASSERT_EQ(vkStartUp(), 1);
   auto application = std::make_unique<pravella::Application>();
+  app_test::onTheTestsDay(*application);
   application->showAndFinishLaunching();
   Calcndar& calendar = application->calendar();
   QTextEdit* sheet = nullptr;
@@ -215,6 +216,7 @@ TEST_F(KilledWithUnsavedEdits, APlainRtfDocumentKeepsAnAttachedFileInItsCopy) {
   watchdog.answer("Open");
   ASSERT_EQ(vkStartUp(), 1);
   auto application = std::make_unique<pravella::Application>();
+  app_test::onTheTestsDay(*application);
   application->showAndFinishLaunching();
   Calcndar& calendar = application->calendar();
   QTextEdit* sheet = nullptr;

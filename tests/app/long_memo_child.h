@@ -22,7 +22,7 @@ namespace app_test {
 
 // Today's "Long.rtfd", where the long memo is written and saved.
 inline QString longMemoPath() {
-  const QDate today = QDate::currentDate();
+  const QDate today = testDay();
   return pravella::paths::dayFolder(today.year(), today.month(), today.day()) + QStringLiteral("/Long.rtfd");
 }
 

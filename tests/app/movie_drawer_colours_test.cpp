@@ -46,8 +46,8 @@ class MovieDrawerColours : public App {
  protected:
   void SetUp() override {
     // The movies are in today's day folder before the application lists it.
-    folder_ = pravella::paths::dayFolder(QDate::currentDate().year(), QDate::currentDate().month(),
-                                         QDate::currentDate().day()) +
+    folder_ = pravella::paths::dayFolder(app_test::testDay().year(), app_test::testDay().month(),
+                                         app_test::testDay().day()) +
               "/clips.movd";
     QDir().mkpath(folder_);
     for (const Clip& c : kClips)

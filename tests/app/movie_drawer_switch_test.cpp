@@ -28,8 +28,8 @@ constexpr int kTolerance = 24;
 class MovieDrawerSwitch : public App {
  protected:
   void SetUp() override {
-    folder_ = pravella::paths::dayFolder(QDate::currentDate().year(), QDate::currentDate().month(),
-                                         QDate::currentDate().day()) +
+    folder_ = pravella::paths::dayFolder(app_test::testDay().year(), app_test::testDay().month(),
+                                         app_test::testDay().day()) +
               "/clips.movd";
     QDir().mkpath(folder_);
     // Large grey frames, long enough to be playing still when the other movie is clicked.

@@ -38,7 +38,7 @@ namespace {
 using namespace app_test;
 
 QString today() {
-  const QDate date = QDate::currentDate();
+  const QDate date = app_test::testDay();
   return pravella::paths::dayFolder(date.year(), date.month(), date.day());
 }
 

@@ -63,7 +63,7 @@ QString program(bool output) {
 }
 
 QString todaysFolder() {
-  const QDate today = QDate::currentDate();
+  const QDate today = app_test::testDay();
   return pravella::paths::dayFolder(today.year(), today.month(), today.day());
 }
 

@@ -150,7 +150,7 @@ TEST_F(LongTextsFlood, EveryStepOfTheMemoShowsWholeTexts) {
 // The child's part: the day's memo "Flood" open, the flood running from the launch, a word typed
 // while its output comes in, then the signal.
 QString floodMemoPath() {
-  const QDate today = QDate::currentDate();
+  const QDate today = app_test::testDay();
   return pravella::paths::dayFolder(today.year(), today.month(), today.day()) + QStringLiteral("/Flood.rtfd");
 }
 

@@ -46,7 +46,7 @@ class StartUpDocuments : public App {
                       table->visualItemRect(table->item(row, 1)).center());
   }
 
-  const QDate date_ = QDate::currentDate();
+  const QDate date_ = app_test::testDay();
   pravella::test::RecordingOpener opener;  // first on PATH before the application starts
 };
 

@@ -61,7 +61,7 @@ QByteArray list(const QStringList& strings) {
 
 // Today's memo, which a start shows, and the table its text names.
 QString todaysMemo() {
-  const QDate today = QDate::currentDate();
+  const QDate today = app_test::testDay();
   return paths::dayFolder(today.year(), today.month(), today.day()) + "/Prices.rtfd";
 }
 QString tableFiles() { return QFileInfo(todaysMemo()).path() + "/Prices.tbld/prices"; }
@@ -171,6 +171,7 @@ QString saidFile() { return paths::home() + "/status-said.txt"; }
   ::alarm(600);  // a start or an end that hangs fails the case
   if (vkStartUp() != 1) std::_Exit(2);
   auto application = std::make_unique<pravella::Application>(true);
+  app_test::onTheTestsDay(*application);
   QStringList said;
   QObject::connect(application->window().statusBar(), &QStatusBar::messageChanged,
                    [&said](const QString& message) {

@@ -153,7 +153,7 @@ TEST_F(TablesFollowTheirMemo, RenamedAndDeletedByTheirEvents) {
 // in the table drawer as an unsaved edit of its memo's table. Closed, it writes nothing in the
 // diary and stays offered, with what was typed into it since in the copy that takes its place.
 TEST_F(TablesFollowTheirMemo, ARecoveredTableOpensAsAnEditOfItsMemoAndClosedStaysOffered) {
-  const QDate today = QDate::currentDate();
+  const QDate today = app_test::testDay();
   const QString folder = pravella::paths::dayFolder(today.year(), today.month(), today.day());
   pravella::sheet::SheetTable kept;
   kept.setCell(0, 1, "12");
@@ -235,7 +235,7 @@ class RecoveredTableSaved : public TablesFollowTheirMemo, public ::testing::With
 // Its memo there, the user's Save writes the recovered table into the memo's tables, and it is
 // not offered again. Nothing else in the day changes.
 TEST_P(RecoveredTableSaved, GoesIntoItsMemosTables) {
-  const QDate today = QDate::currentDate();
+  const QDate today = app_test::testDay();
   const QString folder = pravella::paths::dayFolder(today.year(), today.month(), today.day());
   QDir().mkpath(folder);
   {
@@ -273,7 +273,7 @@ TEST_P(RecoveredTableSaved, GoesIntoItsMemosTables) {
 // which holds it, and it is offered no more; a panel cancelled writes nothing in the day, and
 // the table stays offered with what was typed into it.
 TEST_P(RecoveredTableSaved, OfATrashedMemoGoesWhereTheUserChoosesOnItsDay) {
-  const QDate today = QDate::currentDate();
+  const QDate today = app_test::testDay();
   const QString folder = pravella::paths::dayFolder(today.year(), today.month(), today.day());
   QDir().mkpath(folder);
   pravella::sheet::SheetTable kept;
@@ -331,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, RecoveredTableSaved,
 // The memo's table was saved again after the copy was kept: the recovered table's Save asks
 // before it writes over the newer one (Escape there writes nothing).
 TEST_F(TablesFollowTheirMemo, ARecoveredTableSavedOverATableChangedSinceTheCopyAsksFirst) {
-  const QDate today = QDate::currentDate();
+  const QDate today = app_test::testDay();
   const QString folder = pravella::paths::dayFolder(today.year(), today.month(), today.day());
   QDir().mkpath(folder);
   {
@@ -383,7 +383,7 @@ class RecoveredTableOverAChangedTable : public TablesFollowTheirMemo,
 
 TEST_P(RecoveredTableOverAChangedTable, LosesNeither) {
   const ChangedTableAnswer& c = GetParam();
-  const QDate today = QDate::currentDate();
+  const QDate today = app_test::testDay();
   const QString folder = pravella::paths::dayFolder(today.year(), today.month(), today.day());
   QDir().mkpath(folder);
   {
@@ -453,7 +453,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, RecoveredTableOverAChangedTable,
 // that no longer says where it belongs; its edits go to a new copy whose note is whole, offered
 // at the next start.
 TEST_F(TablesFollowTheirMemo, ARecoveredTableWhoseCopyWentAwayIsKeptInANewWholeCopy) {
-  const QDate today = QDate::currentDate();
+  const QDate today = app_test::testDay();
   const QString folder = pravella::paths::dayFolder(today.year(), today.month(), today.day());
   pravella::sheet::SheetTable kept;
   kept.setCell(0, 1, "12");

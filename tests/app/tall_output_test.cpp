@@ -222,7 +222,7 @@ class TallDocument : public App {
   void SetUp() override {}
   void start() { App::SetUp(); }
   QString today() const {
-    const QDate date = QDate::currentDate();
+    const QDate date = app_test::testDay();
     return pravella::paths::dayFolder(date.year(), date.month(), date.day());
   }
   void write(const QString& name, const QString& text) {

@@ -44,7 +44,7 @@ constexpr int kWait = 60000;  // a deadline for a loaded machine, never a measur
 const QStringList kSlow{"slow/a.bin", "slow/b.bin"};
 
 QString today() {
-  const QDate d = QDate::currentDate();
+  const QDate d = app_test::testDay();
   return pravella::paths::dayFolder(d.year(), d.month(), d.day());
 }
 

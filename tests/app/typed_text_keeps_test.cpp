@@ -254,7 +254,7 @@ class StartUpDocument : public TypedText {
  protected:
   void SetUp() override {
     opener = std::make_unique<RecordingPrograms>(QStringList{"xdg-open"});
-    const QDate today = QDate::currentDate();
+    const QDate today = app_test::testDay();
     const QString day = pravella::paths::dayFolder(today.year(), today.month(), today.day());
     QDir().mkpath(day + "/0 pix.pictd");
     QImage blue(4, 4, QImage::Format_RGB32);

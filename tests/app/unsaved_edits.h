@@ -36,7 +36,7 @@ namespace app_test {
 using Texts = QMap<QString, QString>;  // where an edit belongs -> its text
 
 inline QString today() {
-  const QDate date = QDate::currentDate();
+  const QDate date = testDay();
   return pravella::paths::dayFolder(date.year(), date.month(), date.day());
 }
 inline QString sheetFile() { return pravella::paths::preferences() + "/tempMemo.rtfd"; }
@@ -130,6 +130,7 @@ inline QStringList offersOfTheNextStart(int expected) {
   });
   EXPECT_EQ(vkStartUp(), 1);
   auto application = std::make_unique<pravella::Application>();
+  onTheTestsDay(*application);
   application->showAndFinishLaunching();
   EXPECT_TRUE(pravella::test::becomesTrue([&offers, expected] { return offers.size() == expected; }, 20000))
       << offers.size();

@@ -32,6 +32,30 @@ TEST(AtomicFile, WritesAndReplacesWithoutLeavingTemporaries) {
   EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"a.txt"});
 }
 
+// A write in pieces stopped on its way (a copy called off): it fails as stopped, and the file
+// keeps its old content, however many pieces went before; the pieces of data given whole come
+// back whole.
+TEST(AtomicFile, AWriteInPiecesStoppedOnItsWayKeepsTheOldFile) {
+  const QString dir = pravella::test::home() + "/d";
+  QDir().mkpath(dir);
+  const QString path = dir + "/a.txt";
+  ASSERT_TRUE(pravella::writeFileAtomically(path, "old"));
+  const QByteArray data = QByteArray(9 << 20, 'x');  // three pieces
+  for (const int stopAfter : {0, 1, 2}) {
+    SCOPED_TRACE(stopAfter);
+    int given = 0;
+    const pravella::PieceSource all = pravella::piecesOf(data);
+    const pravella::WriteResult stopped = pravella::writeFileAtomicallyInPieces(
+        path, [&]() { ++given; return all(); }, {}, [&] { return given >= stopAfter; });
+    EXPECT_FALSE(stopped.ok);
+    EXPECT_EQ(stopped.error.toStdString(), pravella::kWriteStopped);
+    EXPECT_EQ(fileBytes(path), "old");
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"a.txt"});
+  }
+  ASSERT_TRUE(pravella::writeFileAtomicallyInPieces(path, pravella::piecesOf(data), {}, [] { return false; }));
+  EXPECT_TRUE(fileBytes(path) == data);
+}
+
 TEST(AtomicFile, ANameThatIsEmptyOrOnlyBlanksIsRefusedAndNothingIsWritten) {
   const QString dir = pravella::test::home() + "/blank";
   QDir().mkpath(dir);

@@ -81,15 +81,18 @@ TEST(PravellaCalc, UserProgramOutputStaysOffTheResults) {
 // relative names resolve against the working folder's start value, the desktop.
 TEST(PravellaCalc, RunsWithoutTheWindowHaveTheApplicationsFolders) {
   const QString home = pravella::test::home();
+  const QDate before = QDate::currentDate();
   Outcome run =
       runCalc({"-"}, "p# = densityPlot(|0, 1| |1, 0|); pastePictWithPath(p#, \"note\"); currentPath(0);");
+  const QDate after = QDate::currentDate();
   EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
   EXPECT_EQ(run.out.toStdString(), (home + "/Desktop\n.OK.\n").toStdString());
   EXPECT_TRUE(QFileInfo(home + "/Documents/diary/vkData/tempPict00001.jpg").isFile());
-  const QDate today = QDate::currentDate();
-  EXPECT_TRUE(QFileInfo(home + QString::asprintf("/Documents/diary/%4d/%02d/%02d", today.year(),
-                                                 today.month(), today.day()))
-                  .isDir());
+  // The day it ran on, either side of a midnight that passed meanwhile.
+  const auto dayFolder = [&home](const QDate& day) {
+    return QFileInfo(home + QString::asprintf("/Documents/diary/%4d/%02d/%02d", day.year(), day.month(), day.day()));
+  };
+  EXPECT_TRUE(dayFolder(before).isDir() || dayFolder(after).isDir());
   EXPECT_FALSE(QFileInfo::exists("/tempPict00001.jpg"));
 }
 

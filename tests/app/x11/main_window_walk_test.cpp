@@ -76,7 +76,7 @@ class Walk : public App {
   void SetUp() override {
     // Runs before the application starts: it shows this memo of today at launch.
     programs_ = std::make_unique<RecordingPrograms>(kRecordedPrograms);
-    const QDate today = QDate::currentDate();
+    const QDate today = app_test::testDay();
     QTextDocument doc;
     doc.setPlainText(kMemo);
     const QString day = pravella::paths::dayFolder(today.year(), today.month(), today.day());

@@ -52,7 +52,7 @@ QString longText() {
 }
 
 QString memoPath() {
-  const QDate today = QDate::currentDate();
+  const QDate today = app_test::testDay();
   return pravella::paths::dayFolder(today.year(), today.month(), today.day()) + QStringLiteral("/long.rtfd");
 }
 

@@ -82,7 +82,7 @@ QString longText() {
 }
 
 QString memoPath(Kind kind) {
-  const QDate today = QDate::currentDate();
+  const QDate today = app_test::testDay();
   return pravella::paths::dayFolder(today.year(), today.month(), today.day()) +
          (kind == Kind::Rtfd ? QStringLiteral("/big.rtfd") : QStringLiteral("/big.txt"));
 }

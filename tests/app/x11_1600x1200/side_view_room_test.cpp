@@ -67,7 +67,7 @@ const SideView kMenuViews[] = {
 };
 
 QString today() {
-  const QDate d = QDate::currentDate();
+  const QDate d = app_test::testDay();
   return pravella::paths::dayFolder(d.year(), d.month(), d.day());
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -17,8 +18,10 @@
 #include <QTextImageFormat>
 #include <QTextList>
 #include <QTextTable>
+#include <QThread>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -49,7 +52,10 @@ struct View {
   bool edited = false;
   std::unique_ptr<EditJournal> journal;
   explicit View(const QString& document) {
-    pravella::writeRtfdFile(document, *edit.document());
+    if (document.endsWith(".rtf"))
+      pravella::writeRtfFile(document, *edit.document());
+    else
+      pravella::writeRtfdFile(document, *edit.document());
     edit.show();
     QObject::connect(&edit, &QTextEdit::textChanged, [this] { edited = true; });
     journal = std::make_unique<EditJournal>(
@@ -104,6 +110,58 @@ class HeldCopies {
   }
   static inline std::atomic<int> held_{0};
   static inline std::atomic<bool> letGo_{false};
+};
+
+// A copy's writer thread held in the write of the copy itself (its note has its name, the file of
+// the text has just been made, empty) until let go; from then on, how many bytes of the text
+// reach that file before it is flushed.
+class HeldInTheWrite {
+ public:
+  HeldInTheWrite() {
+    held_ = false;
+    letGo_ = false;
+    written_ = -1;
+    pravella::save_steps::setHook(step);
+  }
+  ~HeldInTheWrite() {
+    letGo();
+    pravella::save_steps::setHook(nullptr);
+  }
+  static bool writerHeld() { return held_.load(); }
+  static void letGo() {
+    letGo_ = true;
+    EXPECT_TRUE(becomesTrue([] { return !EditJournal::writesGoing(); }, 60000));
+  }
+  // The most the text's file held at any later step; -1 when it was never seen again.
+  static qint64 writtenAfterwards() { return written_.load(); }
+
+ private:
+  // The files being written in the staging folder (and in a package's temporary folder there);
+  // `noted`: only once the copy's note has its name (the call-off takes the note away).
+  static QList<QFileInfo> beingWritten(bool noted) {
+    QList<QFileInfo> files;
+    for (const QFileInfo& staging : QDir(pravella::paths::recovered())
+                                        .entryInfoList({".writing-*"}, QDir::Dirs | QDir::Hidden)) {
+      if (noted && QDir(staging.filePath()).entryList({"*.from"}, QDir::Files | QDir::Hidden).isEmpty())
+        continue;
+      QDirIterator it(staging.filePath(), {".saving-*"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+      while (it.hasNext()) files << QFileInfo(it.next());
+    }
+    return files;
+  }
+  static void step() {
+    if (QThread::currentThread() == qApp->thread()) return;
+    if (held_.load()) {
+      for (const QFileInfo& file : beingWritten(false)) written_ = std::max(written_.load(), file.size());
+      return;
+    }
+    if (beingWritten(true).isEmpty()) return;
+    held_ = true;
+    while (!letGo_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  static inline std::atomic<bool> held_{false};
+  static inline std::atomic<bool> letGo_{false};
+  static inline std::atomic<qint64> written_{-1};
 };
 
 class Journal : public testing::Test {
@@ -168,6 +226,38 @@ INSTANTIATE_TEST_SUITE_P(Copies, JournalCalledOff,
                                               : info.param == EditJournal::kLongestRichCopy / 10 ? "LongPlain"
                                                                                                   : "ManyParagraphs");
                          });
+
+// A save covers the text while the copy's own file is being written, for each kind of copy: a
+// short rich text as a plain RTF file or as a package, one of many paragraphs, a long plain
+// one. From the call-off on, not a byte more of the text is written (a long copy would go on
+// for nothing, its thread holding the processor), and nothing of it stays.
+struct StoppedCopy {
+  const char* name;
+  const char* document;
+  int lines;
+};
+
+class JournalStopsTheWrite : public Journal, public testing::WithParamInterface<StoppedCopy> {};
+
+TEST_P(JournalStopsTheWrite, OnceCalledOffTheCopyWritesNothingMore) {
+  View view(folder + "/" + GetParam().document);
+  view.edit.setPlainText(QString("a line of the memo\n").repeated(GetParam().lines));
+  HeldInTheWrite hold;
+  view.journal->keepNow();
+  ASSERT_TRUE(becomesTrue([] { return HeldInTheWrite::writerHeld(); }, 60000));
+  view.journal->covered();
+  HeldInTheWrite::letGo();
+  EXPECT_LE(HeldInTheWrite::writtenAfterwards(), 0);
+  EXPECT_TRUE(entries().isEmpty()) << s(entries().join(", "));
+  EXPECT_TRUE(pravella::recoveredEdits().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, JournalStopsTheWrite,
+    testing::Values(StoppedCopy{"RichFile", "Shopping.rtf", 20}, StoppedCopy{"RichPackage", "Shopping.rtfd", 20},
+                    StoppedCopy{"ManyParagraphsFile", "Shopping.rtf", EditJournal::kMostClonedParagraphs + 1000},
+                    StoppedCopy{"LongPlain", "Shopping.rtf", EditJournal::kLongestRichCopy / 10}),
+    [](const testing::TestParamInfo<StoppedCopy>& info) { return std::string(info.param.name); });
 
 // A text of more paragraphs than are cloned on the window's thread, but not long: in one format
 // throughout, its copy keeps that format and every character; in several, every character and

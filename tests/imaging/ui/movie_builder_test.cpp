@@ -43,14 +43,15 @@ using namespace pravella::imaging;
 
 std::string run(const std::string& program) { return pravella::runVkProgram(program).output(); }
 
-// The frame counts of the builder's copies in the recovery folder.
+// The frame counts of the builder's copies in the recovery folder: of today's movie, or of the
+// day before's when midnight passed since the copy was made.
 std::vector<int> copiedFrames() {
-  const QDate today = QDate::currentDate();
-  const QString intended =
-      pravella::paths::dayFolder(today.year(), today.month(), today.day()) + QStringLiteral("/Movie.mov");
+  QStringList intended;
+  for (const QDate day : {QDate::currentDate(), QDate::currentDate().addDays(-1)})
+    intended << pravella::paths::dayFolder(day.year(), day.month(), day.day()) + QStringLiteral("/Movie.mov");
   std::vector<int> counts;
   for (const pravella::RecoveredEdit& edit : pravella::recoveredEdits()) {
-    if (edit.intended != intended) continue;
+    if (!intended.contains(edit.intended)) continue;
     const auto movie = pravella::movie::MovieDocument::open(edit.path);
     counts.push_back(movie ? movie->frameCount() : -1);
   }

@@ -77,9 +77,15 @@ TEST(UrlLists, FolderNamesGetThePictdExtensionAndStayInsideTheDay) {
 }
 
 TEST(UrlLists, DownloadsGoToTodaysFolder) {
-  const QDate today = QDate::currentDate();
-  EXPECT_EQ(web::todayFolder(), pravella::paths::dayFolder(today.year(), today.month(), today.day()));
-  EXPECT_EQ(web::downloadFolder(), web::todayFolder() + "/download.pictd");
+  // The day it is asked on, either side of a midnight that passes meanwhile.
+  const QDate before = QDate::currentDate();
+  const QString folder = web::todayFolder();
+  const QString downloads = web::downloadFolder();
+  const QDate after = QDate::currentDate();
+  const auto dayFolder = [](const QDate& day) { return pravella::paths::dayFolder(day.year(), day.month(), day.day()); };
+  EXPECT_TRUE(folder == dayFolder(before) || folder == dayFolder(after)) << folder.toStdString();
+  EXPECT_TRUE(downloads == dayFolder(before) + "/download.pictd" || downloads == dayFolder(after) + "/download.pictd")
+      << downloads.toStdString();
   EXPECT_EQ(web::downloadedFile("/f", "http://h:1/a/b/pic.png?x=1"), "/f/pic.png");
   EXPECT_EQ(web::downloadedFile("/f", "http://h:1/"), QString());
   EXPECT_EQ(web::downloadedName("http://h:1/a/b/pic.png?x=1"), "pic.png");

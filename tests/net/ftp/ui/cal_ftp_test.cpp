@@ -779,9 +779,13 @@ TEST_F(FtpSheet, AProgramFillsTheFieldsAndConnects) {
 }
 
 TEST_F(FtpSheet, OpensAsSideViewSixteenAndStartsInTodaysDiaryFolder) {
+  // The day the sheet was made on: today, or the day before when midnight passed since.
+  const QString folder = sheet_->downloadFolderField()->text();
   const QDate today = QDate::currentDate();
-  EXPECT_EQ(sheet_->downloadFolderField()->text(),
-            pravella::paths::dayFolder(today.year(), today.month(), today.day()));
+  const QDate before = today.addDays(-1);
+  EXPECT_TRUE(folder == pravella::paths::dayFolder(today.year(), today.month(), today.day()) ||
+              folder == pravella::paths::dayFolder(before.year(), before.month(), before.day()))
+      << folder.toStdString();
   sheet_->toggleFTPSheet();
   EXPECT_TRUE(sheet_->ftpDrawer()->isVisible());
   EXPECT_EQ(toggle_, CalFTP::kToggleNumber);
