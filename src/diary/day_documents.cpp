@@ -117,6 +117,12 @@ QString packageNameFromField(const QString& shownName, const QString& field) {
   return withinNameLimit(field, rtfd);
 }
 
+QString savedBesideItsNamesPackage(const QString& package, const QString& rtf) {
+  const QString other = withoutExtension(QFileInfo(rtf).fileName()) + QStringLiteral(".rtfd");
+  return QStringLiteral("Saved as \"%1\" (\"%2\" is another document)")
+      .arg(documentDisplayName(QFileInfo(package).fileName()), documentDisplayName(other));
+}
+
 std::optional<QString> resolveSymbolicLink(const QString& path, int maxHops) {
   namespace fs = std::filesystem;
   fs::path current(QFile::encodeName(path).toStdString());

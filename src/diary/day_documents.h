@@ -50,6 +50,9 @@ QString fieldRenameTarget(const QString& oldName, const QString& name);
 // typed "rtf" or "rtfd", which names the kind, as in a rename. A name that would pass 255 bytes
 // loses characters at the end of its stem until it fits.
 QString packageNameFromField(const QString& shownName, const QString& field);
+// Where the edit of the plain RTF document `rtf` went when the package of its own name is
+// another document: "Saved as "x_1" ("x" is another document)", as the status line begins it.
+QString savedBesideItsNamesPackage(const QString& package, const QString& rtf);
 
 // Where a symbolic link finally leads: relative targets are taken against the folder of the
 // link that holds them, and a chain of links is followed for at most `maxHops` links. A path

@@ -745,9 +745,7 @@ QString freeDocumentPath(const QString& path) {
 // (changed by another program, or gone): where the edit went, and why the file is still there.
 void tellSupersededRtfStays(QStatusBar* status, const QString& rtf, const QString& package) {
   const QString rtfName = fileNameOf(rtf);
-  const QString other = pravella::withoutExtension(rtfName) + QStringLiteral(".rtfd");
-  QString message = QStringLiteral("Saved as \"%1\" (\"%2\" is another document)")
-                        .arg(pravella::documentDisplayName(fileNameOf(package)), pravella::documentDisplayName(other));
+  QString message = pravella::savedBesideItsNamesPackage(package, rtf);
   // Changed by another program since the memo read it, it holds what the memo does not.
   if (entryExists(rtf))
     message += QStringLiteral("; \"%1\" was changed by another program and stays.").arg(rtfName);
@@ -902,11 +900,8 @@ void Calcndar::putSupersededRtfAside(const QString& rtf, const QString& package)
   }
   pravella::tellDocumentTrashed(rtf);
   deleteDocumentToRireki(rtf);
-  const QString other = pravella::withoutExtension(rtfName) + QStringLiteral(".rtfd");
-  window_->statusBar()->showMessage(
-      QStringLiteral("Saved as \"%1\" (\"%2\" is another document); \"%3\" as it was before the edit is "
-                     "in the Trash.")
-          .arg(packageName, pravella::documentDisplayName(other), rtfName));
+  window_->statusBar()->showMessage(pravella::savedBesideItsNamesPackage(package, rtf) +
+                                    QStringLiteral("; \"%1\" as it was before the edit is in the Trash.").arg(rtfName));
 }
 
 bool Calcndar::keepMemoInRecovery(const QString& intended) {

@@ -127,7 +127,10 @@ TEST_P(RtfBesideItsPackageAndOthers, AnEditThatNeedsAPackageReplacesThePlainFile
   EXPECT_EQ(entriesOf(day()), c.entries);
   EXPECT_EQ(textOf(paths::trash() + "/files/x.rtf"), "from rtf");
   EXPECT_FALSE(calendar->history().paths().contains(day() + "/x.rtf"));
-  EXPECT_TRUE(window->statusBar()->currentMessage().contains("Trash"));
+  EXPECT_EQ(s(window->statusBar()->currentMessage()),
+            s(QString("Saved as \"%1\" (\"x\" is another document); \"x.rtf\" as it was before the edit is in the "
+                      "Trash.")
+                  .arg(pravella::documentDisplayName(c.saved))));
 
   // The day lists the saved document, and opens it with the edit; nothing there is the old one.
   reopenDay();
