@@ -65,6 +65,14 @@ QString fileNameOf(const QString& path) { return path.section(QLatin1Char('/'), 
 
 bool entryExists(const QString& path) { return QFileInfo(path).exists() || QFileInfo(path).isSymLink(); }
 
+// When the document's text was last written: a package's is its text file's (what else it
+// holds may be older).
+QDateTime writtenAt(const QString& path) {
+  const QFileInfo info(path);
+  if (info.isDir()) return QFileInfo(path + QLatin1Char('/') + QLatin1String(pravella::kRtfdTextName)).lastModified();
+  return info.lastModified();
+}
+
 // Marks the memo as being filled by the controller, not edited by the user.
 class LoadingGuard {
  public:
@@ -412,6 +420,16 @@ void Calcndar::showFirstDiaryFile() {
     if (pravella::showsContentItself(
             pravella::dayDocumentViewer(dayFolder() + QLatin1Char('/') + diaryFiles_[r], movieWindows)))
       row = r;
+  // A plain RTF document's save writes the package of its name and leaves the plain file as it
+  // was (and an edit the plain file holds whole goes back into it while that package is there):
+  // of the two, the day opens the one written last, which holds the latest edit.
+  if (row >= 0 && pravella::fileExtension(diaryFiles_[row]) == QLatin1String("rtf")) {
+    const QString rtf = dayFolder() + QLatin1Char('/') + diaryFiles_[row];
+    const int package = static_cast<int>(diaryFiles_.indexOf(diaryFiles_[row] + QLatin1Char('d')));
+    if (package >= 0 && writtenAt(rtf + QLatin1Char('d')) > writtenAt(rtf) &&
+        pravella::showsContentItself(pravella::dayDocumentViewer(rtf + QLatin1Char('d'), movieWindows)))
+      row = package;
+  }
   // None: the row past the last one, which is a new memo (row -1 would keep the memo shown,
   // another day's document).
   showSelectedDiaryFile(row >= 0 ? row : static_cast<int>(diaryFiles_.size()));

@@ -1,5 +1,6 @@
-// A plain RTF document beside a package of its own name (x.rtf and x.rtfd: two documents). Its
-// edits go where the day lists it and opens it again, and never over the other document.
+// A plain RTF document beside a package of its own name (x.rtf and x.rtfd: two documents), there
+// before or made by its save. Its edits go where the day lists it and opens it again, and never
+// over the other document.
 
 #include "day_documents_fixture.h"
 
@@ -22,16 +23,13 @@ QByteArray bytesOf(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class RtfBesideItsPackage : public DayDocuments {
+class PlainRtfDay : public DayDocuments {
  protected:
   void SetUp() override {
     QTextDocument rtf;
     rtf.setPlainText("from rtf");
     QDir().mkpath(day());
     ASSERT_TRUE(pravella::writeRtfFile(day() + "/x.rtf", rtf).ok);
-    writeRtfd(day() + "/x.rtfd", "another document");
-    packageText = bytesOf(day() + "/x.rtfd/TXT.rtf");
-    ASSERT_FALSE(packageText.isEmpty());
   }
   void openRow(const QString& fileName) {
     const int row = static_cast<int>(calendar->diaryFiles().indexOf(fileName));
@@ -48,6 +46,55 @@ class RtfBesideItsPackage : public DayDocuments {
     table()->setFocus();
     QTest::keyClick(table(), Qt::Key_Left);
     ASSERT_EQ(calendar->selectedDay(), QDate(2008, 2, 28));
+  }
+};
+
+// A plain RTF document alone in its day: its save writes the package of its name and leaves the
+// plain file as it was. Opened again, the day shows the document that holds the edit; an edit
+// typed into the plain file after that is the one shown.
+TEST_F(PlainRtfDay, TheDayOpensAgainOnTheDocumentWrittenLast) {
+  const QByteArray plainBytes = bytesOf(day() + "/x.rtf");
+  start();
+  openRow("x.rtf");
+  QTest::keyClick(memo(), Qt::Key_Home, Qt::ControlModifier);
+  type("edited ");
+  saveByKey();
+
+  EXPECT_FALSE(window->isWindowModified());
+  EXPECT_TRUE(alerts.isEmpty());
+  EXPECT_EQ(calendar->nowDisplayedDocument(), day() + "/x.rtfd");
+  EXPECT_EQ(entriesOf(day()), QStringList({"x.rtf", "x.rtfd"}));
+  EXPECT_EQ(entriesOf(day() + "/x.rtfd"), QStringList{"TXT.rtf"});
+  EXPECT_EQ(textOf(day() + "/x.rtfd"), "edited from rtf");
+  EXPECT_EQ(bytesOf(day() + "/x.rtf"), plainBytes);
+
+  reopenDay();
+  EXPECT_EQ(rows(), QStringList({"x.rtf", "x"}));
+  EXPECT_EQ(calendar->nowDisplayedDocument(), day() + "/x.rtfd");
+  EXPECT_EQ(memo()->toPlainText(), "edited from rtf");
+  EXPECT_EQ(table()->selectionModel()->selectedRows().value(0).row(), 1);
+
+  // The plain file edited again: what it holds whole goes back into it, and it is shown first.
+  openRow("x.rtf");
+  QTest::keyClick(memo(), Qt::Key_End, Qt::ControlModifier);
+  type(" later");
+  saveByKey();
+  EXPECT_EQ(calendar->nowDisplayedDocument(), day() + "/x.rtf");
+  EXPECT_EQ(entriesOf(day()), QStringList({"x.rtf", "x.rtfd"}));
+  EXPECT_EQ(textOf(day() + "/x.rtf"), "from rtf later");
+  EXPECT_EQ(textOf(day() + "/x.rtfd"), "edited from rtf");
+  reopenDay();
+  EXPECT_EQ(calendar->nowDisplayedDocument(), day() + "/x.rtf");
+  EXPECT_EQ(memo()->toPlainText(), "from rtf later");
+}
+
+class RtfBesideItsPackage : public PlainRtfDay {
+ protected:
+  void SetUp() override {
+    PlainRtfDay::SetUp();
+    writeRtfd(day() + "/x.rtfd", "another document");
+    packageText = bytesOf(day() + "/x.rtfd/TXT.rtf");
+    ASSERT_FALSE(packageText.isEmpty());
   }
   void expectOtherDocumentUntouched() {
     EXPECT_EQ(bytesOf(day() + "/x.rtfd/TXT.rtf"), packageText);
