@@ -748,17 +748,6 @@ bool Calcndar::saveWithSymbolicLink(const QString& path) {
 
 namespace {
 
-// `path`, or when something is there, the first free "stem_N.rtfd" beside it: free of a plain
-// "stem_N.rtf" too, which would be another document of the same name.
-QString freeDocumentPath(const QString& path) {
-  if (!entryExists(path)) return path;
-  const QString stem = pravella::withoutExtension(path);
-  for (int n = 1;; ++n) {
-    const QString candidate = stem + QStringLiteral("_%1.rtfd").arg(n);
-    if (!entryExists(candidate) && !entryExists(stem + QStringLiteral("_%1.rtf").arg(n))) return candidate;
-  }
-}
-
 // The edit of a plain RTF document went to a package of a free name, and the plain file stays
 // (changed by another program, or gone): where the edit went, and why the file is still there.
 void tellSupersededRtfStays(QStatusBar* status, const QString& rtf, const QString& package) {
@@ -836,7 +825,7 @@ bool Calcndar::saveDocument(bool withPanel) {
       target = beside + name + QStringLiteral(".rtfd");
     }
     // A package made from another kind of document never replaces a document already there.
-    if (target != nowDisplayedDocument_) target = freeDocumentPath(target);
+    if (target != nowDisplayedDocument_) target = pravella::freeDocumentPath(target);
     // Changed by another program since it was read, it holds what the memo does not: it stays.
     const bool rtfAsShown = !supersededRtf.isEmpty() && !memoSlot_->gone() && !memoSlot_->changedOnDisk();
     // What an earlier save said of its plain file is not this save's.
@@ -847,12 +836,8 @@ bool Calcndar::saveDocument(bool withPanel) {
     // The user kept the file as another view or program left it: the memo shows it again.
     if (saved.outcome == pravella::SaveOutcome::KeptDisk) return true;
     nowDisplayedDocument_ = saved.path;
-    if (!supersededRtf.isEmpty() && saved.outcome == pravella::SaveOutcome::Written) {
-      if (rtfAsShown)
-        putSupersededRtfAside(supersededRtf, saved.path);
-      else
-        tellSupersededRtfStays(window_->statusBar(), supersededRtf, saved.path);
-    }
+    if (!supersededRtf.isEmpty() && saved.outcome == pravella::SaveOutcome::Written)
+      plainRtfSupersededBy(supersededRtf, saved.path, rtfAsShown);
     return finishSave(saved.path, false);
   }
 
@@ -877,7 +862,7 @@ bool Calcndar::saveDocument(bool withPanel) {
     }
     QString written = newPath;
     // An import never writes over a document that is already there.
-    if (!withPanel) written = freeDocumentPath(written);
+    if (!withPanel) written = pravella::freeDocumentPath(written);
     if (!writeMemo(written).ok()) return false;
     nowDisplayedDocument_ = folder + QLatin1Char('/') + fileNameOf(written);
     return finishSave(nowDisplayedDocument_, false);
@@ -899,6 +884,13 @@ bool Calcndar::saveDocument(bool withPanel) {
   nowDisplayedDocument_ = QFileInfo(chosen).absolutePath() + QLatin1Char('/') + fileNameOf(chosen);
   finishSave(nowDisplayedDocument_, true);
   return true;
+}
+
+void Calcndar::plainRtfSupersededBy(const QString& rtf, const QString& package, bool asShown) {
+  if (asShown)
+    putSupersededRtfAside(rtf, package);
+  else
+    tellSupersededRtfStays(window_->statusBar(), rtf, package);
 }
 
 void Calcndar::putSupersededRtfAside(const QString& rtf, const QString& package) {

@@ -4,8 +4,10 @@
 
 #include "day_documents_fixture.h"
 
+#include <QCheckBox>
 #include <QStatusBar>
 #include <QTextCursor>
+#include <QTextEdit>
 
 #include "platform/rtf.h"
 
@@ -135,6 +137,8 @@ struct PackageCase {
   QStringList rows;        // the day's list shown again
 };
 
+void PrintTo(const PackageCase& c, std::ostream* os) { *os << c.what; }
+
 class RtfBesideItsPackageAndOthers : public RtfBesideItsPackage,
                                      public testing::WithParamInterface<PackageCase> {};
 
@@ -226,5 +230,96 @@ TEST_F(RtfBesideItsPackage, APlainFileChangedOnDiskIsNotPutAside) {
   EXPECT_EQ(s(window->statusBar()->currentMessage()),
             "Saved as \"x_1\" (\"x\" is another document); \"x.rtf\" was changed by another program and stays.");
 }
+
+
+
+// The memo sheet's save of a plain RTF document holding an attached file that is no picture: the
+// plain file cannot hold it, so the edit becomes a package as the memo's save makes one (that of
+// its name, or one of a free name when that is another document). Nothing of it is lost, and
+// the status line says where it went.
+struct SheetCase {
+  const char* what;
+  bool packageThere;      // x.rtfd, another document, beside x.rtf before
+  QString saved;          // where the edit goes
+  QStringList entries;    // the day after the save
+  QString message;        // the status line after it
+  QString reopened;       // what the day shows first when opened again
+};
+
+void PrintTo(const SheetCase& c, std::ostream* os) { *os << c.what; }
+
+class SheetSavesPlainRtf : public PlainRtfDay, public testing::WithParamInterface<SheetCase> {
+ protected:
+  QTextEdit* sheet() { return calendar->memoSheet()->toggleMemoField(); }
+  // A click on a row's number shows its document on the memo sheet, as a program may ask.
+  void openRowOnSheet(const QString& fileName) {
+    pravella::NotificationCenter::defaultCenter().post("cal_clickNumberOnDiaryFileTable", "1");
+    const int row = static_cast<int>(calendar->diaryFiles().indexOf(fileName));
+    ASSERT_GE(row, 0) << s(fileName);
+    const QRect rect = table()->visualItemRect(table()->item(row, 0));
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    ASSERT_EQ(s(option->nowMemoPath()), s(day() + "/" + fileName));
+  }
+};
+
+TEST_P(SheetSavesPlainRtf, AnAttachedFileThatIsNoPictureMakesTheEditAPackage) {
+  const SheetCase& c = GetParam();
+  if (c.packageThere) writeRtfd(day() + "/x.rtfd", "another document");
+  const QByteArray packageText = c.packageThere ? bytesOf(day() + "/x.rtfd/TXT.rtf") : QByteArray();
+  const QByteArray plainBytes = bytesOf(day() + "/x.rtf");
+  {
+    QTextDocument withFile;
+    QTextCursor cursor(&withFile);
+    cursor.insertText("clip ");
+    pravella::rtf::insertAttachment(cursor, "notes.txt", "not a picture");
+    ASSERT_TRUE(pravella::writeRtfdFile(day() + "/z.rtfd", withFile).ok);
+  }
+  start();
+  openRow("z.rtfd");
+  QTest::keyClick(memo(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(memo(), Qt::Key_C, Qt::ControlModifier);
+  openRowOnSheet("x.rtf");
+  EXPECT_EQ(sheet()->toPlainText(), "from rtf");
+  sheet()->setFocus();
+  QTest::keyClick(sheet(), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(sheet(), Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(sheet(), Qt::Key_S, Qt::ControlModifier);
+
+  EXPECT_FALSE(calendar->memoSheet()->durtyButton()->isChecked());
+  EXPECT_TRUE(alerts.isEmpty());
+  const QString saved = day() + "/" + c.saved;
+  EXPECT_EQ(s(option->nowMemoPath()), s(saved));
+  EXPECT_EQ(textOf(saved), QString("from rtfclip ") + QChar(0xFFFC));
+  EXPECT_EQ(bytesOf(saved + "/notes.txt"), "not a picture");
+  EXPECT_EQ(entriesOf(saved), QStringList({"TXT.rtf", "notes.txt"}));
+  EXPECT_EQ(entriesOf(day()), c.entries);
+  if (c.packageThere) {
+    EXPECT_EQ(bytesOf(day() + "/x.rtfd/TXT.rtf"), packageText);
+    EXPECT_EQ(bytesOf(paths::trash() + "/files/x.rtf"), plainBytes);
+  } else {
+    EXPECT_EQ(bytesOf(day() + "/x.rtf"), plainBytes);
+  }
+  EXPECT_EQ(s(window->statusBar()->currentMessage()), s(c.message));
+  // The sheet goes on with its package: the next edit goes there too.
+  QTest::keyClicks(sheet(), " more");
+  QTest::keyClick(sheet(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(textOf(saved), QString("from rtfclip ") + QChar(0xFFFC) + " more");
+  EXPECT_EQ(entriesOf(day()), c.entries);
+
+  reopenDay();
+  EXPECT_EQ(calendar->nowDisplayedDocument(), day() + "/" + c.reopened);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, SheetSavesPlainRtf,
+    testing::Values(SheetCase{"Alone", false, "x.rtfd", {"x.rtf", "x.rtfd", "z.rtfd"},
+                              "Saved as \"x\": \"x.rtf\" cannot hold its attached file and stays as it was before "
+                              "the edit.",
+                              "x.rtfd"},
+                    SheetCase{"BesideItsPackage", true, "x_1.rtfd", {"x.rtfd", "x_1.rtfd", "z.rtfd"},
+                              "Saved as \"x_1\" (\"x\" is another document); \"x.rtf\" as it was before the edit "
+                              "is in the Trash.",
+                              "x.rtfd"}),
+    [](const testing::TestParamInfo<SheetCase>& info) { return std::string(info.param.what); });
 
 }  // namespace
