@@ -178,10 +178,11 @@ TEST_P(RtfBesideItsPackageAndOthers, AnEditThatNeedsAPackageReplacesThePlainFile
   EXPECT_EQ(entriesOf(day()), c.entries);
   EXPECT_EQ(textOf(paths::trash() + "/files/x.rtf"), "from rtf");
   EXPECT_FALSE(calendar->history().paths().contains(day() + "/x.rtf"));
-  EXPECT_EQ(s(window->statusBar()->currentMessage()),
-            s(QString("Saved as \"%1\" (\"x\" is another document); \"x.rtf\" as it was before the edit is in the "
-                      "Trash.")
-                  .arg(pravella::documentDisplayName(c.saved))));
+  EXPECT_EQ(
+      s(window->statusBar()->currentMessage()),
+      s(QString("Saved as \"%1\" (\"x\" is another document); \"x.rtf\" as it was before the edit is in the "
+                "Trash.")
+            .arg(pravella::documentDisplayName(c.saved))));
 
   // The day lists the saved document, and opens it with the edit; nothing there is the old one.
   reopenDay();
@@ -231,19 +232,18 @@ TEST_F(RtfBesideItsPackage, APlainFileChangedOnDiskIsNotPutAside) {
             "Saved as \"x_1\" (\"x\" is another document); \"x.rtf\" was changed by another program and stays.");
 }
 
-
-
 // The memo sheet's save of a plain RTF document holding an attached file that is no picture: the
 // plain file cannot hold it, so the edit becomes a package as the memo's save makes one (that of
 // its name, or one of a free name when that is another document). Nothing of it is lost, and
 // the status line says where it went.
 struct SheetCase {
   const char* what;
-  bool packageThere;      // x.rtfd, another document, beside x.rtf before
-  QString saved;          // where the edit goes
-  QStringList entries;    // the day after the save
-  QString message;        // the status line after it
-  QString reopened;       // what the day shows first when opened again
+  QString plain;        // the plain RTF document shown on the sheet
+  bool packageThere;    // x.rtfd, another document, beside x.rtf before
+  QString saved;        // where the edit goes
+  QStringList entries;  // the day after the save
+  QString message;      // the status line after it
+  QString reopened;     // what the day shows first when opened again
 };
 
 void PrintTo(const SheetCase& c, std::ostream* os) { *os << c.what; }
@@ -266,7 +266,10 @@ TEST_P(SheetSavesPlainRtf, AnAttachedFileThatIsNoPictureMakesTheEditAPackage) {
   const SheetCase& c = GetParam();
   if (c.packageThere) writeRtfd(day() + "/x.rtfd", "another document");
   const QByteArray packageText = c.packageThere ? bytesOf(day() + "/x.rtfd/TXT.rtf") : QByteArray();
-  const QByteArray plainBytes = bytesOf(day() + "/x.rtf");
+  if (c.plain != "x.rtf") {
+    ASSERT_TRUE(QFile::rename(day() + "/x.rtf", day() + "/" + c.plain));
+  }
+  const QByteArray plainBytes = bytesOf(day() + "/" + c.plain);
   {
     QTextDocument withFile;
     QTextCursor cursor(&withFile);
@@ -278,7 +281,7 @@ TEST_P(SheetSavesPlainRtf, AnAttachedFileThatIsNoPictureMakesTheEditAPackage) {
   openRow("z.rtfd");
   QTest::keyClick(memo(), Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(memo(), Qt::Key_C, Qt::ControlModifier);
-  openRowOnSheet("x.rtf");
+  openRowOnSheet(c.plain);
   EXPECT_EQ(sheet()->toPlainText(), "from rtf");
   sheet()->setFocus();
   QTest::keyClick(sheet(), Qt::Key_End, Qt::ControlModifier);
@@ -295,9 +298,9 @@ TEST_P(SheetSavesPlainRtf, AnAttachedFileThatIsNoPictureMakesTheEditAPackage) {
   EXPECT_EQ(entriesOf(day()), c.entries);
   if (c.packageThere) {
     EXPECT_EQ(bytesOf(day() + "/x.rtfd/TXT.rtf"), packageText);
-    EXPECT_EQ(bytesOf(paths::trash() + "/files/x.rtf"), plainBytes);
+    EXPECT_EQ(bytesOf(paths::trash() + "/files/" + c.plain), plainBytes);
   } else {
-    EXPECT_EQ(bytesOf(day() + "/x.rtf"), plainBytes);
+    EXPECT_EQ(bytesOf(day() + "/" + c.plain), plainBytes);
   }
   EXPECT_EQ(s(window->statusBar()->currentMessage()), s(c.message));
   // The sheet goes on with its package: the next edit goes there too.
@@ -312,14 +315,33 @@ TEST_P(SheetSavesPlainRtf, AnAttachedFileThatIsNoPictureMakesTheEditAPackage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Places, SheetSavesPlainRtf,
-    testing::Values(SheetCase{"Alone", false, "x.rtfd", {"x.rtf", "x.rtfd", "z.rtfd"},
-                              "Saved as \"x\": \"x.rtf\" cannot hold its attached file and stays as it was before "
-                              "the edit.",
-                              "x.rtfd"},
-                    SheetCase{"BesideItsPackage", true, "x_1.rtfd", {"x.rtfd", "x_1.rtfd", "z.rtfd"},
-                              "Saved as \"x_1\" (\"x\" is another document); \"x.rtf\" as it was before the edit "
-                              "is in the Trash.",
-                              "x.rtfd"}),
+    testing::Values(
+        SheetCase{"Alone",
+                  "x.rtf",
+                  false,
+                  "x.rtfd",
+                  {"x.rtf", "x.rtfd", "z.rtfd"},
+                  "Saved as \"x\": \"x.rtf\" cannot hold its attached file and stays as it was before "
+                  "the edit.",
+                  "x.rtfd"},
+        SheetCase{"BesideItsPackage",
+                  "x.rtf",
+                  true,
+                  "x_1.rtfd",
+                  {"x.rtfd", "x_1.rtfd", "z.rtfd"},
+                  "Saved as \"x_1\" (\"x\" is another document); \"x.rtf\" as it was before the edit "
+                  "is in the Trash.",
+                  "x.rtfd"},
+        // No room for the package's extension: a package of the name cut short, never the
+        // plain file without the attachment.
+        SheetCase{"LongestName",
+                  QString(251, 'l') + ".rtf",
+                  false,
+                  QString(250, 'l') + ".rtfd",
+                  {QString(250, 'l') + ".rtfd", QString(251, 'l') + ".rtf", "z.rtfd"},
+                  "Saved as \"" + QString(250, 'l') + "\": \"" + QString(251, 'l') +
+                      ".rtf\" cannot hold its attached file and stays as it was before the edit.",
+                  QString(250, 'l') + ".rtfd"}),
     [](const testing::TestParamInfo<SheetCase>& info) { return std::string(info.param.what); });
 
 }  // namespace
