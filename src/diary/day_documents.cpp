@@ -118,7 +118,9 @@ QString packageNameFromField(const QString& shownName, const QString& field) {
 }
 
 QString freeDocumentPath(const QString& path) {
-  const auto taken = [](const QString& entry) { return QFileInfo(entry).exists() || QFileInfo(entry).isSymLink(); };
+  const auto taken = [](const QString& entry) {
+    return QFileInfo(entry).exists() || QFileInfo(entry).isSymLink();
+  };
   if (!taken(path)) return path;
   const QString stem = withoutExtension(path);
   for (int n = 1;; ++n) {
@@ -130,7 +132,8 @@ QString freeDocumentPath(const QString& path) {
 QString packageForEditOfPlainRtf(const QString& rtf) {
   const QFileInfo info(rtf);
   const QString name = info.fileName();
-  return freeDocumentPath(info.path() + QLatin1Char('/') + packageNameFromField(name, withoutExtension(name)));
+  return freeDocumentPath(info.path() + QLatin1Char('/') +
+                          packageNameFromField(name, withoutExtension(name)));
 }
 
 QString savedBesideItsNamesPackage(const QString& package, const QString& rtf) {

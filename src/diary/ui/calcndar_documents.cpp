@@ -69,7 +69,8 @@ bool entryExists(const QString& path) { return QFileInfo(path).exists() || QFile
 // holds may be older).
 QDateTime writtenAt(const QString& path) {
   const QFileInfo info(path);
-  if (info.isDir()) return QFileInfo(path + QLatin1Char('/') + QLatin1String(pravella::kRtfdTextName)).lastModified();
+  if (info.isDir())
+    return QFileInfo(path + QLatin1Char('/') + QLatin1String(pravella::kRtfdTextName)).lastModified();
   return info.lastModified();
 }
 
@@ -910,8 +911,9 @@ void Calcndar::putSupersededRtfAside(const QString& rtf, const QString& package)
   }
   pravella::tellDocumentTrashed(rtf);
   deleteDocumentToRireki(rtf);
-  window_->statusBar()->showMessage(pravella::savedBesideItsNamesPackage(package, rtf) +
-                                    QStringLiteral("; \"%1\" as it was before the edit is in the Trash.").arg(rtfName));
+  window_->statusBar()->showMessage(
+      pravella::savedBesideItsNamesPackage(package, rtf) +
+      QStringLiteral("; \"%1\" as it was before the edit is in the Trash.").arg(rtfName));
 }
 
 bool Calcndar::keepMemoInRecovery(const QString& intended) {

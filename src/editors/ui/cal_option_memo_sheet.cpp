@@ -368,7 +368,8 @@ void CalOption::editSavedAsPackage(const QString& rtf, bool rtfAsShown) {
     calendar_->plainRtfSupersededBy(rtf, package, rtfAsShown);
     return;
   }
-  QString message = QStringLiteral("Saved as \"%1\"").arg(pravella::documentDisplayName(QFileInfo(package).fileName()));
+  QString message =
+      QStringLiteral("Saved as \"%1\"").arg(pravella::documentDisplayName(QFileInfo(package).fileName()));
   const QFileInfo plain(rtf);
   if (plain.exists() || plain.isSymLink())
     message += QStringLiteral(": \"%1\" cannot hold its attached file and stays as it was before the edit.")
