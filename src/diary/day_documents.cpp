@@ -117,6 +117,31 @@ QString packageNameFromField(const QString& shownName, const QString& field) {
   return withinNameLimit(field, rtfd);
 }
 
+QString freeDocumentPath(const QString& path) {
+  const auto taken = [](const QString& entry) {
+    return QFileInfo(entry).exists() || QFileInfo(entry).isSymLink();
+  };
+  if (!taken(path)) return path;
+  const QString stem = withoutExtension(path);
+  for (int n = 1;; ++n) {
+    const QString candidate = stem + QStringLiteral("_%1.rtfd").arg(n);
+    if (!taken(candidate) && !taken(stem + QStringLiteral("_%1.rtf").arg(n))) return candidate;
+  }
+}
+
+QString packageForEditOfPlainRtf(const QString& rtf) {
+  const QFileInfo info(rtf);
+  const QString name = info.fileName();
+  return freeDocumentPath(info.path() + QLatin1Char('/') +
+                          packageNameFromField(name, withoutExtension(name)));
+}
+
+QString savedBesideItsNamesPackage(const QString& package, const QString& rtf) {
+  const QString other = withoutExtension(QFileInfo(rtf).fileName()) + QStringLiteral(".rtfd");
+  return QStringLiteral("Saved as \"%1\" (\"%2\" is another document)")
+      .arg(documentDisplayName(QFileInfo(package).fileName()), documentDisplayName(other));
+}
+
 std::optional<QString> resolveSymbolicLink(const QString& path, int maxHops) {
   namespace fs = std::filesystem;
   fs::path current(QFile::encodeName(path).toStdString());

@@ -50,6 +50,17 @@ QString fieldRenameTarget(const QString& oldName, const QString& name);
 // typed "rtf" or "rtfd", which names the kind, as in a rename. A name that would pass 255 bytes
 // loses characters at the end of its stem until it fits.
 QString packageNameFromField(const QString& shownName, const QString& field);
+// `path`, or when something is there (a dangling link included), the first free "stem_N.rtfd"
+// beside it: free of a plain "stem_N.rtf" too, which would be another document of the same name.
+QString freeDocumentPath(const QString& path);
+// The package the edit of the plain RTF document `rtf` is saved as when the plain file cannot
+// hold it (an attached file that is no picture): the package of its name beside it, or when
+// that is another document, the first free "x_N.rtfd". A name with no room for the package's
+// extension loses characters at the end of its stem.
+QString packageForEditOfPlainRtf(const QString& rtf);
+// Where the edit of the plain RTF document `rtf` went when the package of its own name is
+// another document: "Saved as "x_1" ("x" is another document)", as the status line begins it.
+QString savedBesideItsNamesPackage(const QString& package, const QString& rtf);
 
 // Where a symbolic link finally leads: relative targets are taken against the folder of the
 // link that holds them, and a chain of links is followed for at most `maxHops` links. A path

@@ -321,6 +321,11 @@ class Calcndar : public QObject, public DiaryFileTableDelegate {
   // then goes again.
   QString choosePlaceForRecoveredEdit(const QString& document,
                                       std::shared_ptr<pravella::ProvisionalDayFolder>* day = nullptr);
+  // A save (here or in another view) put the edit of the plain RTF document `rtf` into
+  // `package` of a free name, the package of its own name being another document. The plain
+  // file as the view read it goes to the Trash (`asShown`); changed since, it stays. The
+  // status line says where the edit went.
+  void plainRtfSupersededBy(const QString& rtf, const QString& package, bool asShown);
   // The open panel of the link commands: the chosen path, or empty when cancelled.
   using OpenPanel = std::function<QString(const QString& title, const QString& folder, bool folders)>;
   void setOpenPanel(OpenPanel panel) { openPanel_ = std::move(panel); }

@@ -65,6 +65,15 @@ QString fileNameOf(const QString& path) { return path.section(QLatin1Char('/'), 
 
 bool entryExists(const QString& path) { return QFileInfo(path).exists() || QFileInfo(path).isSymLink(); }
 
+// When the document's text was last written: a package's is its text file's (what else it
+// holds may be older).
+QDateTime writtenAt(const QString& path) {
+  const QFileInfo info(path);
+  if (info.isDir())
+    return QFileInfo(path + QLatin1Char('/') + QLatin1String(pravella::kRtfdTextName)).lastModified();
+  return info.lastModified();
+}
+
 // Marks the memo as being filled by the controller, not edited by the user.
 class LoadingGuard {
  public:
@@ -412,6 +421,16 @@ void Calcndar::showFirstDiaryFile() {
     if (pravella::showsContentItself(
             pravella::dayDocumentViewer(dayFolder() + QLatin1Char('/') + diaryFiles_[r], movieWindows)))
       row = r;
+  // A plain RTF document's save writes the package of its name and leaves the plain file as it
+  // was (and an edit the plain file holds whole goes back into it while that package is there):
+  // of the two, the day opens the one written last, which holds the latest edit.
+  if (row >= 0 && pravella::fileExtension(diaryFiles_[row]) == QLatin1String("rtf")) {
+    const QString rtf = dayFolder() + QLatin1Char('/') + diaryFiles_[row];
+    const int package = static_cast<int>(diaryFiles_.indexOf(diaryFiles_[row] + QLatin1Char('d')));
+    if (package >= 0 && writtenAt(rtf + QLatin1Char('d')) > writtenAt(rtf) &&
+        pravella::showsContentItself(pravella::dayDocumentViewer(rtf + QLatin1Char('d'), movieWindows)))
+      row = package;
+  }
   // None: the row past the last one, which is a new memo (row -1 would keep the memo shown,
   // another day's document).
   showSelectedDiaryFile(row >= 0 ? row : static_cast<int>(diaryFiles_.size()));
@@ -730,24 +749,11 @@ bool Calcndar::saveWithSymbolicLink(const QString& path) {
 
 namespace {
 
-// `path`, or when something is there, the first free "stem_N.rtfd" beside it: free of a plain
-// "stem_N.rtf" too, which would be another document of the same name.
-QString freeDocumentPath(const QString& path) {
-  if (!entryExists(path)) return path;
-  const QString stem = pravella::withoutExtension(path);
-  for (int n = 1;; ++n) {
-    const QString candidate = stem + QStringLiteral("_%1.rtfd").arg(n);
-    if (!entryExists(candidate) && !entryExists(stem + QStringLiteral("_%1.rtf").arg(n))) return candidate;
-  }
-}
-
 // The edit of a plain RTF document went to a package of a free name, and the plain file stays
 // (changed by another program, or gone): where the edit went, and why the file is still there.
 void tellSupersededRtfStays(QStatusBar* status, const QString& rtf, const QString& package) {
   const QString rtfName = fileNameOf(rtf);
-  const QString other = pravella::withoutExtension(rtfName) + QStringLiteral(".rtfd");
-  QString message = QStringLiteral("Saved as \"%1\" (\"%2\" is another document)")
-                        .arg(pravella::documentDisplayName(fileNameOf(package)), pravella::documentDisplayName(other));
+  QString message = pravella::savedBesideItsNamesPackage(package, rtf);
   // Changed by another program since the memo read it, it holds what the memo does not.
   if (entryExists(rtf))
     message += QStringLiteral("; \"%1\" was changed by another program and stays.").arg(rtfName);
@@ -820,7 +826,7 @@ bool Calcndar::saveDocument(bool withPanel) {
       target = beside + name + QStringLiteral(".rtfd");
     }
     // A package made from another kind of document never replaces a document already there.
-    if (target != nowDisplayedDocument_) target = freeDocumentPath(target);
+    if (target != nowDisplayedDocument_) target = pravella::freeDocumentPath(target);
     // Changed by another program since it was read, it holds what the memo does not: it stays.
     const bool rtfAsShown = !supersededRtf.isEmpty() && !memoSlot_->gone() && !memoSlot_->changedOnDisk();
     // What an earlier save said of its plain file is not this save's.
@@ -831,12 +837,8 @@ bool Calcndar::saveDocument(bool withPanel) {
     // The user kept the file as another view or program left it: the memo shows it again.
     if (saved.outcome == pravella::SaveOutcome::KeptDisk) return true;
     nowDisplayedDocument_ = saved.path;
-    if (!supersededRtf.isEmpty() && saved.outcome == pravella::SaveOutcome::Written) {
-      if (rtfAsShown)
-        putSupersededRtfAside(supersededRtf, saved.path);
-      else
-        tellSupersededRtfStays(window_->statusBar(), supersededRtf, saved.path);
-    }
+    if (!supersededRtf.isEmpty() && saved.outcome == pravella::SaveOutcome::Written)
+      plainRtfSupersededBy(supersededRtf, saved.path, rtfAsShown);
     return finishSave(saved.path, false);
   }
 
@@ -861,7 +863,7 @@ bool Calcndar::saveDocument(bool withPanel) {
     }
     QString written = newPath;
     // An import never writes over a document that is already there.
-    if (!withPanel) written = freeDocumentPath(written);
+    if (!withPanel) written = pravella::freeDocumentPath(written);
     if (!writeMemo(written).ok()) return false;
     nowDisplayedDocument_ = folder + QLatin1Char('/') + fileNameOf(written);
     return finishSave(nowDisplayedDocument_, false);
@@ -885,6 +887,13 @@ bool Calcndar::saveDocument(bool withPanel) {
   return true;
 }
 
+void Calcndar::plainRtfSupersededBy(const QString& rtf, const QString& package, bool asShown) {
+  if (asShown)
+    putSupersededRtfAside(rtf, package);
+  else
+    tellSupersededRtfStays(window_->statusBar(), rtf, package);
+}
+
 void Calcndar::putSupersededRtfAside(const QString& rtf, const QString& package) {
   // Only the file itself: a link leads elsewhere, and the tables and pages of its name belong
   // to the package that has it.
@@ -902,11 +911,9 @@ void Calcndar::putSupersededRtfAside(const QString& rtf, const QString& package)
   }
   pravella::tellDocumentTrashed(rtf);
   deleteDocumentToRireki(rtf);
-  const QString other = pravella::withoutExtension(rtfName) + QStringLiteral(".rtfd");
   window_->statusBar()->showMessage(
-      QStringLiteral("Saved as \"%1\" (\"%2\" is another document); \"%3\" as it was before the edit is "
-                     "in the Trash.")
-          .arg(packageName, pravella::documentDisplayName(other), rtfName));
+      pravella::savedBesideItsNamesPackage(package, rtf) +
+      QStringLiteral("; \"%1\" as it was before the edit is in the Trash.").arg(rtfName));
 }
 
 bool Calcndar::keepMemoInRecovery(const QString& intended) {

@@ -151,6 +151,12 @@ class CalOption : public QObject {
   // what `path` names (a link resolved); `plain` a text file.
   bool readIntoSheetAside(const QString& path, const QString& file, bool plain);
   pravella::WriteResult writeSheet(const QString& path);
+  // Where the sheet's edit of a plain .rtf document `path` goes when the plain file cannot hold
+  // it whole (an attached file that is no picture): a package beside it. Empty otherwise.
+  QString packageForEdit(const QString& path) const;
+  // The sheet's edit of the plain .rtf document `rtf` went to a package: the sheet shows it,
+  // and the status line says where it went and what became of the plain file.
+  void editSavedAsPackage(const QString& rtf, bool rtfAsShown);
   enum class SheetFormat { Plain, RtfFile, Rtfd };
   // Any thread.
   static pravella::WriteResult writeSheetText(const QString& target, SheetFormat format,

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -327,15 +328,55 @@ bool CalOption::saveDocAction() {
       return false;
     }
   }
-  if (!saveWithSymbolicLink(path)) {
+  // Written into the plain file, an attached file that is no picture would be lost: the edit
+  // goes to a package, as the main memo's save makes one.
+  const QString package = packageForEdit(path);
+  // The plain file as the sheet read it gives way to the package (editSavedAsPackage).
+  const bool rtfAsShown = !package.isEmpty() && !sheetSlot_->gone() && !sheetSlot_->changedOnDisk();
+  if (!saveWithSymbolicLink(package.isEmpty() ? path : package)) {
     sound("Basso");
     return false;
   }
+  if (!package.isEmpty()) editSavedAsPackage(path, rtfAsShown);
   const bool changed = std::exchange(changedWhileWritten_, false);
   doc->setModified(changed);
   if (!nowMemoPath().isEmpty()) sound("Tink");
   setDurty(changed);
   return true;
+}
+
+QString CalOption::packageForEdit(const QString& path) const {
+  if (nowMemoPath().isEmpty() || QFileInfo(path).isDir() ||
+      pravella::fileExtension(QFileInfo(path).fileName()).toLower() != QLatin1String("rtf"))
+    return {};
+  if (pravella::rtf::wholeInPlainRtf(*memoField()->document())) return {};
+  return pravella::packageForEditOfPlainRtf(path);
+}
+
+void CalOption::editSavedAsPackage(const QString& rtf, bool rtfAsShown) {
+  const QString package = sheetSlot_->path();
+  // Kept as the disk had it, by the user's answer: the sheet shows the plain file again.
+  if (package == rtf) return;
+  rireki_.add(package);
+  setFileNameToTitle(package);
+  adjustRireki();
+  const QString ownPackage = pravella::withoutExtension(rtf) + QStringLiteral(".rtfd");
+  const QFileInfo own(ownPackage);
+  // The package of its name is another document: the plain file, left in the day unedited,
+  // would pass for this one.
+  if (package != ownPackage && (own.exists() || own.isSymLink()) && calendar_) {
+    calendar_->plainRtfSupersededBy(rtf, package, rtfAsShown);
+    return;
+  }
+  QString message =
+      QStringLiteral("Saved as \"%1\"").arg(pravella::documentDisplayName(QFileInfo(package).fileName()));
+  const QFileInfo plain(rtf);
+  if (plain.exists() || plain.isSymLink())
+    message += QStringLiteral(": \"%1\" cannot hold its attached file and stays as it was before the edit.")
+                   .arg(plain.fileName());
+  else
+    message += QLatin1Char('.');
+  window_->statusBar()->showMessage(message);
 }
 
 bool CalOption::saveWithSymbolicLink(const QString& path) {

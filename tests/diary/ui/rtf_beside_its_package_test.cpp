@@ -1,10 +1,13 @@
-// A plain RTF document beside a package of its own name (x.rtf and x.rtfd: two documents). Its
-// edits go where the day lists it and opens it again, and never over the other document.
+// A plain RTF document beside a package of its own name (x.rtf and x.rtfd: two documents), there
+// before or made by its save. Its edits go where the day lists it and opens it again, and never
+// over the other document.
 
 #include "day_documents_fixture.h"
 
+#include <QCheckBox>
 #include <QStatusBar>
 #include <QTextCursor>
+#include <QTextEdit>
 
 #include "platform/rtf.h"
 
@@ -22,16 +25,13 @@ QByteArray bytesOf(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class RtfBesideItsPackage : public DayDocuments {
+class PlainRtfDay : public DayDocuments {
  protected:
   void SetUp() override {
     QTextDocument rtf;
     rtf.setPlainText("from rtf");
     QDir().mkpath(day());
     ASSERT_TRUE(pravella::writeRtfFile(day() + "/x.rtf", rtf).ok);
-    writeRtfd(day() + "/x.rtfd", "another document");
-    packageText = bytesOf(day() + "/x.rtfd/TXT.rtf");
-    ASSERT_FALSE(packageText.isEmpty());
   }
   void openRow(const QString& fileName) {
     const int row = static_cast<int>(calendar->diaryFiles().indexOf(fileName));
@@ -48,6 +48,55 @@ class RtfBesideItsPackage : public DayDocuments {
     table()->setFocus();
     QTest::keyClick(table(), Qt::Key_Left);
     ASSERT_EQ(calendar->selectedDay(), QDate(2008, 2, 28));
+  }
+};
+
+// A plain RTF document alone in its day: its save writes the package of its name and leaves the
+// plain file as it was. Opened again, the day shows the document that holds the edit; an edit
+// typed into the plain file after that is the one shown.
+TEST_F(PlainRtfDay, TheDayOpensAgainOnTheDocumentWrittenLast) {
+  const QByteArray plainBytes = bytesOf(day() + "/x.rtf");
+  start();
+  openRow("x.rtf");
+  QTest::keyClick(memo(), Qt::Key_Home, Qt::ControlModifier);
+  type("edited ");
+  saveByKey();
+
+  EXPECT_FALSE(window->isWindowModified());
+  EXPECT_TRUE(alerts.isEmpty());
+  EXPECT_EQ(calendar->nowDisplayedDocument(), day() + "/x.rtfd");
+  EXPECT_EQ(entriesOf(day()), QStringList({"x.rtf", "x.rtfd"}));
+  EXPECT_EQ(entriesOf(day() + "/x.rtfd"), QStringList{"TXT.rtf"});
+  EXPECT_EQ(textOf(day() + "/x.rtfd"), "edited from rtf");
+  EXPECT_EQ(bytesOf(day() + "/x.rtf"), plainBytes);
+
+  reopenDay();
+  EXPECT_EQ(rows(), QStringList({"x.rtf", "x"}));
+  EXPECT_EQ(calendar->nowDisplayedDocument(), day() + "/x.rtfd");
+  EXPECT_EQ(memo()->toPlainText(), "edited from rtf");
+  EXPECT_EQ(table()->selectionModel()->selectedRows().value(0).row(), 1);
+
+  // The plain file edited again: what it holds whole goes back into it, and it is shown first.
+  openRow("x.rtf");
+  QTest::keyClick(memo(), Qt::Key_End, Qt::ControlModifier);
+  type(" later");
+  saveByKey();
+  EXPECT_EQ(calendar->nowDisplayedDocument(), day() + "/x.rtf");
+  EXPECT_EQ(entriesOf(day()), QStringList({"x.rtf", "x.rtfd"}));
+  EXPECT_EQ(textOf(day() + "/x.rtf"), "from rtf later");
+  EXPECT_EQ(textOf(day() + "/x.rtfd"), "edited from rtf");
+  reopenDay();
+  EXPECT_EQ(calendar->nowDisplayedDocument(), day() + "/x.rtf");
+  EXPECT_EQ(memo()->toPlainText(), "from rtf later");
+}
+
+class RtfBesideItsPackage : public PlainRtfDay {
+ protected:
+  void SetUp() override {
+    PlainRtfDay::SetUp();
+    writeRtfd(day() + "/x.rtfd", "another document");
+    packageText = bytesOf(day() + "/x.rtfd/TXT.rtf");
+    ASSERT_FALSE(packageText.isEmpty());
   }
   void expectOtherDocumentUntouched() {
     EXPECT_EQ(bytesOf(day() + "/x.rtfd/TXT.rtf"), packageText);
@@ -88,6 +137,8 @@ struct PackageCase {
   QStringList rows;        // the day's list shown again
 };
 
+void PrintTo(const PackageCase& c, std::ostream* os) { *os << c.what; }
+
 class RtfBesideItsPackageAndOthers : public RtfBesideItsPackage,
                                      public testing::WithParamInterface<PackageCase> {};
 
@@ -127,7 +178,11 @@ TEST_P(RtfBesideItsPackageAndOthers, AnEditThatNeedsAPackageReplacesThePlainFile
   EXPECT_EQ(entriesOf(day()), c.entries);
   EXPECT_EQ(textOf(paths::trash() + "/files/x.rtf"), "from rtf");
   EXPECT_FALSE(calendar->history().paths().contains(day() + "/x.rtf"));
-  EXPECT_TRUE(window->statusBar()->currentMessage().contains("Trash"));
+  EXPECT_EQ(
+      s(window->statusBar()->currentMessage()),
+      s(QString("Saved as \"%1\" (\"x\" is another document); \"x.rtf\" as it was before the edit is in the "
+                "Trash.")
+            .arg(pravella::documentDisplayName(c.saved))));
 
   // The day lists the saved document, and opens it with the edit; nothing there is the old one.
   reopenDay();
@@ -176,5 +231,117 @@ TEST_F(RtfBesideItsPackage, APlainFileChangedOnDiskIsNotPutAside) {
   EXPECT_EQ(s(window->statusBar()->currentMessage()),
             "Saved as \"x_1\" (\"x\" is another document); \"x.rtf\" was changed by another program and stays.");
 }
+
+// The memo sheet's save of a plain RTF document holding an attached file that is no picture: the
+// plain file cannot hold it, so the edit becomes a package as the memo's save makes one (that of
+// its name, or one of a free name when that is another document). Nothing of it is lost, and
+// the status line says where it went.
+struct SheetCase {
+  const char* what;
+  QString plain;        // the plain RTF document shown on the sheet
+  bool packageThere;    // x.rtfd, another document, beside x.rtf before
+  QString saved;        // where the edit goes
+  QStringList entries;  // the day after the save
+  QString message;      // the status line after it
+  QString reopened;     // what the day shows first when opened again
+};
+
+void PrintTo(const SheetCase& c, std::ostream* os) { *os << c.what; }
+
+class SheetSavesPlainRtf : public PlainRtfDay, public testing::WithParamInterface<SheetCase> {
+ protected:
+  QTextEdit* sheet() { return calendar->memoSheet()->toggleMemoField(); }
+  // A click on a row's number shows its document on the memo sheet, as a program may ask.
+  void openRowOnSheet(const QString& fileName) {
+    pravella::NotificationCenter::defaultCenter().post("cal_clickNumberOnDiaryFileTable", "1");
+    const int row = static_cast<int>(calendar->diaryFiles().indexOf(fileName));
+    ASSERT_GE(row, 0) << s(fileName);
+    const QRect rect = table()->visualItemRect(table()->item(row, 0));
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    ASSERT_EQ(s(option->nowMemoPath()), s(day() + "/" + fileName));
+  }
+};
+
+TEST_P(SheetSavesPlainRtf, AnAttachedFileThatIsNoPictureMakesTheEditAPackage) {
+  const SheetCase& c = GetParam();
+  if (c.packageThere) writeRtfd(day() + "/x.rtfd", "another document");
+  const QByteArray packageText = c.packageThere ? bytesOf(day() + "/x.rtfd/TXT.rtf") : QByteArray();
+  if (c.plain != "x.rtf") {
+    ASSERT_TRUE(QFile::rename(day() + "/x.rtf", day() + "/" + c.plain));
+  }
+  const QByteArray plainBytes = bytesOf(day() + "/" + c.plain);
+  {
+    QTextDocument withFile;
+    QTextCursor cursor(&withFile);
+    cursor.insertText("clip ");
+    pravella::rtf::insertAttachment(cursor, "notes.txt", "not a picture");
+    ASSERT_TRUE(pravella::writeRtfdFile(day() + "/z.rtfd", withFile).ok);
+  }
+  start();
+  openRow("z.rtfd");
+  QTest::keyClick(memo(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(memo(), Qt::Key_C, Qt::ControlModifier);
+  openRowOnSheet(c.plain);
+  EXPECT_EQ(sheet()->toPlainText(), "from rtf");
+  sheet()->setFocus();
+  QTest::keyClick(sheet(), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(sheet(), Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(sheet(), Qt::Key_S, Qt::ControlModifier);
+
+  EXPECT_FALSE(calendar->memoSheet()->durtyButton()->isChecked());
+  EXPECT_TRUE(alerts.isEmpty());
+  const QString saved = day() + "/" + c.saved;
+  EXPECT_EQ(s(option->nowMemoPath()), s(saved));
+  EXPECT_EQ(textOf(saved), QString("from rtfclip ") + QChar(0xFFFC));
+  EXPECT_EQ(bytesOf(saved + "/notes.txt"), "not a picture");
+  EXPECT_EQ(entriesOf(saved), QStringList({"TXT.rtf", "notes.txt"}));
+  EXPECT_EQ(entriesOf(day()), c.entries);
+  if (c.packageThere) {
+    EXPECT_EQ(bytesOf(day() + "/x.rtfd/TXT.rtf"), packageText);
+    EXPECT_EQ(bytesOf(paths::trash() + "/files/" + c.plain), plainBytes);
+  } else {
+    EXPECT_EQ(bytesOf(day() + "/" + c.plain), plainBytes);
+  }
+  EXPECT_EQ(s(window->statusBar()->currentMessage()), s(c.message));
+  // The sheet goes on with its package: the next edit goes there too.
+  QTest::keyClicks(sheet(), " more");
+  QTest::keyClick(sheet(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(textOf(saved), QString("from rtfclip ") + QChar(0xFFFC) + " more");
+  EXPECT_EQ(entriesOf(day()), c.entries);
+
+  reopenDay();
+  EXPECT_EQ(calendar->nowDisplayedDocument(), day() + "/" + c.reopened);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, SheetSavesPlainRtf,
+    testing::Values(
+        SheetCase{"Alone",
+                  "x.rtf",
+                  false,
+                  "x.rtfd",
+                  {"x.rtf", "x.rtfd", "z.rtfd"},
+                  "Saved as \"x\": \"x.rtf\" cannot hold its attached file and stays as it was before "
+                  "the edit.",
+                  "x.rtfd"},
+        SheetCase{"BesideItsPackage",
+                  "x.rtf",
+                  true,
+                  "x_1.rtfd",
+                  {"x.rtfd", "x_1.rtfd", "z.rtfd"},
+                  "Saved as \"x_1\" (\"x\" is another document); \"x.rtf\" as it was before the edit "
+                  "is in the Trash.",
+                  "x.rtfd"},
+        // No room for the package's extension: a package of the name cut short, never the
+        // plain file without the attachment.
+        SheetCase{"LongestName",
+                  QString(251, 'l') + ".rtf",
+                  false,
+                  QString(250, 'l') + ".rtfd",
+                  {QString(250, 'l') + ".rtfd", QString(251, 'l') + ".rtf", "z.rtfd"},
+                  "Saved as \"" + QString(250, 'l') + "\": \"" + QString(251, 'l') +
+                      ".rtf\" cannot hold its attached file and stays as it was before the edit.",
+                  QString(250, 'l') + ".rtfd"}),
+    [](const testing::TestParamInfo<SheetCase>& info) { return std::string(info.param.what); });
 
 }  // namespace
