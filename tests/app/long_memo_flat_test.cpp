@@ -1,7 +1,8 @@
 // A long memo of paragraphs only is laid out by paragraph (flat_text_layout.h): Ctrl+End goes
 // there at once, without a walk down the memo, and a key at its top lays out its own paragraph,
 // not the 200,000 below; lists keep it; a table put in gives it Qt's layout back, whose walk to
-// the end applies again. Each case runs in a process of its own; the saved memo is read here afterwards.
+// the end applies again, and the table gone again gives it the flat layout. Each case runs in a process of
+// its own; the saved memo is read here afterwards.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
 
@@ -120,6 +122,50 @@ TEST(LongMemoLaidOutByParagraph, ATablePutInGivesItQtsLayoutAndCtrlEndStillGoesT
   QTextDocument saved;
   ASSERT_TRUE(pravella::readRichTextFile(longMemoPath(), saved));
   EXPECT_TRUE(saved.toPlainText().endsWith(QStringLiteral(" q") + kWord));
+}
+
+// A table pasted into a long memo gives it Qt's layout; the paste undone, with no table left,
+// the flat layout comes back without the memo being read in again, and typing goes on in it.
+[[noreturn]] void tablePastedThenUndone() {
+  const std::unique_ptr<pravella::Application> application = startOnALongMemo(linesOfText());
+  mainTextView* memo = application->window().documentView();
+  if (!flatLayoutOf(memo)) std::_Exit(5);
+  memo->setFocus();
+  QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+  auto* pasted = new QMimeData;
+  pasted->setHtml(QStringLiteral("<table border=1><tr><td>cell one</td><td>cell two</td></tr></table>"));
+  QGuiApplication::clipboard()->setMimeData(pasted);
+  QTest::keySequence(memo, QKeySequence::Paste);
+  if (memo->document()->rootFrame()->childFrames().isEmpty()) std::_Exit(6);
+  if (!pravella::test::becomesTrue([memo] { return !flatLayoutOf(memo); }, 60000)) std::_Exit(7);
+  QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+  if (!memo->document()->rootFrame()->childFrames().isEmpty() ||
+      memo->toPlainText().contains(QStringLiteral("cell")))
+    std::_Exit(8);
+  if (!pravella::test::becomesTrue([memo] { return flatLayoutOf(memo) != nullptr; }, 60000)) std::_Exit(9);
+  // Typed at the top and at the end, laid out by paragraph again.
+  pravella::FlatTextLayout* flat = flatLayoutOf(memo);
+  QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClicks(memo, kWord);
+  QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+  if (!caretShownAtTheEnd(memo)) std::_Exit(10);
+  QTest::keyClicks(memo, kWord);
+  if (flatLayoutOf(memo) != flat) std::_Exit(11);
+  if (!memo->document()->lastBlock().text().endsWith(kWord)) std::_Exit(12);
+  ::alarm(600);
+  ::raise(SIGTERM);
+  std::_Exit(application->exec());
+}
+
+TEST(LongMemoLaidOutByParagraph, ATablePastedAndUndoneGivesTheFlatLayoutBack) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  passHomeToChild();
+  EXPECT_EXIT(tablePastedThenUndone(), testing::ExitedWithCode(0), "");
+  forgetChildHome();
+  QTextDocument saved;
+  ASSERT_TRUE(pravella::readRichTextFile(longMemoPath(), saved));
+  EXPECT_TRUE(saved.toPlainText() == kWord + linesOfText() + kWord) << "saved " << saved.toPlainText().size();
+  EXPECT_TRUE(saved.rootFrame()->childFrames().isEmpty());
 }
 
 // A long memo read in with a numbered list keeps the flat layout, and so do a bulleted list

@@ -52,8 +52,9 @@ class FlatTextLayout : public QAbstractTextDocumentLayout {
   // Whether `doc` is laid out here exactly as Qt's layout lays it out: its root frame only (no
   // tables, no child frames, no floating pictures), lists only of the styles drawn here with
   // items aligned to their leading side, no check boxes, no horizontal rules, no page breaks, no
-  // border or padding on the root frame, no page height. It reads the document's formats, not
-  // its paragraphs: a format left over from text since deleted counts too.
+  // border or padding on the root frame, no page height. It reads the root frame's children and
+  // the document's formats, not its paragraphs: a format left over from text since deleted
+  // counts too, except a table's or a frame's, which go with their frames.
   static bool isFlat(const QTextDocument& doc);
 
   void draw(QPainter* painter, const PaintContext& context) override;

@@ -126,6 +126,76 @@ void assumeLeftToRight(QTextDocument& doc, std::optional<bool> rightToLeft) {
   doc.setDefaultTextOption(option);
 }
 
+QTextEdit* editorOf(const QTextDocument& doc) {
+  for (QObject* up = doc.parent(); up; up = up->parent())
+    if (auto* edit = qobject_cast<QTextEdit*>(up)) return edit;
+  return nullptr;
+}
+
+void watchForFlatness(QTextDocument& doc);
+
+// A long memo of paragraphs only: laid out by paragraph, so that an edit or a move far down
+// costs its own paragraphs only (see flat_text_layout.h). Returns whether `doc` is one.
+bool giveFlatLayout(QTextDocument& doc) {
+  if (doc.characterCount() < LongMemoMoves::kWalkFromChars || !FlatTextLayout::isFlat(doc)) return false;
+  auto* flat = new FlatTextLayout(&doc);
+  swapLayout(doc, flat);
+  QObject::connect(flat, &FlatTextLayout::flatnessLost, &doc,
+                   [d = &doc, flat = QPointer<FlatTextLayout>(flat)] {
+                     if (!flat || d->documentLayout() != flat) return;
+                     // A table or a frame put in: Qt's layout, lazily from the top, as for any long memo,
+                     // until the memo holds none again.
+                     swapLayout(*d, nullptr);
+                     watchForFlatness(*d);
+                   });
+  if (QTextEdit* edit = editorOf(doc)) flat->keepSteady(edit);
+  return true;
+}
+
+// A long memo laid out by Qt's layout because it holds a table or a frame gets the flat layout
+// back once it holds none (the table deleted, its paste undone), not only when read in again.
+// Each change looks at the root frame's children only, which costs nothing; the document's
+// formats (a few hundred, not its paragraphs) are read once there are none, on the next turn
+// of the event loop, and not again while the formats that kept it from the flat layout last
+// time are all it has: a document's formats are only ever added to.
+const char kWatchedForFlatness[] = "pravellaWatchedForFlatness";
+const char kFlatnessLookPending[] = "pravellaFlatnessLookPending";
+const char kFormatsNotFlat[] = "pravellaFormatsNotFlat";
+
+bool mayBeFlatAgain(const QTextDocument& doc) {
+  if (layoutParked(doc) || laidOutByParagraph(doc) || swapping == &doc) return false;
+  if (doc.characterCount() < LongMemoMoves::kWalkFromChars) return false;
+  if (!doc.rootFrame()->childFrames().isEmpty()) return false;
+  const QVariant seen = doc.property(kFormatsNotFlat);
+  return !seen.isValid() || seen.toLongLong() != doc.allFormats().size();
+}
+
+void lookForFlatness(QTextDocument& doc) {
+  doc.setProperty(kFlatnessLookPending, QVariant());
+  if (!mayBeFlatAgain(doc)) return;
+  QTextEdit* edit = editorOf(doc);
+  // A walk or a hold going on keeps the layout it started on; the next change looks again.
+  if (LongMemoMoves* moves = edit ? LongMemoMoves::of(edit) : nullptr; moves && moves->walking()) return;
+  if (!FlatTextLayout::isFlat(doc)) {
+    doc.setProperty(kFormatsNotFlat, static_cast<qlonglong>(doc.allFormats().size()));
+    return;
+  }
+  if (!giveFlatLayout(doc) || !edit) return;
+  // The flat layout lays out what is asked for: the caret where the edit left it, in view.
+  edit->ensureCursorVisible();
+}
+
+void watchForFlatness(QTextDocument& doc) {
+  if (doc.property(kWatchedForFlatness).toBool()) return;
+  doc.setProperty(kWatchedForFlatness, true);
+  QObject::connect(&doc, &QTextDocument::contentsChange, &doc, [d = &doc](int, int, int) {
+    if (d->property(kFlatnessLookPending).toBool() || !mayBeFlatAgain(*d)) return;
+    d->setProperty(kFlatnessLookPending, true);
+    QMetaObject::invokeMethod(
+        d, [d] { lookForFlatness(*d); }, Qt::QueuedConnection);
+  });
+}
+
 }  // namespace
 
 bool layoutBeingSwapped(const QTextDocument& doc) { return swapping == &doc; }
@@ -156,25 +226,11 @@ void unparkLayout(QTextDocument& doc, std::optional<bool> rightToLeft) {
     return;
   }
   assumeLeftToRight(doc, rightToLeft);
-  if (doc.characterCount() >= LongMemoMoves::kWalkFromChars && FlatTextLayout::isFlat(doc)) {
-    // A long memo of paragraphs only: laid out by paragraph, so that an edit or a move far down
-    // costs its own paragraphs only (see flat_text_layout.h).
-    auto* flat = new FlatTextLayout(&doc);
-    swapLayout(doc, flat);
-    QObject::connect(flat, &FlatTextLayout::flatnessLost, &doc,
-                     [d = &doc, flat = QPointer<FlatTextLayout>(flat)] {
-                       // A table or a frame put in: Qt's layout, lazily from the top, as for any long memo.
-                       if (flat && d->documentLayout() == flat) swapLayout(*d, nullptr);
-                     });
-    for (QObject* up = doc.parent(); up; up = up->parent())
-      if (auto* edit = qobject_cast<QTextEdit*>(up)) {
-        flat->keepSteady(edit);
-        break;
-      }
-    return;
+  if (!giveFlatLayout(doc)) {
+    // Without a layout of its own the document makes Qt's (the editor asks for it at once).
+    swapLayout(doc, nullptr);
+    watchForFlatness(doc);
   }
-  // Without a layout of its own the document makes Qt's (the editor asks for it at once).
-  swapLayout(doc, nullptr);
 }
 
 bool laidOutByParagraph(const QTextDocument& doc) {
