@@ -635,7 +635,9 @@ void FlatTextLayout::documentChanged(int from, int oldLength, int length) {
 
 void FlatTextLayout::checkFlatness(int firstBlock, int lastBlock) {
   if (!flat_) return;
-  bool flat = flatFrame(*doc_);
+  // Wrapped at a column, a view's lines are Qt's layout's alone (its editor tells it the column).
+  bool flat =
+      flatFrame(*doc_) && !(steadyView_ && steadyView_->lineWrapMode() == QTextEdit::FixedColumnWidth);
   if (flat && lastBlock - firstBlock > 1000) {
     flat = flatFormats(*doc_);
   } else if (flat) {

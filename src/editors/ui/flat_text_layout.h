@@ -20,7 +20,10 @@
 //   first lines where and as Qt's layout draws them.
 // - A document that stops being flat (a table, a frame pasted in) is still laid out, though not
 //   as Qt would; `flatnessLost` says so (on the next turn of the event loop) so that the owner
-//   can give the document Qt's layout back.
+//   can give the document Qt's layout back. So does a view given with `keepSteady` set to wrap
+//   its lines at a number of characters (QTextEdit::FixedColumnWidth): its editor tells that
+//   number to Qt's layout alone. Lines of a fixed width in pixels and every word wrap mode are
+//   laid out here.
 
 #include <QAbstractTextDocumentLayout>
 #include <QBasicTimer>

@@ -79,11 +79,30 @@ std::unique_ptr<QEvent> copyOf(const QEvent* event) { return std::unique_ptr<QEv
 
 const QTextDocument* swapping = nullptr;
 
+QTextEdit* editorOf(const QTextDocument& doc) {
+  for (QObject* up = doc.parent(); up; up = up->parent())
+    if (auto* edit = qobject_cast<QTextEdit*>(up)) return edit;
+  return nullptr;
+}
+
+// Lines wrapped at a number of characters are Qt's layout's alone (the editor tells its own
+// layout the column, the flat one never hears of it): such a memo keeps Qt's.
+bool wrapsAtAColumn(const QTextDocument& doc) {
+  const QTextEdit* edit = editorOf(doc);
+  return edit && edit->lineWrapMode() == QTextEdit::FixedColumnWidth;
+}
+
 // `layout` in place of the document's own (null: Qt's, made at once).
 void swapLayout(QTextDocument& doc, QAbstractTextDocumentLayout* layout) {
   const QTextDocument* was = std::exchange(swapping, &doc);
   doc.setDocumentLayout(layout);
   (void)doc.documentLayout();
+  // The editor tells its layout the column only when its wrap is set: Qt's layout made anew is
+  // told again.
+  if (!layout && wrapsAtAColumn(doc)) {
+    QTextEdit* edit = editorOf(doc);
+    edit->setLineWrapColumnOrWidth(edit->lineWrapColumnOrWidth());
+  }
   swapping = was;
 }
 
@@ -126,18 +145,14 @@ void assumeLeftToRight(QTextDocument& doc, std::optional<bool> rightToLeft) {
   doc.setDefaultTextOption(option);
 }
 
-QTextEdit* editorOf(const QTextDocument& doc) {
-  for (QObject* up = doc.parent(); up; up = up->parent())
-    if (auto* edit = qobject_cast<QTextEdit*>(up)) return edit;
-  return nullptr;
-}
-
 void watchForFlatness(QTextDocument& doc);
 
 // A long memo of paragraphs only: laid out by paragraph, so that an edit or a move far down
 // costs its own paragraphs only (see flat_text_layout.h). Returns whether `doc` is one.
 bool giveFlatLayout(QTextDocument& doc) {
-  if (doc.characterCount() < LongMemoMoves::kWalkFromChars || !FlatTextLayout::isFlat(doc)) return false;
+  if (doc.characterCount() < LongMemoMoves::kWalkFromChars || wrapsAtAColumn(doc) ||
+      !FlatTextLayout::isFlat(doc))
+    return false;
   auto* flat = new FlatTextLayout(&doc);
   swapLayout(doc, flat);
   QObject::connect(flat, &FlatTextLayout::flatnessLost, &doc,

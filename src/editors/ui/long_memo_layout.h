@@ -12,7 +12,8 @@
 //   asked for, the rest by estimate and then in short steps, and an edit costs its own
 //   paragraphs. None of the walks and restarts below is needed for it; a table or a frame put
 //   in later gives it Qt's layout again, and those apply, until the memo holds none again (the
-//   table deleted, its paste undone): then it gets the flat layout back.
+//   table deleted, its paste undone): then it gets the flat layout back. A memo whose editor
+//   wraps its lines at a number of characters keeps Qt's layout, which alone is told it.
 // - A move to the end of the document (Ctrl+End, with or without Shift) walks the layout down
 //   in short steps on the event loop before the caret goes there; the keys typed, the input
 //   method's text and the clicks made into the memo meanwhile wait and follow in order. The
