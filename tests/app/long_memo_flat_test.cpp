@@ -125,13 +125,14 @@ TEST(LongMemoLaidOutByParagraph, ATablePutInGivesItQtsLayoutAndCtrlEndStillGoesT
 }
 
 // A table pasted into a long memo gives it Qt's layout; the paste undone, with no table left,
-// the flat layout comes back without the memo being read in again, and typing goes on in it.
-[[noreturn]] void tablePastedThenUndone() {
+// the flat layout comes back without the memo being read in again (again after a redo and an
+// undo, the caret in view), and typing goes on in it. Pasted at the top or at the end.
+[[noreturn]] void tablePastedThenUndone(bool atTheEnd) {
   const std::unique_ptr<pravella::Application> application = startOnALongMemo(linesOfText());
   mainTextView* memo = application->window().documentView();
   if (!flatLayoutOf(memo)) std::_Exit(5);
   memo->setFocus();
-  QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(memo, atTheEnd ? Qt::Key_End : Qt::Key_Home, Qt::ControlModifier);
   auto* pasted = new QMimeData;
   pasted->setHtml(QStringLiteral("<table border=1><tr><td>cell one</td><td>cell two</td></tr></table>"));
   QGuiApplication::clipboard()->setMimeData(pasted);
@@ -143,6 +144,13 @@ TEST(LongMemoLaidOutByParagraph, ATablePutInGivesItQtsLayoutAndCtrlEndStillGoesT
       memo->toPlainText().contains(QStringLiteral("cell")))
     std::_Exit(8);
   if (!pravella::test::becomesTrue([memo] { return flatLayoutOf(memo) != nullptr; }, 60000)) std::_Exit(9);
+  // Redone, the table is back and so is Qt's layout; undone again, the flat layout.
+  QTest::keySequence(memo, QKeySequence::Redo);
+  if (memo->document()->rootFrame()->childFrames().isEmpty()) std::_Exit(14);
+  if (!pravella::test::becomesTrue([memo] { return !flatLayoutOf(memo); }, 60000)) std::_Exit(15);
+  QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+  if (!pravella::test::becomesTrue([memo] { return flatLayoutOf(memo) != nullptr; }, 60000)) std::_Exit(16);
+  if (!memo->viewport()->rect().contains(memo->cursorRect())) std::_Exit(17);
   // Typed at the top and at the end, laid out by paragraph again.
   pravella::FlatTextLayout* flat = flatLayoutOf(memo);
   QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
@@ -157,15 +165,28 @@ TEST(LongMemoLaidOutByParagraph, ATablePutInGivesItQtsLayoutAndCtrlEndStillGoesT
   std::_Exit(application->exec());
 }
 
-TEST(LongMemoLaidOutByParagraph, ATablePastedAndUndoneGivesTheFlatLayoutBack) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  passHomeToChild();
-  EXPECT_EXIT(tablePastedThenUndone(), testing::ExitedWithCode(0), "");
-  forgetChildHome();
+// The saved memo of either case: the two words typed, no table.
+void expectSavedWithoutTheTable() {
   QTextDocument saved;
   ASSERT_TRUE(pravella::readRichTextFile(longMemoPath(), saved));
   EXPECT_TRUE(saved.toPlainText() == kWord + linesOfText() + kWord) << "saved " << saved.toPlainText().size();
   EXPECT_TRUE(saved.rootFrame()->childFrames().isEmpty());
+}
+
+TEST(LongMemoLaidOutByParagraph, ATablePastedAtTheTopAndUndoneGivesTheFlatLayoutBack) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  passHomeToChild();
+  EXPECT_EXIT(tablePastedThenUndone(false), testing::ExitedWithCode(0), "");
+  forgetChildHome();
+  expectSavedWithoutTheTable();
+}
+
+TEST(LongMemoLaidOutByParagraph, ATablePastedAtTheEndAndUndoneGivesTheFlatLayoutBack) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  passHomeToChild();
+  EXPECT_EXIT(tablePastedThenUndone(true), testing::ExitedWithCode(0), "");
+  forgetChildHome();
+  expectSavedWithoutTheTable();
 }
 
 // A long memo read in with a numbered list keeps the flat layout, and so do a bulleted list
