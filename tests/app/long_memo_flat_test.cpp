@@ -1,7 +1,8 @@
 // A long memo of paragraphs only is laid out by paragraph (flat_text_layout.h): Ctrl+End goes
 // there at once, without a walk down the memo, and a key at its top lays out its own paragraph,
 // not the 200,000 below; lists keep it; a table put in gives it Qt's layout back, whose walk to
-// the end applies again, and the table gone again gives it the flat layout. Each case runs in a process of
+// the end applies again, and the table gone again (its paste undone, or one read in deleted)
+// gives it the flat layout. Each case runs in a process of
 // its own; the saved memo is read here afterwards.
 
 #include <gtest/gtest.h>
@@ -187,6 +188,54 @@ TEST(LongMemoLaidOutByParagraph, ATablePastedAtTheEndAndUndoneGivesTheFlatLayout
   EXPECT_EXIT(tablePastedThenUndone(true), testing::ExitedWithCode(0), "");
   forgetChildHome();
   expectSavedWithoutTheTable();
+}
+
+// A long memo read in with a table at its top has Qt's layout; the table deleted, the flat one.
+[[noreturn]] void tableReadInThenDeleted() {
+  QTextDocument document;
+  QTextCursor cursor(&document);
+  cursor.insertText(QStringLiteral("title"));
+  cursor.insertTable(1, 2)->cellAt(0, 1).firstCursorPosition().insertText(QStringLiteral("cell"));
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertText(linesOfText());
+  const std::unique_ptr<pravella::Application> application = startOnALongMemo(document);
+  mainTextView* memo = application->window().documentView();
+  if (flatLayoutOf(memo) || memo->document()->rootFrame()->childFrames().isEmpty()) std::_Exit(5);
+  memo->setFocus();
+  // From the end of the title over the table to the start of the first line.
+  QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(memo, Qt::Key_End);
+  for (int i = 0; i < 3 && !memo->document()->rootFrame()->childFrames().isEmpty(); ++i) {
+    QTest::keyClick(memo, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(memo, Qt::Key_Home, Qt::ShiftModifier);
+    QTextCursor selected = memo->textCursor();
+    if (!selected.selectedText().contains(QStringLiteral("cell"))) continue;
+    QTest::keyClick(memo, Qt::Key_Delete);
+  }
+  if (!memo->document()->rootFrame()->childFrames().isEmpty() ||
+      memo->toPlainText().contains(QStringLiteral("cell")))
+    std::_Exit(6);
+  if (!pravella::test::becomesTrue([memo] { return flatLayoutOf(memo) != nullptr; }, 60000)) std::_Exit(7);
+  QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+  if (!caretShownAtTheEnd(memo)) std::_Exit(8);
+  QTest::keyClicks(memo, kWord);
+  ::alarm(600);
+  ::raise(SIGTERM);
+  std::_Exit(application->exec());
+}
+
+TEST(LongMemoLaidOutByParagraph, ALongMemoReadInWithATableGetsTheFlatLayoutOnceItIsDeleted) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  passHomeToChild();
+  EXPECT_EXIT(tableReadInThenDeleted(), testing::ExitedWithCode(0), "");
+  forgetChildHome();
+  QTextDocument saved;
+  ASSERT_TRUE(pravella::readRichTextFile(longMemoPath(), saved));
+  const QString text = saved.toPlainText();
+  EXPECT_TRUE(text.startsWith(QStringLiteral("title q\n"))) << text.left(30).toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("cell")));
+  EXPECT_TRUE(text.endsWith(QStringLiteral(" q") + kWord));
+  EXPECT_TRUE(saved.rootFrame()->childFrames().isEmpty());
 }
 
 // A long memo read in with a numbered list keeps the flat layout, and so do a bulleted list

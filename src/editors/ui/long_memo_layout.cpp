@@ -145,7 +145,7 @@ void assumeLeftToRight(QTextDocument& doc, std::optional<bool> rightToLeft) {
   doc.setDefaultTextOption(option);
 }
 
-void watchForFlatness(QTextDocument& doc);
+void watchForFlatness(QTextDocument& doc, bool watched);
 
 // A long memo of paragraphs only: laid out by paragraph, so that an edit or a move far down
 // costs its own paragraphs only (see flat_text_layout.h). Returns whether `doc` is one.
@@ -161,23 +161,26 @@ bool giveFlatLayout(QTextDocument& doc) {
                      // A table or a frame put in: Qt's layout, lazily from the top, as for any long memo,
                      // until the memo holds none again.
                      swapLayout(*d, nullptr);
-                     watchForFlatness(*d);
+                     watchForFlatness(*d, true);
                    });
   if (QTextEdit* edit = editorOf(doc)) flat->keepSteady(edit);
   return true;
 }
 
-// A long memo laid out by Qt's layout because it holds a table or a frame gets the flat layout
-// back once it holds none (the table deleted, its paste undone), not only when read in again.
+// A long memo laid out by Qt's layout because it holds a table or a frame (read in so, or put
+// in since) gets the flat layout back once it holds none (the table deleted, its paste undone),
+// as it would if read in again; a memo read in short and grown long keeps Qt's, as before.
 // Each change looks at the root frame's children only, which costs nothing; the document's
 // formats (a few hundred, not its paragraphs) are read once there are none, on the next turn
 // of the event loop, and not again while the formats that kept it from the flat layout last
 // time are all it has: a document's formats are only ever added to.
 const char kWatchedForFlatness[] = "pravellaWatchedForFlatness";
+const char kFlatnessWatched[] = "pravellaFlatnessWatched";
 const char kFlatnessLookPending[] = "pravellaFlatnessLookPending";
 const char kFormatsNotFlat[] = "pravellaFormatsNotFlat";
 
 bool mayBeFlatAgain(const QTextDocument& doc) {
+  if (!doc.property(kFlatnessWatched).toBool()) return false;
   if (layoutParked(doc) || laidOutByParagraph(doc) || swapping == &doc) return false;
   if (doc.characterCount() < LongMemoMoves::kWalkFromChars) return false;
   if (!doc.rootFrame()->childFrames().isEmpty()) return false;
@@ -200,8 +203,9 @@ void lookForFlatness(QTextDocument& doc) {
   edit->ensureCursorVisible();
 }
 
-void watchForFlatness(QTextDocument& doc) {
-  if (doc.property(kWatchedForFlatness).toBool()) return;
+void watchForFlatness(QTextDocument& doc, bool watched) {
+  doc.setProperty(kFlatnessWatched, watched);
+  if (!watched || doc.property(kWatchedForFlatness).toBool()) return;
   doc.setProperty(kWatchedForFlatness, true);
   QObject::connect(&doc, &QTextDocument::contentsChange, &doc, [d = &doc](int, int, int) {
     if (d->property(kFlatnessLookPending).toBool() || !mayBeFlatAgain(*d)) return;
@@ -244,7 +248,7 @@ void unparkLayout(QTextDocument& doc, std::optional<bool> rightToLeft) {
   if (!giveFlatLayout(doc)) {
     // Without a layout of its own the document makes Qt's (the editor asks for it at once).
     swapLayout(doc, nullptr);
-    watchForFlatness(doc);
+    watchForFlatness(doc, doc.characterCount() >= LongMemoMoves::kWalkFromChars);
   }
 }
 
