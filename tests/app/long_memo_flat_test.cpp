@@ -1,7 +1,9 @@
 // A long memo of paragraphs only is laid out by paragraph (flat_text_layout.h): Ctrl+End goes
 // there at once, without a walk down the memo, and a key at its top lays out its own paragraph,
 // not the 200,000 below; lists keep it; a table put in gives it Qt's layout back, whose walk to
-// the end applies again. Each case runs in a process of its own; the saved memo is read here afterwards.
+// the end applies again, and the table gone again (its paste undone, or one read in deleted)
+// gives it the flat layout. Each case runs in a process of
+// its own; the saved memo is read here afterwards.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
 
@@ -120,6 +123,119 @@ TEST(LongMemoLaidOutByParagraph, ATablePutInGivesItQtsLayoutAndCtrlEndStillGoesT
   QTextDocument saved;
   ASSERT_TRUE(pravella::readRichTextFile(longMemoPath(), saved));
   EXPECT_TRUE(saved.toPlainText().endsWith(QStringLiteral(" q") + kWord));
+}
+
+// A table pasted into a long memo gives it Qt's layout; the paste undone, with no table left,
+// the flat layout comes back without the memo being read in again (again after a redo and an
+// undo, the caret in view), and typing goes on in it. Pasted at the top or at the end.
+[[noreturn]] void tablePastedThenUndone(bool atTheEnd) {
+  const std::unique_ptr<pravella::Application> application = startOnALongMemo(linesOfText());
+  mainTextView* memo = application->window().documentView();
+  if (!flatLayoutOf(memo)) std::_Exit(5);
+  memo->setFocus();
+  QTest::keyClick(memo, atTheEnd ? Qt::Key_End : Qt::Key_Home, Qt::ControlModifier);
+  auto* pasted = new QMimeData;
+  pasted->setHtml(QStringLiteral("<table border=1><tr><td>cell one</td><td>cell two</td></tr></table>"));
+  QGuiApplication::clipboard()->setMimeData(pasted);
+  QTest::keySequence(memo, QKeySequence::Paste);
+  if (memo->document()->rootFrame()->childFrames().isEmpty()) std::_Exit(6);
+  if (!pravella::test::becomesTrue([memo] { return !flatLayoutOf(memo); }, 60000)) std::_Exit(7);
+  QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+  if (!memo->document()->rootFrame()->childFrames().isEmpty() ||
+      memo->toPlainText().contains(QStringLiteral("cell")))
+    std::_Exit(8);
+  if (!pravella::test::becomesTrue([memo] { return flatLayoutOf(memo) != nullptr; }, 60000)) std::_Exit(9);
+  // Redone, the table is back and so is Qt's layout; undone again, the flat layout.
+  QTest::keySequence(memo, QKeySequence::Redo);
+  if (memo->document()->rootFrame()->childFrames().isEmpty()) std::_Exit(14);
+  if (!pravella::test::becomesTrue([memo] { return !flatLayoutOf(memo); }, 60000)) std::_Exit(15);
+  QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+  if (!pravella::test::becomesTrue([memo] { return flatLayoutOf(memo) != nullptr; }, 60000)) std::_Exit(16);
+  if (!memo->viewport()->rect().contains(memo->cursorRect())) std::_Exit(17);
+  // Typed at the top and at the end, laid out by paragraph again.
+  pravella::FlatTextLayout* flat = flatLayoutOf(memo);
+  QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClicks(memo, kWord);
+  QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+  if (!caretShownAtTheEnd(memo)) std::_Exit(10);
+  QTest::keyClicks(memo, kWord);
+  if (flatLayoutOf(memo) != flat) std::_Exit(11);
+  if (!memo->document()->lastBlock().text().endsWith(kWord)) std::_Exit(12);
+  ::alarm(600);
+  ::raise(SIGTERM);
+  std::_Exit(application->exec());
+}
+
+// The saved memo of either case: the two words typed, no table.
+void expectSavedWithoutTheTable() {
+  QTextDocument saved;
+  ASSERT_TRUE(pravella::readRichTextFile(longMemoPath(), saved));
+  EXPECT_TRUE(saved.toPlainText() == kWord + linesOfText() + kWord) << "saved " << saved.toPlainText().size();
+  EXPECT_TRUE(saved.rootFrame()->childFrames().isEmpty());
+}
+
+TEST(LongMemoLaidOutByParagraph, ATablePastedAtTheTopAndUndoneGivesTheFlatLayoutBack) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  passHomeToChild();
+  EXPECT_EXIT(tablePastedThenUndone(false), testing::ExitedWithCode(0), "");
+  forgetChildHome();
+  expectSavedWithoutTheTable();
+}
+
+TEST(LongMemoLaidOutByParagraph, ATablePastedAtTheEndAndUndoneGivesTheFlatLayoutBack) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  passHomeToChild();
+  EXPECT_EXIT(tablePastedThenUndone(true), testing::ExitedWithCode(0), "");
+  forgetChildHome();
+  expectSavedWithoutTheTable();
+}
+
+// A long memo read in with a table at its top has Qt's layout; the table deleted, the flat one.
+[[noreturn]] void tableReadInThenDeleted() {
+  QTextDocument document;
+  QTextCursor cursor(&document);
+  cursor.insertText(QStringLiteral("title"));
+  cursor.insertTable(1, 2)->cellAt(0, 1).firstCursorPosition().insertText(QStringLiteral("cell"));
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertText(linesOfText());
+  const std::unique_ptr<pravella::Application> application = startOnALongMemo(document);
+  mainTextView* memo = application->window().documentView();
+  if (flatLayoutOf(memo) || memo->document()->rootFrame()->childFrames().isEmpty()) std::_Exit(5);
+  memo->setFocus();
+  // From the end of the title over the table to the start of the first line.
+  QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(memo, Qt::Key_End);
+  for (int i = 0; i < 3 && !memo->document()->rootFrame()->childFrames().isEmpty(); ++i) {
+    QTest::keyClick(memo, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(memo, Qt::Key_Home, Qt::ShiftModifier);
+    QTextCursor selected = memo->textCursor();
+    if (!selected.selectedText().contains(QStringLiteral("cell"))) continue;
+    QTest::keyClick(memo, Qt::Key_Delete);
+  }
+  if (!memo->document()->rootFrame()->childFrames().isEmpty() ||
+      memo->toPlainText().contains(QStringLiteral("cell")))
+    std::_Exit(6);
+  if (!pravella::test::becomesTrue([memo] { return flatLayoutOf(memo) != nullptr; }, 60000)) std::_Exit(7);
+  QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+  if (!caretShownAtTheEnd(memo)) std::_Exit(8);
+  QTest::keyClicks(memo, kWord);
+  ::alarm(600);
+  ::raise(SIGTERM);
+  std::_Exit(application->exec());
+}
+
+TEST(LongMemoLaidOutByParagraph, ALongMemoReadInWithATableGetsTheFlatLayoutOnceItIsDeleted) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  passHomeToChild();
+  EXPECT_EXIT(tableReadInThenDeleted(), testing::ExitedWithCode(0), "");
+  forgetChildHome();
+  QTextDocument saved;
+  ASSERT_TRUE(pravella::readRichTextFile(longMemoPath(), saved));
+  const QString text = saved.toPlainText();
+  EXPECT_TRUE(text.startsWith(QStringLiteral("title q\n"))) << text.left(30).toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("cell")));
+  EXPECT_TRUE(text.endsWith(QStringLiteral(" q") + kWord));
+  EXPECT_TRUE(saved.rootFrame()->childFrames().isEmpty());
 }
 
 // A long memo read in with a numbered list keeps the flat layout, and so do a bulleted list

@@ -86,16 +86,17 @@ bool flatBlock(const QTextBlock& block) {
 }
 
 // Whether no format of the document's (used or left over from text since deleted) would be laid
-// out otherwise by Qt: a table, a frame, a rule, a page break, a check box, a gradient, a list of
-// a style or an item of an alignment not drawn here.
+// out otherwise by Qt: a floating picture, a rule, a page break, a check box, a gradient, a list
+// of a style or an item of an alignment not drawn here. Tables and frames are not looked for
+// here but among the root frame's children (flatFrame): their formats stay in the document
+// after the table is deleted or its paste undone, and would keep it from this layout for good.
 bool flatFormats(const QTextDocument& doc) {
-  const int rootFormat = doc.rootFrame()->formatIndex();
   const QList<QTextFormat> formats = doc.allFormats();
   for (int i = 0; i < formats.size(); ++i) {
     const QTextFormat& format = formats.at(i);
     if (format.isListFormat() && !drawnListStyle(format.toListFormat().style())) return false;
-    if (format.isTableFormat() || format.isTableCellFormat()) return false;
-    if (format.isFrameFormat() && i != rootFormat) return false;
+    // A floating picture names the frame it floats in; an inline one names none.
+    if (format.isImageFormat() && format.hasProperty(QTextFormat::ObjectIndex)) return false;
     if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) return false;
     if (format.hasProperty(QTextFormat::PageBreakPolicy) &&
         format.intProperty(QTextFormat::PageBreakPolicy) != QTextFormat::PageBreak_Auto)
@@ -634,7 +635,9 @@ void FlatTextLayout::documentChanged(int from, int oldLength, int length) {
 
 void FlatTextLayout::checkFlatness(int firstBlock, int lastBlock) {
   if (!flat_) return;
-  bool flat = flatFrame(*doc_);
+  // Wrapped at a column, a view's lines are Qt's layout's alone (its editor tells it the column).
+  bool flat =
+      flatFrame(*doc_) && !(steadyView_ && steadyView_->lineWrapMode() == QTextEdit::FixedColumnWidth);
   if (flat && lastBlock - firstBlock > 1000) {
     flat = flatFormats(*doc_);
   } else if (flat) {

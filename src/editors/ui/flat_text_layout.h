@@ -20,7 +20,10 @@
 //   first lines where and as Qt's layout draws them.
 // - A document that stops being flat (a table, a frame pasted in) is still laid out, though not
 //   as Qt would; `flatnessLost` says so (on the next turn of the event loop) so that the owner
-//   can give the document Qt's layout back.
+//   can give the document Qt's layout back. So does a view given with `keepSteady` set to wrap
+//   its lines at a number of characters (QTextEdit::FixedColumnWidth): its editor tells that
+//   number to Qt's layout alone. Lines of a fixed width in pixels and every word wrap mode are
+//   laid out here.
 
 #include <QAbstractTextDocumentLayout>
 #include <QBasicTimer>
@@ -52,8 +55,9 @@ class FlatTextLayout : public QAbstractTextDocumentLayout {
   // Whether `doc` is laid out here exactly as Qt's layout lays it out: its root frame only (no
   // tables, no child frames, no floating pictures), lists only of the styles drawn here with
   // items aligned to their leading side, no check boxes, no horizontal rules, no page breaks, no
-  // border or padding on the root frame, no page height. It reads the document's formats, not
-  // its paragraphs: a format left over from text since deleted counts too.
+  // border or padding on the root frame, no page height. It reads the root frame's children and
+  // the document's formats, not its paragraphs: a format left over from text since deleted
+  // counts too, except a table's or a frame's, which go with their frames.
   static bool isFlat(const QTextDocument& doc);
 
   void draw(QPainter* painter, const PaintContext& context) override;

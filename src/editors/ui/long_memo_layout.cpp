@@ -79,11 +79,30 @@ std::unique_ptr<QEvent> copyOf(const QEvent* event) { return std::unique_ptr<QEv
 
 const QTextDocument* swapping = nullptr;
 
+QTextEdit* editorOf(const QTextDocument& doc) {
+  for (QObject* up = doc.parent(); up; up = up->parent())
+    if (auto* edit = qobject_cast<QTextEdit*>(up)) return edit;
+  return nullptr;
+}
+
+// Lines wrapped at a number of characters are Qt's layout's alone (the editor tells its own
+// layout the column, the flat one never hears of it): such a memo keeps Qt's.
+bool wrapsAtAColumn(const QTextDocument& doc) {
+  const QTextEdit* edit = editorOf(doc);
+  return edit && edit->lineWrapMode() == QTextEdit::FixedColumnWidth;
+}
+
 // `layout` in place of the document's own (null: Qt's, made at once).
 void swapLayout(QTextDocument& doc, QAbstractTextDocumentLayout* layout) {
   const QTextDocument* was = std::exchange(swapping, &doc);
   doc.setDocumentLayout(layout);
   (void)doc.documentLayout();
+  // The editor tells its layout the column only when its wrap is set: Qt's layout made anew is
+  // told again.
+  if (!layout && wrapsAtAColumn(doc)) {
+    QTextEdit* edit = editorOf(doc);
+    edit->setLineWrapColumnOrWidth(edit->lineWrapColumnOrWidth());
+  }
   swapping = was;
 }
 
@@ -126,6 +145,76 @@ void assumeLeftToRight(QTextDocument& doc, std::optional<bool> rightToLeft) {
   doc.setDefaultTextOption(option);
 }
 
+void watchForFlatness(QTextDocument& doc, bool watched);
+
+// A long memo of paragraphs only: laid out by paragraph, so that an edit or a move far down
+// costs its own paragraphs only (see flat_text_layout.h). Returns whether `doc` is one.
+bool giveFlatLayout(QTextDocument& doc) {
+  if (doc.characterCount() < LongMemoMoves::kWalkFromChars || wrapsAtAColumn(doc) ||
+      !FlatTextLayout::isFlat(doc))
+    return false;
+  auto* flat = new FlatTextLayout(&doc);
+  swapLayout(doc, flat);
+  QObject::connect(flat, &FlatTextLayout::flatnessLost, &doc,
+                   [d = &doc, flat = QPointer<FlatTextLayout>(flat)] {
+                     if (!flat || d->documentLayout() != flat) return;
+                     // A table or a frame put in: Qt's layout, lazily from the top, as for any long memo,
+                     // until the memo holds none again.
+                     swapLayout(*d, nullptr);
+                     watchForFlatness(*d, true);
+                   });
+  if (QTextEdit* edit = editorOf(doc)) flat->keepSteady(edit);
+  return true;
+}
+
+// A long memo laid out by Qt's layout because it holds a table or a frame (read in so, or put
+// in since) gets the flat layout back once it holds none (the table deleted, its paste undone),
+// as it would if read in again; a memo read in short and grown long keeps Qt's, as before.
+// Each change looks at the root frame's children only, which costs nothing; the document's
+// formats (a few hundred, not its paragraphs) are read once there are none, on the next turn
+// of the event loop, and not again while the formats that kept it from the flat layout last
+// time are all it has: a document's formats are only ever added to.
+const char kWatchedForFlatness[] = "pravellaWatchedForFlatness";
+const char kFlatnessWatched[] = "pravellaFlatnessWatched";
+const char kFlatnessLookPending[] = "pravellaFlatnessLookPending";
+const char kFormatsNotFlat[] = "pravellaFormatsNotFlat";
+
+bool mayBeFlatAgain(const QTextDocument& doc) {
+  if (!doc.property(kFlatnessWatched).toBool()) return false;
+  if (layoutParked(doc) || laidOutByParagraph(doc) || swapping == &doc) return false;
+  if (doc.characterCount() < LongMemoMoves::kWalkFromChars) return false;
+  if (!doc.rootFrame()->childFrames().isEmpty()) return false;
+  const QVariant seen = doc.property(kFormatsNotFlat);
+  return !seen.isValid() || seen.toLongLong() != doc.allFormats().size();
+}
+
+void lookForFlatness(QTextDocument& doc) {
+  doc.setProperty(kFlatnessLookPending, QVariant());
+  if (!mayBeFlatAgain(doc)) return;
+  QTextEdit* edit = editorOf(doc);
+  // A walk or a hold going on keeps the layout it started on; the next change looks again.
+  if (LongMemoMoves* moves = edit ? LongMemoMoves::of(edit) : nullptr; moves && moves->walking()) return;
+  if (!FlatTextLayout::isFlat(doc)) {
+    doc.setProperty(kFormatsNotFlat, static_cast<qlonglong>(doc.allFormats().size()));
+    return;
+  }
+  if (!giveFlatLayout(doc) || !edit) return;
+  // The flat layout lays out what is asked for: the caret where the edit left it, in view.
+  edit->ensureCursorVisible();
+}
+
+void watchForFlatness(QTextDocument& doc, bool watched) {
+  doc.setProperty(kFlatnessWatched, watched);
+  if (!watched || doc.property(kWatchedForFlatness).toBool()) return;
+  doc.setProperty(kWatchedForFlatness, true);
+  QObject::connect(&doc, &QTextDocument::contentsChange, &doc, [d = &doc](int, int, int) {
+    if (d->property(kFlatnessLookPending).toBool() || !mayBeFlatAgain(*d)) return;
+    d->setProperty(kFlatnessLookPending, true);
+    QMetaObject::invokeMethod(
+        d, [d] { lookForFlatness(*d); }, Qt::QueuedConnection);
+  });
+}
+
 }  // namespace
 
 bool layoutBeingSwapped(const QTextDocument& doc) { return swapping == &doc; }
@@ -156,25 +245,11 @@ void unparkLayout(QTextDocument& doc, std::optional<bool> rightToLeft) {
     return;
   }
   assumeLeftToRight(doc, rightToLeft);
-  if (doc.characterCount() >= LongMemoMoves::kWalkFromChars && FlatTextLayout::isFlat(doc)) {
-    // A long memo of paragraphs only: laid out by paragraph, so that an edit or a move far down
-    // costs its own paragraphs only (see flat_text_layout.h).
-    auto* flat = new FlatTextLayout(&doc);
-    swapLayout(doc, flat);
-    QObject::connect(flat, &FlatTextLayout::flatnessLost, &doc,
-                     [d = &doc, flat = QPointer<FlatTextLayout>(flat)] {
-                       // A table or a frame put in: Qt's layout, lazily from the top, as for any long memo.
-                       if (flat && d->documentLayout() == flat) swapLayout(*d, nullptr);
-                     });
-    for (QObject* up = doc.parent(); up; up = up->parent())
-      if (auto* edit = qobject_cast<QTextEdit*>(up)) {
-        flat->keepSteady(edit);
-        break;
-      }
-    return;
+  if (!giveFlatLayout(doc)) {
+    // Without a layout of its own the document makes Qt's (the editor asks for it at once).
+    swapLayout(doc, nullptr);
+    watchForFlatness(doc, doc.characterCount() >= LongMemoMoves::kWalkFromChars);
   }
-  // Without a layout of its own the document makes Qt's (the editor asks for it at once).
-  swapLayout(doc, nullptr);
 }
 
 bool laidOutByParagraph(const QTextDocument& doc) {

@@ -7,11 +7,13 @@
 //
 // - While a document is read in, its layout is parked (a layout that does nothing): the text
 //   goes in without being laid out piece by piece, and Qt's lazy layout starts once it is in.
-// - A long memo of paragraphs only (no tables, lists, rules or frames: see flat_text_layout.h)
+// - A long memo of paragraphs only (no tables, rules or frames: see flat_text_layout.h)
 //   gets the flat layout in place of Qt's once it is in: every place in it is laid out when
 //   asked for, the rest by estimate and then in short steps, and an edit costs its own
-//   paragraphs. None of the walks and restarts below is needed for it; a table or a list put in
-//   later gives it Qt's layout again, and those apply.
+//   paragraphs. None of the walks and restarts below is needed for it; a table or a frame put
+//   in later gives it Qt's layout again, and those apply, until the memo holds none again (the
+//   table deleted, its paste undone): then it gets the flat layout back. A memo whose editor
+//   wraps its lines at a number of characters keeps Qt's layout, which alone is told it.
 // - A move to the end of the document (Ctrl+End, with or without Shift) walks the layout down
 //   in short steps on the event loop before the caret goes there; the keys typed, the input
 //   method's text and the clicks made into the memo meanwhile wait and follow in order. The

@@ -328,6 +328,47 @@ TEST_F(Twins, EveryParagraphAndCaretPlaceIsWhereQtsLayoutPutsIt) {
   }
 }
 
+// A long memo keeps its lines' width fixed in pixels (narrower or wider than the view) and wraps
+// long words anywhere: laid out, and scrolled across, as Qt's layout does in those forms too.
+TEST_F(Twins, LinesOfAFixedWidthAndWrappedAnywhereAreWhereQtsLayoutPutsThem) {
+  struct Form {
+    int width;
+    QTextOption::WrapMode wrap;
+  };
+  for (const Form form : {Form{250, QTextOption::WrapAtWordBoundaryOrAnywhere},
+                          Form{700, QTextOption::WrapAnywhere}, Form{300, QTextOption::WrapAnywhere}}) {
+    for (const DocumentCase& c : documentCases()) {
+      SCOPED_TRACE(testing::Message() << c.what << " at " << form.width << " wrap " << int(form.wrap));
+      give(c.build);
+      for (QTextEdit* edit : {qt_, flat_}) {
+        edit->setLineWrapColumnOrWidth(form.width);
+        edit->setLineWrapMode(QTextEdit::FixedPixelWidth);
+        edit->setWordWrapMode(form.wrap);
+      }
+      ASSERT_TRUE(QTest::qWaitFor([this] { return layout_->laidOutWhole(); }));
+      QApplication::processEvents();
+      QAbstractTextDocumentLayout* qtLayout = qt_->document()->documentLayout();
+      EXPECT_EQ(layout_->documentSize(), qtLayout->documentSize());
+      QTextBlock q = qt_->document()->begin();
+      for (QTextBlock f = flat_->document()->begin(); f.isValid() && q.isValid(); f = f.next(), q = q.next())
+        ASSERT_EQ(layout_->blockBoundingRect(f), qtLayout->blockBoundingRect(q))
+            << "paragraph " << f.blockNumber();
+      const int length = qt_->document()->characterCount();
+      for (int at = 0; at < length; at += 5) {
+        QTextCursor qc(qt_->document());
+        qc.setPosition(at);
+        QTextCursor fc(flat_->document());
+        fc.setPosition(at);
+        ASSERT_EQ(flat_->cursorRect(fc), qt_->cursorRect(qc)) << "position " << at;
+      }
+      keyToBoth(Qt::Key_End, Qt::ControlModifier);
+      expectSame("Ctrl+End");
+      EXPECT_EQ(flat_->horizontalScrollBar()->maximum(), qt_->horizontalScrollBar()->maximum());
+      EXPECT_EQ(flat_->horizontalScrollBar()->value(), qt_->horizontalScrollBar()->value());
+    }
+  }
+}
+
 // Paragraphs far from the view are measured without lines of their own: their heights are Qt's
 // all the same.
 TEST_F(Twins, ParagraphsFarFromTheViewAreMeasuredAsQtsLayoutMeasuresThem) {
@@ -480,7 +521,7 @@ TEST_F(Twins, ListMarkersArePaintedAsQtsLayoutPaintsThem) {
   }
 }
 
-TEST(FlatTextLayout, DocumentsWithTablesRulesOrFramesAreNotFlatThoseWithListsAre) {
+TEST(FlatTextLayout, DocumentsWithTablesRulesOrFramesAreNotFlatWithListsOrTablesGoneAgainTheyAre) {
   struct Case {
     const char* what;
     std::function<void(QTextCursor&)> add;
@@ -519,6 +560,29 @@ TEST(FlatTextLayout, DocumentsWithTablesRulesOrFramesAreNotFlatThoseWithListsAre
        },
        false},
       {"a frame", [](QTextCursor& c) { c.insertFrame(QTextFrameFormat()); }, false},
+      {"a floating picture",
+       [](QTextCursor& c) {
+         QTextImageFormat image;
+         image.setName(QStringLiteral("picture"));
+         c.insertImage(image, QTextFrameFormat::FloatLeft);
+       },
+       false},
+      // Their formats stay in the document, but nothing of them is laid out.
+      {"a table deleted",
+       [](QTextCursor& c) {
+         const int from = c.position();
+         c.insertTable(2, 2)->cellAt(1, 1).firstCursorPosition().insertText(QStringLiteral("cell"));
+         c.movePosition(QTextCursor::End);
+         c.setPosition(from, QTextCursor::KeepAnchor);
+         c.removeSelectedText();
+       },
+       true},
+      {"a table's paste undone",
+       [](QTextCursor& c) {
+         c.insertHtml(QStringLiteral("<table border=1><tr><td>a</td><td>b</td></tr></table>"));
+         c.document()->undo();
+       },
+       true},
       {"a horizontal rule", [](QTextCursor& c) { c.insertHtml(QStringLiteral("a<hr>b")); }, false},
       {"a page break",
        [](QTextCursor& c) {
