@@ -73,10 +73,10 @@ def row(ours, ref, n, label=None):
     t = med[(ours, n)]
     if (ref, n) in med:
         r = med[(ref, n)]
-        print(f"{ours:12} {n:8} {t:11.1f} {label or ref:24} {r:11.1f} {t / r:6.2f}")
+        print(f"{ours:12} {n:8} {t:11.1f} {label or ref:26} {r:11.1f} {t / r:6.2f}")
     else:
-        print(f"{ours:12} {n:8} {t:11.1f} {'(no FFTW)':24}")
-print(f"{'ours':12} {'n':>8} {'cpu us':>11} {'against':24} {'cpu us':>11} {'ratio':>6}")
+        print(f"{ours:12} {n:8} {t:11.1f} {'(no FFTW)':26}")
+print(f"{'ours':12} {'n':>8} {'cpu us':>11} {'against':26} {'cpu us':>11} {'ratio':>6}")
 sizes = sorted({n for _, n in med})
 for n in sizes:
     row("DoFFT", "FftwInterleaved", n)
