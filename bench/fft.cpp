@@ -6,7 +6,9 @@
 //   prime lengths (the chirp-z path) and at lengths with factors 2, 3 and 5 (the mixed-radix
 //   passes), beside FFTW's split-array plan. Both work in place, so
 //   each iteration on both sides first copies the input back (the same copy on either side).
-//   FFTW's interleaved plan runs at the prime lengths too: it is FFTW's faster layout;
+//   FFTW's interleaved layout is its faster one: fft_ratios.sh also sets the split transform
+//   beside FFTW's interleaved plan in place with the same copy (BM_FftwPairs, the same work)
+//   and out of place (BM_FftwInterleaved, no copy: not the same work);
 // - `fft_czt_pairs`, the same transform in place on the n x 2 matrix of `CZT` ((real,
 //   imaginary) rows), at every length beside FFTW's interleaved plan in place, both copying the
 //   input back first, and out of place (as the built-in transforms a matrix a variable holds)

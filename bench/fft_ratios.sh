@@ -4,7 +4,11 @@
 # for every length, the median processor times (every benchmark runs on one thread, so time
 # the process waited for a core does not count) and their ratio to FFTW in estimate mode:
 #   DoFFT (interleaved, the `FFT` built-in) against FFTW's interleaved plan,
-#   fft_czt (split) against FFTW's split plan and its interleaved one,
+#   fft_czt (split) against FFTW's split plan and, at the lengths that are not powers of two,
+#   FFTW's faster interleaved layout twice: its plan in place with the same copy of the input
+#   back before every transform (`FftwPairs`, the same work: the ratio to go by) and its plan out
+#   of place (`FftwInterleaved`, which copies nothing, so that ratio counts our copy of 16 bytes
+#   a value against us),
 #   fft_czt_pairs (the n x 2 matrix of the `CZT` built-in) in place against FFTW's interleaved
 #   plan in place (both copying the input back first), and out of place against FFTW's
 #   out-of-place plan (neither copying),
@@ -63,27 +67,31 @@ def medians(*paths):
     return {k: statistics.median(v) for k, v in times.items()}
 folder, rounds = sys.argv[1], int(sys.argv[2])
 med = medians(folder + "/all.json")
-def row(ours, ref, n):
+def row(ours, ref, n, label=None):
     if (ours, n) not in med:
         return
     t = med[(ours, n)]
     if (ref, n) in med:
         r = med[(ref, n)]
-        print(f"{ours:12} {n:8} {t:11.1f} {ref:16} {r:11.1f} {t / r:6.2f}")
+        print(f"{ours:12} {n:8} {t:11.1f} {label or ref:26} {r:11.1f} {t / r:6.2f}")
     else:
-        print(f"{ours:12} {n:8} {t:11.1f} {'(no FFTW)':16}")
-print(f"{'ours':12} {'n':>8} {'cpu us':>11} {'against':16} {'cpu us':>11} {'ratio':>6}")
+        print(f"{ours:12} {n:8} {t:11.1f} {'(no FFTW)':26}")
+print(f"{'ours':12} {'n':>8} {'cpu us':>11} {'against':26} {'cpu us':>11} {'ratio':>6}")
 sizes = sorted({n for _, n in med})
 for n in sizes:
     row("DoFFT", "FftwInterleaved", n)
 for n in sizes:
     row("FftCzt", "FftwSplit", n)
     if n & (n - 1):
-        row("FftCzt", "FftwInterleaved", n)
+        row("FftCzt", "FftwPairs", n, "FftwPairs (same copy)")
+        row("FftCzt", "FftwInterleaved", n, "FftwInterleaved (no copy)")
 for n in sizes:
     row("CztPairs", "FftwPairs", n)
     row("CztPairsOut", "FftwInterleaved", n)
 row("CztStatement", "CztPairsOut", 1 << 20)
+print("(FftCzt works in place and copies its input back before every transform: beside FftwPairs,")
+print(" FFTW's interleaved plan in place with the same copy, both do the same work; beside")
+print(" FftwInterleaved, out of place with no copy, our copy counts against us.)")
 print()
 print(f"{'n':>8} {'alone us':>10} {'FFTW us':>10} {'ratio':>6} {'after us':>10} {'FFTW us':>10} {'ratio':>6} {'apart':>6}")
 after = medians(*(f"{folder}/after-{r}.json" for r in range(rounds)))

@@ -13,6 +13,7 @@
 #include <new>
 #include <numbers>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
