@@ -14,47 +14,21 @@
 
 #include "platform/rich_text_file.h"
 #include "platform/rtf.h"
+#include "support/table_description.h"
 #include "support/test_home.h"
 
 namespace pravella {
 namespace {
 
-QTextTable* firstTable(const QTextDocument& doc) {
-  for (QTextFrame* f : doc.rootFrame()->childFrames())
-    if (auto* t = qobject_cast<QTextTable*>(f)) return t;
-  return nullptr;
-}
-
-std::string lengthText(const QTextLength& l) {
-  switch (l.type()) {
-    case QTextLength::VariableLength:
-      return "auto";
-    case QTextLength::PercentageLength:
-      return QString::number(l.rawValue()).toStdString() + "%";
-    case QTextLength::FixedLength:
-      return QString::number(l.rawValue()).toStdString() + "pt";
-  }
-  return "?";
-}
-
-// The first table's width and each column's, as "table 100% | 30% auto 72pt"; a column
-// without a constraint is automatic, as Qt lays it out.
-std::string widthsOf(const QTextDocument& doc) {
-  QTextTable* table = firstTable(doc);
-  if (!table) return "no table";
-  const QTextTableFormat format = table->format();
-  std::string out = "table " + lengthText(format.width()) + " |";
-  const QList<QTextLength> columns = format.columnWidthConstraints();
-  for (int c = 0; c < table->columns(); ++c) out += " " + lengthText(columns.value(c));
-  return out;
-}
+using test::firstTable;
+using test::tableWidths;
 
 std::string steppedWidths(const QByteArray& rtf) {
   QTextDocument doc;
   const std::shared_ptr<rtf::SteppedRead> read = rtf::SteppedRead::parse(rtf);
   while (!read->buildInto(doc, 0)) {
   }
-  return widthsOf(doc);
+  return tableWidths(doc);
 }
 
 // The lines of row properties (\trowd ... \cellx) of written RTF.
@@ -97,7 +71,7 @@ TEST(RtfColumnWidths, KindsOfWidthSurviveASave) {
     SCOPED_TRACE(c.name);
     QTextDocument original;
     original.setHtml(QString::fromUtf8(c.html));
-    ASSERT_EQ(widthsOf(original), c.widths);
+    ASSERT_EQ(tableWidths(original), c.widths);
 
     const QByteArray rtf = rtf::write(original, rtf::AttachmentMode::Separate).rtf;
     // Every cell of every row still has its \cellx, the edges rising, for readers that know
@@ -109,7 +83,7 @@ TEST(RtfColumnWidths, KindsOfWidthSurviveASave) {
 
     QTextDocument back;
     ASSERT_TRUE(rtf::read(rtf, back).ok);
-    EXPECT_EQ(widthsOf(back), c.widths) << rtf.toStdString();
+    EXPECT_EQ(tableWidths(back), c.widths) << rtf.toStdString();
     EXPECT_EQ(steppedWidths(rtf), c.widths);
     EXPECT_EQ(plainTextOf(back), plainTextOf(original));
     // A second save writes the same rows.
@@ -129,7 +103,7 @@ TEST(RtfColumnWidths, KindsOfWidthSurviveTheMemoFiles) {
       ASSERT_TRUE((path.endsWith(".rtf") ? writeRtfFile(path, original) : writeRtfdFile(path, original)).ok);
       QTextDocument fromDisk;
       ASSERT_TRUE(readRichTextFile(path, fromDisk));
-      EXPECT_EQ(widthsOf(fromDisk), c.widths);
+      EXPECT_EQ(tableWidths(fromDisk), c.widths);
     }
   }
 }
@@ -161,14 +135,14 @@ TEST(RtfColumnWidths, WidthsOfOtherProgramsAreRead) {
         QByteArray("{\\rtf1\\ansi ") + c.row + "\\pard\\intbl a\\cell b\\cell\\row\\pard after}";
     QTextDocument doc;
     ASSERT_TRUE(rtf::read(rtf, doc).ok);
-    EXPECT_EQ(widthsOf(doc), c.widths);
+    EXPECT_EQ(tableWidths(doc), c.widths);
     EXPECT_EQ(steppedWidths(rtf), c.widths);
     // Row properties at the end of the row are taken as well.
     const QByteArray atTheEnd =
         QByteArray("{\\rtf1\\ansi \\pard\\intbl a\\cell b\\cell ") + c.row + "\\row\\pard after}";
     QTextDocument late;
     ASSERT_TRUE(rtf::read(atTheEnd, late).ok);
-    EXPECT_EQ(widthsOf(late), c.widths);
+    EXPECT_EQ(tableWidths(late), c.widths);
   }
 }
 

@@ -16,35 +16,15 @@
 
 #include "platform/rich_text_file.h"
 #include "platform/rtf.h"
+#include "support/table_description.h"
 #include "support/test_home.h"
 
 namespace pravella {
 namespace {
 
+using pravella::test::tableShape;
+
 const QString kTests = QStringLiteral(PRAVELLA_TEST_DATA_DIR);
-
-QTextTable* firstTable(const QTextDocument& doc) {
-  for (QTextFrame* f : doc.rootFrame()->childFrames())
-    if (auto* t = qobject_cast<QTextTable*>(f)) return t;
-  return nullptr;
-}
-
-// Each place of the table: the cell that covers it as "row,column rows x columns: text".
-std::string tableShape(const QTextDocument& doc) {
-  QTextTable* table = firstTable(doc);
-  if (!table) return "no table";
-  std::string out = std::to_string(table->rows()) + "x" + std::to_string(table->columns()) + "\n";
-  for (int r = 0; r < table->rows(); ++r)
-    for (int c = 0; c < table->columns(); ++c) {
-      const QTextTableCell cell = table->cellAt(r, c);
-      QTextCursor text = cell.firstCursorPosition();
-      text.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
-      out += std::to_string(cell.row()) + "," + std::to_string(cell.column()) + " " +
-             std::to_string(cell.rowSpan()) + "x" + std::to_string(cell.columnSpan()) + ": " +
-             text.selectedText().replace(QChar::ParagraphSeparator, u'/').toStdString() + "\n";
-    }
-  return out;
-}
 
 // What the stepped reader (large memos) builds of the same file.
 std::string steppedShape(const QByteArray& rtf) {

@@ -15,6 +15,7 @@
 
 #include "platform/rich_text_file.h"
 #include "platform/rtf.h"
+#include "support/table_description.h"
 #include "support/test_home.h"
 
 namespace {
@@ -27,11 +28,7 @@ QTextList* listOf(const QTextDocument& doc, const QString& text) {
   return c.isNull() ? nullptr : c.block().textList();
 }
 
-QTextTable* firstTable(const QTextDocument& doc) {
-  for (QTextFrame* f : doc.rootFrame()->childFrames())
-    if (auto* t = qobject_cast<QTextTable*>(f)) return t;
-  return nullptr;
-}
+using pravella::test::firstTable;
 
 QString cellText(QTextTable* table, int row, int column) {
   const QTextTableCell cell = table->cellAt(row, column);

@@ -7,29 +7,12 @@
 #include <QTextTable>
 
 #include "diary/ui/day_documents_fixture.h"
+#include "support/table_description.h"
 
 namespace {
 
 using namespace day_documents_test;
-
-// Each place of the memo's first table: the cell covering it as "row,column rows x columns: text".
-std::string tableShape(const QTextDocument* doc) {
-  QTextTable* table = nullptr;
-  for (QTextFrame* f : doc->rootFrame()->childFrames())
-    if ((table = qobject_cast<QTextTable*>(f))) break;
-  if (!table) return "no table";
-  std::string out;
-  for (int r = 0; r < table->rows(); ++r)
-    for (int c = 0; c < table->columns(); ++c) {
-      const QTextTableCell cell = table->cellAt(r, c);
-      QTextCursor text = cell.firstCursorPosition();
-      text.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
-      out += std::to_string(cell.row()) + "," + std::to_string(cell.column()) + " " +
-             std::to_string(cell.rowSpan()) + "x" + std::to_string(cell.columnSpan()) + ": " +
-             text.selectedText().toStdString() + "\n";
-    }
-  return out;
-}
+using pravella::test::tableShape;
 
 class PastedTableSpans : public DayDocuments {};
 
@@ -55,20 +38,20 @@ TEST_F(PastedTableSpans, MergedCellsSurviveCtrlSAndOpeningAgain) {
   QTest::keyClick(memo(), Qt::Key_Return);
   QTest::keyClick(memo(), Qt::Key_V, Qt::ControlModifier);
   const std::string expected =
-      "0,0 1x2: HSPAN\n0,0 1x2: HSPAN\n0,2 2x1: VSPAN\n"
+      "3x3\n0,0 1x2: HSPAN\n0,0 1x2: HSPAN\n0,2 2x1: VSPAN\n"
       "1,0 1x1: x1\n1,1 1x1: x2\n0,2 2x1: VSPAN\n"
       "2,0 1x1: y1\n2,1 1x1: y2\n2,2 1x1: y3\n";
-  ASSERT_EQ(tableShape(memo()->document()), expected);
+  ASSERT_EQ(tableShape(*memo()->document()), expected);
 
   QTest::keyClick(memo(), Qt::Key_S, Qt::ControlModifier);
   QTextDocument saved;
   ASSERT_TRUE(pravella::readRichTextFile(day() + "/table.rtfd", saved));
-  EXPECT_EQ(tableShape(&saved), expected);
+  EXPECT_EQ(tableShape(saved), expected);
 
   ASSERT_TRUE(open("other.rtfd"));
   ASSERT_EQ(memo()->toPlainText(), "other");
   ASSERT_TRUE(open("table.rtfd"));
-  EXPECT_EQ(tableShape(memo()->document()), expected);
+  EXPECT_EQ(tableShape(*memo()->document()), expected);
 }
 
 }  // namespace

@@ -8,34 +8,18 @@
 #include <QTextTable>
 
 #include "diary/ui/day_documents_fixture.h"
+#include "support/table_description.h"
 
 namespace {
 
 using namespace day_documents_test;
 
-std::string lengthText(const QTextLength& l) {
-  switch (l.type()) {
-    case QTextLength::VariableLength:
-      return "auto";
-    case QTextLength::PercentageLength:
-      return QString::number(l.rawValue()).toStdString() + "%";
-    case QTextLength::FixedLength:
-      return QString::number(l.rawValue()).toStdString() + "pt";
-  }
-  return "?";
-}
-
 // The memo's first table: its width, each column's, and the span of its first cell.
 std::string tableWidths(const QTextDocument* doc) {
-  QTextTable* table = nullptr;
-  for (QTextFrame* f : doc->rootFrame()->childFrames())
-    if ((table = qobject_cast<QTextTable*>(f))) break;
+  QTextTable* table = pravella::test::firstTable(*doc);
   if (!table) return "no table";
-  const QTextTableFormat format = table->format();
-  std::string out = "table " + lengthText(format.width()) + " |";
-  const QList<QTextLength> columns = format.columnWidthConstraints();
-  for (int c = 0; c < table->columns(); ++c) out += " " + lengthText(columns.value(c));
-  return out + " | first cell spans " + std::to_string(table->cellAt(0, 0).columnSpan());
+  return pravella::test::tableWidths(*doc) + " | first cell spans " +
+         std::to_string(table->cellAt(0, 0).columnSpan());
 }
 
 class PastedTableWidths : public DayDocuments {
