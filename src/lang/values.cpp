@@ -243,17 +243,28 @@ std::atomic<const void*> mainWindowRef{nullptr};
 
 namespace {
 
-std::unique_ptr<double[]> scratchA, scratchB, scratchC;
+// On a cache line: the Fourier transforms and the products work in these, and take a slower
+// path for arrays off a 32-byte boundary (where the allocator's own header leaves them).
+constexpr std::align_val_t kScratchAlignment{64};
+
+struct ScratchDelete {
+  void operator()(double* p) const noexcept { ::operator delete[](p, kScratchAlignment); }
+};
+using Scratch = std::unique_ptr<double[], ScratchDelete>;
+
+Scratch scratchA, scratchB, scratchC;
 bool tablesReady = false;
+
+Scratch newScratch(std::size_t n) { return Scratch(new (kScratchAlignment, std::nothrow) double[n]); }
 
 }  // namespace
 
 int vkAllocScratchBuffers(int tnumber) {
   if (tnumber < 1) return 0;
   const auto n = static_cast<std::size_t>(tnumber);
-  std::unique_ptr<double[]> a(new (std::nothrow) double[n]);
-  std::unique_ptr<double[]> b(new (std::nothrow) double[n]);
-  std::unique_ptr<double[]> c(new (std::nothrow) double[n]);
+  Scratch a = newScratch(n);
+  Scratch b = newScratch(n);
+  Scratch c = newScratch(n);
   if (!a || !b || !c) return 0;
   scratchA = std::move(a);
   scratchB = std::move(b);
