@@ -734,7 +734,7 @@ bool Calcndar::saveWithSymbolicLink(const QString& path) {
   // A plain RTF document is written as one only where it cannot become a package (saveDocument).
   const QTextDocument& text = *window_->documentView()->document();
   const pravella::WriteResult written = pravella::fileExtension(fileNameOf(target)) == QLatin1String("rtf")
-                                            ? pravella::writeRtfFile(target, text)
+                                            ? pravella::writeWholeRtfFile(target, text)
                                             : pravella::writeRtfdFile(target, text);
   if (!written) {
     lastWriteError_ = written.error;

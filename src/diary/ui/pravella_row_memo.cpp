@@ -336,7 +336,7 @@ pravella::WriteResult Pravella::writeRowMemo(const QString& path) {
       target->endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive) && !QFileInfo(*target).isDir();
   const QTextDocument& doc = *drawer_->subTextView()->document();
   const pravella::WriteResult written =
-      singleFile ? pravella::writeRtfFile(*target, doc) : pravella::writeRtfdFile(*target, doc);
+      singleFile ? pravella::writeWholeRtfFile(*target, doc) : pravella::writeRtfdFile(*target, doc);
   if (!written)
     showErrMessageToConsole(
         QStringLiteral("Can not save %1: %2\n").arg(*target, written.error).toStdString());

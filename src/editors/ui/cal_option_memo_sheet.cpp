@@ -432,7 +432,7 @@ pravella::WriteResult CalOption::writeSheetText(const QString& target, SheetForm
     case SheetFormat::Plain:
       return pravella::writeFileAtomically(target, text.toPlainText().toUtf8());
     case SheetFormat::RtfFile:
-      return pravella::writeRtfFile(target, text);
+      return pravella::writeWholeRtfFile(target, text);
     case SheetFormat::Rtfd:
       break;
   }
