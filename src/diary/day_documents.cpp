@@ -15,6 +15,7 @@
 #include "platform/cformat.h"
 #include "platform/entry_move.h"
 #include "platform/paths.h"
+#include "platform/rtf.h"
 
 namespace pravella {
 
@@ -136,10 +137,29 @@ QString packageForEditOfPlainRtf(const QString& rtf) {
                           packageNameFromField(name, withoutExtension(name)));
 }
 
+QString packageForEdit(const QString& path, const QTextDocument& doc) {
+  const QFileInfo info(path);
+  if (info.isDir() || fileExtension(info.fileName()).toLower() != QLatin1String("rtf")) return {};
+  if (rtf::wholeInPlainRtf(doc)) return {};
+  return packageForEditOfPlainRtf(path);
+}
+
 QString savedBesideItsNamesPackage(const QString& package, const QString& rtf) {
   const QString other = withoutExtension(QFileInfo(rtf).fileName()) + QStringLiteral(".rtfd");
   return QStringLiteral("Saved as \"%1\" (\"%2\" is another document)")
       .arg(documentDisplayName(QFileInfo(package).fileName()), documentDisplayName(other));
+}
+
+QString savedAsPackageOfPlainRtf(const QString& package, const QString& rtf) {
+  QString message =
+      QStringLiteral("Saved as \"%1\"").arg(documentDisplayName(QFileInfo(package).fileName()));
+  const QFileInfo plain(rtf);
+  if (plain.exists() || plain.isSymLink())
+    message += QStringLiteral(": \"%1\" cannot hold its attached file and stays as it was before the edit.")
+                   .arg(plain.fileName());
+  else
+    message += QLatin1Char('.');
+  return message;
 }
 
 std::optional<QString> resolveSymbolicLink(const QString& path, int maxHops) {

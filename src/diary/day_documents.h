@@ -8,6 +8,8 @@
 #include <QString>
 #include <optional>
 
+class QTextDocument;
+
 namespace pravella {
 
 // What the file manager calls the extension: the text after the last full stop, when that stop
@@ -58,9 +60,16 @@ QString freeDocumentPath(const QString& path);
 // that is another document, the first free "x_N.rtfd". A name with no room for the package's
 // extension loses characters at the end of its stem.
 QString packageForEditOfPlainRtf(const QString& rtf);
+// Where the edit `doc` of the document at `path` goes instead of `path`: the package above when
+// `path` is a plain RTF file that cannot hold `doc` whole; empty when `path` takes it as it is.
+QString packageForEdit(const QString& path, const QTextDocument& doc);
 // Where the edit of the plain RTF document `rtf` went when the package of its own name is
 // another document: "Saved as "x_1" ("x" is another document)", as the status line begins it.
 QString savedBesideItsNamesPackage(const QString& package, const QString& rtf);
+// Where the edit of the plain RTF document `rtf` went when its package is no other document's:
+// "Saved as "x": "x.rtf" cannot hold its attached file and stays as it was before the edit.", or
+// only "Saved as "x"." when the plain file is gone.
+QString savedAsPackageOfPlainRtf(const QString& package, const QString& rtf);
 
 // Where a symbolic link finally leads: relative targets are taken against the folder of the
 // link that holds them, and a chain of links is followed for at most `maxHops` links. A path

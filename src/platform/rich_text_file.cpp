@@ -222,6 +222,14 @@ WriteResult writeRtfFile(const QString& path, const QTextDocument& doc, const st
   return written;
 }
 
+WriteResult writeWholeRtfFile(const QString& path, const QTextDocument& doc) {
+  if (!rtf::wholeInPlainRtf(doc))
+    return {false, QStringLiteral("%1 is a plain RTF document, which cannot hold an attached file that is no "
+                                  "picture; nothing was written. Save the text as a package (.rtfd).")
+                       .arg(QFileInfo(path).fileName())};
+  return writeRtfFile(path, doc);
+}
+
 bool isRtfdPackageName(const QString& path) { return QFileInfo(path).suffix() == QLatin1String("rtfd"); }
 
 QString plainTextOf(const QTextDocument& doc) { return withLineFeeds(doc.toRawText()); }

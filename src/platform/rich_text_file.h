@@ -57,6 +57,10 @@ WriteResult writeRtfdFile(const QString& path, const QTextDocument& doc, const s
 
 // Writes `doc` as a single RTF file, pictures embedded; `stopped` as above.
 WriteResult writeRtfFile(const QString& path, const QTextDocument& doc, const std::function<bool()>& stopped = {});
+// writeRtfFile for a user's edit: an attached file that is no picture has no place in a plain
+// .rtf, and the write fails saying so rather than drop it, with nothing written. The views send
+// such an edit to a package first (packageForEdit, diary/day_documents.h).
+WriteResult writeWholeRtfFile(const QString& path, const QTextDocument& doc);
 
 // The plain text of a rich text document, paragraphs separated by "\n"; attachments stay as
 // U+FFFC. *ok (when given) says whether the file read as rich text.

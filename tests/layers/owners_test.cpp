@@ -111,6 +111,11 @@ TEST(Owners, WriteAndRemovalRulesCatchTheirCallsOnly) {
   const Case cases[] = {
       {"document-write", "ok = writeRtfdFile(path, doc, &why);", true},
       {"document-write", "pravella::writeRtfFile(path, doc);", true},
+      {"document-write", "return pravella::writeWholeRtfFile(target, text);", true},
+      {"plain-rtf-write", "pravella::writeRtfFile(path, doc);", true},
+      {"plain-rtf-write", "writeRtfFile (path, doc, stopWhenCalledOff(progress));", true},
+      {"plain-rtf-write", "return pravella::writeWholeRtfFile(target, text);", false},
+      {"plain-rtf-write", "ok = writeRtfdFile(path, doc);", false},
       {"document-write", "return manual::saveDocument(path, page);", true},
       {"document-write", "saveDocumentGuarded(this, path, writer);", false},
       {"document-write", "const auto doc = readRtfdFile(path);", false},

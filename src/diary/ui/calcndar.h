@@ -326,6 +326,10 @@ class Calcndar : public QObject, public DiaryFileTableDelegate {
   // file as the view read it goes to the Trash (`asShown`); changed since, it stays. The
   // status line says where the edit went.
   void plainRtfSupersededBy(const QString& rtf, const QString& package, bool asShown);
+  // The edit of the plain RTF document `rtf` went to `package`, the plain file being unable to
+  // hold it: the plain file gives way as above when the package of its own name is another
+  // document; else it stays, and the status line says so.
+  void plainRtfEditSavedAs(const QString& rtf, const QString& package, bool asShown);
   // The open panel of the link commands: the chosen path, or empty when cancelled.
   using OpenPanel = std::function<QString(const QString& title, const QString& folder, bool folders)>;
   void setOpenPanel(OpenPanel panel) { openPanel_ = std::move(panel); }

@@ -734,7 +734,7 @@ bool Calcndar::saveWithSymbolicLink(const QString& path) {
   // A plain RTF document is written as one only where it cannot become a package (saveDocument).
   const QTextDocument& text = *window_->documentView()->document();
   const pravella::WriteResult written = pravella::fileExtension(fileNameOf(target)) == QLatin1String("rtf")
-                                            ? pravella::writeRtfFile(target, text)
+                                            ? pravella::writeWholeRtfFile(target, text)
                                             : pravella::writeRtfdFile(target, text);
   if (!written) {
     lastWriteError_ = written.error;
@@ -808,10 +808,16 @@ bool Calcndar::saveDocument(bool withPanel) {
       target = beside + pravella::packageNameFromField(shown, name);
       const bool ownName = name == pravella::withoutExtension(shown);
       // A document of the longest name has no room for the package's "d": its package would
-      // be another document of a shortened name beside the old one. It keeps its name and is
-      // written back in place, as the other views write a plain RTF document.
+      // be another document of a shortened name beside the old one. What a plain RTF holds
+      // whole goes back into it in place; an attached file it would lose makes the package of
+      // the name cut short, as the memo sheet's save makes it, and the plain file stays.
       if (ownName && fileNameOf(target) != name + QStringLiteral(".rtfd")) {
-        target = nowDisplayedDocument_;
+        if (pravella::rtf::wholeInPlainRtf(*memo->document())) {
+          target = nowDisplayedDocument_;
+        } else {
+          target = pravella::packageForEditOfPlainRtf(nowDisplayedDocument_);
+          supersededRtf = nowDisplayedDocument_;
+        }
       } else if (ownName && entryExists(target)) {
         // The package of its name is another document. A package of a free name would leave
         // this one in the list (and first of the day) unedited: what a plain RTF holds whole
@@ -838,7 +844,7 @@ bool Calcndar::saveDocument(bool withPanel) {
     if (saved.outcome == pravella::SaveOutcome::KeptDisk) return true;
     nowDisplayedDocument_ = saved.path;
     if (!supersededRtf.isEmpty() && saved.outcome == pravella::SaveOutcome::Written)
-      plainRtfSupersededBy(supersededRtf, saved.path, rtfAsShown);
+      plainRtfEditSavedAs(supersededRtf, saved.path, rtfAsShown);
     return finishSave(saved.path, false);
   }
 
@@ -885,6 +891,17 @@ bool Calcndar::saveDocument(bool withPanel) {
   nowDisplayedDocument_ = QFileInfo(chosen).absolutePath() + QLatin1Char('/') + fileNameOf(chosen);
   finishSave(nowDisplayedDocument_, true);
   return true;
+}
+
+void Calcndar::plainRtfEditSavedAs(const QString& rtf, const QString& package, bool asShown) {
+  const QString own = pravella::withoutExtension(rtf) + QStringLiteral(".rtfd");
+  // The package of its name is another document: the plain file, left in the day unedited,
+  // would pass for this one.
+  if (package != own && entryExists(own)) {
+    plainRtfSupersededBy(rtf, package, asShown);
+    return;
+  }
+  window_->statusBar()->showMessage(pravella::savedAsPackageOfPlainRtf(package, rtf));
 }
 
 void Calcndar::plainRtfSupersededBy(const QString& rtf, const QString& package, bool asShown) {

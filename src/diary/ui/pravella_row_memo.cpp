@@ -303,9 +303,21 @@ bool Pravella::saveDocAction() {
 }
 
 bool Pravella::saveWithSymbolicLink(const QString& path) {
+  // Written into a plain RTF file, an attached file that is no picture would be lost: the edit
+  // goes to a package, as the memo's and the memo sheet's saves make one.
+  const QString package = pravella::packageForEdit(path, *drawer_->subTextView()->document());
+  // The plain file as the view read it gives way to the package (plainRtfEditSavedAs).
+  const bool rtfAsShown = !package.isEmpty() && !rowSlot_->gone() && !rowSlot_->changedOnDisk();
   const pravella::DocumentSave saved = pravella::saveDocumentGuarded(
-      *rowSlot_, path, [this](const QString& target) { return writeRowMemo(target); }, window_);
+      *rowSlot_, package.isEmpty() ? path : package,
+      [this](const QString& target) { return writeRowMemo(target); }, window_);
   saveDeclined_ = saved.outcome == pravella::SaveOutcome::Declined;
+  if (!package.isEmpty() && saved.outcome == pravella::SaveOutcome::Written) {
+    // `path` may be the shown path itself, which now becomes the package's.
+    const QString rtf = path;
+    nowDisplayedDocPath_ = saved.path;
+    calcndar_->plainRtfEditSavedAs(rtf, saved.path, rtfAsShown);
+  }
   // Either way the view holds nothing unsaved any more (a document another program took away:
   // its text is in the recovery folder).
   if (saved.secured()) drawer_->durtyButton()->setChecked(false);
@@ -324,7 +336,7 @@ pravella::WriteResult Pravella::writeRowMemo(const QString& path) {
       target->endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive) && !QFileInfo(*target).isDir();
   const QTextDocument& doc = *drawer_->subTextView()->document();
   const pravella::WriteResult written =
-      singleFile ? pravella::writeRtfFile(*target, doc) : pravella::writeRtfdFile(*target, doc);
+      singleFile ? pravella::writeWholeRtfFile(*target, doc) : pravella::writeRtfdFile(*target, doc);
   if (!written)
     showErrMessageToConsole(
         QStringLiteral("Can not save %1: %2\n").arg(*target, written.error).toStdString());

@@ -346,11 +346,8 @@ bool CalOption::saveDocAction() {
 }
 
 QString CalOption::packageForEdit(const QString& path) const {
-  if (nowMemoPath().isEmpty() || QFileInfo(path).isDir() ||
-      pravella::fileExtension(QFileInfo(path).fileName()).toLower() != QLatin1String("rtf"))
-    return {};
-  if (pravella::rtf::wholeInPlainRtf(*memoField()->document())) return {};
-  return pravella::packageForEditOfPlainRtf(path);
+  if (nowMemoPath().isEmpty()) return {};
+  return pravella::packageForEdit(path, *memoField()->document());
 }
 
 void CalOption::editSavedAsPackage(const QString& rtf, bool rtfAsShown) {
@@ -360,23 +357,10 @@ void CalOption::editSavedAsPackage(const QString& rtf, bool rtfAsShown) {
   rireki_.add(package);
   setFileNameToTitle(package);
   adjustRireki();
-  const QString ownPackage = pravella::withoutExtension(rtf) + QStringLiteral(".rtfd");
-  const QFileInfo own(ownPackage);
-  // The package of its name is another document: the plain file, left in the day unedited,
-  // would pass for this one.
-  if (package != ownPackage && (own.exists() || own.isSymLink()) && calendar_) {
-    calendar_->plainRtfSupersededBy(rtf, package, rtfAsShown);
-    return;
-  }
-  QString message =
-      QStringLiteral("Saved as \"%1\"").arg(pravella::documentDisplayName(QFileInfo(package).fileName()));
-  const QFileInfo plain(rtf);
-  if (plain.exists() || plain.isSymLink())
-    message += QStringLiteral(": \"%1\" cannot hold its attached file and stays as it was before the edit.")
-                   .arg(plain.fileName());
+  if (calendar_)
+    calendar_->plainRtfEditSavedAs(rtf, package, rtfAsShown);
   else
-    message += QLatin1Char('.');
-  window_->statusBar()->showMessage(message);
+    window_->statusBar()->showMessage(pravella::savedAsPackageOfPlainRtf(package, rtf));
 }
 
 bool CalOption::saveWithSymbolicLink(const QString& path) {
@@ -448,7 +432,7 @@ pravella::WriteResult CalOption::writeSheetText(const QString& target, SheetForm
     case SheetFormat::Plain:
       return pravella::writeFileAtomically(target, text.toPlainText().toUtf8());
     case SheetFormat::RtfFile:
-      return pravella::writeRtfFile(target, text);
+      return pravella::writeWholeRtfFile(target, text);
     case SheetFormat::Rtfd:
       break;
   }

@@ -967,7 +967,7 @@ void mainTextView::finishRun(MemoInsertion& root) {
   }
   const bool plainRtf = target.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive);
   const pravella::WriteResult written =
-      plainRtf ? pravella::writeRtfFile(target, *copy.doc) : pravella::writeRtfdFile(target, *copy.doc);
+      plainRtf ? pravella::writeWholeRtfFile(target, *copy.doc) : pravella::writeRtfdFile(target, *copy.doc);
   if (!written) {
     showErrMessageToConsole((written.error + QLatin1Char('\n')).toStdString());
     showAlert(QStringLiteral("Can't save the result !"),

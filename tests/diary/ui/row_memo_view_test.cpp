@@ -1,9 +1,11 @@
-// The month list's row memo view as a memo view: links, runs and the indent keys.
+// The month list's row memo view as a memo view: links, runs, the indent keys and its save.
 
 #include "day_documents_fixture.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QTextBlock>
 
 #include "diary/diary_globals.h"
@@ -13,6 +15,7 @@
 #include "lang/builtins/startup.h"
 #include "lang/run_state.h"
 #include "platform/notification_center.h"
+#include "platform/rtf.h"
 
 namespace {
 
@@ -69,6 +72,58 @@ TEST_F(RowMemoView, ALinkNamedInTheShownDocumentsDayOpensThereWithoutASound) {
   EXPECT_FALSE(sounds.contains("Tink"));
   EXPECT_EQ(calendar->history().paths().last(), day(5) + "/Plan.rtfd");  // read after the opening
   EXPECT_EQ(rowView()->textCursor().position(), 10);
+}
+
+// A plain RTF document shown in the row view takes an attached file that is no picture: written
+// into the plain file it would be lost, so the edit goes to the package of its name, as the
+// memo's save makes one, and the view goes on with the package.
+TEST_F(RowMemoView, AnAttachedFileThatIsNoPictureMakesThePlainDocumentsEditAPackage) {
+  {
+    QTextDocument plain;
+    plain.setPlainText("from rtf");
+    QDir().mkpath(day(5));
+    ASSERT_TRUE(pravella::writeRtfFile(day(5) + "/x.rtf", plain).ok);
+    QTextDocument withFile;
+    QTextCursor cursor(&withFile);
+    cursor.insertText("clip ");
+    pravella::rtf::insertAttachment(cursor, "notes.txt", "not a picture");
+    QDir().mkpath(day());
+    ASSERT_TRUE(pravella::writeRtfdFile(day() + "/z.rtfd", withFile).ok);
+  }
+  const QByteArray plainBytes = [&] {
+    QFile f(day(5) + "/x.rtf");
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  open(day(5) + "/x.rtf");
+  clickRow(0);
+  ASSERT_EQ(calendar->nowDisplayedDocument(), day() + "/z.rtfd");
+  memo()->setFocus();
+  QTest::keyClick(memo(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(memo(), Qt::Key_C, Qt::ControlModifier);
+  rowView()->setFocus();
+  QTest::keyClick(rowView(), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(rowView(), Qt::Key_V, Qt::ControlModifier);
+  ASSERT_TRUE(list->drawer()->durtyButton()->isChecked());
+  auto* save = list->drawer()->findChild<QPushButton*>("saveDocAction");
+  ASSERT_NE(save, nullptr);
+  QTest::mouseClick(save, Qt::LeftButton);
+
+  EXPECT_FALSE(list->drawer()->durtyButton()->isChecked());
+  const QString package = day(5) + "/x.rtfd";
+  EXPECT_EQ(s(list->nowDisplayedDocPath()), s(package));
+  EXPECT_EQ(textOf(package), QString("from rtfclip ") + QChar(0xFFFC));
+  QFile attached(package + "/notes.txt");
+  ASSERT_TRUE(attached.open(QIODevice::ReadOnly));
+  EXPECT_EQ(attached.readAll(), "not a picture");
+  QFile plain(day(5) + "/x.rtf");
+  ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
+  EXPECT_EQ(plain.readAll(), plainBytes);
+  EXPECT_EQ(s(window->statusBar()->currentMessage()),
+            "Saved as \"x\": \"x.rtf\" cannot hold its attached file and stays as it was before the edit.");
+  // The next edit goes to the package too.
+  QTest::keyClicks(rowView(), " more");
+  QTest::mouseClick(save, Qt::LeftButton);
+  EXPECT_EQ(textOf(package), QString("from rtfclip ") + QChar(0xFFFC) + " more");
 }
 
 TEST_F(RowMemoView, EnterRunsTheCodeIntoTheRowView) {

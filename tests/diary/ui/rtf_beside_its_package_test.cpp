@@ -232,6 +232,47 @@ TEST_F(RtfBesideItsPackage, APlainFileChangedOnDiskIsNotPutAside) {
             "Saved as \"x_1\" (\"x\" is another document); \"x.rtf\" was changed by another program and stays.");
 }
 
+// A plain RTF document of the longest name has no room for its package's "d". An edit it holds
+// whole goes back into it (UnreadDocuments); one with an attached file that is no picture goes to
+// the package of the name cut short, as the memo sheet saves it, and the plain file stays.
+TEST_F(PlainRtfDay, TheLongestNameKeepsAnAttachedFileInAPackageOfItsNameCutShort) {
+  const QString plain = QString(251, 'l') + ".rtf";
+  const QString package = QString(250, 'l') + ".rtfd";
+  ASSERT_TRUE(QFile::rename(day() + "/x.rtf", day() + "/" + plain));
+  const QByteArray plainBytes = bytesOf(day() + "/" + plain);
+  {
+    QTextDocument withFile;
+    QTextCursor cursor(&withFile);
+    cursor.insertText("clip ");
+    pravella::rtf::insertAttachment(cursor, "notes.txt", "not a picture");
+    ASSERT_TRUE(pravella::writeRtfdFile(day() + "/z.rtfd", withFile).ok);
+  }
+  start();
+  openRow("z.rtfd");
+  QTest::keyClick(memo(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(memo(), Qt::Key_C, Qt::ControlModifier);
+  openRow(plain);
+  QTest::keyClick(memo(), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(memo(), Qt::Key_V, Qt::ControlModifier);
+  saveByKey();
+
+  EXPECT_FALSE(window->isWindowModified());
+  EXPECT_TRUE(alerts.isEmpty()) << s(alerts.join(", "));
+  EXPECT_EQ(s(calendar->nowDisplayedDocument()), s(day() + "/" + package));
+  EXPECT_EQ(textOf(day() + "/" + package), QString("from rtfclip ") + QChar(0xFFFC));
+  EXPECT_EQ(bytesOf(day() + "/" + package + "/notes.txt"), "not a picture");
+  EXPECT_EQ(bytesOf(day() + "/" + plain), plainBytes);
+  EXPECT_EQ(entriesOf(day()), QStringList({package, plain, "z.rtfd"}));
+  EXPECT_EQ(s(window->statusBar()->currentMessage()),
+            s("Saved as \"" + QString(250, 'l') + "\": \"" + plain +
+              "\" cannot hold its attached file and stays as it was before the edit."));
+  // The memo goes on with its package: the next edit goes there too.
+  type(" more");
+  saveByKey();
+  EXPECT_EQ(textOf(day() + "/" + package), QString("from rtfclip ") + QChar(0xFFFC) + " more");
+  EXPECT_EQ(entriesOf(day()), QStringList({package, plain, "z.rtfd"}));
+}
+
 // The memo sheet's save of a plain RTF document holding an attached file that is no picture: the
 // plain file cannot hold it, so the edit becomes a package as the memo's save makes one (that of
 // its name, or one of a free name when that is another document). Nothing of it is lost, and

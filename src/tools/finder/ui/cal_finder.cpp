@@ -233,7 +233,7 @@ void CalFinder::letGoOfTrashedDocument() {
   const pravella::TrashedDocumentEdits edits = pravella::keepEditsOfTrashedDocument(
       finderTextView_, gone, durtySwitch_ && durtySwitch_->isChecked(), [this](const QString& path) {
         const QTextDocument& doc = *finderTextView_->document();
-        return path.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive) ? pravella::writeRtfFile(path, doc)
+        return path.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive) ? pravella::writeWholeRtfFile(path, doc)
                                                                          : pravella::writeRtfdFile(path, doc);
       });
   if (edits.kept) return clearTextView();

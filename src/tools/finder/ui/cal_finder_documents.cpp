@@ -143,7 +143,7 @@ bool CalFinder::writeShown(const QString& path, bool rtf) {
       *textSlot_, path,
       [this, rtf](const QString& target) {
         const QTextDocument& doc = *finderTextView_->document();
-        return rtf ? pravella::writeRtfFile(target, doc) : pravella::writeRtfdFile(target, doc);
+        return rtf ? pravella::writeWholeRtfFile(target, doc) : pravella::writeRtfdFile(target, doc);
       },
       host_.mainWindow);
   // Kept unsaved by the user's answer: no alert is due.

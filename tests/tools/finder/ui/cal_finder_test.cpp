@@ -30,6 +30,7 @@
 #include "lang/builtins/startup.h"
 #include "platform/notification_center.h"
 #include "platform/rich_text_file.h"
+#include "platform/rtf.h"
 #include "platform/text_encoding.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/sound_player.h"
@@ -450,6 +451,40 @@ TEST_F(FinderSheet, AFailedWriteSaysSoAndKeepsTheEdits) {
     ASSERT_TRUE(QFile::setPermissions(
         home() + "/locked", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
   }
+}
+
+// A plain RTF document has no place for an attached file that is no picture: its save refuses
+// such an edit rather than write the text without the file, and the edit stays to be kept.
+TEST_F(FinderSheet, APlainRtfDocumentIsNotWrittenWithoutItsAttachedFile) {
+  QTextDocument plain;
+  plain.setPlainText("old");
+  ASSERT_TRUE(pravella::writeRtfFile(home() + "/memo.rtf", plain));
+  const QByteArray plainBytes = readFile(home() + "/memo.rtf");
+  QTextDocument withFile;
+  QTextCursor cursor(&withFile);
+  cursor.insertText("clip ");
+  pravella::rtf::insertAttachment(cursor, "notes.txt", "not a picture");
+  ASSERT_TRUE(pravella::writeRtfdFile(home() + "/z.rtfd", withFile));
+  click(home() + "/z.rtfd");
+  QTextEdit* view = sheet->finderTextView();
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+  click(home() + "/memo.rtf");
+  ASSERT_EQ(shownText(), "old");
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(shownText(), QString("oldclip ") + QChar(0xFFFC));
+  ASSERT_TRUE(sheet->saveButton()->isEnabled());
+  sounds.clear();
+  QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+
+  EXPECT_EQ(sounds, std::vector<std::string>({"Basso"}));
+  EXPECT_EQ(readFile(home() + "/memo.rtf"), plainBytes);
+  EXPECT_TRUE(sheet->durtySwitch()->isChecked());
+  EXPECT_TRUE(sheet->saveButton()->isEnabled());
+  EXPECT_EQ(shownText(), QString("oldclip ") + QChar(0xFFFC));
 }
 
 TEST_F(FinderSheet, AMouseClickAwayFromAnEditedDocumentSavesItAndShowsTheClickedItem) {
