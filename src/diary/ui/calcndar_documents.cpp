@@ -916,9 +916,18 @@ void Calcndar::putSupersededRtfAside(const QString& rtf, const QString& package)
   // to the package that has it.
   const QFileInfo info(rtf);
   if (info.isSymLink() || !info.isFile()) return;
-  const pravella::TrashResult trashed = pravella::moveToTrash(rtf, clock_());
   const QString rtfName = fileNameOf(rtf);
   const QString packageName = pravella::documentDisplayName(fileNameOf(package));
+  // Another view holds unsaved edits of it (the memo beside the sheet): those edits are the
+  // user's work on that file, not on the package; trashed, they would go under no file.
+  for (const pravella::DocumentSlot* other : pravella::OpenDocuments::instance().showing(rtf)) {
+    if (!other->hooks().edited || !other->hooks().edited()) continue;
+    window_->statusBar()->showMessage(
+        pravella::savedBesideItsNamesPackage(package, rtf) +
+        QStringLiteral("; \"%1\" stays: another view holds unsaved edits of it.").arg(rtfName));
+    return;
+  }
+  const pravella::TrashResult trashed = pravella::moveToTrash(rtf, clock_());
   if (!trashed.ok || trashed.trashedPath.isEmpty()) {
     const QString message = QStringLiteral("Saved as \"%1\"; \"%2\", as it was before the edit, stays: %3")
                                 .arg(packageName, rtfName, trashed.error);

@@ -289,7 +289,7 @@ struct SheetCase {
 
 void PrintTo(const SheetCase& c, std::ostream* os) { *os << c.what; }
 
-class SheetSavesPlainRtf : public PlainRtfDay, public testing::WithParamInterface<SheetCase> {
+class SheetOnPlainRtf : public PlainRtfDay {
  protected:
   QTextEdit* sheet() { return calendar->memoSheet()->toggleMemoField(); }
   // A click on a row's number shows its document on the memo sheet, as a program may ask.
@@ -301,7 +301,17 @@ class SheetSavesPlainRtf : public PlainRtfDay, public testing::WithParamInterfac
     QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     ASSERT_EQ(s(option->nowMemoPath()), s(day() + "/" + fileName));
   }
+  // z.rtfd holds a file that is no picture; copied from the memo.
+  void copyAnAttachedFile() {
+    QTextDocument withFile;
+    QTextCursor cursor(&withFile);
+    cursor.insertText("clip ");
+    pravella::rtf::insertAttachment(cursor, "notes.txt", "not a picture");
+    ASSERT_TRUE(pravella::writeRtfdFile(day() + "/z.rtfd", withFile).ok);
+  }
 };
+
+class SheetSavesPlainRtf : public SheetOnPlainRtf, public testing::WithParamInterface<SheetCase> {};
 
 TEST_P(SheetSavesPlainRtf, AnAttachedFileThatIsNoPictureMakesTheEditAPackage) {
   const SheetCase& c = GetParam();
@@ -311,13 +321,7 @@ TEST_P(SheetSavesPlainRtf, AnAttachedFileThatIsNoPictureMakesTheEditAPackage) {
     ASSERT_TRUE(QFile::rename(day() + "/x.rtf", day() + "/" + c.plain));
   }
   const QByteArray plainBytes = bytesOf(day() + "/" + c.plain);
-  {
-    QTextDocument withFile;
-    QTextCursor cursor(&withFile);
-    cursor.insertText("clip ");
-    pravella::rtf::insertAttachment(cursor, "notes.txt", "not a picture");
-    ASSERT_TRUE(pravella::writeRtfdFile(day() + "/z.rtfd", withFile).ok);
-  }
+  copyAnAttachedFile();
   start();
   openRow("z.rtfd");
   QTest::keyClick(memo(), Qt::Key_A, Qt::ControlModifier);
@@ -384,5 +388,45 @@ INSTANTIATE_TEST_SUITE_P(
                       ".rtf\" cannot hold its attached file and stays as it was before the edit.",
                   QString(250, 'l') + ".rtfd"}),
     [](const testing::TestParamInfo<SheetCase>& info) { return std::string(info.param.what); });
+
+// The memo holds unsaved edits of x.rtf while the sheet saves its own edit of it into x_1.rtfd:
+// x.rtf stays in the day for the memo's edits, and the same Save writes them there.
+TEST_F(SheetOnPlainRtf, APlainFileAnotherViewHoldsEditsOfIsNotPutAside) {
+  writeRtfd(day() + "/x.rtfd", "another document");
+  copyAnAttachedFile();
+  start();
+  openRow("z.rtfd");
+  QTest::keyClick(memo(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(memo(), Qt::Key_C, Qt::ControlModifier);
+  openRow("x.rtf");
+  memo()->setFocus();
+  QTest::keyClick(memo(), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(memo(), " MAINEDIT");
+  openRowOnSheet("x.rtf");
+  EXPECT_EQ(sheet()->toPlainText(), "from rtf");
+  sheet()->setFocus();
+  QTest::keyClick(sheet(), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(sheet(), Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(sheet(), Qt::Key_S, Qt::ControlModifier);
+
+  EXPECT_TRUE(alerts.isEmpty());
+  EXPECT_EQ(s(option->nowMemoPath()), s(day() + "/x_1.rtfd"));
+  EXPECT_EQ(bytesOf(day() + "/x_1.rtfd/notes.txt"), "not a picture");
+  EXPECT_EQ(entriesOf(day()), QStringList({"x.rtf", "x.rtfd", "x_1.rtfd", "z.rtfd"}));
+  // Save saves the memo too: its edit goes into x.rtf, left there for it.
+  EXPECT_EQ(textOf(day() + "/x.rtf"), "from rtf MAINEDIT");
+  EXPECT_FALSE(QFileInfo::exists(paths::trash() + "/files/x.rtf"));
+  EXPECT_EQ(s(window->statusBar()->currentMessage()),
+            "Saved as \"x_1\" (\"x\" is another document); \"x.rtf\" stays: another view holds unsaved "
+            "edits of it.");
+  EXPECT_EQ(calendar->nowDisplayedDocument(), day() + "/x.rtf");
+  EXPECT_EQ(memo()->toPlainText(), "from rtf MAINEDIT");
+  // Typed on, the memo saves into x.rtf again.
+  memo()->setFocus();
+  QTest::keyClicks(memo(), " AGAIN");
+  saveByKey();
+  EXPECT_EQ(textOf(day() + "/x.rtf"), "from rtf MAINEDIT AGAIN");
+  EXPECT_EQ(entriesOf(day()), QStringList({"x.rtf", "x.rtfd", "x_1.rtfd", "z.rtfd"}));
+}
 
 }  // namespace
