@@ -140,6 +140,10 @@ TEST(LongMemoLaidOutByParagraph, ATablePutInGivesItQtsLayoutAndCtrlEndStillGoesT
   QTest::keySequence(memo, QKeySequence::Paste);
   if (memo->document()->rootFrame()->childFrames().isEmpty()) std::_Exit(6);
   if (!pravella::test::becomesTrue([memo] { return !flatLayoutOf(memo); }, 60000)) std::_Exit(7);
+  // Qt's layout starts from the top; the caret is shown again, where the table went in.
+  if (!pravella::test::becomesTrue([memo] { return memo->viewport()->rect().contains(memo->cursorRect()); },
+                                   120000))
+    std::_Exit(18);
   QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
   if (!memo->document()->rootFrame()->childFrames().isEmpty() ||
       memo->toPlainText().contains(QStringLiteral("cell")))

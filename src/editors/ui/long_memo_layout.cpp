@@ -162,6 +162,18 @@ bool giveFlatLayout(QTextDocument& doc) {
                      // until the memo holds none again.
                      swapLayout(*d, nullptr);
                      watchForFlatness(*d, true);
+                     // Its view starts at the top: the caret (a table pasted at the end) is shown again
+                     // once the layout is walked down to it, in steps, after the edit.
+                     if (QTextEdit* edit = editorOf(*d))
+                       QMetaObject::invokeMethod(
+                           edit,
+                           [edit = QPointer<QTextEdit>(edit)] {
+                             if (!edit) return;
+                             LongMemoMoves::walkThen(edit, edit->textCursor().position(), [edit] {
+                               if (edit) edit->ensureCursorVisible();
+                             });
+                           },
+                           Qt::QueuedConnection);
                    });
   if (QTextEdit* edit = editorOf(doc)) flat->keepSteady(edit);
   return true;
