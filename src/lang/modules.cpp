@@ -245,7 +245,8 @@ int LetModule(VkParser& parser) {
   };
   if (!parser.next()) return needMore();
   const std::string& head = parser.token;
-  const std::string name = head.empty() ? std::string() : head.substr(0, head.size() - 1);
+  // The token is the name with its "(" when it comes as one; otherwise the whole token.
+  const std::string name = !head.empty() && head.back() == '(' ? head.substr(0, head.size() - 1) : head;
   showErrMessageToConsole(pravella::cformat("Loading Module [%s]\n", name.c_str()));
   if (head.size() < 2 || head.back() != '(') {
     // "module forward(x)": the name came without its "(", since it begins with "for".

@@ -10,6 +10,7 @@
 #include "lang/operators.h"
 #include "lang/report.h"
 #include "lang_fixture.h"
+#include "support/console_capture.h"
 
 namespace {
 
@@ -163,6 +164,16 @@ TEST_F(Dispatch, FailedRedefinitionLeavesNoModule) {
   EXPECT_EQ(findModule("f3", &slot), 0);
   const pravella::VkRunResult r = pravella::runVkProgram("f3(1);");
   EXPECT_EQ(r.text, "...<Error>...Unknown function.\n");
+}
+
+// The console names the module being loaded whole, refused or not.
+TEST_F(Dispatch, TheConsoleNamesTheModuleWhole) {
+  for (const char* name : {"forward", "format", "whiler", "chain"}) {
+    const pravella::test::ConsoleCapture console;
+    pravella::runVkProgram(std::string("module ") + name + "(x) { x; }");
+    EXPECT_NE(console.text().find(std::string("Loading Module [") + name + "]\n"), std::string::npos)
+        << console.text();
+  }
 }
 
 TEST_F(Dispatch, ModulesAndTopLevelVariablesLastBetweenRuns) {
