@@ -98,6 +98,9 @@ class CalFinder : public QObject {
 
   // ---- documents (cal_finder_documents.cpp)
   void saveDocument();
+  // The edit of a plain RTF document that the plain file cannot hold whole, saved into a
+  // package; false when the plain file holds it (nothing done).
+  bool saveAsPackageOfPlainRtf();
   bool saveAction(const QString& path);
   void newAction();
   void loadTemplateDocument();

@@ -10,10 +10,12 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include "diary/day_documents.h"
 #include "diary/document_companions.h"
 #include "editors/open_documents.h"
 #include "editors/text_services.h"
@@ -83,6 +85,7 @@ void CalFinder::saveDocument() {
     return;
   }
   if (ext == QLatin1String("rtf")) {
+    if (unsaved && saveAsPackageOfPlainRtf()) return;
     const QString newName = field.endsWith(QLatin1String(".rtf")) ? field : field + QStringLiteral(".rtf");
     // A text that is not written stays marked unsaved, so another save can still write it.
     if (unsaved && writeShown(nowOpendFilePath_, true)) {
@@ -152,6 +155,21 @@ bool CalFinder::writeShown(const QString& path, bool rtf) {
     showErrMessageToConsole(("Can not save " + path + ": " + saved.error + "\n").toStdString());
   }
   return saved.ok();
+}
+
+bool CalFinder::saveAsPackageOfPlainRtf() {
+  // An attached file that is no picture has no room in the plain file: the edit goes to a
+  // package of its name, as the memo's save makes one, and the finder shows that from now on;
+  // the plain file stays as it was.
+  const QString plain = nowOpendFilePath_;
+  const QString package = pravella::packageForEdit(plain, *finderTextView_->document());
+  if (package.isEmpty()) return false;
+  if (!saveAction(package)) return true;  // refused: the edit stays marked unsaved
+  nowOpendFilePath_ = textSlot_->path().isEmpty() ? package : textSlot_->path();
+  fileNameField_->setText(fieldNameOf(nowOpendFilePath_));
+  if (host_.mainWindow)
+    host_.mainWindow->statusBar()->showMessage(pravella::savedAsPackageOfPlainRtf(nowOpendFilePath_, plain));
+  return true;
 }
 
 bool CalFinder::saveAction(const QString& path) {

@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
@@ -81,6 +83,7 @@ class FinderSheet : public testing::Test {
     host.toggleStatus = [this] { return toggle; };
     host.playSound = [this](const char* name) { sounds.emplace_back(name); };
     host.documentView = &memo;
+    host.mainWindow = &window;
     sheet = std::make_unique<CalFinder>(host);
     sheet->setAlert([this](const QString& title, const QString&) { alerts << title; });
     sheet->awakeFromNib();
@@ -118,6 +121,7 @@ class FinderSheet : public testing::Test {
     EXPECT_EQ(sheet->fsBrowser()->path(), dir + "/b.txt");
   }
 
+  QMainWindow window;  // its status line
   QTextEdit memo;
   std::unique_ptr<CalFinder> sheet;
   int closes = 0;
@@ -453,9 +457,10 @@ TEST_F(FinderSheet, AFailedWriteSaysSoAndKeepsTheEdits) {
   }
 }
 
-// A plain RTF document has no place for an attached file that is no picture: its save refuses
-// such an edit rather than write the text without the file, and the edit stays to be kept.
-TEST_F(FinderSheet, APlainRtfDocumentIsNotWrittenWithoutItsAttachedFile) {
+// A plain RTF document has no place for an attached file that is no picture: its save writes
+// such an edit into a package of its name (a free one beside another document of that name),
+// which the finder shows from then on; the plain file stays as it was.
+TEST_F(FinderSheet, APlainRtfDocumentsEditHoldingAnAttachedFileGoesToAPackage) {
   QTextDocument plain;
   plain.setPlainText("old");
   ASSERT_TRUE(pravella::writeRtfFile(home() + "/memo.rtf", plain));
@@ -480,11 +485,23 @@ TEST_F(FinderSheet, APlainRtfDocumentIsNotWrittenWithoutItsAttachedFile) {
   sounds.clear();
   QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
 
-  EXPECT_EQ(sounds, std::vector<std::string>({"Basso"}));
+  EXPECT_EQ(sounds, std::vector<std::string>({"Pop"}));
   EXPECT_EQ(readFile(home() + "/memo.rtf"), plainBytes);
-  EXPECT_TRUE(sheet->durtySwitch()->isChecked());
-  EXPECT_TRUE(sheet->saveButton()->isEnabled());
+  EXPECT_EQ(readFile(home() + "/memo.rtfd/notes.txt"), "not a picture");
+  QTextDocument saved;
+  ASSERT_TRUE(pravella::readRichTextFile(home() + "/memo.rtfd", saved));
+  EXPECT_EQ(saved.toPlainText(), QString("oldclip ") + QChar(0xFFFC));
+  EXPECT_FALSE(sheet->durtySwitch()->isChecked());
   EXPECT_EQ(shownText(), QString("oldclip ") + QChar(0xFFFC));
+  EXPECT_EQ(window.statusBar()->currentMessage(),
+            "Saved as \"memo\": \"memo.rtf\" cannot hold its attached file and stays as it was before the edit.");
+  // Typed on, the next save goes to the package too.
+  view->setFocus();
+  QTest::keyClicks(view, " more");
+  QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+  ASSERT_TRUE(pravella::readRichTextFile(home() + "/memo.rtfd", saved));
+  EXPECT_EQ(saved.toPlainText(), QString("oldclip ") + QChar(0xFFFC) + " more");
+  EXPECT_EQ(readFile(home() + "/memo.rtf"), plainBytes);
 }
 
 TEST_F(FinderSheet, AMouseClickAwayFromAnEditedDocumentSavesItAndShowsTheClickedItem) {
