@@ -163,6 +163,9 @@ class Pravella : public QObject, public MonthTableDelegate {
   bool allMemo() const;
   // The main memo's selection becomes the search text; the selection collapses to its start.
   void takeMainMemoSelection();
+  // The rows naming the plain RTF document `from` name `to`, the package its edit was saved
+  // into: clicked again, a row shows the edit, not the plain file as it was before it.
+  void rowsFollow(const QString& from, const QString& to);
   void reloadTable();
   void finishListing();
   void nowSearchingAlert();

@@ -224,6 +224,20 @@ void Pravella::reloadSubTextView() {
   view->verticalScrollBar()->setValue(scroll);
 }
 
+namespace {
+
+// The document a row names: a file of its day's folder, or, on a row of no day (a search's
+// result), its own path.
+QString documentOfRow(const pravella::MonthListEntry& e) {
+  const QStringList parts = e.day.split(QLatin1Char('/'));
+  auto part = [&](int i) { return static_cast<int>(pravella::leadingInteger(parts.value(i))); };
+  const int year = part(0), month = part(1), day = part(2);
+  if (year == 0 && month == 0 && day == 0) return e.diaryFiles;
+  return pravella::paths::dayFolder(year, month, day) + QLatin1Char('/') + e.diaryFiles;
+}
+
+}  // namespace
+
 void Pravella::selectMonthDiaryAction() {
   const QModelIndexList selected = drawer_->monthDiaryField()->selectionModel()->selectedRows();
   if (selected.isEmpty() || selected.first().row() >= static_cast<int>(tableArray_.size())) return;
@@ -234,7 +248,7 @@ void Pravella::selectMonthDiaryAction() {
   QTextEdit* view = drawer_->subTextView();
 
   if (year != 0 || month != 0 || day != 0) {
-    const QString path = pravella::paths::dayFolder(year, month, day) + QLatin1Char('/') + entry.diaryFiles;
+    const QString path = documentOfRow(entry);
     const bool inMainMemo = !drawer_->subViewSW()->isChecked() || openMainViewStatus_;
     const bool webArchive = pravella::fileExtension(entry.diaryFiles) == QLatin1String("webarchive");
     if (refuseGoneRow(path, !inMainMemo && !webArchive)) return;
@@ -317,11 +331,23 @@ bool Pravella::saveWithSymbolicLink(const QString& path) {
     const QString rtf = path;
     nowDisplayedDocPath_ = saved.path;
     calcndar_->plainRtfEditSavedAs(rtf, saved.path, rtfAsShown);
+    rowsFollow(rtf, saved.path);
   }
   // Either way the view holds nothing unsaved any more (a document another program took away:
   // its text is in the recovery folder).
   if (saved.secured()) drawer_->durtyButton()->setChecked(false);
   return saved.secured();
+}
+
+void Pravella::rowsFollow(const QString& from, const QString& to) {
+  bool named = false;
+  for (pravella::MonthListEntry& e : tableArray_) {
+    if (documentOfRow(e) != from) continue;
+    // A row of a day names a file of its folder, where the package lies beside the plain file.
+    e.diaryFiles = e.diaryFiles == from ? to : QFileInfo(to).fileName();
+    named = true;
+  }
+  if (named) reloadTable();
 }
 
 pravella::WriteResult Pravella::writeRowMemo(const QString& path) {

@@ -124,6 +124,13 @@ TEST_F(RowMemoView, AnAttachedFileThatIsNoPictureMakesThePlainDocumentsEditAPack
   QTest::keyClicks(rowView(), " more");
   QTest::mouseClick(save, Qt::LeftButton);
   EXPECT_EQ(textOf(package), QString("from rtfclip ") + QChar(0xFFFC) + " more");
+  // The row names the package now: clicked again, it shows the edit.
+  auto* table = list->drawer()->monthDiaryField();
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    table->visualItemRect(table->item(0, 1)).center());
+  EXPECT_EQ(s(list->nowDisplayedDocPath()), s(package));
+  EXPECT_EQ(rowView()->toPlainText(), QString("from rtfclip ") + QChar(0xFFFC) + " more");
+  EXPECT_EQ(table->item(0, 1)->text(), "x");
 }
 
 TEST_F(RowMemoView, EnterRunsTheCodeIntoTheRowView) {
