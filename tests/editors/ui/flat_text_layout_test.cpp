@@ -301,6 +301,24 @@ class Twins : public testing::Test {
     return edit->viewport()->grab().toImage();
   }
 
+  // The document's size, each paragraph's rectangle and every `step`th caret place as Qt's
+  // layout has them, up to the first that differs.
+  void expectPlacedAsQtPlacesThem(int step) {
+    QAbstractTextDocumentLayout* qtLayout = qt_->document()->documentLayout();
+    EXPECT_EQ(layout_->documentSize(), qtLayout->documentSize());
+    QTextBlock q = qt_->document()->begin();
+    for (QTextBlock f = flat_->document()->begin(); f.isValid() && q.isValid(); f = f.next(), q = q.next())
+      ASSERT_EQ(layout_->blockBoundingRect(f), qtLayout->blockBoundingRect(q)) << "paragraph " << f.blockNumber();
+    const int length = qt_->document()->characterCount();
+    for (int at = 0; at < length; at += step) {
+      QTextCursor qc(qt_->document());
+      qc.setPosition(at);
+      QTextCursor fc(flat_->document());
+      fc.setPosition(at);
+      ASSERT_EQ(flat_->cursorRect(fc), qt_->cursorRect(qc)) << "position " << at;
+    }
+  }
+
   QWidget window_;
   QTextEdit* qt_ = nullptr;
   QTextEdit* flat_ = nullptr;
@@ -311,20 +329,8 @@ TEST_F(Twins, EveryParagraphAndCaretPlaceIsWhereQtsLayoutPutsIt) {
   for (const DocumentCase& c : documentCases()) {
     SCOPED_TRACE(c.what);
     give(c.build);
-    QAbstractTextDocumentLayout* qtLayout = qt_->document()->documentLayout();
-    EXPECT_EQ(layout_->documentSize(), qtLayout->documentSize());
-    QTextBlock q = qt_->document()->begin();
-    for (QTextBlock f = flat_->document()->begin(); f.isValid() && q.isValid(); f = f.next(), q = q.next())
-      ASSERT_EQ(layout_->blockBoundingRect(f), qtLayout->blockBoundingRect(q))
-          << "paragraph " << f.blockNumber();
-    const int length = qt_->document()->characterCount();
-    for (int at = 0; at < length; at += 3) {
-      QTextCursor qc(qt_->document());
-      qc.setPosition(at);
-      QTextCursor fc(flat_->document());
-      fc.setPosition(at);
-      ASSERT_EQ(flat_->cursorRect(fc), qt_->cursorRect(qc)) << "position " << at;
-    }
+    expectPlacedAsQtPlacesThem(3);
+    if (HasFatalFailure()) return;
   }
 }
 
@@ -347,20 +353,8 @@ TEST_F(Twins, LinesOfAFixedWidthAndWrappedAnywhereAreWhereQtsLayoutPutsThem) {
       }
       ASSERT_TRUE(QTest::qWaitFor([this] { return layout_->laidOutWhole(); }));
       QApplication::processEvents();
-      QAbstractTextDocumentLayout* qtLayout = qt_->document()->documentLayout();
-      EXPECT_EQ(layout_->documentSize(), qtLayout->documentSize());
-      QTextBlock q = qt_->document()->begin();
-      for (QTextBlock f = flat_->document()->begin(); f.isValid() && q.isValid(); f = f.next(), q = q.next())
-        ASSERT_EQ(layout_->blockBoundingRect(f), qtLayout->blockBoundingRect(q))
-            << "paragraph " << f.blockNumber();
-      const int length = qt_->document()->characterCount();
-      for (int at = 0; at < length; at += 5) {
-        QTextCursor qc(qt_->document());
-        qc.setPosition(at);
-        QTextCursor fc(flat_->document());
-        fc.setPosition(at);
-        ASSERT_EQ(flat_->cursorRect(fc), qt_->cursorRect(qc)) << "position " << at;
-      }
+      expectPlacedAsQtPlacesThem(5);
+      if (HasFatalFailure()) return;
       keyToBoth(Qt::Key_End, Qt::ControlModifier);
       expectSame("Ctrl+End");
       EXPECT_EQ(flat_->horizontalScrollBar()->maximum(), qt_->horizontalScrollBar()->maximum());
